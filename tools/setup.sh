@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need; only the missing ones.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkgconf
+  libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libvorbisidec-dev libxmp-dev libmpg123-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/kandrel-apt.log 2>&1 || { cat /tmp/kandrel-apt.log; exit 1; }
+fi
