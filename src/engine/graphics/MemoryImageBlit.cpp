@@ -300,8 +300,9 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
         minY = std::min(minY, Y);
         maxY = std::max(maxY, Y);
     }
+    // The far corner's own pixel belongs to the area: a quarter turn lands a column on it.
     const int left = int(std::floor(minX)), top = int(std::floor(minY));
-    const Rect area = Rect(left, top, int(std::ceil(maxX)) - left, int(std::ceil(maxY)) - top)
+    const Rect area = Rect(left, top, int(std::floor(maxX)) + 1 - left, int(std::floor(maxY)) + 1 - top)
                           .Intersection(clip)
                           .Intersection(Bounds(*this));
     if (area.IsEmpty()) return;
