@@ -182,7 +182,9 @@ TEST(ScanConversion, SliversStayInsideTheirBoundsAndDoNotOverlap) {
         maxx = std::max(maxx, (v.x + 0xFFFF) >> 16);
       }
       for (int i = 0; i < 24 * 24; ++i) {
-        if (m[i]) ASSERT_TRUE(i % 24 >= minx && i % 24 <= maxx) << "sliver " << n;
+        if (m[i]) {
+          ASSERT_TRUE(i % 24 >= minx && i % 24 <= maxx) << "sliver " << n;
+        }
       }
     }
     const auto m1 = Cover({a, b, c}), m2 = Cover({a, e, b});
