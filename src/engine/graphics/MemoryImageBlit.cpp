@@ -8,12 +8,11 @@
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/TriangleRaster.h"
+#include "engine/util/Matrix.h"
 
 namespace Plinth {
 
 namespace {
-
-TriangleStripRasterizer gRasterizer = nullptr;
 
 const uint8_t* SaturationTable(ImageHost* host) {
     return host ? host->GetSaturationTable() : DefaultSaturationTable();
@@ -56,9 +55,6 @@ Rect Bounds(const Image& image) { return Rect(0, 0, image.mWidth, image.mHeight)
 uint8_t LineChannel(int c) { return uint8_t(std::clamp((c * 255 + 127) >> 8, 0, 255)); }
 
 }  // namespace
-
-void SetTriangleStripRasterizer(TriangleStripRasterizer rasterizer) { gRasterizer = rasterizer; }
-TriangleStripRasterizer GetTriangleStripRasterizer() { return gRasterizer; }
 
 void MemoryImage::FillRect(const Rect& rect, const Color& color, int) {
     // Callers without a Graphics draw unclipped: keep the fill inside the image.
@@ -521,19 +517,39 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
     NotePixelsChanged();
 }
 
-void MemoryImage::BlitMatrix(Image*, float, float, const Matrix3x3&, const Rect&, const Color&,
-                             int, const Rect&, bool) {}
+void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix,
+                             const Rect& clip, const Color& tint, int mode, const Rect& sourceRect,
+                             bool smooth) {
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || src->mWidth <= 0 || src->mHeight <= 0) return;
+    const Rect c = clip.Intersection(Bounds(*this));
+    if (c.IsEmpty()) return;
+    const float hw = float(sourceRect.mWidth) / 2, hh = float(sourceRect.mHeight) / 2;
+    const float u0 = float(sourceRect.mX) / float(src->mWidth);
+    const float u1 = float(sourceRect.mX + sourceRect.mWidth) / float(src->mWidth);
+    const float v0 = float(sourceRect.mY) / float(src->mHeight);
+    const float v1 = float(sourceRect.mY + sourceRect.mHeight) / float(src->mHeight);
+    const float corners[4][4] = {{-hw, -hh, u0, v0}, {hw, -hh, u1, v0}, {-hw, hh, u0, v1}, {hw, hh, u1, v1}};
+    ClipVertex strip[4];
+    for (int k = 0; k < 4; ++k) {
+        const Vector2 p = matrix.TransformPoint(Vector2{corners[k][0], corners[k][1]});
+        strip[k] = ClipVertex{p.x + x - 0.5f, p.y + y - 0.5f, corners[k][2], corners[k][3], 0xFFFFFFFF};
+    }
+    RasterizeTriangleStrip(strip, 4, src, tint, mode, c, GetPixels(), mWidth * 4, RasterFormat(),
+                           smooth, false);
+    NotePixelsChanged();
+}
 
 void MemoryImage::BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count,
                                 const Rect& clip, const Color& tint, int mode, float tx, float ty,
                                 bool smooth) {
     auto* src = dynamic_cast<MemoryImage*>(source);
-    if (!src || !triangles || count <= 0 || !gRasterizer) return;
+    if (!src || !triangles || count <= 0) return;
     const Rect c = clip.Intersection(Bounds(*this));
     if (c.IsEmpty()) return;
     uint32_t* pixels = GetPixels();
     for (int t = 0; t < count; ++t) {
-        TriVertex strip[3];
+        ClipVertex strip[3];
         bool colours = false;
         for (int k = 0; k < 3; ++k) {
             strip[k] = triangles[t].v[k];
@@ -541,8 +557,8 @@ void MemoryImage::BlitTriangles(Image* source, const TriVertexTriangle* triangle
             strip[k].y += ty;
             colours = colours || strip[k].color != 0;
         }
-        gRasterizer(strip, 3, src, tint, mode, c, pixels, mWidth * 4, RasterFormat(), smooth,
-                    colours);
+        RasterizeTriangleStrip(strip, 3, src, tint, mode, c, pixels, mWidth * 4, RasterFormat(),
+                               smooth, colours);
     }
     NotePixelsChanged();
 }

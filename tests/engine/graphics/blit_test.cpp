@@ -5,6 +5,8 @@
 #include "engine/graphics/BlendForms.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/raster/SpanFillers.h"
+#include "engine/util/Matrix.h"
 #include "test_helpers.h"
 
 using namespace Plinth;
@@ -396,4 +398,51 @@ TEST(BlitRotated, NeverReadsOutsideTheSource) {
         dst.BlitRotated(&src, -30, 25, Rect(0, 0, 4, 4), Rect(-100, -100, 500, 500), Color::White, 1, angle, 2, 2);
     }
     SUCCEED();  // the sanitizers watch the reads and writes
+}
+
+namespace {
+
+struct FillerTable {
+    FillerTable() { InitSpanFillerTable(); }
+};
+
+}  // namespace
+
+TEST(BlitMatrix, TheIdentityCopiesThroughTheRasteriser) {
+    static FillerTable table;
+    MemoryImage src(nullptr), dst(nullptr);
+    Words s;
+    for (uint32_t i = 0; i < 16; ++i) s.push_back(0xFF000000 | (i * 0x111111));
+    Fill(src, 4, 4, s);
+    Solid(dst, 8, 8, 0xFF000000);
+    const int version = dst.mPixelVersion;
+    Matrix3x3 identity;
+    dst.BlitMatrix(&src, 3, 4, identity, Rect(0, 0, 8, 8), Color::White, 0, Rect(0, 0, 4, 4), false);
+    EXPECT_GT(dst.mPixelVersion, version);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(At(dst, x + 1, y + 2), s[size_t(y * 4 + x)]) << x << "," << y;
+    EXPECT_EQ(At(dst, 0, 0), 0xFF000000u);
+}
+
+TEST(BlitTriangles, TwoTrianglesCoverAQuadOnce) {
+    static FillerTable table;
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 2, 2, 0xFF00FF00);
+    Solid(dst, 8, 8, 0xFF000000);
+    const float l = -0.5f, t = -0.5f, r = 3.5f, b = 3.5f;
+    TriVertexTriangle tris[2] = {{{{l, t, 0, 0, 0}, {r, t, 1, 0, 0}, {l, b, 0, 1, 0}}},
+                                 {{{r, t, 1, 0, 0}, {r, b, 1, 1, 0}, {l, b, 0, 1, 0}}}};
+    dst.BlitTriangles(&src, tris, 2, Rect(0, 0, 8, 8), Color::White, 0, 2, 1, false);
+    EXPECT_EQ(Changed(dst, 0xFF000000),
+              "........\n"
+              "..####..\n"
+              "..####..\n"
+              "..####..\n"
+              "..####..\n"
+              "........\n"
+              "........\n"
+              "........\n");
+    MemoryImage notMemory(nullptr);
+    Image plain;
+    notMemory.BlitTriangles(&plain, tris, 2, Rect(0, 0, 8, 8), Color::White, 0, 0, 0, false);
 }

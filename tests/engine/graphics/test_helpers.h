@@ -78,6 +78,14 @@ public:
                  R(clip).c_str(), C(c).c_str(), angle, cx, cy);
         log.push_back(buf);
     }
+    void BlitMatrix(Plinth::Image*, float x, float y, const Plinth::Matrix3x3&,
+                    const Plinth::Rect& clip, const Plinth::Color& c, int, const Plinth::Rect& s,
+                    bool smooth) override {
+        char buf[160];
+        snprintf(buf, sizeof buf, "Matrix %g,%g %s %s%s%s", x, y, R(s).c_str(), R(clip).c_str(),
+                 C(c).c_str(), smooth ? " smooth" : "");
+        log.push_back(buf);
+    }
     static std::string R(const Plinth::Rect& r) {
         return "(" + std::to_string(r.mX) + "," + std::to_string(r.mY) + "," +
                std::to_string(r.mWidth) + "," + std::to_string(r.mHeight) + ")";
