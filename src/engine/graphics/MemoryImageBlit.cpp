@@ -466,6 +466,10 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
         maxY = std::max(maxY, Y);
     }
     // The far corner's own pixel belongs to the area: a quarter turn lands a column on it.
+    minX = std::max(minX, -10000000.0);
+    minY = std::max(minY, -10000000.0);
+    maxX = std::min(maxX, 10000000.0);
+    maxY = std::min(maxY, 10000000.0);
     const int left = int(std::floor(minX)), top = int(std::floor(minY));
     const Rect area = Rect(left, top, int(std::floor(maxX)) + 1 - left, int(std::floor(maxY)) + 1 - top)
                           .Intersection(clip)
@@ -612,7 +616,9 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
         }
     };
 
-    std::vector<Cell> h(size_t(spanH) * size_t(cols), Cell{{0, 0, 0, 0}});
+    // The work buffers are kept per thread: a full-screen stretch needs megabytes of them.
+    thread_local std::vector<Cell> h, v;
+    h.assign(size_t(spanH) * size_t(cols), Cell{{0, 0, 0, 0}});
     for (int r = 0; r < spanH; ++r) {
         Cell* line = h.data() + size_t(r) * size_t(cols);
         const int row = y0 + r;
@@ -639,7 +645,7 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
     }
 
     const int rows = DH + 4;
-    std::vector<Cell> v(size_t(rows) * size_t(cols), Cell{{0, 0, 0, 0}});
+    v.assign(size_t(rows) * size_t(cols), Cell{{0, 0, 0, 0}});
     auto addRow = [&](int to, int from, int weight) {
         if (to < 0 || to >= rows || weight == 0) return;
         from = std::clamp(from, 0, spanH - 1);
