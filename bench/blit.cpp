@@ -218,12 +218,13 @@ BENCHMARK(Ours_Rotated);
 BENCHMARK(Pixman_RotatedNearest);
 BENCHMARK(Pixman_RotatedBilinear);
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
+// Keeps each run's CPU time per iteration (steadier than wall time on a shared machine) so the
+// ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
-            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -245,7 +246,7 @@ int main(int argc, char** argv) {
         {"Ours_Rotated", "Pixman_RotatedNearest"},
         {"Ours_Rotated", "Pixman_RotatedBilinear"},
     };
-    std::printf("\nours / pixman (1.0 or less: as fast or faster)\n");
+    std::printf("\nours / pixman, CPU time (1.0 or less: as fast or faster)\n");
     for (auto& [ours, theirs] : pairs) {
         auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
         if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;

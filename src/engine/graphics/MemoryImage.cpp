@@ -139,6 +139,7 @@ bool MemoryImage::RebuildPixelsIfNothingHeld() {
 }
 
 void MemoryImage::FreeRenderCaches() {
+    mAdditiveAmounts.reset();
     mDisplayCopy.reset();
     mAlphaRuns.reset();
     mAdditiveRuns.reset();
@@ -217,6 +218,21 @@ uint8_t* MemoryImage::GetAdditiveRuns(NativeDisplay* display) {
     return mAdditiveRuns.get();
 }
 
+const uint32_t* MemoryImage::GetAdditiveAmounts() {
+    if (mAdditiveAmounts) return mAdditiveAmounts.get();
+    const size_t count = PixelCount(*this);
+    const bool paletted = mPalette && mIndices;
+    const uint32_t* pixels = paletted ? nullptr : GetPixels();
+    mAdditiveAmounts.reset(new uint32_t[std::max<size_t>(count, 1)]);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = paletted ? mPalette[mIndices[i]] : pixels[i];
+        const uint32_t a = p >> 24;
+        mAdditiveAmounts[i] = ((((p >> 16) & 0xFF) * a >> 8) << 16) | ((((p >> 8) & 0xFF) * a >> 8) << 8) |
+                              ((p & 0xFF) * a >> 8);
+    }
+    return mAdditiveAmounts.get();
+}
+
 void MemoryImage::DropPixelsKeepDisplayCopy() {
     mDropPixels = true;
     const bool threeD = mHost && mHost->Is3DActive();
@@ -244,6 +260,7 @@ void MemoryImage::FreeDisplayCaches() {
     RebuildPixelsIfNothingHeld();
     mDisplayCopy.reset();
     mAdditiveRuns.reset();
+    mAdditiveAmounts.reset();
 }
 
 void MemoryImage::ReleaseTexture() {

@@ -313,6 +313,19 @@ void AdditiveRow(uint32_t* out, const uint32_t* in, int n, const Blend::Additive
     for (; k < n; ++k) out[k] = Blend::AddPixel<Tinted, Translucent>(in[k], out[k], t);
 }
 
+// Adds prepared per-channel amounts (alpha bytes 0), saturating.
+void AddAmountsRow(uint32_t* out, const uint32_t* amounts, int n) {
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4) Store4(out + k, _mm_adds_epu8(Load4(out + k), Load4(amounts + k)));
+#endif
+    for (; k < n; ++k) {
+        const uint32_t d = out[k], a = amounts[k];
+        out[k] = (d & 0xFF000000) | (Blend::Saturate(Blend::R(d) + Blend::R(a)) << 16) |
+                 (Blend::Saturate(Blend::G(d) + Blend::G(a)) << 8) | Blend::Saturate(Blend::B(d) + Blend::B(a));
+    }
+}
+
 void AdditiveRowFor(bool tinted, bool translucent, uint32_t* out, const uint32_t* in, int n,
                     const Blend::AdditiveTint& t) {
     if (tinted)
@@ -376,6 +389,9 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     // A palette source is expanded one row at a time so that every path reads plain words.
     std::vector<uint32_t> rowBuffer(view.palette ? size_t(d.mWidth) : 0);
     const Blend::AdditiveTint addTint(tint);
+    // Without a tint, what a translucent source adds depends on the source alone: keep it.
+    const uint32_t* amounts =
+        mode == DRAWMODE_ADDITIVE && !tinted && translucent ? src->GetAdditiveAmounts() : nullptr;
 
     for (int j = 0; j < d.mHeight; ++j) {
         uint32_t* out = dstPixels + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
@@ -386,7 +402,9 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
             in = rowBuffer.data();
         }
         const uint8_t* rowRuns = runs + rowStart;
-        if (mode == DRAWMODE_ADDITIVE) {
+        if (amounts) {
+            AddAmountsRow(out, amounts + rowStart, d.mWidth);
+        } else if (mode == DRAWMODE_ADDITIVE) {
             auto add = [&](uint32_t* o, const uint32_t* p, int n) {
                 AdditiveRowFor(tinted, translucent, o, p, n, addTint);
             };

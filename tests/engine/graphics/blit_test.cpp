@@ -507,3 +507,18 @@ TEST(Blit, FastRowsMatchThePerPixelForms) {
                     }
                 }
 }
+
+TEST(Blit, AdditiveAmountsFollowChangesToTheSource) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Fill(src, 5, 1, Words(5, 0x80FF0000));
+    Solid(dst, 5, 1, 0xFF000000);
+    dst.Blit(&src, 0, 0, Rect(0, 0, 5, 1), Color::White, 1);
+    EXPECT_EQ(At(dst, 4, 0), 0xFF7F0000u);
+    src.FillRect(Rect(0, 0, 5, 1), Color(0, 0, 255, 128), 0);  // now 0x80(blended) blue
+    Solid(dst, 5, 1, 0xFF000000);
+    dst.Blit(&src, 0, 0, Rect(0, 0, 5, 1), Color::White, 1);
+    const uint32_t p = src.GetPixels()[4];
+    const uint32_t expected = Blend::AddPixel<false, true>(p, 0xFF000000, Blend::AdditiveTint(Color::White));
+    EXPECT_EQ(At(dst, 4, 0), expected);
+    EXPECT_EQ(Blend::B(At(dst, 4, 0)), Blend::B(p) * (p >> 24) >> 8);
+}
