@@ -120,6 +120,7 @@ private:
     std::unique_ptr<uint32_t[]> mPalette;
     std::unique_ptr<uint8_t[]> mIndices;
     std::unique_ptr<uint32_t[]> mDisplayCopy;
+    bool mDisplayCopyIsPalette = false;  // 256 entries for the indices, not one word per pixel
     Layout mDisplayLayout{};
     std::unique_ptr<uint8_t[]> mAlphaRuns;
     std::unique_ptr<uint8_t[]> mAdditiveRuns;
