@@ -212,7 +212,11 @@ Allocator* default_allocator() {
 
 }  // namespace
 
-Allocator::~Allocator() { current_allocator.store(predecessor_); }
+Allocator::~Allocator() {
+  // Only the current allocator hands the role back; one that is not current changes nothing.
+  Allocator* self = this;
+  current_allocator.compare_exchange_strong(self, predecessor_ ? predecessor_ : default_allocator());
+}
 
 Allocator* Allocator::current() {
   default_allocator();

@@ -173,7 +173,7 @@ class Allocator {
   Allocator() = default;
   Allocator(const Allocator&) = delete;
   Allocator& operator=(const Allocator&) = delete;
-  // Makes the predecessor current again.
+  // Makes the predecessor current again when this one is current.
   virtual ~Allocator();
 
   static Allocator* current();

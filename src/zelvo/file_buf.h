@@ -87,3 +87,6 @@ class FileBuf : public BasicFileBuf {
 };
 
 }  // namespace zelvo::io
+
+ZELVO_CLASS_NAME(zelvo::io::BasicFileBuf, "class zelvo::io::BasicFileBuf");
+ZELVO_CLASS_NAME(zelvo::io::FileBuf, "class zelvo::io::FileBuf");

@@ -146,6 +146,10 @@ TEST(Allocator, FailureThrowsAndDestructionRestoresThePredecessor) {
   }
   EXPECT_EQ(zelvo::Allocator::current(), original);
   EXPECT_EQ(zelvo::Allocator::current(nullptr), original);
+  {
+    NullAllocator never_current;
+  }
+  EXPECT_EQ(zelvo::Allocator::current(), original);
 }
 
 }  // namespace

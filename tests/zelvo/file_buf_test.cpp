@@ -162,6 +162,8 @@ TEST(FileBuf, WrapsAHandleForReading) {
   EXPECT_TRUE(handle.IsOpen());
   FileBuf closed;
   EXPECT_FALSE(closed.is_open());
+  std::streambuf& plain = closed;
+  EXPECT_STREQ(zelvo::runtime_class_name(typeid(plain)), "class zelvo::io::FileBuf");
   EXPECT_EQ(closed.open(path + ".missing", kIn), nullptr);
 }
 
