@@ -203,6 +203,9 @@ struct Filler {
     auto* row = static_cast<unsigned char*>(pixels) + static_cast<ptrdiff_t>(firstRow * stride);
 
     auto drawRows = [&](Edge shortEdge, int64_t rows) {
+      // A private copy: destination stores could alias the caller's records, which would force
+      // the texture fields to be reloaded for every pixel.
+      const PixelContext pc = ctx;
       for (; rows > 0; --rows) {
         const int64_t xl = longEdge.At();
         const int64_t xs = shortEdge.At();
@@ -220,7 +223,7 @@ struct Filler {
           }
           Pixel* p = reinterpret_cast<Pixel*>(row) + (c0 >> 16);
           for (; n > 0; --n, ++p) {
-            Shade(p, q, ctx);
+            Shade(p, q, pc);
             for (int i = 0; i < kCount; ++i) q[i] += grad[i];
           }
         }
