@@ -177,9 +177,9 @@ struct Filler {
     const int64_t pre = firstRow * 65536 - top.y;
     Edge longEdge = MakeEdge(top, bot, longStep, pre);
 
-    uint32_t qL[kCount > 0 ? kCount : 1];
-    uint32_t qStep[kCount > 0 ? kCount : 1];
-    uint32_t grad[kCount > 0 ? kCount : 1];
+    uint32_t qL[kCount > 0 ? kCount : 1] = {};
+    uint32_t qStep[kCount > 0 ? kCount : 1] = {};
+    uint32_t grad[kCount > 0 ? kCount : 1] = {};
     const int64_t rw = Recip(int64_t{mid.x} - xm);
     for (int i = 0; i < kCount; ++i) {
       const int32_t step = Slope(int64_t{Attr(bot, i)} - Attr(top, i), rl);
