@@ -1,0 +1,170 @@
+#pragma once
+// Per-pixel stages shared by every span filler: texel fetch, colour modulation and the store or
+// blend of each destination format. All arithmetic is unsigned 32-bit and truncating; channels
+// stay packed in one word and are multiplied in place under byte masks.
+#include <cstdint>
+
+#include "engine/raster/SpanFillers.h"
+
+namespace Plinth::stage {
+
+// Texels at or beyond the pixel count read as 0 (transparent black).
+inline uint32_t Texel(const FillerTexture& t, uint32_t index) {
+  return index < static_cast<uint32_t>(t.pixelCount) ? t.pixels[index] : 0u;
+}
+
+// Coordinates are taken unsigned, so negative ones land far outside and read as 0.
+inline uint32_t FetchNearest(const FillerTexture& t, uint32_t u, uint32_t v) {
+  return Texel(t, static_cast<uint32_t>(t.width) * (v >> 16) + (u >> 16));
+}
+
+// U and V are already shifted back by half a texel. The result is premultiplied by the texel
+// alphas and never quite opaque (at most 254).
+inline uint32_t FetchBilinear(const FillerTexture& t, uint32_t U, uint32_t V) {
+  const uint32_t width = static_cast<uint32_t>(t.width);
+  // Floor of both coordinates, below zero too, so the four texels always enclose the sample.
+  const uint32_t column = static_cast<uint32_t>(static_cast<int32_t>(U) >> 16);
+  const uint32_t row = static_cast<uint32_t>(static_cast<int32_t>(V) >> 16);
+  const uint32_t index = width * row + column;
+  const uint32_t t00 = Texel(t, index);
+  const uint32_t t10 = Texel(t, index + 1);
+  const uint32_t t01 = Texel(t, index + width);
+  const uint32_t t11 = Texel(t, index + width + 1);
+  // Odd fractions keep every weight product below 2^32.
+  const uint32_t fu = (U & 0xFFFE) + 1;
+  const uint32_t fv = (V & 0xFFFE) + 1;
+  const uint32_t w00 = ((0x10000 - fu) * (0x10000 - fv)) >> 16;
+  const uint32_t w10 = (fu * (0x10000 - fv)) >> 16;
+  const uint32_t w01 = ((0x10000 - fu) * fv) >> 16;
+  const uint32_t w11 = (fu * fv) >> 16;
+  const uint32_t a00 = (w00 * (t00 >> 24)) >> 16;
+  const uint32_t a10 = (w10 * (t10 >> 24)) >> 16;
+  const uint32_t a01 = (w01 * (t01 >> 24)) >> 16;
+  const uint32_t a11 = (w11 * (t11 >> 24)) >> 16;
+  const uint32_t red = (t00 & 0xFF0000) * a00 + (t10 & 0xFF0000) * a10 + (t01 & 0xFF0000) * a01 +
+                       (t11 & 0xFF0000) * a11;
+  const uint32_t green = (t00 & 0xFF00) * a00 + (t10 & 0xFF00) * a10 + (t01 & 0xFF00) * a01 +
+                         (t11 & 0xFF00) * a11;
+  const uint32_t blue =
+      (t00 & 0xFF) * a00 + (t10 & 0xFF) * a10 + (t01 & 0xFF) * a01 + (t11 & 0xFF) * a11;
+  const uint32_t alpha = a00 + a10 + a01 + a11;
+  return (alpha << 24) |
+         (((red & 0xFF000000) | (green & 0xFF0000) | (blue & 0xFF00)) >> 8);
+}
+
+// (channel * factor) >> 8 for red, green and blue, each cut to 8 bits; the result's top byte is 0.
+inline uint32_t ModulateRgb(uint32_t c, uint32_t mr, uint32_t mg, uint32_t mb) {
+  return ((((c & 0xFF0000) * mr) & 0xFF000000) | (((c & 0xFF00) * mg) & 0xFF0000) |
+          (((c & 0xFF) * mb) & 0xFF00)) >>
+         8;
+}
+
+// Straight colour weighted by alpha (alpha below 240): (channel * alpha) >> 8 per channel.
+inline uint32_t WeightRgb(uint32_t s, uint32_t alpha) {
+  return ((((s & 0xFF00FF) * alpha) >> 8) & 0xFF00FF) | ((((s & 0xFF00) * alpha) >> 8) & 0xFF00);
+}
+
+// ---- 0x8888: composite over the destination with its own alpha ----
+
+// w* are the source terms in 1/256 steps; alpha below 240.
+inline void Composite8888(uint32_t* p, uint32_t wr, uint32_t wg, uint32_t wb, uint32_t alpha) {
+  const uint32_t d = *p;
+  const uint32_t da = d >> 24;
+  const uint32_t g = 256 - (((256 - da) * (256 - alpha)) >> 8);
+  // Nothing over nothing: there is no colour to write, and no divisor.
+  if (g == 0) return;
+  const uint32_t inv = 256 - alpha;
+  uint32_t qr = ((((d >> 16) & 0xFF) * da >> 8) * inv + wr) / g;
+  uint32_t qg = ((((d >> 8) & 0xFF) * da >> 8) * inv + wg) / g;
+  uint32_t qb = (((d & 0xFF) * da >> 8) * inv + wb) / g;
+  // A premultiplied source over transparency can reach 256; keep it inside its byte.
+  if (qr > 255) qr = 255;
+  if (qg > 255) qg = 255;
+  if (qb > 255) qb = 255;
+  *p = ((g - 1) << 24) | (qr << 16) | (qg << 8) | qb;
+}
+
+struct Group8888 {
+  using Pixel = uint32_t;
+  static void Store(Pixel* p, uint32_t c) { *p = 0xFF000000u | c; }
+  template <bool Premultiplied>
+  static void Blend(Pixel* p, uint32_t s, uint32_t alpha) {
+    const uint32_t w = Premultiplied ? s : WeightRgb(s, alpha);
+    Composite8888(p, (w >> 8) & 0xFF00, w & 0xFF00, (w << 8) & 0xFF00, alpha);
+  }
+  static void Untextured(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t B) {
+    if (A > 0xF00000) {
+      *p = 0xFF000000u | (R & 0xFF0000) | ((G >> 8) & 0xFF00) | ((B >> 16) & 0xFF);
+    } else if (A > 0x80000) {
+      const uint32_t a = A >> 16;
+      // Red keeps its whole fraction, green the top 8 bits of it, blue none.
+      Composite8888(p, 256 * ((a * R) >> 24), 256 * ((a * (G >> 8)) >> 16),
+                    256 * ((a * (B >> 16)) >> 8), a);
+    }
+  }
+};
+
+// ---- 0x888: no destination alpha, weights on the 0-255 scale divided by 256 ----
+
+// (s + d * (255 - alpha) >> 8) per channel, s already weighted.
+inline uint32_t Mix888(uint32_t d, uint32_t s, uint32_t alpha) {
+  const uint32_t f = 255 - alpha;
+  const uint32_t dt = ((((d & 0xFF00FF) * f) & 0xFF00FF00) | (((d & 0xFF00) * f) & 0xFF0000)) >> 8;
+  return dt + s;
+}
+
+struct Group888 {
+  using Pixel = uint32_t;
+  static void Store(Pixel* p, uint32_t c) { *p = c; }
+  template <bool Premultiplied>
+  static void Blend(Pixel* p, uint32_t s, uint32_t alpha) {
+    *p = Mix888(*p, Premultiplied ? s : WeightRgb(s, alpha), alpha) | 0xFF000000u;
+  }
+  static void Untextured(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t B) {
+    const uint32_t c = (R & 0xFF0000) | ((G >> 8) & 0xFF00) | ((B >> 16) & 0xFF);
+    if (A > 0xF00000) {
+      *p = 0xFF000000u | c;
+    } else if (A > 0x80000) {
+      const uint32_t a = A >> 16;
+      *p = Mix888(*p, WeightRgb(c, a), a);
+    }
+  }
+};
+
+// ---- 16-bit destinations: the destination is weighted in 5-bit steps ----
+
+template <uint32_t RedShift, uint32_t RedMask, uint32_t GreenShift, uint32_t GreenMask>
+struct Group16 {
+  using Pixel = uint16_t;
+  static constexpr uint32_t kRedBlue = RedMask | 0x1F;
+
+  static uint32_t Pack(uint32_t c) {
+    return ((c >> RedShift) & RedMask) | ((c >> GreenShift) & GreenMask) | ((c >> 3) & 0x1F);
+  }
+  static void Store(Pixel* p, uint32_t c) { *p = static_cast<Pixel>(Pack(c)); }
+  static void Mix(Pixel* p, uint32_t s, uint32_t alpha) {
+    const uint32_t d = *p;
+    const uint32_t f = (255 - alpha) >> 3;
+    const uint32_t x = (((d & kRedBlue) * f) >> 5) & kRedBlue;
+    const uint32_t y = (((d & GreenMask) * f) >> 5) & GreenMask;
+    *p = static_cast<Pixel>((x | y) + Pack(s));
+  }
+  template <bool Premultiplied>
+  static void Blend(Pixel* p, uint32_t s, uint32_t alpha) {
+    Mix(p, Premultiplied ? s : WeightRgb(s, alpha), alpha);
+  }
+  static void Untextured(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t B) {
+    const uint32_t c = (R & 0xFF0000) | ((G >> 8) & 0xFF00) | ((B >> 16) & 0xFF);
+    if (A > 0xF00000) {
+      Store(p, c);
+    } else if (A > 0x80000) {
+      const uint32_t a = A >> 16;
+      Mix(p, WeightRgb(c, a), a);
+    }
+  }
+};
+
+using Group565 = Group16<8, 0xF800, 5, 0x07E0>;
+using Group555 = Group16<9, 0x7C00, 6, 0x03E0>;
+
+}  // namespace Plinth::stage
