@@ -37,6 +37,7 @@ PlinthAppBase::PlinthAppBase() {
   // Binding the thread to one processor would pin every thread started later as well on Linux:
   // left to the scheduler.
   g_current.store(this);
+  ImageHost::SetCurrent(this);
   mProductVersion = ReadProductVersion(platform::ProgramPath());
   for (int i = 0; i < 512; ++i) mSaturationTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
   mLastPresentTime = platform::TickCount();
@@ -114,6 +115,7 @@ PlinthAppBase::~PlinthAppBase() {
   mHandCursor = mOpenHandCursor = 0;
   PlinthAppBase* self = this;
   g_current.compare_exchange_strong(self, nullptr);
+  if (ImageHost::Current() == this) ImageHost::SetCurrent(nullptr);
   self = this;
   // The crash reporter must not describe an application that is gone.
   g_crashApp.compare_exchange_strong(self, nullptr);
@@ -268,5 +270,9 @@ void PlinthAppBase::DropImageFromDisplay(MemoryImage* image) {
 }
 
 bool PlinthAppBase::Is3DActive() { return mDDInterface && mDDInterface->mIs3D; }
+
+NativeDisplay* PlinthAppBase::GetDisplay() { return mDDInterface && mDDInterface->mInitialized ? mDDInterface : nullptr; }
+
+bool PlinthAppBase::ReadBackTextures(MemoryImage*) { return false; }
 
 }  // namespace Plinth

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/graphics/ImageHost.h"
 #include "platform/window/window.h"
 
 namespace Plinth {
@@ -34,10 +35,10 @@ struct QueuedMessage {
 // Owns the windows, the widget manager, the resource manager, the display, the sound manager and
 // the music interface; runs start-up, the fixed-step main loop and shutdown. The UI framework and
 // the game derive from it and change engine behaviour through its virtual operations.
-class PlinthAppBase {
+class PlinthAppBase : public ImageHost {
  public:
   PlinthAppBase();
-  virtual ~PlinthAppBase();
+  ~PlinthAppBase() override;
   PlinthAppBase(const PlinthAppBase&) = delete;
   PlinthAppBase& operator=(const PlinthAppBase&) = delete;
 
@@ -133,10 +134,14 @@ class PlinthAppBase {
   // application runs while static destructors do; a loading thread still working ends the process
   // without them.
   [[noreturn]] void ExitWithCode(int code);
-  void RegisterImage(MemoryImage* image);
-  void UnregisterImage(MemoryImage* image);
-  void DropImageFromDisplay(MemoryImage* image);
-  bool Is3DActive();
+  void RegisterImage(MemoryImage* image) override;
+  void UnregisterImage(MemoryImage* image) override;
+  void DropImageFromDisplay(MemoryImage* image) override;
+  bool Is3DActive() override;
+  NativeDisplay* GetDisplay() override;
+  bool ReadBackTextures(MemoryImage* image) override;
+  void SetSharedImagesNeedCleanUp() override { mSharedImagesNeedCleanUp = true; }
+  const uint8_t* GetSaturationTable() override { return mSaturationTable; }
   bool Is3DTestPassed();
   void CleanUpSharedImages();
   void SwitchRenderer(bool use3D, bool reopen);

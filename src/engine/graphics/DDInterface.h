@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/graphics/NativeDisplay.h"
 #include "engine/util/CriticalSection.h"
 #include "platform/window/messages.h"
 
@@ -14,7 +15,7 @@ class MemoryImage;
 // software cursor. The application creates one with the main window and its cursor thread moves
 // the cursor through it. Until the display itself is built, this opens nothing and presents
 // nothing; the operations the application calls are virtual so they can be observed.
-class DDInterface {
+class DDInterface : public NativeDisplay {
  public:
   // Results of Open.
   enum : int {
@@ -29,7 +30,7 @@ class DDInterface {
   };
 
   explicit DDInterface(PlinthAppBase* app);
-  virtual ~DDInterface();
+  ~DDInterface() override;
   DDInterface(const DDInterface&) = delete;
   DDInterface& operator=(const DDInterface&) = delete;
 

@@ -22,14 +22,16 @@ bool WidgetManager::HandlePointerMove(int x, int y) {
 }
 
 bool WidgetManager::HandlePointerDown(int x, int y, int code) {
-  HandlePointerMove(x, y);
+  mLastPointerX = x;
+  mLastPointerY = y;
   mPhysicalButtons |= ButtonBit(code);
   mHeldButtons |= ButtonBit(code);
   return true;
 }
 
 bool WidgetManager::HandlePointerUp(int x, int y, int code) {
-  HandlePointerMove(x, y);
+  mLastPointerX = x;
+  mLastPointerY = y;
   mPhysicalButtons &= ~ButtonBit(code);
   mHeldButtons &= ~ButtonBit(code);
   return true;
