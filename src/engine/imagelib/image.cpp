@@ -1,15 +1,20 @@
 #include <algorithm>
-#include <strings.h>
+#include <cctype>
+#include <string>
 
 #include "engine/imagelib/image_lib.h"
+#include "platform/system/debug.h"
 
 namespace ImageLib {
 
 Image::~Image() = default;
 
 bool ImageSizeAllowed(size_t width, size_t height) {
-  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-         width * height <= kMaxImagePixels;
+  if (width == 0 || height == 0) return false;
+  if (width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels) return true;
+  platform::DebugOutput("Image of " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels refused: larger than the limit\n");
+  return false;
 }
 
 std::unique_ptr<Image> NewImage(size_t width, size_t height) {

@@ -28,6 +28,7 @@ class Image {
 constexpr size_t kMaxImageSide = 16384;
 constexpr size_t kMaxImagePixels = size_t{1} << 26;
 
+// False for an empty size, and (logged) for one beyond the limits.
 bool ImageSizeAllowed(size_t width, size_t height);
 // A zero-filled image of the given size, or null when the size is empty or too large.
 std::unique_ptr<Image> NewImage(size_t width, size_t height);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <random>
 
@@ -189,11 +190,17 @@ TEST(PngFiles, RefusesWhatIsNotAWholePng) {
   spec.rows.assign(4, std::vector<uint8_t>(12, 7));
   const std::string good = imagetest::EncodePng(spec);
   EXPECT_FALSE(ImageLib::ReadPngFile(WriteTempFile("cut.png", good.substr(0, good.size() - 20))));
-  // A header claiming a picture larger than the limit is refused before any allocation.
-  std::string huge = good;
-  huge[16] = 0x00;
-  huge[17] = 0x01;  // width 65536 + ...
-  EXPECT_FALSE(ImageLib::ReadPngFile(WriteTempFile("huge.png", huge)));
+  // Headers claiming pictures beyond the limits are refused before the pixels are allocated.
+  for (uint32_t side : {20000u, 10000u}) {
+    std::string huge = good;
+    for (int i = 0; i < 4; ++i) {
+      huge[16 + i] = static_cast<char>(side >> (24 - 8 * i));  // width
+      huge[20 + i] = static_cast<char>(side >> (24 - 8 * i));  // height
+    }
+    const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
+    for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    EXPECT_FALSE(ImageLib::ReadPngFile(WriteTempFile("huge.png", huge))) << side;
+  }
 }
 
 std::vector<uint8_t> Gradient(int width, int height, int components) {
@@ -274,6 +281,14 @@ TEST(JpegFiles, RefusesWhatIsNotAJpeg) {
   EXPECT_FALSE(ImageLib::ReadJpegFile(kandrel::test::MakeTempDir() + "/missing.jpg"));
   EXPECT_FALSE(ImageLib::ReadJpegFile(WriteTempFile("t.jpg", "plain text, no markers")));
   EXPECT_FALSE(ImageLib::ReadJpegFile(WriteTempFile("e.jpg", "")));
+  {
+    std::string huge = imagetest::EncodeJpeg(8, 8, 3, Gradient(8, 8, 3));
+    const size_t frame = huge.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (int i : {5, 7}) huge[frame + i] = '\x4E';  // 20000 x 20000: within the format,
+    for (int i : {6, 8}) huge[frame + i] = '\x20';  // beyond our limit
+    EXPECT_FALSE(ImageLib::ReadJpegFile(WriteTempFile("huge.jpg", huge)));
+  }
   // A cut file decodes as far as its data goes.
   const std::string good = imagetest::EncodeJpeg(32, 32, 3, Gradient(32, 32, 3));
   const size_t scan = good.find("\xFF\xDA");
