@@ -105,9 +105,10 @@ bool Decode(jpeg_decompress_struct& cinfo, JpegErrors& errors, JpegSource& sourc
   const bool direct = cinfo.out_color_space == JCS_RGB || cinfo.out_color_space == JCS_GRAYSCALE;
   if (direct) cinfo.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&cinfo);
+  const int components = cinfo.output_components;
+  if (direct && components != 4) return false;
   state.image = NewImage(cinfo.output_width, cinfo.output_height);
   if (!state.image) return false;
-  const int components = cinfo.output_components;
   JSAMPARRAY line = direct ? nullptr
                            : (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                         cinfo.output_width * components, 1);
