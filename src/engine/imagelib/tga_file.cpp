@@ -18,10 +18,7 @@ std::unique_ptr<Image> ReadTgaFile(const std::string& path) {
   if (!image) return nullptr;
   // Stored as blue, green, red, alpha: the in-memory order of our pixels. A short file leaves
   // the missing pixels transparent black.
-  static_assert(sizeof(uint32_t) == 4);
-  const size_t want = image->PixelCount() * 4;
-  const size_t got = in.Read(image->bits.get(), want);
-  (void)got;
+  in.Read(image->bits.get(), image->PixelCount() * sizeof(uint32_t));
   return image;
 }
 
