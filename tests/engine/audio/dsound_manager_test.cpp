@@ -248,6 +248,16 @@ TEST_F(SoundManagerTest, DuplicatesPlayTheSlotDataIndependently) {
   EXPECT_NEAR(acc[1], 1000 * 0.4988, 2);  // -605 hundredths of a dB
 }
 
+TEST_F(SoundManagerTest, SystemWaveVolumeIsTheFinalGain) {
+  manager_->SetSystemWaveVolume(0.5);
+  EXPECT_EQ(platform::GetWaveOutVolume(), 32767u);
+  EXPECT_NEAR(manager_->GetSystemWaveVolume(), 0.5, 1e-4);
+  manager_->SetSystemWaveVolume(-3.0);
+  EXPECT_EQ(manager_->GetSystemWaveVolume(), 0.0);
+  manager_->SetSystemWaveVolume(1.0);
+  EXPECT_EQ(manager_->GetSystemWaveVolume(), 1.0);
+}
+
 TEST_F(SoundManagerTest, SoundOffAcceptsEverythingSilently) {
   DSoundManager off(nullptr, false);
   EXPECT_FALSE(off.IsReady());
