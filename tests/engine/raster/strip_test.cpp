@@ -410,7 +410,12 @@ void Fuzz(int format, std::mt19937& rng) {
       if (pick(rng) == 0) p.y = wild[pick(rng) % 10];
       if (pick(rng) == 0) p.u = wild[pick(rng) % 10];
     }
-    if (pick(rng) < 4) v[1].y = v[0].y + 1e-4f, v[1].x = v[0].x + 40;  // a sliver
+    if (pick(rng) < 6) {  // a sliver across a row boundary
+      v[0].y = std::floor(v[0].y) + 0.99995f;
+      v[1].y = v[0].y + 1e-4f;
+      v[0].x = 1.0f + static_cast<float>(pick(rng));
+      v[1].x = v[0].x + 20;
+    }
     const bool textured = pick(rng) < 12;
     const RasterTint tint{pick(rng) * 17, 255, pick(rng) * 17, pick(rng) < 8 ? 255 : 100};
     DrawInto(c, v, textured ? &tex : nullptr, tint, clip, format, pick(rng) < 6, pick(rng) < 10);
