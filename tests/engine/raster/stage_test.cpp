@@ -2,6 +2,7 @@
 // the packed arithmetic against per-channel formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -274,6 +275,34 @@ TEST(PackedArithmetic, Blend888EqualsPerChannelFormula) {
           ASSERT_EQ(Ch(premul, i), Ch(pre, i) + dt);
         }
         ASSERT_EQ(straight >> 24, 0xFFu);
+      }
+}
+
+TEST(PackedArithmetic, Composite8888EqualsPerChannelDivision) {
+  for (uint32_t alpha = 0; alpha < 240; ++alpha)
+    for (uint32_t da = 0; da < 256; ++da)
+      for (uint32_t x = 0; x < 256; ++x) {
+        const uint32_t dst = (da << 24) | (x << 16) | ((255 - x) << 8) | (x ^ 0xA5);
+        const uint32_t src = ((x * 7) & 0xFF) << 16 | (alpha << 8) | (x >> 1);
+        for (bool premultiplied : {false, true}) {
+          uint32_t px = dst;
+          if (premultiplied) {
+            stage::Group8888::Blend<true>(&px, src, alpha);
+          } else {
+            stage::Group8888::Blend<false>(&px, src, alpha);
+          }
+          const uint32_t g = 256 - (((256 - da) * (256 - alpha)) >> 8);
+          if (g == 0) {
+            ASSERT_EQ(px, dst);
+            continue;
+          }
+          ASSERT_EQ(px >> 24, g - 1);
+          for (int i = 0; i < 3; ++i) {
+            const uint32_t w = 256 * (premultiplied ? Ch(src, i) : (Ch(src, i) * alpha) >> 8);
+            const uint32_t q = (((Ch(dst, i) * da) >> 8) * (256 - alpha) + w) / g;
+            ASSERT_EQ(Ch(px, i), std::min(q, 255u)) << alpha << " " << da << " " << x;
+          }
+        }
       }
 }
 
