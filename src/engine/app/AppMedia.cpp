@@ -52,6 +52,10 @@ void PlinthAppBase::ApplyEffectsVolume(double volume) {
   if (mSoundManager) mSoundManager->SetVolume(volume);
 }
 
+void PlinthAppBase::SetSoundWindow(bool windowed) {
+  if (mSoundManager && !mSoundOff) mSoundManager->SetCooperativeWindow(AudioWindowOf(mMainWindow), windowed);
+}
+
 void PlinthAppBase::HaltAllSoundInstances() {
   if (mSoundManager) mSoundManager->HaltAllInstances();
 }
@@ -62,10 +66,12 @@ void PlinthAppBase::HaltAllSoundInstances() {
 CriticalSection& PlinthAppBase::ImageLock() { return mDDInterface ? mDDInterface->mLock : mImageLock; }
 
 void PlinthAppBase::ApplyAllImageOptions() {
+  ScopedLock lock(ImageLock());
   for (MemoryImage* image : mRegisteredImages) image->ApplyDeferredOptions();
 }
 
 void PlinthAppBase::FreeAllImageDisplayCaches() {
+  ScopedLock lock(ImageLock());
   for (MemoryImage* image : mRegisteredImages) image->FreeDisplayCaches();
 }
 

@@ -204,6 +204,7 @@ class PlinthAppBase : public ImageHost {
   void ApplyMusicVolume(double volume);
   void ApplyEffectsVolume(double volume);
   void HaltAllSoundInstances();
+  void SetSoundWindow(bool windowed);
   void DeleteSharedImages();
   CriticalSection& ImageLock();
   void UpdateScreenSaverInhibit();
