@@ -1,4 +1,8 @@
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "app_fixture.h"
 #include "platform/system/clock.h"
@@ -248,6 +252,81 @@ TEST_F(LoopTest, LostPresentationReopensTheDisplay) {
   app.display->presentOk = true;
   EXPECT_FALSE(app.PaintDirtyWidgets());  // only retries
   EXPECT_FALSE(app.mPresentationLost);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the cursor thread's body on a thread of the test's own.
+struct CursorApp : apptest::TestApp {
+  void StartCursor() {
+    cursor = std::thread([this] { CursorThreadBody(); });
+  }
+  void StopCursor() {
+    mShuttingDown = true;
+    cursor.join();
+  }
+  std::thread cursor;
+};
+
+struct MoveRecordingDisplay : apptest::FakeDisplay {
+  using FakeDisplay::FakeDisplay;
+  void MoveCursor(int x, int y) override {
+    moves.fetch_add(1);
+    DDInterface::MoveCursor(x, y);
+  }
+  std::atomic<int> moves{0};
+};
+
+struct CursorTestApp : CursorApp {
+  Plinth::DDInterface* NewDisplayInterface() override {
+    recorder = new MoveRecordingDisplay(this, &openResults);
+    display = recorder;
+    return recorder;
+  }
+  MoveRecordingDisplay* recorder = nullptr;
+};
+
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 200; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+using CursorThreadTest = apptest::AppTest;
+
+TEST_F(CursorThreadTest, DrawsAtOnceWhileTheLoopIsBlockedElseHandsOver) {
+  CursorTestApp app;
+  app.InitializeApplication();
+  ShowAppWindow(app.mMainWindow, SW_SHOW);
+  // The last presentation was long ago: the thread draws the cursor itself.
+  app.mNextDrawTime = TickCount() - 100;
+  hb->MovePointer(app.mMainWindow, 50, 60);
+  app.StartCursor();
+  EXPECT_TRUE(WaitFor([&] { return app.recorder->moves.load() > 0; }));
+  {
+    Plinth::ScopedLock lock(app.display->mLock);
+    EXPECT_EQ(app.display->mDrawnCursorX, 50);
+    EXPECT_EQ(app.display->mDrawnCursorY, 60);
+  }
+  app.StopCursor();
+
+  // A presentation is due: only the requested position moves; the next one draws it.
+  app.mShuttingDown = false;
+  app.recorder->moves = 0;
+  app.mNextDrawTime = TickCount();
+  app.mDrawCount = 1;
+  hb->MovePointer(app.mMainWindow, 70, 20);
+  app.StartCursor();
+  EXPECT_TRUE(WaitFor([&] {
+    Plinth::ScopedLock lock(app.display->mLock);
+    return app.display->mRequestedCursorX == 70 && app.display->mRequestedCursorY == 20;
+  }));
+  app.StopCursor();
+  EXPECT_EQ(app.recorder->moves.load(), 0);
 }
 
 }  // namespace
