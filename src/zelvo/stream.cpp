@@ -428,7 +428,11 @@ void IStream::skip_object(const ObjectRef& ref, const ObjectHeader& header) {
   set_state(state_incomplete);
 }
 
-ObjectRef IStream::read_object_ref(AbstractFactory* factory) {
+ObjectRef IStream::read_object_ref(AbstractFactory* factory) { return read_object_impl(factory, false); }
+
+ObjectRef IStream::read_shared_object_ref() { return read_object_impl(nullptr, true); }
+
+ObjectRef IStream::read_object_impl(AbstractFactory* factory, bool shared_owner) {
   ObjectRef ref;
   ref.factory = factory;
   ObjectHeader header;
@@ -463,18 +467,27 @@ ObjectRef IStream::read_object_ref(AbstractFactory* factory) {
   ref.id = header.id;
   ref.reference = false;
   reg.remember_object(ref, header);
+  // A shared object is owned before it loads, so the weak pointers inside it that lead back to
+  // it find their owner.
+  if (shared_owner) stream::store_shared_ptr(shared_registry(), object, std::shared_ptr<Object>(view));
+  const auto drop = [&] {
+    reg.forget_object(header);
+    if (shared_owner) {
+      shared_registry().entries.erase(object);
+    } else {
+      maker->delete_obj(object);
+    }
+  };
   try {
     view->load(*this);
   } catch (...) {
-    reg.forget_object(header);
-    maker->delete_obj(object);
+    drop();
     throw;
   }
   if (flags() & flag_lengths) {
     const int64_t end = tell();
     if (start >= 0 && end >= 0 && end - start != length) {
-      reg.forget_object(header);
-      maker->delete_obj(object);
+      drop();
       if (LogEntry entry = error_log().begin_default_entry()) {
         entry << "Object: " << maker->name() << " - "
               << (end - start > length ? "loaded more than must" : "loaded less than must") << std::endl;

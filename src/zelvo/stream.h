@@ -169,6 +169,9 @@ class IStream : public virtual Stream {
   // belongs to the caller. None for null, failures and skipped objects.
   void* read_object(AbstractFactory* factory = nullptr);
   ObjectRef read_object_ref(AbstractFactory* factory = nullptr);
+  // As read_object_ref, but a fresh object is owned by the stream's shared registry from
+  // before it loads.
+  ObjectRef read_shared_object_ref();
 
   // An object the caller owns alone; an object of another class, or one that the stream refers
   // to again, fails.
@@ -191,6 +194,7 @@ class IStream : public virtual Stream {
 
  private:
   bool ready();
+  ObjectRef read_object_impl(AbstractFactory* factory, bool shared_owner);
   void skip_object(const ObjectRef& ref, const ObjectHeader& header);
   bool check_reference(const ObjectRef& ref, AbstractFactory* factory, int32_t block_size);
   // Reads `count` bytes in pieces, so a damaged length cannot allocate more than the data
