@@ -222,15 +222,6 @@ bool OStream::write_object(const Object* object, const std::string& type_name, b
   return good();
 }
 
-bool OStream::flush() {
-  if (!buffer()) return false;
-  if (buffer()->pubsync() != 0) {
-    set_state(state_bad);
-    return false;
-  }
-  return true;
-}
-
 void OStream::write_header() {
   if (tell() < 0) set_flags(flags() & ~flag_lengths);
   write(kStreamMagic.data(), kStreamMagic.size());
@@ -452,6 +443,14 @@ ObjectRef IStream::read_object_impl(AbstractFactory* factory, bool shared_owner)
     if (!read_int32(length)) return ObjectRef();
     start = tell();
   }
+  if (depth_ >= kMaxNesting) {
+    // Each level of a damaged file costs a few bytes but a whole stack frame.
+    const std::string what = "Objects nested deeper than " + std::to_string(kMaxNesting) + " levels.";
+    log_line(io_error_log(), what);
+    const TextualErrorInfo info(what.c_str());
+    set_state(state_fail, &info);
+    return ObjectRef();
+  }
   void* object = maker->create_obj();
   Object* view = maker->to_object(object);
   if (!view) {
@@ -478,12 +477,15 @@ ObjectRef IStream::read_object_impl(AbstractFactory* factory, bool shared_owner)
       maker->delete_obj(object);
     }
   };
+  ++depth_;
   try {
     view->load(*this);
   } catch (...) {
+    --depth_;
     drop();
     throw;
   }
+  --depth_;
   if (flags() & flag_lengths) {
     const int64_t end = tell();
     if (start >= 0 && end >= 0 && end - start != length) {

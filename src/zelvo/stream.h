@@ -131,8 +131,6 @@ class OStream : public virtual Stream {
   // empty type name takes the object's run-time class name.
   bool write_object(const Object* object, const std::string& type_name = std::string(), bool unshared = false);
 
-  // Hands pending output to the buffer's file; a failure sets bad.
-  bool flush();
   int header_length() const { return header_length_; }
 
  protected:
@@ -187,6 +185,9 @@ class IStream : public virtual Stream {
 
   int header_length() const { return header_length_; }
 
+  // How deep objects may nest inside objects being read.
+  static constexpr int kMaxNesting = 256;
+
  protected:
   void read_header();
   int64_t tell() { return Stream::tell(std::ios_base::in); }
@@ -202,6 +203,7 @@ class IStream : public virtual Stream {
   bool read_sized(std::string& out, size_t count);
 
   int header_length_ = 0;
+  int depth_ = 0;
 };
 
 // Holds the file buffer of a file stream.

@@ -57,15 +57,16 @@ std::shared_ptr<Object> read_shared_object(IStream& in) {
   const ObjectRef ref = in.read_shared_object_ref();
   std::shared_ptr<Object> result;
   if (ref.object) {
-    Object* view = in.object_view(ref);
-    if (!view) return nullptr;
     std::shared_ptr<void> owner = find_shared_ptr(in.shared_registry(), ref.object);
     if (!owner) {
-      // Read before as a plain object, which its reader owns: sharing it would free it twice.
+      // Read before as a plain object, which its reader owns (and may have freed already):
+      // sharing it would free it twice.
       const TextualErrorInfo info("A shared reference names an object that is not shared.");
       in.set_state(state_fail, &info);
       return nullptr;
     }
+    Object* view = in.object_view(ref);
+    if (!view) return nullptr;
     result = std::shared_ptr<Object>(owner, view);
   }
   const ObjectRef count = in.read_block_ref(&count_factory(), sizeof(int32_t));

@@ -135,3 +135,74 @@ TEST(SharedPtrStream, RegistryLookups) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string chain_bytes(int levels) {
+  auto root = std::make_shared<Node>();
+  Node* tip = root.get();
+  for (int i = 1; i < levels; ++i) {
+    tip->children.push_back(std::make_shared<Node>());
+    tip = tip->children.back().get();
+  }
+  MemOut m;
+  zs::write_shared_ptr(m.out, root);
+  return m.bytes();
+}
+
+TEST(SharedPtrStream, NestingIsBounded) {
+  const int limit = zelvo::io::IStream::kMaxNesting;
+  {
+    MemIn r(chain_bytes(limit));
+    EXPECT_TRUE(zs::read_shared_ptr<Node>(r.in));
+  }
+  MemIn r(chain_bytes(limit + 1));
+  try {
+    zs::read_shared_ptr<Node>(r.in);
+    FAIL();
+  } catch (const zelvo::io::Failure& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Objects nested deeper than 256 levels.", 0), 0u) << e.what();
+  }
+}
+
+TEST(Registry, ForgettingAndSkipping) {
+  zelvo::io::Registry2 registry;
+  MemOut m;
+  m.out.init(&m.buf, &registry);
+  const int32_t cell = 1;
+  m.out.write_block(&cell, 4, "long");
+  registry.forget_factories();
+  m.out.write_block(&cell, 4, "long");  // the object is known: its id alone
+  registry.forget_objects();
+  m.out.write_block(&cell, 4, "long");  // known to neither memory: all of it, name in full
+  EXPECT_EQ(m.bytes(), le(2) + name_ref("long") + le(4) + le(1) + le(2) + le(3) + name_ref("long") + le(4) + le(1));
+
+  MemIn r(le(1) + name_ref("long") + le(3) + le(1) + le(0));
+  zelvo::io::Registry2 reader;
+  r.in.init(&r.buf, &reader);
+  EXPECT_TRUE(reader.skip_object_header(r.in));
+  EXPECT_EQ(reader.factories_read(), 1u);
+  EXPECT_TRUE(reader.skip_object_header(r.in));  // an unknown id is followed by its factory
+  EXPECT_FALSE(reader.skip_object_header(r.in));
+  EXPECT_EQ(r.in.state(), 0);
+
+  // The id 1 is never remembered: it always stands for a fresh object.
+  int object = 0;
+  zelvo::io::ObjectRef ref;
+  ref.object = &object;
+  reader.remember_object(ref, zelvo::io::ObjectHeader{1});
+  reader.remember_object(ref, zelvo::io::ObjectHeader{7});
+  MemIn again(le(7) + le(1) + le(1));
+  again.in.init(&again.buf, &reader);
+  zelvo::io::ObjectRef found;
+  zelvo::io::ObjectHeader header;
+  EXPECT_FALSE(reader.read_object_header(again.in, found, header));
+  EXPECT_TRUE(found.reference);
+  EXPECT_EQ(found.object, &object);
+  found = zelvo::io::ObjectRef();
+  EXPECT_TRUE(reader.read_object_header(again.in, found, header));
+  EXPECT_FALSE(found.reference);
+  EXPECT_EQ(header.id, 1);
+}
+
+}  // namespace

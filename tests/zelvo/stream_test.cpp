@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,17 @@ struct Holder : zelvo::io::Object {
     in.read_int32(v);
   }
 };
+// Its load fails with an exception of its own.
+struct Bomb : zelvo::io::Object {
+  Bomb() { ++live; }
+  ~Bomb() override { --live; }
+  void save(zelvo::io::OStream& out) const override { out.write_int32(1); }
+  void load(zelvo::io::IStream&) override { throw std::runtime_error("bomb"); }
+  static inline int live = 0;
+};
 }  // namespace tests_stream
 
+ZELVO_CLASS_NAME(tests_stream::Bomb, "class tests_stream::Bomb");
 ZELVO_CLASS_NAME(tests_stream::Ghost, "class tests_stream::Ghost");
 ZELVO_CLASS_NAME(tests_stream::Holder, "class tests_stream::Holder");
 
@@ -38,6 +48,7 @@ zelvo::Factory<Label, 3> label_factory;
 zelvo::Factory<Short, 3> short_factory;
 zelvo::Factory<Long, 3> long_factory;
 zelvo::Factory<Holder, 3> holder_factory;
+zelvo::Factory<Bomb, 3> bomb_factory;
 
 const std::string kPoint = "class tests_stream::Point";
 
@@ -233,6 +244,26 @@ TEST(StreamRead, FailedReadsLeaveTheTargetAndStopLaterReads) {
   char buf[4];
   EXPECT_EQ(some.in.read_some(buf, 4), 2u);
   EXPECT_EQ(some.in.state(), zelvo::io::state_eof);
+}
+
+TEST(StreamRead, ExceptionsFromLoadAndBufferGoOn) {
+  {
+    Bomb bomb;
+    MemOut m;
+    m.out.write_object(&bomb);
+    m.out.write_object(&bomb);
+    MemIn r(m.bytes());
+    EXPECT_THROW(r.in.read_object(), std::runtime_error);
+    EXPECT_EQ(Bomb::live, 1);  // the half-loaded one is gone
+  }
+  struct BrokenBuf : std::streambuf {
+    int_type underflow() override { throw std::runtime_error("device"); }
+  } broken;
+  zelvo::io::IStream in;
+  in.init(&broken);
+  int32_t v = 0;
+  EXPECT_THROW(in.read_int32(v), std::runtime_error);
+  EXPECT_EQ(in.state(), zelvo::io::state_bad | zelvo::io::state_fail);
 }
 
 TEST(StreamRead, BodyLengthMismatchFails) {
