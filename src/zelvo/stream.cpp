@@ -370,7 +370,14 @@ ObjectRef IStream::read_block_ref(AbstractFactory* factory, size_t size) {
   void* memory = nullptr;
   if (factory) {
     memory = factory->create_obj();
-    if (!read(memory, static_cast<size_t>(stored))) {
+    bool complete = false;
+    try {
+      complete = read(memory, static_cast<size_t>(stored));
+    } catch (...) {
+      factory->delete_obj(memory);
+      throw;
+    }
+    if (!complete) {
       factory->delete_obj(memory);
       return ObjectRef();
     }
@@ -443,7 +450,7 @@ ObjectRef IStream::read_object_impl(AbstractFactory* factory, bool shared_owner)
     if (!read_int32(length)) return ObjectRef();
     start = tell();
   }
-  if (depth_ >= kMaxNesting) {
+  if (loading_.size() >= static_cast<size_t>(kMaxNesting)) {
     // Each level of a damaged file costs a few bytes but a whole stack frame.
     const std::string what = "Objects nested deeper than " + std::to_string(kMaxNesting) + " levels.";
     log_line(io_error_log(), what);
@@ -477,15 +484,15 @@ ObjectRef IStream::read_object_impl(AbstractFactory* factory, bool shared_owner)
       maker->delete_obj(object);
     }
   };
-  ++depth_;
+  loading_.push_back(object);
   try {
     view->load(*this);
   } catch (...) {
-    --depth_;
+    loading_.pop_back();
     drop();
     throw;
   }
-  --depth_;
+  loading_.pop_back();
   if (flags() & flag_lengths) {
     const int64_t end = tell();
     if (start >= 0 && end >= 0 && end - start != length) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <ios>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "zelvo/class_name.h"
 #include "zelvo/factory.h"
@@ -184,6 +186,10 @@ class IStream : public virtual Stream {
   void discard(const ObjectRef& ref);
 
   int header_length() const { return header_length_; }
+  // Whether the object's own load is running now.
+  bool is_loading(const void* object) const {
+    return std::find(loading_.begin(), loading_.end(), object) != loading_.end();
+  }
 
   // How deep objects may nest inside objects being read.
   static constexpr int kMaxNesting = 256;
@@ -203,7 +209,8 @@ class IStream : public virtual Stream {
   bool read_sized(std::string& out, size_t count);
 
   int header_length_ = 0;
-  int depth_ = 0;
+  // The objects whose load is running, outermost first.
+  std::vector<const void*> loading_;
 };
 
 // Holds the file buffer of a file stream.

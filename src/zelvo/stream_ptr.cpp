@@ -53,10 +53,15 @@ bool write_shared_object(OStream& out, const std::shared_ptr<const Object>& obje
   return out.write_block(entry.count.get(), sizeof(int32_t), kCountTypeName);
 }
 
-std::shared_ptr<Object> read_shared_object(IStream& in) {
+std::shared_ptr<Object> read_shared_object(IStream& in, bool weak) {
   const ObjectRef ref = in.read_shared_object_ref();
   std::shared_ptr<Object> result;
   if (ref.object) {
+    if (!weak && ref.reference && in.is_loading(ref.object)) {
+      const TextualErrorInfo info("A shared reference leads back to an object that is still loading.");
+      in.set_state(state_fail, &info);
+      return nullptr;
+    }
     std::shared_ptr<void> owner = find_shared_ptr(in.shared_registry(), ref.object);
     if (!owner) {
       // Read before as a plain object, which its reader owns (and may have freed already):

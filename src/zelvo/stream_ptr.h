@@ -40,8 +40,9 @@ inline constexpr const char* kCountTypeName = "long";
 // as a 4-byte block of type "long" holding 0. A null pointer stores two null headers.
 bool write_shared_object(OStream& out, const std::shared_ptr<const Object>& object);
 // Reads what write_shared_object stored; every reference to one object in one stream gives the
-// same owner.
-std::shared_ptr<Object> read_shared_object(IStream& in);
+// same owner. A strong reference back to an object that is still loading would make the object
+// own itself, so only a weak one may lead there.
+std::shared_ptr<Object> read_shared_object(IStream& in, bool weak = false);
 
 template <class T>
 bool write_shared_ptr(OStream& out, const std::shared_ptr<T>& p) {
@@ -55,8 +56,7 @@ bool write_weak_ptr(OStream& out, const std::weak_ptr<T>& p) {
 
 // An object of another class than T fails.
 template <class T>
-std::shared_ptr<T> read_shared_ptr(IStream& in) {
-  std::shared_ptr<Object> object = read_shared_object(in);
+std::shared_ptr<T> typed_shared_ptr(IStream& in, const std::shared_ptr<Object>& object) {
   if (!object) return nullptr;
   std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(object);
   if (!typed) in.fail_class(runtime_class_name(typeid(*object)), typeid(T));
@@ -64,8 +64,13 @@ std::shared_ptr<T> read_shared_ptr(IStream& in) {
 }
 
 template <class T>
+std::shared_ptr<T> read_shared_ptr(IStream& in) {
+  return typed_shared_ptr<T>(in, read_shared_object(in, false));
+}
+
+template <class T>
 std::weak_ptr<T> read_weak_ptr(IStream& in) {
-  return read_shared_ptr<T>(in);
+  return typed_shared_ptr<T>(in, read_shared_object(in, true));
 }
 
 }  // namespace zelvo::io::stream

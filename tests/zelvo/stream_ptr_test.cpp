@@ -111,7 +111,7 @@ TEST(SharedPtrStream, WrongClassOrPlainObjectFails) {
     EXPECT_NE(r.in.state() & zelvo::io::state_fail, 0);
   }
   {
-    // A node that names itself as its own child is refused, not looped over.
+    // A node that names itself as its own child is refused: it would own itself.
     MemIn r(le(2) + name_ref(kNode) + le(28) + le(0) + le(0) + le(0) + le(1) + le(2) + count_block(3, true) +
                 count_block(3, true),
             0);
