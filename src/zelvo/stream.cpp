@@ -475,7 +475,10 @@ ObjectRef IStream::read_object_impl(AbstractFactory* factory, bool shared_owner)
   reg.remember_object(ref, header);
   // A shared object is owned before it loads, so the weak pointers inside it that lead back to
   // it find their owner.
-  if (shared_owner) stream::store_shared_ptr(shared_registry(), object, std::shared_ptr<Object>(view));
+  if (shared_owner) {
+    stream::store_shared_ptr(shared_registry(), object, std::shared_ptr<Object>(view));
+    shared_registry().entries[object].id = header.id;
+  }
   const auto drop = [&] {
     reg.forget_object(header);
     if (shared_owner) {

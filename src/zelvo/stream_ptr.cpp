@@ -62,8 +62,9 @@ std::shared_ptr<Object> read_shared_object(IStream& in, bool weak) {
       in.set_state(state_fail, &info);
       return nullptr;
     }
-    std::shared_ptr<void> owner = find_shared_ptr(in.shared_registry(), ref.object);
-    if (!owner) {
+    auto& entries = in.shared_registry().entries;
+    const auto it = entries.find(ref.object);
+    if (it == entries.end() || !it->second.object || it->second.id != ref.id) {
       // Read before as a plain object, which its reader owns (and may have freed already):
       // sharing it would free it twice.
       const TextualErrorInfo info("A shared reference names an object that is not shared.");
@@ -72,7 +73,7 @@ std::shared_ptr<Object> read_shared_object(IStream& in, bool weak) {
     }
     Object* view = in.object_view(ref);
     if (!view) return nullptr;
-    result = std::shared_ptr<Object>(owner, view);
+    result = std::shared_ptr<Object>(it->second.object, view);
   }
   const ObjectRef count = in.read_block_ref(&count_factory(), sizeof(int32_t));
   if (count.object && !count.reference) {

@@ -22,6 +22,9 @@ class BoostRegistry {
   struct Entry {
     std::shared_ptr<void> object;
     std::unique_ptr<int32_t> count;
+    // The id an object read was stored under, so a stale id can never reach a newer object
+    // that took over its address.
+    int32_t id = 0;
   };
   std::map<const void*, Entry> entries;
   // Count cells read for this stream.

@@ -177,6 +177,7 @@ TEST(StreamDamage, FlippedBitsFailOrReadWellFormedValues) {
   zelvo::LogSuppression quiet;
   const int live = Point::live;
   int failures = 0;
+  int reads = 0;
   for (size_t bit = 0; bit < bytes.size() * 8; ++bit) {
     std::string damaged = bytes;
     damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
@@ -185,6 +186,7 @@ TEST(StreamDamage, FlippedBitsFailOrReadWellFormedValues) {
       ++failures;
       continue;
     }
+    ++reads;
     // A read that passes still gives whole values.
     if (s.tree) {
       for (const auto& child : s.tree->children) {
@@ -194,7 +196,9 @@ TEST(StreamDamage, FlippedBitsFailOrReadWellFormedValues) {
       }
     }
   }
+  // Flips in plain values read through; flips in the structure fail.
   EXPECT_GT(failures, 0);
+  EXPECT_GT(reads, 0);
   EXPECT_EQ(Point::live, live);
 }
 
