@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/dsound_manager.h"
+#include "engine/audio/fmod_music_interface.h"
+#include "engine/audio/music_interface.h"
+
+namespace {
+
+TEST(SilentMusicTest, DoesNothingAndAnswersFalse) {
+  Plinth::MusicInterface music;
+  EXPECT_FALSE(music.OpenTrack(1, "music/theme.ogg"));
+  music.StartTrack(1, 0, false);
+  music.FadeIn(1, -1, 0.1, false);
+  music.StepFades();
+  EXPECT_FALSE(music.IsPlaying(1));
+}
+
+}  // namespace
