@@ -50,6 +50,8 @@ SourceView ViewOf(MemoryImage* image) {
     return v;
 }
 
+const uint8_t* TableOf(ImageHost* host) { return host ? host->GetSaturationTable() : SaturationTable(); }
+
 Rect Bounds(const Image& image) { return Rect(0, 0, image.mWidth, image.mHeight); }
 
 uint8_t LineChannel(int c) { return uint8_t(std::clamp((c * 255 + 127) >> 8, 0, 255)); }
@@ -102,7 +104,7 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
         return;
     }
     uint32_t* pixels = GetPixels();
-    const uint8_t* table = SaturationTable();
+    const uint8_t* table = TableOf(mHost);
     uint32_t opaque = 0, partR = 0, partG = 0, partB = 0;
     const int a = color.mAlpha;
     if (mode != DRAWMODE_ADDITIVE) {
@@ -506,7 +508,7 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     const int64_t du = int64_t(c * 65536), dv = int64_t(s * 65536);
     const SourceView view = ViewOf(src);
     uint32_t* dstPixels = GetPixels();
-    const uint8_t* table = SaturationTable();
+    const uint8_t* table = TableOf(mHost);
     const int cr = std::clamp(tint.mRed * tint.mAlpha / 255, 0, 255);
     const int cg = std::clamp(tint.mGreen * tint.mAlpha / 255, 0, 255);
     const int cb = std::clamp(tint.mBlue * tint.mAlpha / 255, 0, 255);
