@@ -339,6 +339,7 @@ void AdditiveRowFor(bool tinted, bool translucent, uint32_t* out, const uint32_t
 // Runs at least this long are skipped or copied whole; shorter ones join the segment around them,
 // which the row kernel takes four pixels at a time.
 constexpr int kLongRun = 32;
+constexpr int kWideRow = 256;
 
 // Splits a source row by its run bytes into long clear runs to skip, long opaque runs to copy
 // and the segments between them, which `blend` handles.
@@ -420,8 +421,13 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
             for (int k = 0; k < d.mWidth; ++k)
                 if (const uint32_t a = in[k] >> 24) out[k] = Blend::OverWithAlpha(in[k], a, out[k]);
         } else {
-            // Opaque destination: the run bytes skip clear runs and copy opaque ones whole.
-            WalkRuns(in, rowRuns, d.mWidth, OverOpaqueRow, out);
+            // Opaque destination: opaque pixels are copied, clear ones skipped.
+            // Wide rows are split by their run bytes: long clear runs are skipped and long opaque
+            // ones copied; a sprite's short runs go faster through the kernel in one piece.
+            if (d.mWidth >= kWideRow)
+                WalkRuns(in, rowRuns, d.mWidth, OverOpaqueRow, out);
+            else
+                OverOpaqueRow(out, in, d.mWidth);
         }
     }
     NotePixelsChanged();
