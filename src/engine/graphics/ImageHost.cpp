@@ -15,4 +15,6 @@ const uint8_t* SaturationTable() {
     return table.data();
 }
 
+const uint8_t* ImageHost::GetSaturationTable() { return SaturationTable(); }
+
 }  // namespace Plinth

@@ -25,6 +25,8 @@ public:
     virtual bool ReadBackTextures(MemoryImage* image) = 0;
     // A shared-image entry lost its last handle: unreferenced entries are to be swept.
     virtual void SetSharedImagesNeedCleanUp() = 0;
+    // The application's saturation table; the default is the shared one below.
+    virtual const uint8_t* GetSaturationTable();
 
     static ImageHost* Current() { return sCurrent; }
     static void SetCurrent(ImageHost* host) { sCurrent = host; }

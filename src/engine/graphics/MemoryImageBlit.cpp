@@ -50,6 +50,8 @@ SourceView ViewOf(MemoryImage* image) {
     return v;
 }
 
+const uint8_t* TableOf(ImageHost* host) { return host ? host->GetSaturationTable() : SaturationTable(); }
+
 Rect Bounds(const Image& image) { return Rect(0, 0, image.mWidth, image.mHeight); }
 
 uint8_t LineChannel(int c) { return uint8_t(std::clamp((c * 255 + 127) >> 8, 0, 255)); }
@@ -102,7 +104,7 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
         return;
     }
     uint32_t* pixels = GetPixels();
-    const uint8_t* table = SaturationTable();
+    const uint8_t* table = TableOf(mHost);
     uint32_t opaque = 0, partR = 0, partG = 0, partB = 0;
     const int a = color.mAlpha;
     if (mode != DRAWMODE_ADDITIVE) {
@@ -337,6 +339,7 @@ void AdditiveRowFor(bool tinted, bool translucent, uint32_t* out, const uint32_t
 // Runs at least this long are skipped or copied whole; shorter ones join the segment around them,
 // which the row kernel takes four pixels at a time.
 constexpr int kLongRun = 32;
+constexpr int kWideRow = 256;
 
 // Splits a source row by its run bytes into long clear runs to skip, long opaque runs to copy
 // and the segments between them, which `blend` handles.
@@ -418,8 +421,13 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
             for (int k = 0; k < d.mWidth; ++k)
                 if (const uint32_t a = in[k] >> 24) out[k] = Blend::OverWithAlpha(in[k], a, out[k]);
         } else {
-            // Opaque destination: the run bytes skip clear runs and copy opaque ones whole.
-            WalkRuns(in, rowRuns, d.mWidth, OverOpaqueRow, out);
+            // Opaque destination: opaque pixels are copied, clear ones skipped.
+            // Wide rows are split by their run bytes: long clear runs are skipped and long opaque
+            // ones copied; a sprite's short runs go faster through the kernel in one piece.
+            if (d.mWidth >= kWideRow)
+                WalkRuns(in, rowRuns, d.mWidth, OverOpaqueRow, out);
+            else
+                OverOpaqueRow(out, in, d.mWidth);
         }
     }
     NotePixelsChanged();
@@ -506,7 +514,7 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     const int64_t du = int64_t(c * 65536), dv = int64_t(s * 65536);
     const SourceView view = ViewOf(src);
     uint32_t* dstPixels = GetPixels();
-    const uint8_t* table = SaturationTable();
+    const uint8_t* table = TableOf(mHost);
     const int cr = std::clamp(tint.mRed * tint.mAlpha / 255, 0, 255);
     const int cg = std::clamp(tint.mGreen * tint.mAlpha / 255, 0, 255);
     const int cb = std::clamp(tint.mBlue * tint.mAlpha / 255, 0, 255);
