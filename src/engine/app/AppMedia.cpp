@@ -8,6 +8,7 @@
 #include "engine/audio/music_interface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/imagelib/image_lib.h"
 #include "engine/util/Strings.h"
 
 namespace Plinth {
@@ -80,7 +81,13 @@ void PlinthAppBase::FreeAllImageCaches() {
   for (MemoryImage* image : mRegisteredImages) image->FreeAllCaches();
 }
 
-MemoryImage* PlinthAppBase::LoadImageFile(const std::string&, bool) { return nullptr; }
+MemoryImage* PlinthAppBase::LoadImageFile(const std::string& path, bool analyse) {
+  std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
+  if (!file) return nullptr;
+  auto* image = new MemoryImage(this);
+  image->SetPixels(file->bits.get(), file->width, file->height, analyse);
+  return image;
+}
 
 SharedImageHandle PlinthAppBase::FindOrLoadSharedImage(const std::string& name, const std::string& variant,
                                                        bool* loadedNow) {

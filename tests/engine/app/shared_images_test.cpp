@@ -1,5 +1,7 @@
 #include "app_fixture.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/imagelib/image_lib.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -64,6 +66,20 @@ TEST_F(SharedImagesTest, UnreferencedEntriesGoAfterTheNextUpdate) {
   app.CleanUpSharedImages();
   EXPECT_TRUE(app.mSharedImages.empty());
   EXPECT_TRUE(app.mRegisteredImages.empty());
+}
+
+TEST_F(SharedImagesTest, FilesAreReadIntoImagesAndMissingOnesGiveNone) {
+  const std::string dir = kandrel::test::MakeTempDir();
+  auto picture = ImageLib::NewImage(3, 2);
+  picture->Row(1)[2] = 0xFF102030u;
+  ASSERT_TRUE(ImageLib::SavePngFile(dir + "/pic.png", *picture));
+  TestApp app;
+  Plinth::SharedImageHandle h = app.FindOrLoadSharedImage(dir + "/pic.png", "", nullptr);
+  ASSERT_NE(h.GetImage(), nullptr);
+  EXPECT_EQ(h->GetWidth(), 3);
+  EXPECT_EQ(h->GetHeight(), 2);
+  Plinth::SharedImageHandle none = app.FindOrLoadSharedImage(dir + "/none.png", "", nullptr);
+  EXPECT_EQ(none.GetImage(), nullptr);
 }
 
 }  // namespace
