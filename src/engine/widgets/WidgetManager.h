@@ -1,0 +1,123 @@
+#pragma once
+#include <climits>
+#include <vector>
+
+#include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetContainer.h"
+
+namespace Plinth {
+
+class Graphics;
+class Image;
+class WidgetHost;
+
+// Button codes handed in by the application.
+enum PointerCode {
+    POINTER_LEFT = 1,
+    POINTER_LEFT_DOUBLE = 2,
+    POINTER_RIGHT = -1,
+    POINTER_RIGHT_DOUBLE = -2,
+    POINTER_MIDDLE = 3,
+};
+
+struct ModalMasks {
+    int mAdd = 0;
+    int mRemove = 0;
+};
+
+// The root of the widget tree: routes input and starts the passes.
+class WidgetManager : public WidgetContainer {
+public:
+    struct ModalRecord {
+        Widget* mLayer = nullptr;
+        Widget* mSavedModal = nullptr;
+        Widget* mSavedFocus = nullptr;
+        int mSavedAdd = 0;
+        int mSavedRemove = 0;
+    };
+    struct OverlayEntry {
+        Widget* mWidget = nullptr;
+        int mPriority = 0;
+    };
+
+    Widget* mCtrlTabWidget = nullptr;
+    Graphics* mCurrentGraphics = nullptr;
+    WidgetHost* mHost = nullptr;
+    Image* mTargetImage = nullptr;
+    Widget* mPopupWidget = nullptr;
+    std::vector<OverlayEntry> mOverlays;
+    int mLowestOverlayPriority = INT_MAX;
+    bool mWindowFocused = true;
+    Widget* mFocusWidget = nullptr;
+    Widget* mHeldWidget = nullptr;
+    Widget* mOverWidget = nullptr;
+    Widget* mModalWidget = nullptr;
+    int mWindowInactiveAddMask = 0;
+    int mWindowInactiveRemoveMask = 0;
+    int mBelowModalAddMask = 0;
+    int mBelowModalRemoveMask = 0;
+    ModalMasks mDefaultModalMasks{0, PASS_POINTER_INPUT | PASS_KEYBOARD_INPUT};
+    std::vector<ModalRecord> mModalRecords;
+    bool mPointerInWindow = false;
+    int mLastPointerX = 0;
+    int mLastPointerY = 0;
+    int mHeldButtons = 0;
+    int mPhysicalButtons = 0;
+    bool mKeyDown[255] = {};
+    int mDefaultFlags = PASS_UPDATE | PASS_DRAW | PASS_CLIP | PASS_POINTER_INPUT |
+                        PASS_KEYBOARD_INPUT;
+
+    explicit WidgetManager(WidgetHost* host);
+    ~WidgetManager() override;
+
+    void Resize(int width, int height);
+
+    bool HandlePointerMove(int x, int y);
+    bool HandlePointerDown(int x, int y, int code);
+    bool HandlePointerUp(int x, int y, int code);
+    bool HandlePointerExit();
+    bool HandleWheel(int notches);
+    bool HandleChar(char c);
+    bool HandleKeyDown(int key);
+    bool HandleKeyUp(int key);
+
+    void OnWindowFocusGained();
+    void OnWindowFocusLost();
+    void ReleaseHeldButtons();
+    void MoveFocusTo(Widget* widget);
+
+    Widget* GetWidgetAt(int x, int y, int* localX, int* localY);
+    bool IsBelow(Widget* a, Widget* b);
+
+    void PushModalLayer(Widget* widget, ModalMasks masks);
+    void PushModalLayerWithDefaults(Widget* widget);
+    void RemoveModalLayer(Widget* widget);
+
+    void ShowPopupWidget(Widget* widget);
+    void ClosePopupWidget();
+
+    void ForgetWidget(Widget* widget);
+    void RecheckPointerOver();
+
+    bool UpdateTick();
+    bool UpdateFraction(float fraction);
+    bool PaintDirty();
+    void PaintAllTo(Graphics& g);
+    void GetRootFlags(PassFlags* flags);
+    // Paints the queued overlays whose priority is below the given one.
+    void FlushOverlays(int upTo);
+
+    bool IsKeyDown(int key) const { return key >= 0 && key < 255 && mKeyDown[key]; }
+
+private:
+    static int ButtonBit(int code);
+    void Enter(Widget* w);
+    void Leave(Widget* w);
+    void UpdatePointerPosition(int x, int y);
+    void Drag(int x, int y);
+    // Releases every button the widget holds, clearing the hold first.
+    void ReleaseHeldOf(Widget* w, int mask);
+    void SetModalState(Widget* widget, int add, int remove);
+};
+
+}  // namespace Plinth
