@@ -26,16 +26,17 @@ void Clean(std::initializer_list<LogWidget*> ws) {
 TEST(WidgetTree, InvalidationFollowsOverlapCoverAndSeeThrough) {
     struct Case {
         const char* what;
-        bool bSeeThrough, bNoCover, useFully;
+        bool bSeeThrough, bNoCover, cSeeThrough, useFully;
         const char* expect;
     };
     // a (bottom, small), b (large, covers a), c (top, inside b). Invalidating c.
     const Case cases[] = {
-        {"plain: nothing below is touched", false, false, false, "c"},
-        {"fully: the opaque cover stops the walk", false, false, true, "bc"},
-        {"fully: see-through cover does not stop it", true, false, true, "abc"},
-        {"fully: no-cover sibling does not stop it", false, true, true, "abc"},
-        {"plain on see-through child walks as fully", false, false, false, "c"},
+        {"plain: nothing below is touched", false, false, false, false, "c"},
+        {"fully: the opaque cover stops the walk", false, false, false, true, "bc"},
+        {"fully: see-through cover does not stop it", true, false, false, true, "abc"},
+        {"fully: no-cover sibling does not stop it", false, true, false, true, "abc"},
+        {"plain on a see-through child walks as fully", false, false, true, false, "bc"},
+        {"see-through child over a see-through cover", true, false, true, false, "abc"},
     };
     for (const Case& k : cases) {
         Tree t;
@@ -46,6 +47,7 @@ TEST(WidgetTree, InvalidationFollowsOverlapCoverAndSeeThrough) {
         t.manager.AttachChild(&c);
         b.mSeeThrough = k.bSeeThrough;
         b.mNoCover = k.bNoCover;
+        c.mSeeThrough = k.cSeeThrough;
         Clean({&a, &b, &c});
         if (k.useFully)
             c.InvalidateFully();
@@ -376,4 +378,33 @@ TEST(WidgetBase, ShadowedLineRectGrowsTowardsTheOffset) {
     w.PaintCenteredTextLineShadowed(&r, g, 20, "abcd", Color(1, 1, 1), Color(0, 0, 0), {2, 3});
     EXPECT_EQ(r, Rect(38, 12, 26, 13));
     EXPECT_EQ(g.GetColor(), Color(1, 1, 1));
+}
+
+TEST(WidgetTree, FractionPassDirtyAllAndDetachAll) {
+    Tree t;
+    struct Frac : LogWidget {
+        using LogWidget::LogWidget;
+        void TickFraction(float f) override { Add("Fraction " + std::to_string(int(f * 100))); }
+    };
+    Frac a(&t.log, "a"), b(&t.log, "b");
+    t.manager.AttachChild(&a);
+    a.AttachChild(&b);
+    b.mRemoveMask = PASS_UPDATE;
+    t.Take();
+    t.manager.UpdateFraction(0.25f);
+    EXPECT_EQ(t.Take(), (Log{"a Fraction 25"}));
+
+    a.mDirty = b.mDirty = false;
+    t.manager.SetAllDirty();
+    EXPECT_TRUE(a.mDirty && b.mDirty);
+
+    auto* owned = new LogWidget(&t.log, "owned");
+    auto* nested = new LogWidget(&t.log, "nested");
+    LogWidget holder(&t.log, "holder");
+    t.manager.AttachChild(&holder);
+    holder.AttachChild(owned);
+    owned->AttachChild(nested);
+    holder.DetachAllChildren(true, true);  // deletes both, deepest first detached
+    EXPECT_TRUE(holder.mChildren.empty());
+    t.manager.DetachChild(&holder);
 }
