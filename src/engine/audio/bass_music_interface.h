@@ -15,6 +15,13 @@ struct MusicTrackLevels {
   bool stopWhenFaded = false;
 };
 
+// Moves a track's volume one fade step on: clamps it at the cap or at 0, ending the fade there.
+// True when the fade ran out below 0 on a track that stops when faded out.
+bool StepFade(MusicTrackLevels& levels);
+
+// The extension after the last ".", lower-cased; empty without one.
+std::string LowerExtension(const std::string& fileName);
+
 class BassMusicInterface : public MusicInterface {
  public:
   struct Track : MusicTrackLevels {

@@ -9,6 +9,7 @@
 namespace Plinth {
 
 class DSoundManager;
+struct FMOD_INSTANCE;
 
 class DSoundInstance : public SoundInstance {
  public:
@@ -32,6 +33,8 @@ class DSoundInstance : public SoundInstance {
 
   // Applies the volume formula with the manager's master volume.
   void RehupVolume();
+  // Halts without clearing auto-discard, so a halted effect is still reclaimed later.
+  void HaltKeepingAutoDiscard();
   platform::SoundBuffer* Buffer() const { return buffer_; }
   uint32_t BaseFrequency() const { return baseFrequency_; }
 
@@ -91,6 +94,10 @@ class DSoundManager : public SoundManager {
   bool WriteWavCache(int id, const std::string& cachePath, const std::string& sourcePath);
   // Where the decoded copy of a relative sound name is kept; empty for absolute names.
   static std::string CachePathFor(const std::string& name);
+  // The shared application-data folder the cache lives under (with a trailing separator); the
+  // application sets it at start-up. Defaults to the platform's shared data folder.
+  static void SetAppDataFolder(const std::string& folder);
+  static const std::string& AppDataFolder();
 
   double MasterVolume() const { return masterVolume_; }
   platform::DirectSound* Sound() const { return sound_; }
@@ -99,9 +106,11 @@ class DSoundManager : public SoundManager {
   const std::string& FileName(int id) const;
 
  private:
-  bool CreateSlotBuffer(int id, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t bytes);
-  bool FillSlot(int id, const void* data, uint32_t bytes);
-  void ReclaimDiscarded();
+  // Creates the slot's buffer and locks all of it; null on failure.
+  uint8_t* CreateSlotBuffer(int id, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t bytes);
+  // Unlocks what CreateSlotBuffer locked and records the data size; false when the unlock fails.
+  bool FinishSlotBuffer(int id, uint8_t* data, uint32_t bytes);
+  void DropSlotBuffer(int id);
 
   std::array<platform::SoundBuffer*, kSlotCount> sources_{};
   std::array<std::string, kSlotCount> fileNames_;
@@ -114,6 +123,10 @@ class DSoundManager : public SoundManager {
   uint32_t lastReclaimTime_ = 0;
   platform::DirectSound* sound_ = nullptr;
   bool useFMod_ = false;
+  FMOD_INSTANCE* fmod_ = nullptr;  // a reference on the shared table when FMOD is in use
 };
+
+// The 16-bit sample of an 8-bit mu-law byte.
+int16_t MuLawToPcm16(uint8_t code);
 
 }  // namespace Plinth

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/fonts/Font.h"
+#include "engine/util/Matrix.h"
 
 namespace Plinth {
 
@@ -132,6 +133,37 @@ void Graphics::DrawImageMatrix(Image* image, const Matrix3x3& matrix, const Rect
     if (!image) return;
     mDestImage->BlitMatrix(image, x + mTransX, y + mTransY, matrix, mClipRect, ImageTint(),
                            mDrawMode, source, mSmoothTransforms);
+}
+
+void Graphics::DrawImageTransformed(Image* image, const AffineTransform& transform, float x,
+                                    float y) {
+    if (!image) return;
+    DrawImageTransformed(image, transform, Rect(0, 0, image->mWidth, image->mHeight), x, y);
+}
+
+void Graphics::DrawImageTransformed(Image* image, const AffineTransform& t, const Rect& source,
+                                    float x, float y) {
+    if (!image) return;
+    const float hw = float(source.mWidth) * 0.5f, hh = float(source.mHeight) * 0.5f;
+    if (t.fullMatrix) {
+        AffineTransform built = t;
+        DrawImageMatrix(image, built.GetMatrix(), source, x, y);
+    } else if (t.hasRotation) {
+        const float cx = hw - t.preTranslation.x, cy = hh - t.preTranslation.y;
+        const float px = x + t.postTranslation.x - cx + 0.5f;
+        const float py = y + t.postTranslation.y - cy + 0.5f;
+        DrawImageRotated(image, int(px), int(py), double(t.rotation), int(cx), int(cy), source);
+    } else if (t.hasScale) {
+        const float sw = hw * t.scale.x, sh = hh * t.scale.y;
+        DrawImageStretched(image,
+                           Rect(int(x + t.postTranslation.x - sw), int(y + t.postTranslation.y - sh),
+                                int(2 * sw), int(2 * sh)),
+                           source);
+    } else {
+        const float px = t.postTranslation.x + t.preTranslation.x + x - hw + 0.5f;
+        const float py = t.postTranslation.y + t.preTranslation.y + y - hh + 0.5f;
+        DrawImageAt(image, int(px), int(py), source);
+    }
 }
 
 void Graphics::DrawImageFramed(const Rect& dest, Image* image) {

@@ -8,6 +8,7 @@
 
 namespace Plinth {
 
+class AffineTransform;
 class Font;
 class Matrix3x3;
 
@@ -89,6 +90,11 @@ public:
                           const Rect& source);
     void DrawImageMatrix(Image* image, const Matrix3x3& matrix, const Rect& source, float x,
                          float y);
+    // The source centred on the transform's origin, offset by (x, y); simple transforms go to
+    // the plain, rotated and stretched blits, full matrices to the matrix blit.
+    void DrawImageTransformed(Image* image, const AffineTransform& transform, float x, float y);
+    void DrawImageTransformed(Image* image, const AffineTransform& transform, const Rect& source,
+                              float x, float y);
     // Nine-piece box: corners kept, edges and centre tiled.
     void DrawImageFramed(const Rect& source, const Rect& dest, Image* image);
     void DrawImageFramed(const Rect& dest, Image* image);

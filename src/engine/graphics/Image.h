@@ -4,6 +4,7 @@
 
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Rect.h"
+#include "engine/raster/TriangleRasterizer.h"
 
 namespace Plinth {
 
@@ -37,17 +38,10 @@ struct Span {
     int width = 0;
 };
 
-// A textured vertex: position in destination pixels, u and v as fractions of the source's size.
-struct TriVertex {
-    float x = 0;
-    float y = 0;
-    float u = 0;
-    float v = 0;
-    uint32_t color = 0;
-};
-
+// Three textured vertices: position in destination pixels, u and v as fractions of the source's
+// size, packed colour 0xAARRGGBB.
 struct TriVertexTriangle {
-    TriVertex v[3];
+    ClipVertex v[3];
 };
 
 enum DrawMode { DRAWMODE_NORMAL = 0, DRAWMODE_ADDITIVE = 1 };

@@ -2,6 +2,7 @@
 // Per-pixel stages shared by every span filler: texel fetch, colour modulation and the store or
 // blend of each destination format. All arithmetic is unsigned 32-bit and truncating; channels
 // stay packed in one word and are multiplied in place under byte masks.
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/raster/SpanFillers.h"
@@ -41,15 +42,13 @@ inline uint32_t FetchBilinear(const FillerTexture& t, uint32_t U, uint32_t V) {
   const uint32_t a10 = (w10 * (t10 >> 24)) >> 16;
   const uint32_t a01 = (w01 * (t01 >> 24)) >> 16;
   const uint32_t a11 = (w11 * (t11 >> 24)) >> 16;
-  const uint32_t red = (t00 & 0xFF0000) * a00 + (t10 & 0xFF0000) * a10 + (t01 & 0xFF0000) * a01 +
-                       (t11 & 0xFF0000) * a11;
+  // Red and blue share one product per texel: each weighted sum stays within its 16 bits.
+  const uint32_t rb = (t00 & 0xFF00FF) * a00 + (t10 & 0xFF00FF) * a10 + (t01 & 0xFF00FF) * a01 +
+                      (t11 & 0xFF00FF) * a11;
   const uint32_t green = (t00 & 0xFF00) * a00 + (t10 & 0xFF00) * a10 + (t01 & 0xFF00) * a01 +
                          (t11 & 0xFF00) * a11;
-  const uint32_t blue =
-      (t00 & 0xFF) * a00 + (t10 & 0xFF) * a10 + (t01 & 0xFF) * a01 + (t11 & 0xFF) * a11;
   const uint32_t alpha = a00 + a10 + a01 + a11;
-  return (alpha << 24) |
-         (((red & 0xFF000000) | (green & 0xFF0000) | (blue & 0xFF00)) >> 8);
+  return (alpha << 24) | ((rb >> 8) & 0xFF00FF) | ((green >> 8) & 0xFF00);
 }
 
 // (channel * factor) >> 8 for red, green and blue, each cut to 8 bits; the result's top byte is 0.
@@ -74,9 +73,27 @@ inline void Composite8888(uint32_t* p, uint32_t wr, uint32_t wg, uint32_t wb, ui
   // Nothing over nothing: there is no colour to write, and no divisor.
   if (g == 0) return;
   const uint32_t inv = 256 - alpha;
-  uint32_t qr = ((((d >> 16) & 0xFF) * da >> 8) * inv + wr) / g;
-  uint32_t qg = ((((d >> 8) & 0xFF) * da >> 8) * inv + wg) / g;
-  uint32_t qb = (((d & 0xFF) * da >> 8) * inv + wb) / g;
+  const uint32_t nr = ((((d >> 16) & 0xFF) * da) >> 8) * inv + wr;
+  const uint32_t ng = ((((d >> 8) & 0xFF) * da) >> 8) * inv + wg;
+  const uint32_t nb = (((d & 0xFF) * da) >> 8) * inv + wb;
+  uint32_t qr, qg, qb;
+  if (g == 256) {  // every source over an opaque destination
+    qr = nr >> 8;
+    qg = ng >> 8;
+    qb = nb >> 8;
+  } else if (g == 1) {
+    qr = nr;
+    qg = ng;
+    qb = nb;
+  } else {
+    // One reciprocal instead of three divisions. The numerators stay below 2^17, so the
+    // reciprocal's error (under 2^-15) never reaches the next multiple of 1/g: the quotients
+    // are exact.
+    const uint64_t m = 0xFFFFFFFFu / g + 1;
+    qr = static_cast<uint32_t>((nr * m) >> 32);
+    qg = static_cast<uint32_t>((ng * m) >> 32);
+    qb = static_cast<uint32_t>((nb * m) >> 32);
+  }
   // A premultiplied source over transparency can reach 256; keep it inside its byte.
   if (qr > 255) qr = 255;
   if (qg > 255) qg = 255;
@@ -87,19 +104,38 @@ inline void Composite8888(uint32_t* p, uint32_t wr, uint32_t wg, uint32_t wb, ui
 struct Group8888 {
   using Pixel = uint32_t;
   static void Store(Pixel* p, uint32_t c) { *p = 0xFF000000u | c; }
+
+  // w holds the source terms divided by 256, one byte a channel.
+  static void Composite(Pixel* p, uint32_t w, uint32_t alpha) {
+    // Over an opaque pixel the composite's alpha is 256, and while no source term exceeds alpha
+    // (a weighted channel never does) each channel sum stays below 2^16, so the channels can
+    // share two products and need no division.
+    const uint32_t d = *p;
+    if ((d >> 24) == 255 && alpha != 0 && ((w >> 16) & 0xFF) <= alpha &&
+        ((w >> 8) & 0xFF) <= alpha && (w & 0xFF) <= alpha) {
+      const uint32_t inv = 256 - alpha;
+      const uint32_t rb = ((((d & 0xFF00FF) * 255) >> 8) & 0xFF00FF) * inv + ((w & 0xFF00FF) << 8);
+      const uint32_t g = ((((d & 0xFF00) * 255) >> 8) & 0xFF00) * inv + ((w & 0xFF00) << 8);
+      *p = 0xFF000000u | ((rb >> 8) & 0xFF00FF) | ((g >> 8) & 0xFF00);
+      return;
+    }
+    Composite8888(p, (w >> 8) & 0xFF00, w & 0xFF00, (w << 8) & 0xFF00, alpha);
+  }
   template <bool Premultiplied>
   static void Blend(Pixel* p, uint32_t s, uint32_t alpha) {
-    const uint32_t w = Premultiplied ? s : WeightRgb(s, alpha);
-    Composite8888(p, (w >> 8) & 0xFF00, w & 0xFF00, (w << 8) & 0xFF00, alpha);
+    Composite(p, Premultiplied ? s : WeightRgb(s, alpha), alpha);
   }
   static void Untextured(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t B) {
     if (A > 0xF00000) {
       *p = 0xFF000000u | (R & 0xFF0000) | ((G >> 8) & 0xFF00) | ((B >> 16) & 0xFF);
     } else if (A > 0x80000) {
       const uint32_t a = A >> 16;
-      // Red keeps its whole fraction, green the top 8 bits of it, blue none.
-      Composite8888(p, 256 * ((a * R) >> 24), 256 * ((a * (G >> 8)) >> 16),
-                    256 * ((a * (B >> 16)) >> 8), a);
+      // Red keeps its whole fraction, green the top 8 bits of it, blue none. A channel that has
+      // strayed above 255 gives a term beyond its byte; at 255 it already yields a full channel.
+      const uint32_t wr = (a * R) >> 24;
+      const uint32_t wg = std::min((a * (G >> 8)) >> 16, 255u);
+      const uint32_t wb = std::min((a * (B >> 16)) >> 8, 255u);
+      Composite(p, (wr << 16) | (wg << 8) | wb, a);
     }
   }
 };

@@ -177,9 +177,9 @@ struct Filler {
     const int64_t pre = firstRow * 65536 - top.y;
     Edge longEdge = MakeEdge(top, bot, longStep, pre);
 
-    uint32_t qL[kCount > 0 ? kCount : 1];
-    uint32_t qStep[kCount > 0 ? kCount : 1];
-    uint32_t grad[kCount > 0 ? kCount : 1];
+    uint32_t qL[kCount > 0 ? kCount : 1] = {};
+    uint32_t qStep[kCount > 0 ? kCount : 1] = {};
+    uint32_t grad[kCount > 0 ? kCount : 1] = {};
     const int64_t rw = Recip(int64_t{mid.x} - xm);
     for (int i = 0; i < kCount; ++i) {
       const int32_t step = Slope(int64_t{Attr(bot, i)} - Attr(top, i), rl);
@@ -203,6 +203,11 @@ struct Filler {
     auto* row = static_cast<unsigned char*>(pixels) + static_cast<ptrdiff_t>(firstRow * stride);
 
     auto drawRows = [&](Edge shortEdge, int64_t rows) {
+      // A private copy: destination stores could alias the caller's records, which would force
+      // the texture fields to be reloaded for every pixel.
+      const PixelContext pc = ctx;
+      uint32_t dq[kCount > 0 ? kCount : 1];
+      for (int i = 0; i < kCount; ++i) dq[i] = grad[i];
       for (; rows > 0; --rows) {
         const int64_t xl = longEdge.At();
         const int64_t xs = shortEdge.At();
@@ -220,8 +225,8 @@ struct Filler {
           }
           Pixel* p = reinterpret_cast<Pixel*>(row) + (c0 >> 16);
           for (; n > 0; --n, ++p) {
-            Shade(p, q, ctx);
-            for (int i = 0; i < kCount; ++i) q[i] += grad[i];
+            Shade(p, q, pc);
+            for (int i = 0; i < kCount; ++i) q[i] += dq[i];
           }
         }
         longEdge.x += longEdge.step;

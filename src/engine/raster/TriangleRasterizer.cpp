@@ -112,10 +112,11 @@ unsigned ClipTriangle(const ClipVertex* a, const ClipVertex* b, const ClipVertex
   gClipVertexPoolUsed = 0;
   const ClipVertex* input[4] = {a, b, c, nullptr};
   const ClipVertex* scratch[kClipListSize];
-  if (ClipPolygonLeft(scratch, input, left) < 3) return 0;
-  if (ClipPolygonRight(out, scratch, right) < 3) return 0;
-  if (ClipPolygonTop(scratch, out, top) < 3) return 0;
-  return ClipPolygonBottom(out, scratch, bottom);
+  if (ClipPolygonLeft(scratch, input, left) >= 3 && ClipPolygonRight(out, scratch, right) >= 3 &&
+      ClipPolygonTop(scratch, out, top) >= 3)
+    return ClipPolygonBottom(out, scratch, bottom);
+  out[0] = nullptr;
+  return 0;
 }
 
 // ---- strip entry ----

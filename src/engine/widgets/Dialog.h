@@ -29,6 +29,8 @@ enum { DIALOG_YES_NO = 1, DIALOG_OK_CANCEL = 2, DIALOG_FOOTER_BUTTON = 3 };
 // 5 box fill and 6 box outline without a component image.
 class Dialog : public Widget, public ButtonListener {
 public:
+    enum : int { ID_YES = DIALOG_BUTTON_FIRST, ID_NO = DIALOG_BUTTON_SECOND };
+
     DialogListener* mDialogListener;
     Image* mComponentImage;
     DialogButton* mFirstButton = nullptr;   // owned

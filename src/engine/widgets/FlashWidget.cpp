@@ -99,7 +99,7 @@ void FlashWidget::SetBounds(int x, int y, int width, int height) {
 
 void FlashWidget::Send(uint32_t message, uint32_t keyFlags, int x, int y) {
     if (!mPlayer) return;
-    IntPoint s = GetScreenPosition();
+    WidgetPoint s = GetScreenPosition();
     mPlayer->SendPointerMessage(message, keyFlags, x + s.x, y + s.y);
 }
 

@@ -130,7 +130,7 @@ void Widget::PaintCenteredTextLine(Rect* out, Graphics& g, int y, const std::str
 
 void Widget::PaintCenteredTextLineShadowed(Rect* out, Graphics& g, int y, const std::string& text,
                                            const Color& textColor, const Color& shadowColor,
-                                           const IntPoint& offset) {
+                                           const WidgetPoint& offset) {
     Font* font = g.GetFont();
     if (!font) return;
     int w = font->TextWidth(text);
@@ -202,8 +202,8 @@ Rect Widget::GetInnerBounds() {
                 mHeight - mInsetTop - mInsetBottom);
 }
 
-IntPoint Widget::GetScreenPosition() const {
-    IntPoint p{mX, mY};
+WidgetPoint Widget::GetScreenPosition() const {
+    WidgetPoint p{mX, mY};
     for (const WidgetContainer* n = mParent; n; n = n->mParent) {
         p.x += n->mX;
         p.y += n->mY;

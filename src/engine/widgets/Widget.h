@@ -3,14 +3,21 @@
 #include <vector>
 
 #include "engine/graphics/Color.h"
-#include "engine/graphics/Image.h"
 #include "engine/graphics/Rect.h"
 #include "engine/widgets/WidgetContainer.h"
 
 namespace Plinth {
 
 class Font;
+class Graphics;
+class Image;
 class WidgetHost;
+
+// A position or offset in widget coordinates.
+struct WidgetPoint {
+    int x = 0;
+    int y = 0;
+};
 
 // A node of the tree that is shown and takes input. The input hooks are empty here.
 class Widget : public WidgetContainer {
@@ -75,7 +82,7 @@ public:
     }
     virtual void PaintCenteredTextLineShadowed(Rect* out, Graphics& g, int y,
                                                const std::string& text, const Color& textColor,
-                                               const Color& shadowColor, const IntPoint& offset);
+                                               const Color& shadowColor, const WidgetPoint& offset);
     virtual void PaintCenteredTextLine(Rect* out, Graphics& g, int y, const std::string& text);
     virtual int PaintText(Graphics& g, const std::string& text, int x, int y, int width,
                           int justification, bool draw = true, int start = 0, int length = -1);
@@ -89,7 +96,7 @@ public:
     virtual bool ContainsPoint(int x, int y);
     virtual Rect GetInnerBounds();
 
-    IntPoint GetScreenPosition() const;
+    WidgetPoint GetScreenPosition() const;
     // The manager's host when attached, else the current host; may be null.
     WidgetHost* GetHost() const;
     void SelectCursor(int cursor) const;

@@ -76,7 +76,7 @@ public:
     void DetachChild(Widget* widget);
     void DetachAllChildren(bool deleteChildren, bool recursive);
     void PlaceAbove(Widget* widget, Widget* reference);
-    void SetAllDirty();
+    virtual void SetAllDirty();
     bool HasChild(const Widget* widget) const;
 
     // Hit test in this node's coordinates; the local coordinates are written when non-null.

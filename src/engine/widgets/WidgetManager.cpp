@@ -6,6 +6,8 @@
 
 namespace Plinth {
 
+WidgetManager::WidgetManager(PlinthAppBase* app) : mApp(app) { mManager = this; }
+
 WidgetManager::WidgetManager(WidgetHost* host) : mHost(host) { mManager = this; }
 
 WidgetManager::~WidgetManager() = default;
@@ -101,7 +103,7 @@ void WidgetManager::Drag(int x, int y) {
         Leave(old);
     }
     if (!mHeldWidget) return;
-    IntPoint s = mHeldWidget->GetScreenPosition();
+    WidgetPoint s = mHeldWidget->GetScreenPosition();
     mHeldWidget->OnPointerDrag(x - s.x, y - s.y);
     if (!mHeldWidget) return;
     Widget* p = GetWidgetAt(x, y, nullptr, nullptr);
@@ -131,7 +133,7 @@ bool WidgetManager::HandlePointerDown(int x, int y, int code) {
     // The focus hooks may have detached it.
     if (mHeldWidget != p) return true;
     p->mIsDown = true;
-    IntPoint s = p->GetScreenPosition();
+    WidgetPoint s = p->GetScreenPosition();
     p->OnPointerPress(x - s.x, y - s.y, code);
     return true;
 }
@@ -144,7 +146,7 @@ bool WidgetManager::HandlePointerUp(int x, int y, int code) {
         mHeldButtons &= ~bit;
         if (mHeldButtons == 0) mHeldWidget = nullptr;
         w->mIsDown = false;
-        IntPoint s = w->GetScreenPosition();
+        WidgetPoint s = w->GetScreenPosition();
         w->OnPointerRelease(x - s.x, y - s.y, code);
     } else {
         mHeldButtons &= ~bit;
@@ -158,7 +160,7 @@ void WidgetManager::ReleaseHeldOf(Widget* w, int mask) {
     for (int code : kCodes) {
         if (!(mask & ButtonBit(code))) continue;
         w->mIsDown = false;
-        IntPoint s = w->GetScreenPosition();
+        WidgetPoint s = w->GetScreenPosition();
         w->OnPointerRelease(mLastPointerX - s.x, mLastPointerY - s.y, code);
     }
 }
@@ -176,7 +178,8 @@ void WidgetManager::ReleaseHeldButtons() {
     mHeldWidget = nullptr;
 }
 
-bool WidgetManager::HandlePointerExit() {
+bool WidgetManager::HandlePointerExit(int x, int y) {
+    (void)x, (void)y;
     mPointerInWindow = false;
     if (Widget* old = mOverWidget) {
         mOverWidget = nullptr;
@@ -422,7 +425,7 @@ void WidgetManager::FlushOverlays(int upTo) {
                 Widget* w = e.mWidget;
                 e.mWidget = nullptr;
                 Graphics copy(*mCurrentGraphics);
-                IntPoint s = w->GetScreenPosition();
+                WidgetPoint s = w->GetScreenPosition();
                 copy.MoveOrigin(s.x, s.y);
                 w->PaintOverlay(copy);
             } else if (e.mPriority < next) {

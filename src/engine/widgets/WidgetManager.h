@@ -9,6 +9,7 @@ namespace Plinth {
 
 class Graphics;
 class Image;
+class PlinthAppBase;
 class WidgetHost;
 
 // Button codes handed in by the application.
@@ -25,7 +26,8 @@ struct ModalMasks {
     int mRemove = 0;
 };
 
-// The root of the widget tree: routes input and starts the passes.
+// The root of the widget tree: routes input and starts the passes. The application's entry
+// points are virtual so that what the application feeds in can be observed.
 class WidgetManager : public WidgetContainer {
 public:
     struct ModalRecord {
@@ -40,8 +42,12 @@ public:
         int mPriority = 0;
     };
 
+    static constexpr int kKeyCount = 255;
+
     Widget* mCtrlTabWidget = nullptr;
     Graphics* mCurrentGraphics = nullptr;
+    PlinthAppBase* mApp = nullptr;
+    // The widgets' host; null means the current host (WidgetHost::Current()).
     WidgetHost* mHost = nullptr;
     Image* mTargetImage = nullptr;
     Widget* mPopupWidget = nullptr;
@@ -63,27 +69,29 @@ public:
     int mLastPointerY = 0;
     int mHeldButtons = 0;
     int mPhysicalButtons = 0;
-    bool mKeyDown[255] = {};
+    bool mKeyDown[kKeyCount] = {};
     int mDefaultFlags = PASS_UPDATE | PASS_DRAW | PASS_CLIP | PASS_POINTER_INPUT |
                         PASS_KEYBOARD_INPUT;
 
+    explicit WidgetManager(PlinthAppBase* app);
     explicit WidgetManager(WidgetHost* host);
     ~WidgetManager() override;
 
-    void Resize(int width, int height);
+    virtual void Resize(int width, int height);
 
-    bool HandlePointerMove(int x, int y);
-    bool HandlePointerDown(int x, int y, int code);
-    bool HandlePointerUp(int x, int y, int code);
-    bool HandlePointerExit();
-    bool HandleWheel(int notches);
-    bool HandleChar(char c);
-    bool HandleKeyDown(int key);
-    bool HandleKeyUp(int key);
+    virtual bool HandlePointerMove(int x, int y);
+    virtual bool HandlePointerDown(int x, int y, int code);
+    virtual bool HandlePointerUp(int x, int y, int code);
+    // The position is where the pointer left; routing does not need it.
+    virtual bool HandlePointerExit(int x, int y);
+    virtual bool HandleWheel(int notches);
+    virtual bool HandleChar(char c);
+    virtual bool HandleKeyDown(int key);
+    virtual bool HandleKeyUp(int key);
 
-    void OnWindowFocusGained();
-    void OnWindowFocusLost();
-    void ReleaseHeldButtons();
+    virtual void OnWindowFocusGained();
+    virtual void OnWindowFocusLost();
+    virtual void ReleaseHeldButtons();
     void MoveFocusTo(Widget* widget);
 
     Widget* GetWidgetAt(int x, int y, int* localX, int* localY);
@@ -99,15 +107,19 @@ public:
     void ForgetWidget(Widget* widget);
     void RecheckPointerOver();
 
-    bool UpdateTick();
+    virtual bool UpdateTick();
     bool UpdateFraction(float fraction);
-    bool PaintDirty();
+    virtual bool PaintDirty();
     void PaintAllTo(Graphics& g);
     void GetRootFlags(PassFlags* flags);
     // Paints the queued overlays whose priority is below the given one.
     void FlushOverlays(int upTo);
 
-    bool IsKeyDown(int key) const { return key >= 0 && key < 255 && mKeyDown[key]; }
+    bool IsKeyDown(int key) const { return key >= 0 && key < kKeyCount && mKeyDown[key]; }
+    void SetTargetImage(Image* image) { mTargetImage = image; }
+    Image* TargetImage() const { return mTargetImage; }
+    // Buttons held on the held widget: left 1, right 2, middle 4.
+    int HeldButtons() const { return mHeldButtons; }
 
 private:
     static int ButtonBit(int code);

@@ -37,9 +37,11 @@ void MixOne(MixVoice& v, int32_t* acc, size_t frames, uint32_t outputRate) {
   PanGains(v.volume, v.pan, &gainL, &gainR);
   const uint64_t step = (static_cast<uint64_t>(v.frequency) << 32) / outputRate;
   const uint64_t end = static_cast<uint64_t>(v.frames) << 32;
+  const uint32_t loopStart = v.loopStart < v.frames ? v.loopStart : 0;
+  const uint64_t loopBegin = static_cast<uint64_t>(loopStart) << 32;
+  const uint64_t loopLength = end - loopBegin;
   const int rightChannel = v.channels == 2 ? 1 : 0;
   uint64_t pos = v.position;
-  if (pos >= end) pos = v.looping ? pos % end : end;
   for (size_t i = 0; i < frames; ++i) {
     if (pos >= end) {
       if (!v.looping) {
@@ -47,12 +49,12 @@ void MixOne(MixVoice& v, int32_t* acc, size_t frames, uint32_t outputRate) {
         pos = 0;
         break;
       }
-      pos %= end;
+      pos = loopBegin + (pos - end) % loopLength;
     }
     const uint32_t frame = static_cast<uint32_t>(pos >> 32);
     const int32_t frac = static_cast<int32_t>((pos >> 16) & 0xFFFF);
     uint32_t next = frame + 1;
-    if (next >= v.frames) next = v.looping ? 0 : frame;
+    if (next >= v.frames) next = v.looping ? loopStart : frame;
     const int32_t l0 = SampleAt(v, frame, 0);
     const int32_t l1 = SampleAt(v, next, 0);
     const int32_t l = l0 + static_cast<int32_t>((static_cast<int64_t>(l1 - l0) * frac) >> 16);

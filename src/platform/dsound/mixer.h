@@ -16,6 +16,7 @@ struct MixVoice {
   int32_t volume = 0;  // hundredths of a dB, -10000 (silent) .. 0
   int32_t pan = 0;     // -10000 (left only) .. 10000 (right only)
   bool looping = false;
+  uint32_t loopStart = 0;  // frame a looping voice wraps back to
   bool playing = false;
   uint64_t position = 0;  // frame position, 32.32 fixed point
 };

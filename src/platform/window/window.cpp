@@ -250,7 +250,7 @@ void TranslateLocked(const NativeEvent& e) {
     case K::ButtonUp: {
       WindowRecord* source = Find(e.window);
       if (!source) return;
-      if (!(source->lastPointer == IntPoint{e.x, e.y}) || !source->pointerInside) PointerMoveLocked(e.window, e.x, e.y);
+      if (!(source->lastPointer == IntPoint{e.x, e.y})) PointerMoveLocked(e.window, e.x, e.y);
       const WindowHandle target = s.capture && Find(s.capture) ? s.capture : e.window;
       WindowRecord* r = Find(target);
       const IntRect sc = ClientScreenRect(*source);

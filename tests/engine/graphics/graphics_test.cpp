@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/Graphics.h"
+#include "engine/util/Matrix.h"
 #include "test_helpers.h"
 
 using namespace Plinth;
@@ -368,4 +369,28 @@ TEST(GraphicsFramed, NarrowBoxDrawsCornersAndSidesOnly) {
     EXPECT_EQ(corners, 4);
     EXPECT_EQ(sides, 2 * 5);  // (20 - 6 + 2) / 3 = 5 tiles each side
     EXPECT_EQ(others, 0);
+}
+
+TEST(Graphics, TransformedDrawsPickTheSimplestBlit) {
+    RecordingImage dst(100, 100), src(4, 6);
+    Graphics g(&dst);
+    AffineTransform moved;
+    moved.Translate(10, 20);
+    AffineTransform scaled;
+    scaled.Scale(2, 3);
+    scaled.Translate(10, 20);
+    AffineTransform turned;
+    turned.Rotate(0.5f);
+    turned.Translate(10, 20);
+    AffineTransform mirrored;
+    mirrored.Scale(-1, 1);
+    g.DrawImageTransformed(&src, moved, 1, 2);
+    g.DrawImageTransformed(&src, scaled, 1, 2);
+    g.DrawImageTransformed(&src, turned, 1, 2);
+    g.SetSmoothTransforms(true);
+    g.DrawImageTransformed(&src, mirrored, Rect(0, 0, 2, 2), 1, 2);
+    EXPECT_EQ(dst.log, (Log{"Blit 9,19 (0,0,4,6) #255.255.255.255 0",
+                            "Stretch (7,13,8,18) (0,0,4,6) (0,0,100,100) #255.255.255.255",
+                            "Rotated 9,19 (0,0,4,6) (0,0,100,100) #255.255.255.255 a=0.5 c=2,3",
+                            "Matrix 1,2 (0,0,2,2) (0,0,100,100) #255.255.255.255 smooth"}));
 }

@@ -5,6 +5,10 @@
 #include "engine/fonts/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/ImageHost.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/NativeDisplay.h"
+#include <algorithm>
 
 namespace kandrel::test {
 
@@ -74,6 +78,14 @@ public:
                  R(clip).c_str(), C(c).c_str(), angle, cx, cy);
         log.push_back(buf);
     }
+    void BlitMatrix(Plinth::Image*, float x, float y, const Plinth::Matrix3x3&,
+                    const Plinth::Rect& clip, const Plinth::Color& c, int, const Plinth::Rect& s,
+                    bool smooth) override {
+        char buf[160];
+        snprintf(buf, sizeof buf, "Matrix %g,%g %s %s%s%s", x, y, R(s).c_str(), R(clip).c_str(),
+                 C(c).c_str(), smooth ? " smooth" : "");
+        log.push_back(buf);
+    }
     static std::string R(const Plinth::Rect& r) {
         return "(" + std::to_string(r.mX) + "," + std::to_string(r.mY) + "," +
                std::to_string(r.mWidth) + "," + std::to_string(r.mHeight) + ")";
@@ -109,5 +121,74 @@ public:
     }
     std::vector<int> hits;
 };
+
+// Stands in for the application: records registrations and answers the display questions.
+class FakeHost : public Plinth::ImageHost {
+public:
+    FakeHost() : mPrevious(Current()) { SetCurrent(this); }
+    ~FakeHost() override { SetCurrent(mPrevious); }
+    void RegisterImage(Plinth::MemoryImage* image) override { images.push_back(image); }
+    void UnregisterImage(Plinth::MemoryImage* image) override {
+        images.erase(std::remove(images.begin(), images.end(), image), images.end());
+    }
+    void DropImageFromDisplay(Plinth::MemoryImage*) override { ++dropped; }
+    bool Is3DActive() override { return threeD; }
+    Plinth::NativeDisplay* GetDisplay() override { return display; }
+    bool ReadBackTextures(Plinth::MemoryImage* image) override {
+        if (!readBackValue) return false;
+        uint32_t* p = image->PeekPixels();
+        std::fill(p, p + image->mWidth * image->mHeight, readBackValue);
+        return true;
+    }
+    void SetSharedImagesNeedCleanUp() override { ++cleanUps; }
+
+    std::vector<Plinth::MemoryImage*> images;
+    int dropped = 0;
+    int cleanUps = 0;
+    bool threeD = false;
+    uint32_t readBackValue = 0;
+    Plinth::NativeDisplay* display = nullptr;
+
+private:
+    Plinth::ImageHost* mPrevious;
+};
+
+inline Plinth::NativeDisplay Display32() {
+    Plinth::NativeDisplay d;
+    d.mBitsPerPixel = 32;
+    d.mRedMask = 0xFF0000;
+    d.mGreenMask = 0xFF00;
+    d.mBlueMask = 0xFF;
+    d.mRedBits = d.mGreenBits = d.mBlueBits = 8;
+    d.mRedShift = 16;
+    d.mGreenShift = 8;
+    d.mBlueShift = 0;
+    return d;
+}
+
+inline Plinth::NativeDisplay Display565() {
+    Plinth::NativeDisplay d;
+    d.mBitsPerPixel = 16;
+    d.mRedMask = 0xF800;
+    d.mGreenMask = 0x07E0;
+    d.mBlueMask = 0x001F;
+    d.mRedBits = 5;
+    d.mGreenBits = 6;
+    d.mBlueBits = 5;
+    d.mRedShift = 11;
+    d.mGreenShift = 5;
+    d.mBlueShift = 0;
+    return d;
+}
+
+// A memory image with the given rows of pixels.
+inline void Fill(Plinth::MemoryImage& image, int w, int h, std::vector<uint32_t> pixels) {
+    image.SetPixels(pixels.data(), w, h, true);
+}
+
+inline std::vector<uint32_t> PixelsOf(Plinth::MemoryImage& image) {
+    const uint32_t* p = image.GetPixels();
+    return std::vector<uint32_t>(p, p + image.mWidth * image.mHeight);
+}
 
 }  // namespace kandrel::test

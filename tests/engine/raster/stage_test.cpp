@@ -2,6 +2,7 @@
 // the packed arithmetic against per-channel formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -275,6 +276,59 @@ TEST(PackedArithmetic, Blend888EqualsPerChannelFormula) {
         }
         ASSERT_EQ(straight >> 24, 0xFFu);
       }
+}
+
+TEST(PackedArithmetic, Composite8888EqualsPerChannelDivision) {
+  for (uint32_t alpha = 0; alpha < 240; ++alpha)
+    for (uint32_t da = 0; da < 256; ++da)
+      for (uint32_t x = 0; x < 256; ++x) {
+        const uint32_t dst = (da << 24) | (x << 16) | ((255 - x) << 8) | (x ^ 0xA5);
+        const uint32_t src = ((x * 7) & 0xFF) << 16 | (alpha << 8) | (x >> 1);
+        for (bool premultiplied : {false, true}) {
+          uint32_t px = dst;
+          if (premultiplied) {
+            stage::Group8888::Blend<true>(&px, src, alpha);
+          } else {
+            stage::Group8888::Blend<false>(&px, src, alpha);
+          }
+          const uint32_t g = 256 - (((256 - da) * (256 - alpha)) >> 8);
+          if (g == 0) {
+            ASSERT_EQ(px, dst);
+            continue;
+          }
+          ASSERT_EQ(px >> 24, g - 1);
+          for (int i = 0; i < 3; ++i) {
+            const uint32_t w = 256 * (premultiplied ? Ch(src, i) : (Ch(src, i) * alpha) >> 8);
+            const uint32_t q = (((Ch(dst, i) * da) >> 8) * (256 - alpha) + w) / g;
+            ASSERT_EQ(Ch(px, i), std::min(q, 255u)) << alpha << " " << da << " " << x;
+          }
+        }
+      }
+}
+
+// Interpolated channels may stray a little outside 0-255, even below zero.
+TEST(PackedArithmetic, Untextured8888EqualsPerChannelFormula) {
+  std::mt19937 rng(17);
+  auto channel = [&rng] {
+    const uint32_t r = rng();
+    return (r & 7) == 0 ? r : (r & 7) == 1 ? 0xFFFF0000u | (r >> 16) : r & 0xFFFFFF;
+  };
+  for (int n = 0; n < 2000000; ++n) {
+    const uint32_t A = 0x80001 + rng() % (0xF00000 - 0x80000);
+    const uint32_t R = channel(), G = channel(), B = channel();
+    const uint32_t dst = (rng() & 1) ? (rng() | 0xFF000000u) : rng();
+    uint32_t px = dst;
+    stage::Group8888::Untextured(&px, A, R, G, B);
+    const uint32_t a = A >> 16, da = dst >> 24;
+    const uint32_t g = 256 - (((256 - da) * (256 - a)) >> 8);
+    const uint32_t w[3] = {256 * ((a * R) >> 24), 256 * ((a * (G >> 8)) >> 16),
+                           256 * ((a * (B >> 16)) >> 8)};
+    ASSERT_EQ(px >> 24, g - 1);
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t q = (((Ch(dst, i) * da) >> 8) * (256 - a) + w[i]) / g;
+      ASSERT_EQ(Ch(px, i), std::min(q, 255u)) << n << " channel " << i;
+    }
+  }
 }
 
 template <typename Group, int RedWidthShift, int GreenBits, int RedPos>

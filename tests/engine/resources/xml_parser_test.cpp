@@ -246,6 +246,18 @@ TEST(XMLParser, LongDocumentsCrossTheReadBuffer) {
   EXPECT_EQ(r.line, 20001);
 }
 
+TEST(XMLParser, CrLfSplitAcrossReads) {
+  // The pair straddles the first 64 KiB read; inside quotes every byte is kept.
+  const std::string doc = "<r a=\"" + std::string(65529, 'x') + "\r\n\"/>";
+  ASSERT_EQ(doc[65535], '\r');
+  XMLParser p;
+  ASSERT_TRUE(p.OpenFile(WriteDoc(doc)));
+  XMLToken t;
+  ASSERT_TRUE(p.ReadNext(t)) << p.ErrorText();
+  EXPECT_EQ(t.attributes["a"], std::string(65529, 'x') + "\n");
+  EXPECT_EQ(p.Line(), 2);
+}
+
 TEST(XMLParser, EntityDecoding) {
   using Plinth::DecodeXMLEntities;
   EXPECT_EQ(DecodeXMLEntities("&lt;&gt;&amp;&quot;&apos;&nbsp;&cr;"), "<>&\"' \n");

@@ -170,7 +170,7 @@ TEST(WidgetTree, DestroyedManagerClearsChildLinks) {
     Log log;
     LogWidget a(&log, "a", 0, 0, 10, 10), b(&log, "b", 0, 0, 5, 5);
     {
-        WidgetManager m(nullptr);
+        WidgetManager m(static_cast<WidgetHost*>(nullptr));
         m.AttachChild(&a);
         a.AttachChild(&b);
     }

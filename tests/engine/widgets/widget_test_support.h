@@ -13,9 +13,9 @@ namespace kandrel::test {
 using Log = std::vector<std::string>;
 
 // The application side of the widgets, recorded.
-class FakeHost : public Plinth::WidgetHost {
+class FakeWidgetHost : public Plinth::WidgetHost {
 public:
-    explicit FakeHost(Log* log = nullptr) : mLog(log) {}
+    explicit FakeWidgetHost(Log* log = nullptr) : mLog(log) {}
     void SelectCursor(int cursor) override {
         cursors.push_back(cursor);
         if (mLog) mLog->push_back("cursor " + std::to_string(cursor));
@@ -111,7 +111,7 @@ public:
 // A manager with a recording host, screen sized.
 struct Tree {
     Log log;
-    FakeHost host{&log};
+    FakeWidgetHost host{&log};
     Plinth::WidgetManager manager{&host};
     Tree(int w = 800, int h = 600) { manager.Resize(w, h); }
     // Entries logged since the last call.

@@ -1,0 +1,233 @@
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/DDInterface.h"
+#include "engine/util/Strings.h"
+#include "engine/widgets/WidgetManager.h"
+#include "platform/system/clock.h"
+#include "platform/system/links.h"
+#include "platform/system/msgbox.h"
+#include "platform/system/registry.h"
+#include "platform/system/version.h"
+
+namespace Plinth {
+
+using namespace platform;
+
+// Volumes and muting.
+
+double PlinthAppBase::MusicVolumeLevel() { return mMusicVolume; }
+double PlinthAppBase::EffectsVolumeLevel() { return mEffectsVolume; }
+bool PlinthAppBase::SoundIsMuted() { return mMuteCount > 0; }
+
+void PlinthAppBase::ChangeMusicVolume(double volume) {
+  mMusicVolume = volume;
+  ApplyMusicVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+void PlinthAppBase::ChangeEffectsVolume(double volume) {
+  mEffectsVolume = volume;
+  ApplyEffectsVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+void PlinthAppBase::SilenceAudio(bool automatic) {
+  ++mMuteCount;
+  if (automatic) ++mAutoMuteCount;
+  ChangeMusicVolume(mMusicVolume);
+  ChangeEffectsVolume(mEffectsVolume);
+}
+
+void PlinthAppBase::RestoreAudio(bool automatic) {
+  if (mMuteCount <= 0) return;
+  --mMuteCount;
+  if (automatic) --mAutoMuteCount;
+  ChangeMusicVolume(mMusicVolume);
+  ChangeEffectsVolume(mEffectsVolume);
+}
+
+// Screen mode.
+
+void PlinthAppBase::ChangeScreenMode(bool windowed, bool use3D, bool force) {
+  if (mWindowedUnavailable) windowed = false;
+  if (windowed == mWindowed && !force) {
+    SwitchRenderer(use3D, true);
+    return;
+  }
+  SwitchRenderer(use3D, false);
+  mWindowed = windowed;
+  CreateMainWindow();
+  if (mMainWindow) {
+    ShowAppWindow(mMainWindow, SW_SHOW);
+    if (!mLinkPending) SetForegroundAppWindow(mMainWindow);
+  }
+  SetSoundWindow(windowed);
+}
+
+void PlinthAppBase::SetWindowed(bool windowed) { ChangeScreenMode(windowed, Is3DActive(), false); }
+void PlinthAppBase::ReapplyScreenMode() { ChangeScreenMode(mWindowed, Is3DActive(), true); }
+
+void PlinthAppBase::SwitchRenderer(bool use3D, bool reopen) {
+  if (!mDDInterface || use3D == mDDInterface->mIs3D) return;
+  m3DSettingChanged = true;
+  mDDInterface->mIs3D = use3D;
+  if (!reopen) return;
+  OnDisplayReopening();
+  FreeAllImageCaches();
+  const int result = mDDInterface->Open(mMainWindow, mWindowIsWindowed);
+  ApplyRefreshRate();
+  if (result != DDInterface::RESULT_OK) {
+    if (use3D) {
+      SwitchRenderer(false, true);
+      return;
+    }
+    ShowFatalError("Failed to initialize DirectDraw: " + DDInterface::ResultName(result) + " " +
+                   mDDInterface->mLastError);
+    ExitWithCode(1);
+  }
+  ApplyAllImageOptions();
+  mWidgetManager->SetTargetImage(mDDInterface->ScreenImage());
+  mWidgetManager->SetAllDirty();
+}
+
+void PlinthAppBase::ApplyRefreshRate() {
+  if (mDDInterface) mRefreshRate = mDDInterface->mRefreshRate;
+}
+
+// System pop-ups and message boxes.
+
+void PlinthAppBase::BeginModalPopup() {
+  if (mWindowIsWindowed) return;
+  if (mDDInterface) mSystemPopupOpen = true;
+}
+
+void PlinthAppBase::EndModalPopup() {
+  if (!mWindowIsWindowed) mSystemPopupOpen = false;
+  mTimeOwed = 0;
+  mLastSample = TickCount();
+  ClearKeyState();
+  if (mWidgetManager->HeldButtons() != 0) {
+    mWidgetManager->ReleaseHeldButtons();
+    ReleaseCapture();
+  }
+}
+
+int PlinthAppBase::ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) {
+  if (mScreenSaverMode) {
+    AppendScreensaverErrorFile(text);
+    return IDOK;
+  }
+  BeginModalPopup();
+  const int answer = platform::ShowMessageBox(text, caption, type);
+  EndModalPopup();
+  return answer;
+}
+
+void PlinthAppBase::ShowFatalError(const std::string& text) {
+  if (mScreenSaverMode) {
+    AppendScreensaverErrorFile(text);
+    return;
+  }
+  BeginModalPopup();
+  if (!mShuttingDown) platform::ShowMessageBox(text, "FATAL ERROR", MB_ICONERROR);
+  EndModalPopup();
+}
+
+void PlinthAppBase::AppendScreensaverErrorFile(const std::string& text) {
+  static bool firstWrite = true;
+  std::FILE* f = std::fopen("ScrError.txt", firstWrite ? "w" : "a+");
+  if (!f) return;
+  firstWrite = false;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::fprintf(f, "%s %02d:%02d:%02d %u\n", text.c_str(), local.tm_hour, local.tm_min, local.tm_sec, TickCount());
+  std::fclose(f);
+}
+
+// Links.
+
+bool PlinthAppBase::OpenLinkInBrowser(const std::string& link, bool quitAfter) {
+  if (mLinkPending && link == mLastLink) return true;
+  mQuitAfterLink = quitAfter;
+  mLinkPending = true;
+  mLastLink = link;
+  mLinkTime = TickCount();
+  if (OpenLink(link)) return true;
+  OnLinkOpenFailed(link);
+  return false;
+}
+
+void PlinthAppBase::OnLinkOpenFailed(const std::string&) { mLinkPending = false; }
+
+void PlinthAppBase::OnLinkOpenSucceeded(const std::string&) {
+  mLinkPending = false;
+  if (mQuitAfterLink) RequestShutdown();
+}
+
+void PlinthAppBase::LinkCheck(uint32_t now) {
+  if (!mLinkPending || now - mTimerGapTime <= 5000) return;
+  if (now - mLinkTime > 8000 && !mActive) OnLinkOpenSucceeded(mLastLink);
+  else if (now - mLinkTime > 12000 && mActive) OnLinkOpenFailed(mLastLink);
+}
+
+std::string PlinthAppBase::ReadProductVersion(const std::string& path) { return platform::ReadProductVersion(path); }
+
+// Settings store.
+
+namespace {
+std::string SettingsKey(const std::string& registryKey, std::string& name) {
+  std::string key = "SOFTWARE\\" + registryKey;
+  while (!key.empty() && (key.back() == '\\' || key.back() == '/')) key.pop_back();
+  const size_t cut = name.find_last_of('\\');
+  if (cut != std::string::npos) {
+    key += "\\" + name.substr(0, cut);
+    name = name.substr(cut + 1);
+  }
+  return key;
+}
+}  // namespace
+
+bool PlinthAppBase::ReadSettingDword(const std::string& name, uint32_t& value) {
+  if (mRegistryKey.empty()) return false;
+  std::string n = name;
+  const std::string key = SettingsKey(mRegistryKey, n);
+  return RegistryStore().ReadDword(key, n, value);
+}
+
+bool PlinthAppBase::WriteSettingDword(const std::string& name, uint32_t value) {
+  if (mRegistryKey.empty()) return false;
+  std::string n = name;
+  const std::string key = SettingsKey(mRegistryKey, n);
+  return RegistryStore().WriteDword(key, n, value);
+}
+
+bool PlinthAppBase::EraseSetting(const std::string& name) {
+  if (mRegistryKey.empty()) return false;
+  std::string n = name;
+  const std::string key = SettingsKey(mRegistryKey, n);
+  return RegistryStore().Erase(key, n);
+}
+
+void PlinthAppBase::LoadSettings() {
+  mSettingsLoaded = true;
+  mRegistryKey = GetStringProperty("RegistryKey", mRegistryKey);
+}
+
+void PlinthAppBase::SaveSettings() {}
+
+// Hooks with a small engine behaviour.
+
+void PlinthAppBase::HideApplication() {
+  ChangeMusicVolume(0);
+  if (mMainWindow) ShowAppWindow(mMainWindow, SW_HIDE);
+  mHidden = true;
+  ApplyCursor();
+}
+
+bool PlinthAppBase::IsAltShortcutKey(int character) { return character == 'r' || character == 'R'; }
+bool PlinthAppBase::OnDebugKey(int) { return false; }
+bool PlinthAppBase::OnRawKeyDown(int, bool, bool) { return false; }
+
+}  // namespace Plinth

@@ -1,0 +1,566 @@
+// The software drawing operations of memory images.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/graphics/BlendForms.h"
+#include "engine/graphics/ImageHost.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/TriangleRaster.h"
+#include "engine/util/Matrix.h"
+
+namespace Plinth {
+
+namespace {
+
+const uint8_t* SaturationTable(ImageHost* host) {
+    return host ? host->GetSaturationTable() : DefaultSaturationTable();
+}
+
+// Reads a source through its palette when it is held that way, else through its pixels.
+struct SourceView {
+    const uint32_t* pixels = nullptr;
+    const uint32_t* palette = nullptr;
+    const uint8_t* indices = nullptr;
+    int width = 0;
+    int height = 0;
+
+    uint32_t At(int x, int y) const {
+        const size_t i = size_t(y) * size_t(width) + size_t(x);
+        return palette ? palette[indices[i]] : pixels[i];
+    }
+    uint32_t AtIndex(size_t i) const { return palette ? palette[indices[i]] : pixels[i]; }
+    // The nearest pixel inside the image.
+    uint32_t Clamped(int x, int y) const {
+        return At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
+    }
+};
+
+SourceView ViewOf(MemoryImage* image) {
+    SourceView v;
+    v.width = image->mWidth;
+    v.height = image->mHeight;
+    if (image->HasPaletteForm()) {
+        v.palette = image->PeekPalette();
+        v.indices = image->PeekIndices();
+    } else {
+        v.pixels = image->GetPixels();
+    }
+    return v;
+}
+
+Rect Bounds(const Image& image) { return Rect(0, 0, image.mWidth, image.mHeight); }
+
+uint8_t LineChannel(int c) { return uint8_t(std::clamp((c * 255 + 127) >> 8, 0, 255)); }
+
+}  // namespace
+
+void MemoryImage::FillRect(const Rect& rect, const Color& color, int) {
+    // Callers without a Graphics draw unclipped: keep the fill inside the image.
+    const Rect r = rect.Intersection(Bounds(*this));
+    if (r.IsEmpty() || color.mAlpha <= 0) return;
+    uint32_t* pixels = GetPixels();
+    if (color.mAlpha >= 255) {
+        const uint32_t word = 0xFF000000 | (color.ToInt() & 0xFFFFFF);
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+            uint32_t* row = pixels + size_t(y) * size_t(mWidth) + size_t(r.mX);
+            std::fill(row, row + r.mWidth, word);
+        }
+    } else {
+        const uint32_t src = color.ToInt();
+        const uint32_t s = uint32_t(color.mAlpha);
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+            uint32_t* row = pixels + size_t(y) * size_t(mWidth) + size_t(r.mX);
+            for (int x = 0; x < r.mWidth; ++x) row[x] = Blend::OverWithAlpha(src, s, row[x]);
+        }
+    }
+    NotePixelsChanged();
+}
+
+void MemoryImage::ClearRect(const Rect& rect) {
+    const Rect r = rect.Intersection(Bounds(*this));
+    if (r.IsEmpty()) return;
+    uint32_t* pixels = GetPixels();
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+        uint32_t* row = pixels + size_t(y) * size_t(mWidth) + size_t(r.mX);
+        std::fill(row, row + r.mWidth, 0u);
+    }
+    NotePixelsChanged();
+}
+
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color,
+                           int mode) {
+    if (y1 == y2) {
+        const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
+        FillRect(Rect(a, int(y1), b - a + 1, 1), color, mode);
+        return;
+    }
+    if (x1 == x2) {
+        const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
+        FillRect(Rect(int(x1), a, 1, b - a + 1), color, mode);
+        return;
+    }
+    uint32_t* pixels = GetPixels();
+    const uint8_t* table = SaturationTable(mHost);
+    uint32_t opaque = 0, partR = 0, partG = 0, partB = 0;
+    const int a = color.mAlpha;
+    if (mode != DRAWMODE_ADDITIVE) {
+        if (a >= 255) {
+            opaque = Blend::Pack(255, LineChannel(color.mRed), LineChannel(color.mGreen),
+                                 LineChannel(color.mBlue));
+        } else {
+            auto part = [a](int c) { return uint32_t(((((c * a + 128) >> 8) * 255 + 127) >> 8)); };
+            partR = part(color.mRed);
+            partG = part(color.mGreen);
+            partB = part(color.mBlue);
+        }
+    }
+    auto addOf = [a](int c) { return uint32_t(std::clamp(c * a / 255, 0, 255)); };
+    const uint32_t addR = addOf(color.mRed), addG = addOf(color.mGreen), addB = addOf(color.mBlue);
+    auto plot = [&](int x, int y) {
+        // A line that leaves the image is cut at its edge.
+        if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return;
+        uint32_t& p = pixels[size_t(y) * size_t(mWidth) + size_t(x)];
+        if (mode == DRAWMODE_ADDITIVE) {
+            p = Blend::Pack(255, table[Blend::R(p) + addR], table[Blend::G(p) + addG],
+                            table[Blend::B(p) + addB]);
+        } else if (a >= 255) {
+            p = opaque;
+        } else {
+            auto mix = [a](uint32_t part, uint32_t d) {
+                return std::min<uint32_t>(255, part + ((d * uint32_t(256 - a) + 127) >> 8));
+            };
+            p = Blend::Pack(255, mix(partR, Blend::R(p)), mix(partG, Blend::G(p)),
+                            mix(partB, Blend::B(p)));
+        }
+    };
+
+    const bool xMajor = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
+    // Walk along the major axis from the end with the smaller major coordinate.
+    double ma1 = xMajor ? x1 : y1, mi1 = xMajor ? y1 : x1;
+    double ma2 = xMajor ? x2 : y2, mi2 = xMajor ? y2 : x2;
+    if (ma2 < ma1) {
+        std::swap(ma1, ma2);
+        std::swap(mi1, mi2);
+    }
+    const double dMajor = std::fabs(ma2 - ma1), dMinor = std::fabs(mi2 - mi1);
+    const int minorStep = mi2 > mi1 ? 1 : -1;
+    const int minorLo = int(std::min(mi1, mi2)), minorHi = int(std::max(mi1, mi2));
+    const int majorEnd = int(ma2);
+    int major = int(ma1), minor = int(mi1);
+    double err = 2 * dMinor - dMajor;
+    if (mode != DRAWMODE_ADDITIVE) err += (mi1 - std::trunc(mi1)) * 2 * dMinor;
+    while (major <= majorEnd && minor >= minorLo && minor <= minorHi) {
+        if (xMajor)
+            plot(major, minor);
+        else
+            plot(minor, major);
+        if (err < 1) {
+            err += 2 * dMinor;
+        } else {
+            minor += minorStep;
+            err += 2 * (dMinor - dMajor);
+        }
+        ++major;
+    }
+    NotePixelsChanged();
+}
+
+void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& tint,
+                       int mode) {
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
+    // Keep reads inside the source and writes inside this image, shifting the other side.
+    Rect s = sourceRect.Intersection(Bounds(*src));
+    x += s.mX - sourceRect.mX;
+    y += s.mY - sourceRect.mY;
+    const Rect d = Rect(x, y, s.mWidth, s.mHeight).Intersection(Bounds(*this));
+    if (d.IsEmpty()) return;
+    s = Rect(s.mX + d.mX - x, s.mY + d.mY - y, d.mWidth, d.mHeight);
+
+    uint32_t* dstPixels = GetPixels();
+    src->AnalyseAlpha();
+    const bool tinted = tint != Color::White;
+    const size_t dstPitch = size_t(mWidth);
+
+    if (mode == DRAWMODE_ADDITIVE) {
+        const SourceView view = ViewOf(src);
+        const uint8_t* table = SaturationTable(mHost);
+        const Blend::Additive add(tint, src->mHasTranslucent);
+        for (int j = 0; j < d.mHeight; ++j) {
+            uint32_t* out = dstPixels + size_t(d.mY + j) * dstPitch + size_t(d.mX);
+            for (int i = 0; i < d.mWidth; ++i)
+                out[i] = add.Apply(view.At(s.mX + i, s.mY + j), out[i], table);
+        }
+    } else if (mHasTransparent || mHasTranslucent || tinted) {
+        const SourceView view = ViewOf(src);
+        for (int j = 0; j < d.mHeight; ++j) {
+            uint32_t* out = dstPixels + size_t(d.mY + j) * dstPitch + size_t(d.mX);
+            for (int i = 0; i < d.mWidth; ++i) {
+                const uint32_t p = view.At(s.mX + i, s.mY + j);
+                const uint32_t a = p >> 24;
+                if (a == 0) continue;
+                if (tinted)
+                    Blend::TintedOver(p, tint, out[i]);
+                else
+                    out[i] = Blend::OverWithAlpha(p, a, out[i]);
+            }
+        }
+    } else {
+        // Opaque destination: the run bytes skip clear runs and copy opaque ones whole.
+        const uint8_t* runs = src->GetAlphaRuns();
+        const SourceView view = ViewOf(src);
+        for (int j = 0; j < d.mHeight; ++j) {
+            uint32_t* out = dstPixels + size_t(d.mY + j) * dstPitch + size_t(d.mX);
+            const size_t rowStart = size_t(s.mY + j) * size_t(src->mWidth) + size_t(s.mX);
+            const uint8_t* rowRuns = runs + rowStart;
+            int i = 0;
+            while (i < d.mWidth) {
+                const int n = std::min<int>(rowRuns[i], d.mWidth - i);
+                const uint32_t a = view.AtIndex(rowStart + size_t(i)) >> 24;
+                if (a == 255) {
+                    if (view.pixels) {
+                        std::memcpy(out + i, view.pixels + rowStart + size_t(i), size_t(n) * 4);
+                    } else {
+                        for (int k = 0; k < n; ++k) out[i + k] = view.AtIndex(rowStart + size_t(i + k));
+                    }
+                } else if (a != 0) {
+                    for (int k = 0; k < n; ++k) {
+                        const uint32_t p = view.AtIndex(rowStart + size_t(i + k));
+                        out[i + k] = Blend::OverOpaque(p, p >> 24, out[i + k]);
+                    }
+                }
+                i += n;
+            }
+        }
+    }
+    NotePixelsChanged();
+}
+
+void MemoryImage::BlitF(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                        const Color& color, int mode) {
+    BlitRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
+}
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// Narrows [lo, hi] to the steps k for which value + k * step lies in [min, max].
+void LimitSteps(int64_t value, int64_t step, int64_t min, int64_t max, int64_t& lo, int64_t& hi) {
+    if (step == 0) {
+        if (value < min || value > max) hi = lo - 1;
+        return;
+    }
+    int64_t a, b;
+    if (step > 0) {
+        a = CeilDiv(min - value, step);
+        b = FloorDiv(max - value, step);
+    } else {
+        a = CeilDiv(value - max, -step);
+        b = FloorDiv(value - min, -step);
+    }
+    lo = std::max(lo, a);
+    hi = std::min(hi, b);
+}
+
+}  // namespace
+
+void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRect,
+                              const Rect& clip, const Color& tint, int mode, double angle,
+                              float centerX, float centerY) {
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src) return;
+    const bool tinted = tint != Color::White;
+    if (mode == DRAWMODE_NORMAL ? tinted : mode != DRAWMODE_ADDITIVE) return;
+
+    const double c = std::cos(angle), s = std::sin(angle);
+    double minX = 10000000, minY = 10000000, maxX = -10000000, maxY = -10000000;
+    const double corners[4][2] = {{0, 0},
+                                  {double(sourceRect.mWidth), 0},
+                                  {0, double(sourceRect.mHeight)},
+                                  {double(sourceRect.mWidth), double(sourceRect.mHeight)}};
+    for (auto& k : corners) {
+        const double px = k[0] - centerX, py = k[1] - centerY;
+        const double X = x + centerX + px * c + py * s;
+        const double Y = y + centerY - px * s + py * c;
+        minX = std::min(minX, X);
+        maxX = std::max(maxX, X);
+        minY = std::min(minY, Y);
+        maxY = std::max(maxY, Y);
+    }
+    // The far corner's own pixel belongs to the area: a quarter turn lands a column on it.
+    const int left = int(std::floor(minX)), top = int(std::floor(minY));
+    const Rect area = Rect(left, top, int(std::floor(maxX)) + 1 - left, int(std::floor(maxY)) + 1 - top)
+                          .Intersection(clip)
+                          .Intersection(Bounds(*this));
+    if (area.IsEmpty()) return;
+
+    // The part of the source rectangle that lies inside the image, in 16.16 bounds that keep the
+    // sample's right and lower neighbours inside too.
+    const int loX = std::max(0, -sourceRect.mX), loY = std::max(0, -sourceRect.mY);
+    const int hiX = std::min(sourceRect.mWidth, src->mWidth - sourceRect.mX);
+    const int hiY = std::min(sourceRect.mHeight, src->mHeight - sourceRect.mY);
+    const int64_t uMin = int64_t(loX) << 16, uMax = (int64_t(hiX) << 16) - 0x27FFF;
+    const int64_t vMin = int64_t(loY) << 16, vMax = (int64_t(hiY) << 16) - 0x17FFF;
+    if (uMax < uMin || vMax < vMin) return;
+
+    const int64_t du = int64_t(c * 65536), dv = int64_t(s * 65536);
+    const SourceView view = ViewOf(src);
+    uint32_t* dstPixels = GetPixels();
+    const uint8_t* table = SaturationTable(mHost);
+    const int cr = std::clamp(tint.mRed * tint.mAlpha / 255, 0, 255);
+    const int cg = std::clamp(tint.mGreen * tint.mAlpha / 255, 0, 255);
+    const int cb = std::clamp(tint.mBlue * tint.mAlpha / 255, 0, 255);
+    bool drew = false;
+
+    for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
+        const double dx = area.mX - x - centerX, dy = Y - y - centerY;
+        const int64_t u0 = int64_t((centerX + dx * c - dy * s) * 65536);
+        const int64_t v0 = int64_t((centerY + dx * s + dy * c) * 65536);
+        int64_t first = 0, last = area.mWidth - 1;
+        LimitSteps(u0, du, uMin, uMax, first, last);
+        LimitSteps(v0, dv, vMin, vMax, first, last);
+        if (first > last) continue;
+        uint32_t* out = dstPixels + size_t(Y) * size_t(mWidth) + size_t(area.mX);
+        int64_t u = u0 + first * du, v = v0 + first * dv;
+        for (int64_t i = first; i <= last; ++i, u += du, v += dv) {
+            const int tx = sourceRect.mX + int(u >> 16), ty = sourceRect.mY + int(v >> 16);
+            const uint32_t fx = (uint32_t(u & 0xFFFF) & 0xFFFE) | 1;
+            const uint32_t fy = (uint32_t(v & 0xFFFF) & 0xFFFE) | 1;
+            const uint32_t p[4] = {view.At(tx, ty), view.At(tx + 1, ty), view.At(tx, ty + 1),
+                                   view.At(tx + 1, ty + 1)};
+            const uint32_t w[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16,
+                                   (fx * (0x10000 - fy)) >> 16, ((0x10000 - fx) * fy) >> 16,
+                                   (fx * fy) >> 16};
+            uint32_t cov[4], total = 0, sr = 0, sg = 0, sb = 0;
+            for (int k = 0; k < 4; ++k) {
+                cov[k] = (w[k] * (p[k] >> 24)) >> 16;
+                total += cov[k];
+                sr += Blend::R(p[k]) * cov[k];
+                sg += Blend::G(p[k]) * cov[k];
+                sb += Blend::B(p[k]) * cov[k];
+            }
+            if (total == 0) continue;
+            drew = true;
+            uint32_t& dst = out[i];
+            if (mode == DRAWMODE_NORMAL) {
+                sr &= ~0xFFu;
+                sg &= ~0xFFu;
+                sb &= ~0xFFu;
+                if (total >= 251) {
+                    dst = Blend::Pack(255, sr >> 8, sg >> 8, sb >> 8);
+                } else {
+                    const uint32_t k = 256 - total, D = Blend::A(dst);
+                    const uint32_t g = 256 - (256 - D) * k / 256;
+                    auto ch = [&](uint32_t sum, uint32_t d) {
+                        return std::min<uint32_t>(255, (sum + (d * D / 256) * k) / g);
+                    };
+                    dst = Blend::Pack(std::min<uint32_t>(g - 1, 255), ch(sr, Blend::R(dst)),
+                                      ch(sg, Blend::G(dst)), ch(sb, Blend::B(dst)));
+                }
+            } else if (!tinted) {
+                dst = (dst & 0xFF000000) | (uint32_t(table[Blend::R(dst) + (sr >> 8)]) << 16) |
+                      (uint32_t(table[Blend::G(dst) + (sg >> 8)]) << 8) |
+                      table[Blend::B(dst) + (sb >> 8)];
+            } else {
+                dst = (dst & 0xFF000000) |
+                      (uint32_t(table[Blend::R(dst) + ((sr >> 8) * uint32_t(cr) >> 8)]) << 16) |
+                      (uint32_t(table[Blend::G(dst) + (sg * uint32_t(cg) >> 16)]) << 8) |
+                      table[Blend::B(dst) + (sb * uint32_t(cb) >> 16)];
+            }
+        }
+    }
+    if (drew) NotePixelsChanged();
+}
+
+void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                const Rect& clip, const Color& tint, int, bool quick) {
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || destRect.mWidth <= 0 || destRect.mHeight <= 0) return;
+    const Rect cd = destRect.Intersection(clip).Intersection(Bounds(*this));
+    const double sx = double(cd.mX - destRect.mX) * sourceRect.mWidth / destRect.mWidth + sourceRect.mX;
+    const double sy = double(cd.mY - destRect.mY) * sourceRect.mHeight / destRect.mHeight + sourceRect.mY;
+    const double sw = double(cd.mWidth) * sourceRect.mWidth / destRect.mWidth;
+    const double sh = double(cd.mHeight) * sourceRect.mHeight / destRect.mHeight;
+    if (cd.mWidth <= 0 || cd.mHeight <= 0 || sw <= 0 || sh <= 0) return;
+    if (src->mWidth <= 0 || src->mHeight <= 0) return;
+    const SourceView view = ViewOf(src);
+    const int DW = cd.mWidth, DH = cd.mHeight;
+
+    if (quick) {
+        if (tint != Color::White) return;
+        uint32_t* dstPixels = GetPixels();
+        const double stepX = sw / DW, stepY = sh / DH;
+        for (int i = 0; i < DH; ++i) {
+            uint32_t* out = dstPixels + size_t(cd.mY + i) * size_t(mWidth) + size_t(cd.mX);
+            const int ry = int(sy + i * stepY);
+            for (int j = 0; j < DW; ++j) {
+                const uint32_t p = view.Clamped(int(sx + j * stepX), ry);
+                if (p >> 24) out[j] = Blend::OverWithAlpha(p, p >> 24, out[j]);
+            }
+        }
+        NotePixelsChanged();
+        return;
+    }
+
+    // Smooth: area-weighted horizontal then vertical pass.
+    const int x0 = std::max(0, int(std::floor(sx))), y0 = std::max(0, int(std::floor(sy)));
+    const int spanW = std::min(int(std::ceil(sx - x0 + sw)), src->mWidth - x0);
+    const int spanH = std::min(int(std::ceil(sy - y0 + sh)), src->mHeight - y0);
+    if (spanW <= 0 || spanH <= 0) return;
+
+    struct Cell {
+        int v[4];  // blue, green, red, alpha
+    };
+    const int cols = DW + 4;
+    auto addScaled = [](Cell& to, const Cell& from, int weight) {
+        for (int k = 0; k < 4; ++k) to.v[k] += from.v[k] * weight;
+    };
+    auto addPixel = [](Cell& to, uint32_t p, int weight) {
+        to.v[0] += int(Blend::B(p)) * weight;
+        to.v[1] += int(Blend::G(p)) * weight;
+        to.v[2] += int(Blend::R(p)) * weight;
+        to.v[3] += int(Blend::A(p)) * weight;
+    };
+    // Spreads source unit i over cells [m, m + k) of a line of cells.
+    auto shrinkWeights = [](double m, double k, int unit, int& cell, int& w1, int& w2) {
+        const double fm = std::floor(m), fmk = std::floor(m + k);
+        cell = int(fm);
+        if (fm == fmk) {
+            w1 = int(k * unit);
+            w2 = 0;
+        } else {
+            w1 = int((fmk - m) * unit);
+            w2 = int((m + k - fmk) * unit);
+        }
+    };
+
+    std::vector<Cell> h(size_t(spanH) * size_t(cols), Cell{{0, 0, 0, 0}});
+    for (int r = 0; r < spanH; ++r) {
+        Cell* line = h.data() + size_t(r) * size_t(cols);
+        const int row = y0 + r;
+        if (DW <= sw) {
+            const double k = DW / sw;
+            for (int i = 0; i < spanW; ++i) {
+                int cell, w1, w2;
+                shrinkWeights(1 + k * (x0 - sx) + k * i, k, 257, cell, w1, w2);
+                const uint32_t p = view.Clamped(x0 + i, row);
+                if (cell >= 0 && cell < cols) addPixel(line[cell], p, w1);
+                if (w2 && cell + 1 >= 0 && cell + 1 < cols) addPixel(line[cell + 1], p, w2);
+            }
+        } else {
+            // A single destination column steps by 0 instead of dividing by zero.
+            const double step = DW > 1 ? (sw - 1) / (DW - 1) : 0.0;
+            for (int i = 1; i <= DW + 2 && i < cols; ++i) {
+                const double n = sx + step * (i - 1);
+                const int t = int(n);
+                const int l = int((1 - (n - std::floor(n))) * 257);
+                addPixel(line[i], view.Clamped(t, row), l);
+                addPixel(line[i], view.Clamped(t + 1, row), 257 - l);
+            }
+        }
+    }
+
+    const int rows = DH + 4;
+    std::vector<Cell> v(size_t(rows) * size_t(cols), Cell{{0, 0, 0, 0}});
+    auto addRow = [&](int to, int from, int weight) {
+        if (to < 0 || to >= rows || weight == 0) return;
+        from = std::clamp(from, 0, spanH - 1);
+        Cell* dst = v.data() + size_t(to) * size_t(cols);
+        const Cell* srcLine = h.data() + size_t(from) * size_t(cols);
+        for (int j = 0; j < cols; ++j) addScaled(dst[j], srcLine[j], weight);
+    };
+    if (DH <= sh) {
+        const double k = DH / sh;
+        for (int i = 0; i < spanH; ++i) {
+            int cell, w1, w2;
+            shrinkWeights(1 + k * (y0 - sy) + k * i, k, 256, cell, w1, w2);
+            addRow(cell, i, w1);
+            addRow(cell + 1, i, w2);
+        }
+    } else {
+        const double step = DH > 1 ? (sh - 1) / (DH - 1) : 0.0;
+        const double fy = sy - std::floor(sy);
+        for (int i = 1; i <= DH; ++i) {
+            const double n = fy + step * (i - 1);
+            const int t = int(n);
+            const int l = int((1 - (n - std::floor(n))) * 256);
+            addRow(i, t, l);
+            addRow(i, t + 1, 256 - l);
+        }
+    }
+
+    uint32_t* dstPixels = GetPixels();
+    for (int i = 0; i < DH; ++i) {
+        uint32_t* out = dstPixels + size_t(cd.mY + i) * size_t(mWidth) + size_t(cd.mX);
+        const Cell* line = v.data() + size_t(i + 1) * size_t(cols) + 1;
+        for (int j = 0; j < DW; ++j) {
+            auto ch = [&](int k) { return uint32_t(std::clamp(line[j].v[k] >> 16, 0, 255)); };
+            const uint32_t o = ch(3);
+            if (o == 0) continue;
+            const uint32_t dst = out[j], D = Blend::A(dst);
+            const uint32_t n = D + (255 - D) * o / 255;
+            const uint32_t w = o * 255 / n, iw = 256 - w;
+            auto mix = [&](uint32_t s, uint32_t d) { return ((d * iw) >> 8) + ((s * w) >> 8); };
+            out[j] = Blend::Pack(n, mix(ch(2), Blend::R(dst)), mix(ch(1), Blend::G(dst)),
+                                 mix(ch(0), Blend::B(dst)));
+        }
+    }
+    NotePixelsChanged();
+}
+
+void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix,
+                             const Rect& clip, const Color& tint, int mode, const Rect& sourceRect,
+                             bool smooth) {
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || src->mWidth <= 0 || src->mHeight <= 0) return;
+    const Rect c = clip.Intersection(Bounds(*this));
+    if (c.IsEmpty()) return;
+    const float hw = float(sourceRect.mWidth) / 2, hh = float(sourceRect.mHeight) / 2;
+    const float u0 = float(sourceRect.mX) / float(src->mWidth);
+    const float u1 = float(sourceRect.mX + sourceRect.mWidth) / float(src->mWidth);
+    const float v0 = float(sourceRect.mY) / float(src->mHeight);
+    const float v1 = float(sourceRect.mY + sourceRect.mHeight) / float(src->mHeight);
+    const float corners[4][4] = {{-hw, -hh, u0, v0}, {hw, -hh, u1, v0}, {-hw, hh, u0, v1}, {hw, hh, u1, v1}};
+    ClipVertex strip[4];
+    for (int k = 0; k < 4; ++k) {
+        const Vector2 p = matrix.TransformPoint(Vector2{corners[k][0], corners[k][1]});
+        strip[k] = ClipVertex{p.x + x - 0.5f, p.y + y - 0.5f, corners[k][2], corners[k][3], 0xFFFFFFFF};
+    }
+    RasterizeTriangleStrip(strip, 4, src, tint, mode, c, GetPixels(), mWidth * 4, RasterFormat(),
+                           smooth, false);
+    NotePixelsChanged();
+}
+
+void MemoryImage::BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count,
+                                const Rect& clip, const Color& tint, int mode, float tx, float ty,
+                                bool smooth) {
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || !triangles || count <= 0) return;
+    const Rect c = clip.Intersection(Bounds(*this));
+    if (c.IsEmpty()) return;
+    uint32_t* pixels = GetPixels();
+    for (int t = 0; t < count; ++t) {
+        ClipVertex strip[3];
+        bool colours = false;
+        for (int k = 0; k < 3; ++k) {
+            strip[k] = triangles[t].v[k];
+            strip[k].x += tx;
+            strip[k].y += ty;
+            colours = colours || strip[k].color != 0;
+        }
+        RasterizeTriangleStrip(strip, 3, src, tint, mode, c, pixels, mWidth * 4, RasterFormat(),
+                               smooth, colours);
+    }
+    NotePixelsChanged();
+}
+
+}  // namespace Plinth

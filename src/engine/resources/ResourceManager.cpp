@@ -1,0 +1,8 @@
+#include "engine/resources/ResourceManager.h"
+
+namespace Plinth {
+
+ResourceManager::ResourceManager(PlinthAppBase* app) : mApp(app) {}
+ResourceManager::~ResourceManager() = default;
+
+}  // namespace Plinth

@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/graphics/BlendForms.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/raster/SpanFillers.h"
+#include "engine/util/Matrix.h"
+#include "test_helpers.h"
+
+using namespace Plinth;
+using namespace kandrel::test;
+using Words = std::vector<uint32_t>;
+
+namespace {
+
+// An image of one colour.
+void Solid(MemoryImage& img, int w, int h, uint32_t colour) {
+    Fill(img, w, h, Words(size_t(w * h), colour));
+}
+
+// '#' where the pixel differs from `background`, '.' where it does not.
+std::string Changed(MemoryImage& img, uint32_t background) {
+    std::string s;
+    const uint32_t* p = img.GetPixels();
+    for (int y = 0; y < img.mHeight; ++y) {
+        for (int x = 0; x < img.mWidth; ++x) s += p[y * img.mWidth + x] == background ? '.' : '#';
+        s += '\n';
+    }
+    return s;
+}
+
+uint32_t At(MemoryImage& img, int x, int y) { return img.GetPixels()[y * img.mWidth + x]; }
+
+}  // namespace
+
+TEST(FillRect, OpaqueSetsTranslucentBlendsOverAlpha) {
+    MemoryImage img(nullptr);
+    Solid(img, 3, 1, 0);
+    img.FillRect(Rect(0, 0, 1, 1), Color(255, 255, 255, 128), 0);
+    img.FillRect(Rect(1, 0, 1, 1), Color(255, 255, 255, 128), 1);  // the mode is not consulted
+    img.FillRect(Rect(2, 0, 1, 1), Color(1, 2, 3, 255), 0);
+    EXPECT_EQ(PixelsOf(img), (Words{0x80FEFEFE, 0x80FEFEFE, 0xFF010203}));
+}
+
+TEST(FillRect, StaysInsideTheImageAndIgnoresClearColours) {
+    MemoryImage img(nullptr);
+    Solid(img, 4, 3, 0);
+    img.FillRect(Rect(-2, 1, 4, 10), Color(255, 0, 0), 0);
+    img.FillRect(Rect(0, 0, 4, 3), Color(0, 255, 0, 0), 0);  // alpha 0 over alpha 0 would divide by 0
+    EXPECT_EQ(Changed(img, 0), "....\n##..\n##..\n");
+    img.ClearRect(Rect(1, -5, 10, 7));
+    EXPECT_EQ(Changed(img, 0), "....\n#...\n##..\n");
+}
+
+TEST(BlendForms, OverWithAlphaAndOverOpaque) {
+    struct Case {
+        uint32_t src, dst, expected;
+    } cases[] = {
+        {0x80FF8040, 0xFF000000, 0xFF7F4020},
+        {0x80FF8040, 0x40204060, 0x9FD27346},
+        {0xFFFFFFFF, 0x00000000, 0xFFFEFEFE},
+        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFE},  // blue truncates its two terms apart
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(Blend::OverWithAlpha(c.src, c.src >> 24, c.dst), c.expected) << std::hex << c.src;
+    EXPECT_EQ(Blend::OverOpaque(0x80FF8040, 0x80, 0xFF204060), 0xFF8F6050u);
+}
+
+TEST(Blit, EachNormalPathBlendsByItsForm) {
+    struct Case {
+        const char* name;
+        uint32_t dst;
+        bool opaqueDst;
+        Color tint;
+        uint32_t src, expected;
+    } cases[] = {
+        {"alpha dst", 0x40204060, false, Color::White, 0x80FF8040, 0x9FD27346},
+        {"opaque runs", 0xFF204060, true, Color::White, 0x80FF8040, 0xFF8F6050},
+        {"opaque copy", 0xFF204060, true, Color::White, 0xFF123456, 0xFF123456},
+        {"tinted", 0xFF000000, true, Color(255, 128, 64, 128), 0xFFFF8040, 0xFF7F2008},
+        {"tint alpha 0", 0xFF000000, true, Color(255, 128, 64, 0), 0xFFFF8040, 0xFF000000},
+    };
+    for (auto& c : cases) {
+        MemoryImage dst(nullptr), src(nullptr);
+        Solid(dst, 1, 1, c.dst);
+        if (c.opaqueDst) dst.SetAlphaFlags(false, false);
+        Solid(src, 1, 1, c.src);
+        dst.Blit(&src, 0, 0, Rect(0, 0, 1, 1), c.tint, 0);
+        EXPECT_EQ(At(dst, 0, 0), c.expected) << c.name;
+    }
+}
+
+TEST(Blit, ClearSourcePixelsLeaveEveryNormalPathAlone) {
+    for (int path = 0; path < 3; ++path) {
+        MemoryImage dst(nullptr), src(nullptr);
+        Solid(dst, 2, 1, 0x80123456);
+        if (path == 1) dst.SetAlphaFlags(false, false);
+        Fill(src, 2, 1, {0x00FFFFFF, 0xFFFFFFFF});
+        dst.Blit(&src, 0, 0, Rect(0, 0, 2, 1), path == 2 ? Color(9, 9, 9) : Color::White, 0);
+        EXPECT_EQ(At(dst, 0, 0), 0x80123456u) << path;
+        EXPECT_NE(At(dst, 1, 0), 0x80123456u) << path;
+    }
+}
+
+TEST(Blit, AdditiveFormsPerSourceKindAndTint) {
+    const Color tint(255, 128, 64, 128);
+    struct Case {
+        const char* name;
+        Words src;  // the first pixel is the one drawn
+        Color tint;
+        uint32_t expected;
+    } cases[] = {
+        {"clear pixel of a solid source adds its colour", {0x00FF4010, 0xFF000000}, Color::White, 0xFFFFC090},
+        {"translucent source", {0x80FF4010}, Color::White, 0xFFFFA088},
+        {"tint, solid source", {0xFFFF4010}, tint, 0xFFFF9082},
+        {"tint, translucent source", {0x80FF4010}, tint, 0xFFBF8881},
+    };
+    for (auto& c : cases) {
+        MemoryImage dst(nullptr), src(nullptr);
+        Solid(dst, 1, 1, 0xFF808080);
+        Fill(src, int(c.src.size()), 1, c.src);
+        dst.Blit(&src, 0, 0, Rect(0, 0, 1, 1), c.tint, 1);
+        EXPECT_EQ(At(dst, 0, 0), c.expected) << c.name;
+    }
+    MemoryImage dst(nullptr), src(nullptr);  // the destination's alpha stays
+    Solid(dst, 1, 1, 0x20000000);
+    Solid(src, 1, 1, 0xFF010203);
+    dst.Blit(&src, 0, 0, Rect(0, 0, 1, 1), Color::White, 1);
+    EXPECT_EQ(At(dst, 0, 0), 0x20010203u);
+    dst.Blit(&src, 0, 0, Rect(0, 0, 1, 1), Color::White, 7);  // unknown modes draw nothing
+    EXPECT_EQ(At(dst, 0, 0), 0x20010203u);
+}
+
+TEST(Blit, RunsSkipCopyAndBlendAcrossLongRows) {
+    MemoryImage src(nullptr), viaRuns(nullptr), perPixel(nullptr);
+    Words row;
+    for (int i = 0; i < 600; ++i) {
+        const int x = i % 300 + i / 300 * 7;  // the second row's runs sit 7 pixels further on
+        row.push_back(x < 280 ? 0 : x < 290 ? 0x80FF0000u + uint32_t(i) : 0xFF00FF00u + uint32_t(i));
+    }
+    Fill(src, 300, 2, row);
+    Solid(viaRuns, 300, 2, 0xFF336699);
+    viaRuns.SetAlphaFlags(false, false);
+    Solid(perPixel, 300, 2, 0xFF336699);
+    viaRuns.Blit(&src, 0, 0, Rect(0, 0, 300, 2), Color::White, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const uint32_t p = row[size_t(y * 300 + x)];
+            const uint32_t a = p >> 24;
+            const uint32_t expected =
+                a == 255 ? p : a ? Blend::OverOpaque(p, a, 0xFF336699) : 0xFF336699;
+            ASSERT_EQ(At(viaRuns, x, y), expected) << x << "," << y;
+        }
+    // Starting mid-run and cut short by the row end.
+    MemoryImage part(nullptr);
+    Solid(part, 30, 1, 0xFF336699);
+    part.SetAlphaFlags(false, false);
+    part.Blit(&src, 0, 0, Rect(270, 1, 30, 1), Color::White, 0);
+    EXPECT_EQ(At(part, 2, 0), 0xFF336699u);
+    EXPECT_EQ(At(part, 3, 0), Blend::OverOpaque(row[573], 0x80, 0xFF336699));
+    EXPECT_EQ(At(part, 29, 0), row[599]);
+}
+
+TEST(Blit, PaletteSourcesDrawLikeTheirPixels) {
+    for (int mode : {0, 1}) {
+        for (bool opaqueDst : {false, true}) {
+            MemoryImage src(nullptr), fromPalette(nullptr), fromPixels(nullptr);
+            Fill(src, 4, 2, {0, 0x80FF0000, 0xFF00FF00, 0xFF0000FF, 0, 0, 0x40404040, 0xFFFFFFFF});
+            MemoryImage pal(src);
+            ASSERT_TRUE(pal.ConvertToPalette());
+            for (auto* d : {&fromPalette, &fromPixels}) {
+                Solid(*d, 4, 2, 0xFF336699);
+                if (opaqueDst) d->SetAlphaFlags(false, false);
+            }
+            fromPalette.Blit(&pal, 0, 0, Rect(0, 0, 4, 2), Color::White, mode);
+            fromPixels.Blit(&src, 0, 0, Rect(0, 0, 4, 2), Color::White, mode);
+            EXPECT_EQ(PixelsOf(fromPalette), PixelsOf(fromPixels)) << mode << opaqueDst;
+            EXPECT_TRUE(pal.HasPaletteForm());  // read through the palette, not rebuilt
+        }
+    }
+}
+
+TEST(Blit, ClipsToBothImagesShiftingTheSource) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Words s;
+    for (uint32_t i = 0; i < 16; ++i) s.push_back(0xFF000000 | i);
+    Fill(src, 4, 4, s);
+    Solid(dst, 4, 4, 0xFFFFFFFF);
+    dst.Blit(&src, -2, -1, Rect(0, 0, 4, 4), Color::White, 0);
+    EXPECT_EQ(At(dst, 0, 0), 0xFF000006u);
+    EXPECT_EQ(At(dst, 1, 2), 0xFF00000Fu);
+    EXPECT_EQ(At(dst, 2, 0), 0xFFFFFFFFu);
+    Solid(dst, 4, 4, 0xFFFFFFFF);
+    dst.Blit(&src, 1, 1, Rect(-1, 2, 4, 4), Color::White, 0);  // source reaches outside
+    EXPECT_EQ(Changed(dst, 0xFFFFFFFF), "....\n..##\n..##\n....\n");
+    EXPECT_EQ(At(dst, 2, 1), 0xFF000008u);
+
+    // A logo larger than the screen drawn without a Graphics.
+    MemoryImage big(nullptr), screen(nullptr);
+    Solid(big, 50, 40, 0xFF010101);
+    Solid(screen, 20, 10, 0xFF000000);
+    screen.Blit(&big, -5, -5, Rect(0, 0, 50, 40), Color::White, 0);
+    EXPECT_EQ(PixelsOf(screen), Words(200, 0xFF010101));
+}
+
+TEST(Blit, AThroughGraphicsDrawnImageShowsItsOwnColoursUnlessTinted) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 2, 2, 0xFF808080);
+    Solid(dst, 4, 4, 0xFF000000);
+    dst.SetAlphaFlags(false, false);
+    Graphics g(&dst);
+    g.SetColor(Color(255, 0, 0));
+    g.DrawImageAt(&src, 0, 0);
+    g.SetTintImages(true);
+    g.DrawImageAt(&src, 2, 2);
+    EXPECT_EQ(At(dst, 0, 0), 0xFF808080u);
+    EXPECT_EQ(At(dst, 2, 2), 0xFF7F0000u);
+}
+
+TEST(DrawLine, HorizontalAndVerticalLinesAreFills) {
+    MemoryImage img(nullptr);
+    Solid(img, 12, 8, 0);
+    img.DrawLine(3.7, 5.2, 10.1, 5.2, Color(255, 255, 255), 0);
+    img.DrawLine(1.9, 6.5, 1.9, 2.0, Color(255, 255, 255), 0);
+    EXPECT_EQ(Changed(img, 0),
+              "............\n"
+              "............\n"
+              ".#..........\n"
+              ".#..........\n"
+              ".#..........\n"
+              ".#.########.\n"
+              ".#..........\n"
+              "............\n");
+    EXPECT_EQ(At(img, 5, 5), 0xFFFFFFFFu);  // fills keep the exact colour
+}
+
+TEST(DrawLine, DiagonalWalkAndPixelWrites) {
+    MemoryImage img(nullptr);
+    Solid(img, 8, 4, 0xFF0000FF);
+    img.DrawLine(5, 2, 0, 0, Color(255, 0, 0), 0);
+    EXPECT_EQ(Changed(img, 0xFF0000FF),
+              "##......\n"
+              "..##....\n"
+              "....##..\n"
+              "........\n");
+    EXPECT_EQ(At(img, 0, 0), 0xFFFE0000u);  // (c * 255 + 127) >> 8
+
+    Solid(img, 8, 4, 0xFF0000FF);
+    img.DrawLine(0, 0, 2, 3, Color(255, 0, 0, 128), 0);
+    EXPECT_EQ(At(img, 0, 0), 0xFF7F007Fu);
+    EXPECT_EQ(Changed(img, 0xFF0000FF),
+              "#.......\n"
+              ".#......\n"
+              ".#......\n"
+              "..#.....\n");
+
+    Solid(img, 8, 4, 0x00808080);
+    img.DrawLine(0, 0, 3, 1, Color(100, 0, 0, 128), 1);
+    EXPECT_EQ(At(img, 0, 0), 0xFFB28080u);
+}
+
+TEST(DrawLine, ALineLeavingTheImageIsCutAtItsEdge) {
+    MemoryImage small(nullptr), large(nullptr);
+    Solid(small, 8, 4, 0);
+    Solid(large, 20, 20, 0);
+    small.DrawLine(-3, -1, 10, 5, Color(255, 255, 255), 0);
+    large.DrawLine(2, 4, 15, 10, Color(255, 255, 255), 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(At(small, x, y), At(large, x + 5, y + 5)) << x << "," << y;
+}
+
+TEST(BlitStretched, QuickStretchPicksNearestPixels) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Fill(src, 2, 2, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x00000004});
+    Solid(dst, 4, 4, 0xFF000000);
+    dst.BlitStretched(&src, Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Color::White, 0, true);
+    const uint32_t b = 0xFF0000FE, g = 0xFF00FE00, r = 0xFFFE0000, k = 0xFF000000;  // form 1
+    EXPECT_EQ(PixelsOf(dst), (Words{b, b, g, g, b, b, g, g, r, r, k, k, r, r, k, k}));
+    // A source rectangle reaching outside reads the nearest pixel inside.
+    Solid(dst, 4, 4, 0xFF000000);
+    dst.BlitStretched(&src, Rect(0, 0, 4, 4), Rect(1, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0, true);
+    EXPECT_EQ(At(dst, 3, 0), g);
+    // Tinted quick stretches draw nothing.
+    Solid(dst, 4, 4, 0xFF000000);
+    dst.BlitStretched(&src, Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Color(1, 1, 1), 0, true);
+    EXPECT_EQ(Changed(dst, 0xFF000000), "....\n....\n....\n....\n");
+}
+
+TEST(BlitStretched, SmoothEnlargeAndShrinkGoldens) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Fill(src, 2, 1, {0xFF000000, 0xFFFFFFFF});
+    Solid(dst, 4, 1, 0);
+    dst.BlitStretched(&src, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Color::White, 0, false);
+    EXPECT_EQ(PixelsOf(dst), (Words{0xFF000000, 0xFF545454, 0xFFAAAAAA, 0xFFFEFEFE}));
+
+    MemoryImage wide(nullptr), half(nullptr);
+    Fill(wide, 4, 1, {0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF});
+    Solid(half, 2, 1, 0);
+    half.BlitStretched(&wide, Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Color::White, 0, false);
+    EXPECT_EQ(PixelsOf(half), (Words{0xFF000000, 0xFFFEFEFE}));
+
+    MemoryImage same(nullptr);  // 1:1 keeps colours (white packs to 254)
+    Solid(same, 2, 1, 0xFF000000);
+    same.BlitStretched(&src, Rect(0, 0, 2, 1), Rect(0, 0, 2, 1), Rect(0, 0, 2, 1), Color::White, 0, false);
+    EXPECT_EQ(PixelsOf(same), (Words{0xFF000000, 0xFFFEFEFE}));
+}
+
+TEST(BlitStretched, ASingleClippedColumnOrRowStepsByZero) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Fill(src, 2, 1, {0xFF000000, 0xFFFFFFFF});
+    Solid(dst, 4, 1, 0);
+    dst.BlitStretched(&src, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(3, 0, 1, 1), Color::White, 0, false);
+    EXPECT_EQ(PixelsOf(dst), (Words{0, 0, 0, 0xFFFEFEFE}));
+
+    MemoryImage tall(nullptr), column(nullptr);
+    Fill(tall, 1, 2, {0xFFFFFFFF, 0xFF000000});
+    Solid(column, 1, 4, 0);
+    column.BlitStretched(&tall, Rect(0, 0, 1, 4), Rect(0, 0, 1, 2), Rect(0, 0, 1, 1), Color::White, 0, false);
+    EXPECT_EQ(PixelsOf(column), (Words{0xFFFEFEFE, 0, 0, 0}));
+}
+
+TEST(BlitStretched, AnEmptyClipDrawsNothingAndKeepsCaches) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 2, 2, 0xFFFFFFFF);
+    Solid(dst, 4, 4, 0xFF000000);
+    dst.GetAlphaRuns();
+    const int version = dst.mPixelVersion;
+    for (bool quick : {false, true})
+        dst.BlitStretched(&src, Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(10, 10, 4, 4), Color::White, 0, quick);
+    EXPECT_EQ(dst.mPixelVersion, version);
+    EXPECT_NE(dst.PeekAlphaRuns(), nullptr);
+}
+
+TEST(BlitRotated, AngleZeroSamplesInsideItsMargins) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 4, 4, 0xFFFFFFFF);
+    Solid(dst, 8, 6, 0xFF000000);
+    dst.BlitF(&src, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 8, 6), Color::White, 0);
+    EXPECT_EQ(Changed(dst, 0xFF000000),
+              "........\n"
+              ".##.....\n"
+              ".##.....\n"
+              ".##.....\n"
+              "........\n"
+              "........\n");
+    // Coverage 254 of 255, sums with their low byte cleared.
+    EXPECT_EQ(At(dst, 1, 1), 0xFFFDFDFDu);
+}
+
+TEST(BlitRotated, AQuarterTurnMovesAColumnToARow) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Words s(16, 0xFF000000);
+    for (int y = 0; y < 4; ++y) s[size_t(y * 4)] = 0xFFFFFFFF;
+    Fill(src, 4, 4, s);
+    Solid(dst, 20, 20, 0xFF336699);
+    dst.BlitRotated(&src, 10, 10, Rect(0, 0, 4, 4), Rect(0, 0, 20, 20), Color::White, 0,
+                    M_PI / 2, 2, 2);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            uint32_t expected = 0xFF336699;
+            if (x >= 10 && x <= 12 && y == 14) expected = 0xFFFDFDFD;
+            if (x >= 10 && x <= 12 && y == 13) expected = 0xFF000000;
+            EXPECT_EQ(At(dst, x, y), expected) << x << "," << y;
+        }
+}
+
+TEST(BlitRotated, AdditiveAndTintRules) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 4, 4, 0xFF404040);
+    Solid(dst, 4, 4, 0x80101010);
+    dst.BlitF(&src, 0, 0, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 1);
+    EXPECT_EQ(At(dst, 0, 0), 0x804F4F4Fu);
+    Solid(dst, 4, 4, 0x80101010);
+    dst.BlitF(&src, 0, 0, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color(255, 255, 255, 128), 1);
+    EXPECT_EQ(At(dst, 0, 0), 0x802F2F2Fu);
+    Solid(dst, 4, 4, 0x80101010);
+    dst.BlitF(&src, 0, 0, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color(255, 255, 255, 128), 0);
+    EXPECT_EQ(Changed(dst, 0x80101010), "....\n....\n....\n....\n");
+}
+
+TEST(BlitRotated, TranslucentEdgesBlendIntoDestinationAlpha) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 4, 4, 0x80FFFFFF);
+    Solid(dst, 4, 4, 0x00000000);
+    dst.BlitF(&src, 0, 0, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0);
+    // coverage 127: k = 129, g = 256 - 256 * 129 / 256 = 127; sums 255 * 127 = 32385 -> 32256
+    EXPECT_EQ(At(dst, 0, 0), Blend::Pack(126, 32256 / 127, 32256 / 127, 32256 / 127));
+}
+
+TEST(BlitRotated, NeverReadsOutsideTheSource) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 4, 4, 0xFFFFFFFF);
+    Solid(dst, 32, 32, 0xFF000000);
+    for (double angle : {0.0, 0.3, 1.0, 2.5, -0.7}) {
+        dst.BlitRotated(&src, 8, 8, Rect(-5, -5, 20, 20), Rect(0, 0, 32, 32), Color::White, 0, angle, 10, 10);
+        dst.BlitRotated(&src, -30, 25, Rect(0, 0, 4, 4), Rect(-100, -100, 500, 500), Color::White, 1, angle, 2, 2);
+    }
+    SUCCEED();  // the sanitizers watch the reads and writes
+}
+
+namespace {
+
+struct FillerTable {
+    FillerTable() { InitSpanFillerTable(); }
+};
+
+}  // namespace
+
+TEST(BlitMatrix, TheIdentityCopiesThroughTheRasteriser) {
+    static FillerTable table;
+    MemoryImage src(nullptr), dst(nullptr);
+    Words s;
+    for (uint32_t i = 0; i < 16; ++i) s.push_back(0xFF000000 | (i * 0x111111));
+    Fill(src, 4, 4, s);
+    Solid(dst, 8, 8, 0xFF000000);
+    const int version = dst.mPixelVersion;
+    Matrix3x3 identity;
+    dst.BlitMatrix(&src, 3, 4, identity, Rect(0, 0, 8, 8), Color::White, 0, Rect(0, 0, 4, 4), false);
+    EXPECT_GT(dst.mPixelVersion, version);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(At(dst, x + 1, y + 2), s[size_t(y * 4 + x)]) << x << "," << y;
+    EXPECT_EQ(At(dst, 0, 0), 0xFF000000u);
+}
+
+TEST(BlitTriangles, TwoTrianglesCoverAQuadOnce) {
+    static FillerTable table;
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 2, 2, 0xFF00FF00);
+    Solid(dst, 8, 8, 0xFF000000);
+    const float l = -0.5f, t = -0.5f, r = 3.5f, b = 3.5f;
+    TriVertexTriangle tris[2] = {{{{l, t, 0, 0, 0}, {r, t, 1, 0, 0}, {l, b, 0, 1, 0}}},
+                                 {{{r, t, 1, 0, 0}, {r, b, 1, 1, 0}, {l, b, 0, 1, 0}}}};
+    dst.BlitTriangles(&src, tris, 2, Rect(0, 0, 8, 8), Color::White, 0, 2, 1, false);
+    EXPECT_EQ(Changed(dst, 0xFF000000),
+              "........\n"
+              "..####..\n"
+              "..####..\n"
+              "..####..\n"
+              "..####..\n"
+              "........\n"
+              "........\n"
+              "........\n");
+    MemoryImage notMemory(nullptr);
+    Image plain;
+    notMemory.BlitTriangles(&plain, tris, 2, Rect(0, 0, 8, 8), Color::White, 0, 0, 0, false);
+}
