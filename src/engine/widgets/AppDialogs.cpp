@@ -1,12 +1,8 @@
 #include "engine/widgets/AppDialogs.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 #include "engine/widgets/WidgetManager.h"
-#include "platform/system/clock.h"
-#include "platform/system/msgbox.h"
 
 namespace Plinth {
 
@@ -74,74 +70,6 @@ bool AppDialogs::CloseDialog(int id) {
     }
     mHost->DeleteWidgetLater(d);
     return true;
-}
-
-void AppDialogs::BeginModalPopup() {
-    if (mHost->IsWindowed()) return;
-    if (mHost->FlipToSystemSurface()) mSystemPopupOpen = true;
-}
-
-void AppDialogs::EndModalPopup() {
-    if (!mHost->IsWindowed()) mSystemPopupOpen = false;
-    mHost->ResetStepTiming();
-    mHost->ClearModifierKeys();
-    if (WidgetManager* manager = mHost->GetWidgetManager()) {
-        std::fill(std::begin(manager->mKeyDown), std::end(manager->mKeyDown), false);
-        if (manager->mHeldButtons != 0) {
-            manager->ReleaseHeldButtons();
-            mHost->ReleasePointerCapture();
-        }
-    }
-}
-
-int AppDialogs::ShowMessageBox(const std::string& text, const std::string& caption,
-                               unsigned type) {
-    if (mHost->IsScreensaverMode()) {
-        AppendScreensaverErrorFile(text);
-        return platform::IDOK;
-    }
-    BeginModalPopup();
-    int answer = platform::ShowMessageBox(text, caption, type);
-    EndModalPopup();
-    return answer;
-}
-
-void AppDialogs::ShowFatalError(const std::string& text) {
-    if (mHost->IsScreensaverMode()) {
-        AppendScreensaverErrorFile(text);
-        return;
-    }
-    BeginModalPopup();
-    if (!mHost->IsShuttingDown()) platform::ShowMessageBox(text, "FATAL ERROR", platform::MB_ICONERROR);
-    EndModalPopup();
-}
-
-void AppDialogs::AppendScreensaverErrorFile(const std::string& text) {
-    std::FILE* f = std::fopen(mErrorFilePath.c_str(), mErrorFileStarted ? "a+" : "w");
-    if (!f) return;
-    mErrorFileStarted = true;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (std::tm* t = std::localtime(&now)) local = *t;
-    std::fprintf(f, "%s %02d:%02d:%02d %u\n", text.c_str(), local.tm_hour, local.tm_min,
-                 local.tm_sec, unsigned(platform::TickCount()));
-    std::fclose(f);
-}
-
-int AppDialogs::ButtonIdFor(int dialogId, int buttonId) {
-    if (buttonId == DIALOG_BUTTON_FIRST) return dialogId + 2000;
-    if (buttonId == DIALOG_BUTTON_SECOND) return dialogId + 3000;
-    return -1;
-}
-
-void AppDialogs::OnDialogButtonPressed(int dialogId, int buttonId) {
-    int id = ButtonIdFor(dialogId, buttonId);
-    if (id != -1) mHost->OnButtonPressed(id);
-}
-
-void AppDialogs::OnDialogButtonReleased(int dialogId, int buttonId) {
-    int id = ButtonIdFor(dialogId, buttonId);
-    if (id != -1) mHost->OnButtonReleased(id);
 }
 
 }  // namespace Plinth
