@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/ButtonWidget.h"
 #include "widget_test_support.h"
 
@@ -177,4 +178,33 @@ TEST_F(Buttons, DialogButtonFrameCellsAndDefaults) {
     db.Paint(g);
     EXPECT_EQ(t.host.fontsMade.back(), "SansSerif 12");
     t.manager.DetachChild(&db);
+}
+
+TEST(ButtonPixels, PlainBevelIsExact) {
+    MemoryImage img;
+    img.Allocate(5, 4);
+    Graphics g(&img);
+    ButtonWidget b(1, nullptr);
+    b.mWidth = 5;
+    b.mHeight = 4;
+    b.Paint(g);
+    std::string picture;
+    const uint32_t* px = img.GetPixels();
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            switch (px[y * 5 + x]) {
+                case 0xFFFFFFFF: picture += 'w'; break;
+                case 0xFF000000: picture += 'k'; break;
+                case 0xFF848484: picture += 'g'; break;
+                case 0xFFD4D4D4: picture += '.'; break;
+                default: picture += '?';
+            }
+        }
+        picture += '\n';
+    }
+    EXPECT_EQ(picture,
+              "wwwwk\n"
+              "w..gk\n"
+              "wgggk\n"
+              "kkkkk\n");
 }
