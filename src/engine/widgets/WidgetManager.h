@@ -1,61 +1,135 @@
 #pragma once
-#include <cstdint>
+#include <climits>
+#include <vector>
+
+#include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetContainer.h"
 
 namespace Plinth {
 
-class PlinthAppBase;
+class Graphics;
 class Image;
-class Widget;
+class PlinthAppBase;
+class WidgetHost;
 
-// The root of the widget tree as the application feeds it: input in queue order, focus changes,
-// the update tick and the paint pass. Until the tree itself is built, this keeps only the state
-// the application reads back (key flags, held buttons, the pointer). The entry points are virtual
-// so the application's input handling can be observed.
-class WidgetManager {
- public:
-  explicit WidgetManager(PlinthAppBase* app);
-  virtual ~WidgetManager();
-  WidgetManager(const WidgetManager&) = delete;
-  WidgetManager& operator=(const WidgetManager&) = delete;
+// Button codes handed in by the application.
+enum PointerCode {
+    POINTER_LEFT = 1,
+    POINTER_LEFT_DOUBLE = 2,
+    POINTER_RIGHT = -1,
+    POINTER_RIGHT_DOUBLE = -2,
+    POINTER_MIDDLE = 3,
+};
 
-  virtual void Resize(int width, int height);
-  virtual bool HandlePointerMove(int x, int y);
-  // Codes: press 1 left, 2 left double click, -1 right, -2 right double click, 3 middle;
-  // release 1, -1, 3.
-  virtual bool HandlePointerDown(int x, int y, int code);
-  virtual bool HandlePointerUp(int x, int y, int code);
-  virtual bool HandlePointerExit(int x, int y);
-  virtual bool HandleWheel(int notches);
-  virtual bool HandleChar(char c);
-  virtual bool HandleKeyDown(int key);
-  virtual bool HandleKeyUp(int key);
-  virtual void OnWindowFocusGained();
-  virtual void OnWindowFocusLost();
-  virtual void ReleaseHeldButtons();
-  virtual void UpdateTick();
-  // Draws the dirty widgets into the target image; true when anything was drawn.
-  virtual bool PaintDirty();
-  virtual void SetAllDirty();
-  virtual void DetachChild(Widget* widget);
+struct ModalMasks {
+    int mAdd = 0;
+    int mRemove = 0;
+};
 
-  void SetTargetImage(Image* image) { mTargetImage = image; }
-  Image* TargetImage() const { return mTargetImage; }
-  // Buttons held on the held widget: left 1, right 2, middle 4.
-  int HeldButtons() const { return mHeldButtons; }
+// The root of the widget tree: routes input and starts the passes. The application's entry
+// points are virtual so that what the application feeds in can be observed.
+class WidgetManager : public WidgetContainer {
+public:
+    struct ModalRecord {
+        Widget* mLayer = nullptr;
+        Widget* mSavedModal = nullptr;
+        Widget* mSavedFocus = nullptr;
+        int mSavedAdd = 0;
+        int mSavedRemove = 0;
+    };
+    struct OverlayEntry {
+        Widget* mWidget = nullptr;
+        int mPriority = 0;
+    };
 
-  static constexpr int kKeyCount = 255;
+    static constexpr int kKeyCount = 255;
 
-  PlinthAppBase* mApp;
-  Image* mTargetImage = nullptr;
-  int mWidth = 0;
-  int mHeight = 0;
-  bool mWindowFocused = true;
-  bool mPointerInWindow = false;
-  int mLastPointerX = 0;
-  int mLastPointerY = 0;
-  int mHeldButtons = 0;
-  int mPhysicalButtons = 0;
-  bool mKeyDown[kKeyCount] = {};
+    Widget* mCtrlTabWidget = nullptr;
+    Graphics* mCurrentGraphics = nullptr;
+    PlinthAppBase* mApp = nullptr;
+    // The widgets' host; null means the current host (WidgetHost::Current()).
+    WidgetHost* mHost = nullptr;
+    Image* mTargetImage = nullptr;
+    Widget* mPopupWidget = nullptr;
+    std::vector<OverlayEntry> mOverlays;
+    int mLowestOverlayPriority = INT_MAX;
+    bool mWindowFocused = true;
+    Widget* mFocusWidget = nullptr;
+    Widget* mHeldWidget = nullptr;
+    Widget* mOverWidget = nullptr;
+    Widget* mModalWidget = nullptr;
+    int mWindowInactiveAddMask = 0;
+    int mWindowInactiveRemoveMask = 0;
+    int mBelowModalAddMask = 0;
+    int mBelowModalRemoveMask = 0;
+    ModalMasks mDefaultModalMasks{0, PASS_POINTER_INPUT | PASS_KEYBOARD_INPUT};
+    std::vector<ModalRecord> mModalRecords;
+    bool mPointerInWindow = false;
+    int mLastPointerX = 0;
+    int mLastPointerY = 0;
+    int mHeldButtons = 0;
+    int mPhysicalButtons = 0;
+    bool mKeyDown[kKeyCount] = {};
+    int mDefaultFlags = PASS_UPDATE | PASS_DRAW | PASS_CLIP | PASS_POINTER_INPUT |
+                        PASS_KEYBOARD_INPUT;
+
+    explicit WidgetManager(PlinthAppBase* app);
+    explicit WidgetManager(WidgetHost* host);
+    ~WidgetManager() override;
+
+    virtual void Resize(int width, int height);
+
+    virtual bool HandlePointerMove(int x, int y);
+    virtual bool HandlePointerDown(int x, int y, int code);
+    virtual bool HandlePointerUp(int x, int y, int code);
+    // The position is where the pointer left; routing does not need it.
+    virtual bool HandlePointerExit(int x, int y);
+    virtual bool HandleWheel(int notches);
+    virtual bool HandleChar(char c);
+    virtual bool HandleKeyDown(int key);
+    virtual bool HandleKeyUp(int key);
+
+    virtual void OnWindowFocusGained();
+    virtual void OnWindowFocusLost();
+    virtual void ReleaseHeldButtons();
+    void MoveFocusTo(Widget* widget);
+
+    Widget* GetWidgetAt(int x, int y, int* localX, int* localY);
+    bool IsBelow(Widget* a, Widget* b);
+
+    void PushModalLayer(Widget* widget, ModalMasks masks);
+    void PushModalLayerWithDefaults(Widget* widget);
+    void RemoveModalLayer(Widget* widget);
+
+    void ShowPopupWidget(Widget* widget);
+    void ClosePopupWidget();
+
+    void ForgetWidget(Widget* widget);
+    void RecheckPointerOver();
+
+    virtual bool UpdateTick();
+    bool UpdateFraction(float fraction);
+    virtual bool PaintDirty();
+    void PaintAllTo(Graphics& g);
+    void GetRootFlags(PassFlags* flags);
+    // Paints the queued overlays whose priority is below the given one.
+    void FlushOverlays(int upTo);
+
+    bool IsKeyDown(int key) const { return key >= 0 && key < kKeyCount && mKeyDown[key]; }
+    void SetTargetImage(Image* image) { mTargetImage = image; }
+    Image* TargetImage() const { return mTargetImage; }
+    // Buttons held on the held widget: left 1, right 2, middle 4.
+    int HeldButtons() const { return mHeldButtons; }
+
+private:
+    static int ButtonBit(int code);
+    void Enter(Widget* w);
+    void Leave(Widget* w);
+    void UpdatePointerPosition(int x, int y);
+    void Drag(int x, int y);
+    // Releases every button the widget holds, clearing the hold first.
+    void ReleaseHeldOf(Widget* w, int mask);
+    void SetModalState(Widget* widget, int add, int remove);
 };
 
 }  // namespace Plinth

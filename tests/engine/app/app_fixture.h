@@ -62,9 +62,10 @@ class FakeWidgetManager : public Plinth::WidgetManager {
     Log("release held");
     WidgetManager::ReleaseHeldButtons();
   }
-  void UpdateTick() override {
+  bool UpdateTick() override {
     Log("U");
     if (onUpdate) onUpdate();
+    return false;
   }
   bool PaintDirty() override {
     Log("P");
