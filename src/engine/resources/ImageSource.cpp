@@ -13,9 +13,10 @@ ImageSource*& CurrentSource() {
   return source;
 }
 
+// Never destroyed: its images may belong to an application that is gone by static destruction.
 SharedImageTable& ProcessTable() {
-  static SharedImageTable table;
-  return table;
+  static SharedImageTable* table = new SharedImageTable;
+  return *table;
 }
 
 }  // namespace
