@@ -217,6 +217,20 @@ TEST_F(ResourceManagerTest, OnlyTheFirstErrorIsKeptUntilTheNextLoadGroup) {
   EXPECT_THROW(manager.FontOrThrow("nope"), ResourceManagerException);
 }
 
+TEST_F(ResourceManagerTest, AnEmptyGroupNameLoadsAndUnloadsEverything) {
+  Png("one.png", 1, 1, 0xFFFFFFFF);
+  const std::string path = Manifest("<ResourceManifest><Resources id=\"A\"><Image path=\"" + In("one.png") +
+                                    "\"/></Resources><Resources id=\"B\"><Sound path=\"s.wav\"/></Resources>"
+                                    "</ResourceManifest>");
+  ASSERT_TRUE(manager.LoadManifest(path));
+  ASSERT_TRUE(manager.LoadGroup(""));
+  EXPECT_TRUE(manager.FindImageHandle("one").GetImage());
+  EXPECT_EQ(manager.SoundOrThrow("s"), 0);
+  manager.UnloadGroup("");
+  EXPECT_FALSE(manager.FindImageHandle("one").GetImage());
+  EXPECT_THROW(manager.SoundOrThrow("s"), ResourceManagerException);
+}
+
 TEST_F(ResourceManagerTest, AlphaImagesAndGridsGoIntoTheAlphaBytes) {
   Png("pic.png", 4, 2, 0xFF112233);
   fonttest::WritePng(dir, "pic_alpha.png", 4, 2, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004,
