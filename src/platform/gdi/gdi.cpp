@@ -64,8 +64,19 @@ struct FaceChoice {
   bool italic = false;
 };
 
+// The font configuration, loaded once and handed back to fontconfig at exit.
+struct FontConfiguration {
+  FontConfiguration() : config(FcInitLoadConfigAndFonts()) {}
+  ~FontConfiguration() {
+    if (config) FcConfigDestroy(config);
+    FcFini();
+  }
+  FcConfig* config;
+};
+
 bool MatchFace(const std::string& family, bool bold, bool italic, FaceChoice& choice) {
-  static FcConfig* config = FcInitLoadConfigAndFonts();
+  static FontConfiguration configuration;
+  FcConfig* config = configuration.config;
   if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
