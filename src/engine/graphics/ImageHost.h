@@ -25,8 +25,6 @@ public:
     virtual bool ReadBackTextures(MemoryImage* image) = 0;
     // A shared-image entry lost its last handle: unreferenced entries are to be swept.
     virtual void SetSharedImagesNeedCleanUp() = 0;
-    // 512 bytes, entry i = min(i, 255): table[a + b] is the saturated sum of two channels.
-    virtual const uint8_t* GetSaturationTable();
 
     static ImageHost* Current() { return sCurrent; }
     static void SetCurrent(ImageHost* host) { sCurrent = host; }
@@ -35,7 +33,7 @@ private:
     static ImageHost* sCurrent;
 };
 
-// The saturation table for code that runs without a host.
-const uint8_t* DefaultSaturationTable();
+// 512 bytes, entry i = min(i, 255): table[a + b] is the saturated sum of two channels.
+const uint8_t* SaturationTable();
 
 }  // namespace Plinth
