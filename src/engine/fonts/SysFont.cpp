@@ -1,0 +1,75 @@
+#include "engine/fonts/SysFont.h"
+
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+
+namespace Plinth {
+
+namespace {
+SurfaceTextAccess* sSurfaceAccess = nullptr;
+}
+
+void SysFont::SetSurfaceTextAccess(SurfaceTextAccess* access) { sSurfaceAccess = access; }
+
+SysFont::SysFont(PlinthAppBase* app, const std::string& faceName, int pointSize, int charSet, bool bold,
+                 bool italic, bool underline)
+    : mApp(app) {
+  platform::LogFont logFont;
+  // A negative height asks for the character height, not the cell's.
+  logFont.height = -platform::MulDiv(pointSize, platform::kLogPixelsY, 72);
+  logFont.weight = bold ? platform::FW_BOLD : platform::FW_NORMAL;
+  logFont.italic = italic;
+  logFont.underline = underline;
+  logFont.charSet = charSet;
+  logFont.faceName = faceName;
+  mFont = platform::SystemFont::Create(logFont);
+  TakeMetrics();
+}
+
+SysFont::SysFont(const SysFont& other) : Font(other), mApp(other.mApp) {
+  if (other.mFont) mFont = platform::SystemFont::Create(other.mFont->GetLogFont());
+  TakeMetrics();
+}
+
+SysFont::~SysFont() = default;
+
+void SysFont::TakeMetrics() {
+  mAscentPadding = 0;
+  mLineSpacingOffset = 0;
+  mHeight = mFont ? mFont->Metrics().height : 0;
+  mAscent = mFont ? mFont->Metrics().ascent : 0;
+}
+
+Font* SysFont::Clone() { return new SysFont(*this); }
+
+int SysFont::TextWidth(const std::string& text) { return mFont ? mFont->TextWidth(text) : 0; }
+
+void SysFont::DrawText(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) {
+  if (!mFont || !g) return;
+  Image* dest = g->mDestImage;
+  const int left = int(float(x) + g->mTransX);
+  const int top = int(float(y - mAscent + 1) + g->mTransY);
+  const platform::ClipBox box{clip.mX, clip.mY, clip.mX + clip.mWidth, clip.mY + clip.mHeight};
+  const uint32_t rgb = (uint32_t(color.mRed & 0xFF) << 16) | (uint32_t(color.mGreen & 0xFF) << 8) |
+                       uint32_t(color.mBlue & 0xFF);
+
+  platform::PixelBuffer pixels;
+  if (sSurfaceAccess && sSurfaceAccess->BeginText(dest, pixels)) {
+    mFont->DrawText(pixels, left, top, text, rgb, box);
+    sSurfaceAccess->EndText(dest);
+    return;
+  }
+  auto* memory = dynamic_cast<MemoryImage*>(dest);
+  if (!memory || memory->mWidth <= 0 || memory->mHeight <= 0) return;
+  uint32_t* bits = memory->GetPixels();
+  if (!bits) return;
+  pixels.pixels = bits;
+  pixels.pitch = memory->mWidth * 4;
+  pixels.width = memory->mWidth;
+  pixels.height = memory->mHeight;
+  pixels.layout = platform::PixelLayout::ARGB8888;
+  mFont->DrawText(pixels, left, top, text, rgb, box);
+  memory->NotePixelsChanged();
+}
+
+}  // namespace Plinth

@@ -1,0 +1,50 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/fonts/Font.h"
+#include "platform/gdi/gdi.h"
+
+namespace Plinth {
+
+class Image;
+class PlinthAppBase;
+
+// How an image on a display surface lends its pixels to text drawing. The display installs one;
+// Begin answers false for images it does not keep on a surface.
+class SurfaceTextAccess {
+ public:
+  virtual ~SurfaceTextAccess() = default;
+  virtual bool BeginText(Image* image, platform::PixelBuffer& pixels) = 0;
+  // Called after the text went into the pixels that BeginText lent.
+  virtual void EndText(Image* image) = 0;
+};
+
+// A font of the system's own faces by name, size and style.
+class SysFont : public Font {
+ public:
+  SysFont(PlinthAppBase* app, const std::string& faceName, int pointSize, int charSet = platform::DEFAULT_CHARSET,
+          bool bold = false, bool italic = false, bool underline = false);
+  SysFont(const SysFont& other);
+  SysFont& operator=(const SysFont&) = delete;
+  ~SysFont() override;
+
+  int TextWidth(const std::string& text) override;
+  // Text cell at (x, y - ascent + 1), clipped to clip; memory images get it in their pixels.
+  void DrawText(Graphics* g, int x, int y, const std::string& text, const Color& color,
+                const Rect& clip) override;
+  Font* Clone() override;
+
+  const platform::SystemFont* GetSystemFont() const { return mFont.get(); }
+
+  static void SetSurfaceTextAccess(SurfaceTextAccess* access);
+
+  PlinthAppBase* mApp = nullptr;
+
+ private:
+  void TakeMetrics();
+
+  std::unique_ptr<platform::SystemFont> mFont;
+};
+
+}  // namespace Plinth
