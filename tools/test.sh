@@ -7,7 +7,8 @@ bash tools/setup.sh
 
 if [ "${KANDREL_SANITIZE:-0}" = "1" ]; then
   build=build-asan
-  flags=(-DKANDREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  # -O1 keeps the sanitized tests quick without hiding what the sanitizers look for.
+  flags=(-DKANDREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1")
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
