@@ -149,7 +149,7 @@ class PlinthAppBase : public ImageHost {
   NativeDisplay* GetDisplay() override;
   bool ReadBackTextures(MemoryImage* image) override;
   void SetSharedImagesNeedCleanUp() override { mSharedImagesNeedCleanUp = true; }
-  const uint8_t* GetSaturationTable() override { return mSaturationTable; }
+  const uint8_t* GetSaturationTable() { return mSaturationTable; }
   bool Is3DTestPassed();
   void CleanUpSharedImages();
   void SwitchRenderer(bool use3D, bool reopen);

@@ -105,14 +105,17 @@ struct Group8888 {
   using Pixel = uint32_t;
   static void Store(Pixel* p, uint32_t c) { *p = 0xFF000000u | c; }
 
-  // w holds the source terms divided by 256, one byte a channel.
+  // w holds the source terms divided by 256, one byte a channel. Weighted is true when w is a
+  // colour already weighted by alpha, whose channels are then known to lie below alpha.
+  template <bool Weighted>
   static void Composite(Pixel* p, uint32_t w, uint32_t alpha) {
     // Over an opaque pixel the composite's alpha is 256, and while no source term exceeds alpha
     // (a weighted channel never does) each channel sum stays below 2^16, so the channels can
     // share two products and need no division.
     const uint32_t d = *p;
-    if ((d >> 24) == 255 && alpha != 0 && ((w >> 16) & 0xFF) <= alpha &&
-        ((w >> 8) & 0xFF) <= alpha && (w & 0xFF) <= alpha) {
+    if ((d >> 24) == 255 && alpha != 0 &&
+        (Weighted || (((w >> 16) & 0xFF) <= alpha && ((w >> 8) & 0xFF) <= alpha &&
+                      (w & 0xFF) <= alpha))) {
       const uint32_t inv = 256 - alpha;
       const uint32_t rb = ((((d & 0xFF00FF) * 255) >> 8) & 0xFF00FF) * inv + ((w & 0xFF00FF) << 8);
       const uint32_t g = ((((d & 0xFF00) * 255) >> 8) & 0xFF00) * inv + ((w & 0xFF00) << 8);
@@ -123,7 +126,11 @@ struct Group8888 {
   }
   template <bool Premultiplied>
   static void Blend(Pixel* p, uint32_t s, uint32_t alpha) {
-    Composite(p, Premultiplied ? s : WeightRgb(s, alpha), alpha);
+    if constexpr (Premultiplied) {
+      Composite<false>(p, s, alpha);
+    } else {
+      Composite<true>(p, WeightRgb(s, alpha), alpha);
+    }
   }
   static void Untextured(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t B) {
     if (A > 0xF00000) {
@@ -135,7 +142,7 @@ struct Group8888 {
       const uint32_t wr = (a * R) >> 24;
       const uint32_t wg = std::min((a * (G >> 8)) >> 16, 255u);
       const uint32_t wb = std::min((a * (B >> 16)) >> 8, 255u);
-      Composite(p, (wr << 16) | (wg << 8) | wb, a);
+      Composite<false>(p, (wr << 16) | (wg << 8) | wb, a);
     }
   }
 };
