@@ -246,11 +246,12 @@ void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& 
         const __m128i a = _mm_mullo_epi16(p16, w);
         const __m128i lo = _mm_mullo_epi16(a, c), hi = _mm_mulhi_epu16(a, c);
         const __m128i q = _mm_mullo_epi16(d16, iw);
-        const __m128i sumLo = _mm_srli_epi32(
-            _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_slli_epi32(_mm_unpacklo_epi16(q, zero), 8)), 16);
-        const __m128i sumHi = _mm_srli_epi32(
-            _mm_add_epi32(_mm_unpackhi_epi16(lo, hi), _mm_slli_epi32(_mm_unpackhi_epi16(q, zero), 8)), 16);
-        const __m128i together = _mm_packs_epi32(sumLo, sumHi);
+        // (a * c + (q << 8)) >> 16 in 16-bit lanes: the high words plus the carry of the low ones.
+        const __m128i low = _mm_slli_epi16(q, 8);
+        const __m128i sumLow = _mm_add_epi16(lo, low);
+        const __m128i flip = _mm_set1_epi16(short(0x8000));
+        const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, flip), _mm_xor_si128(sumLow, flip));
+        const __m128i together = _mm_sub_epi16(_mm_add_epi16(hi, _mm_srli_epi16(q, 8)), carry);
         const __m128i apart = _mm_add_epi16(hi, _mm_srli_epi16(q, 8));
         return Select(BlueLanes(), apart, together);
     };
