@@ -31,7 +31,7 @@ std::string MakeTempDir(const std::string& hint) {
 
 std::string DataDir() {
   const char* d = std::getenv("KANDREL_TEST_DATA");
-  return d ? d : "tests/data";
+  return d ? d : KANDREL_TEST_DATA_DIR;
 }
 
 std::string ReadFileBytes(const std::string& path) {
