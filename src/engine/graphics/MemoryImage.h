@@ -114,6 +114,7 @@ private:
     const uint32_t* SourceColours(bool& byIndex);
 
     friend class MemoryImageBlitter;
+    friend class DDImage;
 
     std::unique_ptr<uint32_t[]> mPixels;
     std::unique_ptr<uint32_t[]> mPalette;
