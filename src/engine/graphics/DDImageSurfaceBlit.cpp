@@ -81,12 +81,12 @@ struct Forms {
         }
         return out;
     }
-    // O1: premultiplied source over.
+    // O1: premultiplied source over. Red and blue share one multiply: their products cannot
+    // reach each other's fields, so the result is the per-channel one.
     uint32_t Over(uint32_t S, uint32_t d) const {
         const uint32_t k = 256 - (S >> 24);
-        uint32_t out = S;
-        for (int i = 0; i < 3; ++i) out += (((d & f.m[i]) * k) >> 8) & f.m[i];
-        return out;
+        const uint32_t outer = f.m[0] | f.m[2];
+        return S + ((((d & outer) * k) >> 8) & outer) + ((((d & f.m[1]) * k) >> 8) & f.m[1]);
     }
     // O2: tinted over.
     uint32_t TintedOver(uint32_t S, uint32_t d, const Tint& t) const {
@@ -275,6 +275,13 @@ void RunBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uin
                 i += n;
                 continue;
             }
+            if (a >= 255 && tint.white && !mirrored && !src.indices) {
+                // An opaque run is the display copy's words as they stand.
+                const uint32_t* from = src.words + size_t(sy) * size_t(src.width) + size_t(sx);
+                std::copy(from, from + n, out + x + i);
+                i += n;
+                continue;
+            }
             for (int j = 0; j < n; ++j, ++i) {
                 const int dx = mirrored ? x + s.mWidth - 1 - i : x + i;
                 P& d = out[dx];
@@ -357,50 +364,42 @@ void WithTarget(const platform::DDSURFACEDESC2& desc, int width, int height, Dra
         draw(Target<uint32_t>{bits, pitch, width, height});
 }
 
+// Locks the image's surface and runs `body(target, forms)` in its depth.
+template <class Body>
+void OnLockedSurface(DDImage& image, Body body) {
+    if (!image.LockPixels()) return;
+    const Format f = FormatOf(*image.mDisplay);
+    WithTarget(image.mSurfaceDesc, image.mWidth, image.mHeight, [&](auto t) {
+        using P = std::remove_pointer_t<decltype(t.Row(0))>;
+        body(t, Forms<P>{f});
+    });
+    image.UnlockPixels();
+}
+
 }  // namespace
 
 void DDImage::SurfaceFillRect(const Rect& rect, const Color& color) {
     if (mNoSoftwareAccess || !mDisplay) return;
     const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
-    if (r.IsEmpty() || !LockPixels()) return;
-    const Format f = FormatOf(*mDisplay);
-    WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-        using P = std::remove_pointer_t<decltype(t.Row(0))>;
-        Fill(t, Forms<P>{f}, r, color, false);
-    });
-    UnlockPixels();
+    if (r.IsEmpty()) return;
+    OnLockedSurface(*this, [&](auto t, auto F) { Fill(t, F, r, color, false); });
 }
 
 void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Color& color) {
     if (mNoSoftwareAccess || !mDisplay) return;
     const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
-    if (r.IsEmpty() || !LockPixels()) return;
-    const Format f = FormatOf(*mDisplay);
-    WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-        using P = std::remove_pointer_t<decltype(t.Row(0))>;
-        Fill(t, Forms<P>{f}, r, color, true);
-    });
-    UnlockPixels();
+    if (r.IsEmpty()) return;
+    OnLockedSurface(*this, [&](auto t, auto F) { Fill(t, F, r, color, true); });
 }
 
 void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const Color& color) {
-    if (mNoSoftwareAccess || !mDisplay || !LockPixels()) return;
-    const Format f = FormatOf(*mDisplay);
-    WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-        using P = std::remove_pointer_t<decltype(t.Row(0))>;
-        Line(t, Forms<P>{f}, x1, y1, x2, y2, color, false);
-    });
-    UnlockPixels();
+    if (mNoSoftwareAccess || !mDisplay) return;
+    OnLockedSurface(*this, [&](auto t, auto F) { Line(t, F, x1, y1, x2, y2, color, false); });
 }
 
 void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
-    if (mNoSoftwareAccess || !mDisplay || !LockPixels()) return;
-    const Format f = FormatOf(*mDisplay);
-    WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-        using P = std::remove_pointer_t<decltype(t.Row(0))>;
-        Line(t, Forms<P>{f}, x1, y1, x2, y2, color, true);
-    });
-    UnlockPixels();
+    if (mNoSoftwareAccess || !mDisplay) return;
+    OnLockedSurface(*this, [&](auto t, auto F) { Line(t, F, x1, y1, x2, y2, color, true); });
 }
 
 void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color) {
@@ -417,11 +416,9 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
         const bool byIndex = src->HasPaletteForm();
         const uint32_t* pixels = byIndex ? src->PeekPalette() : src->GetPixels();
         const uint8_t* indices = byIndex ? src->PeekIndices() : nullptr;
-        if (!pixels || !LockPixels()) return;
-        const Format f = FormatOf(*mDisplay);
-        WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
+        if (!pixels) return;
+        OnLockedSurface(*this, [&](auto t, auto F) {
             using P = std::remove_pointer_t<decltype(t.Row(0))>;
-            const Forms<P> F{f};
             for (int row = 0; row < s.mHeight; ++row) {
                 P* out = t.Row(y + row);
                 for (int i = 0; i < s.mWidth; ++i) {
@@ -430,7 +427,6 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
                 }
             }
         });
-        UnlockPixels();
         return;
     }
 
@@ -445,9 +441,9 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
             return;
         }
         Source view;
-        if (!ViewOf(src, mDisplay, view) || !LockPixels()) return;
+        if (!ViewOf(src, mDisplay, view)) return;
         const bool transparent = src->mHasTransparent;
-        WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
+        OnLockedSurface(*this, [&](auto t, auto) {
             using P = std::remove_pointer_t<decltype(t.Row(0))>;
             for (int row = 0; row < s.mHeight; ++row) {
                 P* out = t.Row(y + row) + x;
@@ -457,20 +453,13 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
                 }
             }
         });
-        UnlockPixels();
         return;
     }
 
     Source view;
     if (!ViewOf(src, mDisplay, view)) return;
     const uint8_t* runs = src->GetAlphaRuns();
-    if (!LockPixels()) return;
-    const Format f = FormatOf(*mDisplay);
-    WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-        using P = std::remove_pointer_t<decltype(t.Row(0))>;
-        RunBlit(t, Forms<P>{f}, view, runs, x, y, s, color, false);
-    });
-    UnlockPixels();
+    OnLockedSurface(*this, [&](auto t, auto F) { RunBlit(t, F, view, runs, x, y, s, color, false); });
 }
 
 void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color) {
@@ -482,13 +471,7 @@ void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourc
     Source view;
     if (!ViewOf(src, mDisplay, view)) return;
     const uint8_t* runs = src->GetAdditiveRuns(mDisplay);
-    if (!LockPixels()) return;
-    const Format f = FormatOf(*mDisplay);
-    WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-        using P = std::remove_pointer_t<decltype(t.Row(0))>;
-        AdditiveBlit(t, Forms<P>{f}, view, runs, x, y, s, color, false);
-    });
-    UnlockPixels();
+    OnLockedSurface(*this, [&](auto t, auto F) { AdditiveBlit(t, F, view, runs, x, y, s, color, false); });
 }
 
 // The mirrored blits clip the destination span and take the matching columns from the source's
@@ -522,13 +505,7 @@ void DDImage::SurfaceBlitMirrored(Image* source, int x, int y, const Rect& sourc
     Source view;
     if (!ViewOf(src, mDisplay, view)) return;
     const uint8_t* runs = src->GetAlphaRuns();
-    if (!LockPixels()) return;
-    const Format f = FormatOf(*mDisplay);
-    WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-        using P = std::remove_pointer_t<decltype(t.Row(0))>;
-        RunBlit(t, Forms<P>{f}, view, runs, x, y, s, color, true);
-    });
-    UnlockPixels();
+    OnLockedSurface(*this, [&](auto t, auto F) { RunBlit(t, F, view, runs, x, y, s, color, true); });
 }
 
 void DDImage::SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect,
@@ -541,13 +518,7 @@ void DDImage::SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rec
     Source view;
     if (!ViewOf(src, mDisplay, view)) return;
     const uint8_t* runs = src->GetAdditiveRuns(mDisplay);
-    if (!LockPixels()) return;
-    const Format f = FormatOf(*mDisplay);
-    WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-        using P = std::remove_pointer_t<decltype(t.Row(0))>;
-        AdditiveBlit(t, Forms<P>{f}, view, runs, x, y, s, color, true);
-    });
-    UnlockPixels();
+    OnLockedSurface(*this, [&](auto t, auto F) { AdditiveBlit(t, F, view, runs, x, y, s, color, true); });
 }
 
 void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
@@ -589,14 +560,8 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sou
         return;
     }
     Source view;
-    if (ViewOf(src, mDisplay, view) && LockPixels()) {
-        const Format f = FormatOf(*mDisplay);
-        WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-            using P = std::remove_pointer_t<decltype(t.Row(0))>;
-            NearestStretch(t, Forms<P>{f}, view, cd, sx, sy, sw, sh, color, mode, false);
-        });
-        UnlockPixels();
-    }
+    if (ViewOf(src, mDisplay, view))
+        OnLockedSurface(*this, [&](auto t, auto F) { NearestStretch(t, F, view, cd, sx, sy, sw, sh, color, mode, false); });
     FreeSoftwareCopies();
 }
 
@@ -614,14 +579,8 @@ void DDImage::BlitStretchedMirrored(Image* source, const Rect& destRect, const R
     const double sh = sourceRect.mHeight + (cd.mHeight - destRect.mHeight) * scaleY;
     if (cd.mWidth <= 0 || cd.mHeight <= 0 || sw <= 0 || sh <= 0) return;
     Source view;
-    if (src && ViewOf(src, mDisplay, view) && LockPixels()) {
-        const Format f = FormatOf(*mDisplay);
-        WithTarget(mSurfaceDesc, mWidth, mHeight, [&](auto t) {
-            using P = std::remove_pointer_t<decltype(t.Row(0))>;
-            NearestStretch(t, Forms<P>{f}, view, cd, sx, sy, sw, sh, color, mode, true);
-        });
-        UnlockPixels();
-    }
+    if (src && ViewOf(src, mDisplay, view))
+        OnLockedSurface(*this, [&](auto t, auto F) { NearestStretch(t, F, view, cd, sx, sy, sw, sh, color, mode, true); });
     FreeSoftwareCopies();
 }
 
