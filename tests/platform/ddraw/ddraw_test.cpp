@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/ddraw/present.h"
@@ -197,6 +198,29 @@ TEST_F(DisplayTest, WindowedPrimaryIsPresentedAndCaptured) {
   ASSERT_EQ(frame.argb.size(), 32u);
   EXPECT_EQ(frame.argb[0], 0xFFF80000u);
   EXPECT_EQ(frame.argb[1], 0xFFF8FCF8u);
+}
+
+TEST_F(DisplayTest, OtherThreadsOnlyMarkThePrimaryDirty) {
+  ASSERT_EQ(dd_->SetCooperativeLevel(0, DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC2 d;
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  DirectDrawSurface* primary = nullptr;
+  ASSERT_EQ(dd_->CreateSurface(&d, &primary, nullptr), DD_OK);
+  surfaces_.push_back(primary);
+  DDBLTFX fx;
+  fx.dwFillColor = 0x123456;
+  const uint64_t before = PresentedFrameCount();
+  std::thread cursor([&] { primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx); });
+  cursor.join();
+  EXPECT_EQ(PresentedFrameCount(), before);
+  PresentPending();
+  EXPECT_EQ(PresentedFrameCount(), before + 1);
+  PresentedFrame frame;
+  ASSERT_TRUE(LastPresentedFrame(frame));
+  EXPECT_EQ(frame.argb[0], 0xFF123456u);
+  PresentPending();
+  EXPECT_EQ(PresentedFrameCount(), before + 1);
 }
 
 TEST_F(DisplayTest, VideoMemoryPalettesIdentifierRefreshAndDeviceContexts) {
