@@ -475,14 +475,6 @@ void DDImage::BlitF(Image* source, float x, float y, const Rect& sourceRect, con
     BlitRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
 
-void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-                          const Color& color, int mode, double angle, float centerX, float centerY) {
-    if (OnScreen3D() || mNoSoftwareAccess) return;
-    // The rotated blit works on the pixels: the surface is read back and made again later.
-    if (PixelsReachable(this) && PixelsReachable(dynamic_cast<MemoryImage*>(source)))
-        MemoryImage::BlitRotated(source, x, y, sourceRect, clip, color, mode, angle, centerX, centerY);
-}
-
 void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int mode) {
     if (OnScreen3D()) {
         AnalyseAlpha();

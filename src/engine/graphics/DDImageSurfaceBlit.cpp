@@ -353,6 +353,72 @@ void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, co
     }
 }
 
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Narrows [lo, hi] to the steps k for which value + k * step lies in [min, max].
+void LimitSteps(int64_t value, int64_t step, int64_t min, int64_t max, int64_t& lo, int64_t& hi) {
+    if (step == 0) {
+        if (value < min || value > max) hi = lo - 1;
+        return;
+    }
+    const int64_t a = step > 0 ? -FloorDiv(value - min, step) : -FloorDiv(max - value, -step);
+    const int64_t b = step > 0 ? FloorDiv(max - value, step) : FloorDiv(value - min, -step);
+    lo = std::max(lo, a);
+    hi = std::min(hi, b);
+}
+
+// The rotated blit's per-pixel sums: four bilinear texels weighted by coverage, written in the
+// surface's format.
+template <class P>
+void RotatedSpan(P* out, int64_t count, int64_t u, int64_t v, int64_t du, int64_t dv, const MemoryImage& src,
+                 const uint32_t* pixels, const uint32_t* palette, const uint8_t* indices, const Rect& sourceRect,
+                 const Forms<P>& F, const Tint& tint, int mode) {
+    const Format& f = F.f;
+    static constexpr uint32_t M[3] = {0xFF0000, 0xFF00, 0xFF};
+    static constexpr int q[3] = {32, 24, 16};
+    auto at = [&](int x, int y) {
+        const size_t i = size_t(y) * size_t(src.mWidth) + size_t(x);
+        return palette ? palette[indices[i]] : pixels[i];
+    };
+    const uint32_t C[3] = {tint.white ? 255 : tint.C[0], tint.white ? 255 : tint.C[1], tint.white ? 255 : tint.C[2]};
+    for (int64_t i = 0; i < count; ++i, u += du, v += dv) {
+        const int tx = sourceRect.mX + int(u >> 16), ty = sourceRect.mY + int(v >> 16);
+        const uint32_t fx = (uint32_t(u & 0xFFFF) & 0xFFFE) | 1;
+        const uint32_t fy = (uint32_t(v & 0xFFFF) & 0xFFFE) | 1;
+        const uint32_t p[4] = {at(tx, ty), at(tx + 1, ty), at(tx, ty + 1), at(tx + 1, ty + 1)};
+        const uint32_t w[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, (fx * (0x10000 - fy)) >> 16,
+                               ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
+        uint32_t cov[4], total = 0;
+        for (int k = 0; k < 4; ++k) {
+            cov[k] = (w[k] * (p[k] >> 24)) >> 16;
+            if (mode == DRAWMODE_NORMAL && !tint.white) cov[k] = (cov[k] * tint.A) >> 8;
+            total += cov[k];
+        }
+        uint32_t sum[3] = {0, 0, 0};
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 3; ++c) sum[c] += (p[k] & M[c]) * cov[k];
+        const uint32_t d = out[i];
+        uint32_t word = 0;
+        if (mode == DRAWMODE_NORMAL) {
+            const uint32_t keep = 256 - total;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t field = tint.white ? (sum[c] >> (q[c] - f.n[c])) << f.s[c]
+                                                  : ((((sum[c] >> 8) * (tint.c[c] + 1)) >> (q[c] - f.n[c])) << f.s[c]);
+                word |= field + ((((d & f.m[c]) * keep) >> 8) & f.m[c]);
+            }
+        } else {
+            const uint32_t index[3] = {((sum[0] >> (32 - f.n[0])) * C[0]) >> 8, (sum[1] * C[1]) >> (32 - f.n[1]),
+                                       (sum[2] * C[2]) >> (24 - f.n[2])};
+            for (int c = 0; c < 3; ++c) word |= uint32_t(f.T[c][index[c] + ((d & f.m[c]) >> f.s[c])]) << f.s[c];
+        }
+        out[i] = P(word);
+    }
+}
+
 // Runs `draw` with the locked surface as a target of its depth.
 template <class Draw>
 void WithTarget(const platform::DDSURFACEDESC2& desc, int width, int height, Draw draw) {
@@ -519,6 +585,62 @@ void DDImage::SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rec
     if (!ViewOf(src, mDisplay, view)) return;
     const uint8_t* runs = src->GetAdditiveRuns(mDisplay);
     OnLockedSurface(*this, [&](auto t, auto F) { AdditiveBlit(t, F, view, runs, x, y, s, color, true); });
+}
+
+void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                          const Color& color, int mode, double angle, float centerX, float centerY) {
+    if (OnScreen3D() || mNoSoftwareAccess || !mDisplay) return;
+    AnalyseAlpha();
+    if (MemoryPathFlags()) {
+        if (PixelsReachable(this) && PixelsReachable(dynamic_cast<MemoryImage*>(source)))
+            MemoryImage::BlitRotated(source, x, y, sourceRect, clip, color, mode, angle, centerX, centerY);
+        return;
+    }
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
+    const double c = std::cos(angle), s = std::sin(angle);
+    double minX = 1e7, minY = 1e7, maxX = -1e7, maxY = -1e7;
+    const double corners[4][2] = {{0, 0}, {double(sourceRect.mWidth), 0}, {0, double(sourceRect.mHeight)},
+                                  {double(sourceRect.mWidth), double(sourceRect.mHeight)}};
+    for (auto& k : corners) {
+        const double px = k[0] - centerX, py = k[1] - centerY;
+        const double X = x + centerX + px * c + py * s, Y = y + centerY - px * s + py * c;
+        minX = std::min(minX, X);
+        maxX = std::max(maxX, X);
+        minY = std::min(minY, Y);
+        maxY = std::max(maxY, Y);
+    }
+    const int left = int(std::floor(minX)), top = int(std::floor(minY));
+    const Rect area = Rect(left, top, int(std::floor(maxX)) + 1 - left, int(std::floor(maxY)) + 1 - top)
+                          .Intersection(clip)
+                          .Intersection(Rect(0, 0, mWidth, mHeight));
+    if (area.IsEmpty()) return;
+    // Keep every sample and its right and lower neighbours inside the source.
+    const int loX = std::max(0, -sourceRect.mX), loY = std::max(0, -sourceRect.mY);
+    const int hiX = std::min(sourceRect.mWidth, src->mWidth - sourceRect.mX);
+    const int hiY = std::min(sourceRect.mHeight, src->mHeight - sourceRect.mY);
+    const int64_t uMin = int64_t(loX) << 16, uMax = (int64_t(hiX) << 16) - 0x27FFF;
+    const int64_t vMin = int64_t(loY) << 16, vMax = (int64_t(hiY) << 16) - 0x17FFF;
+    if (uMax < uMin || vMax < vMin) return;
+    const bool byIndex = src->HasPaletteForm();
+    const uint32_t* pixels = byIndex ? nullptr : src->GetPixels();
+    if (!byIndex && !pixels) return;
+    const int64_t du = int64_t(c * 65536), dv = int64_t(s * 65536);
+    const Tint tint(color);
+    OnLockedSurface(*this, [&](auto t, auto F) {
+        for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
+            const double dx = area.mX - x - centerX, dy = Y - y - centerY;
+            const int64_t u0 = int64_t((dx * c - dy * s + centerX) * 65536);
+            const int64_t v0 = int64_t((dy * c + dx * s + centerY) * 65536);
+            int64_t first = 0, last = area.mWidth - 1;
+            LimitSteps(u0, du, uMin, uMax, first, last);
+            LimitSteps(v0, dv, vMin, vMax, first, last);
+            if (first > last) continue;
+            RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u0 + first * du, v0 + first * dv, du, dv, *src,
+                        pixels, src->PeekPalette(), src->PeekIndices(), sourceRect, F, tint, mode);
+        }
+    });
+    FreeSoftwareCopies();
 }
 
 void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,

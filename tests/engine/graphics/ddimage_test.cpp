@@ -344,6 +344,30 @@ TEST_F(DDImageTest, BlendFormsInBothDepths) {
   }
 }
 
+TEST_F(DDImageTest, RotatedBlitSumsBilinearCoverageIntoTheSurface) {
+  struct Case {
+    int bits;
+    int mode;
+    Color tint;
+    uint32_t expect;
+  } cases[] = {
+      {32, 0, Color::White, 0xFD0000},  // coverage 254 of 255: (sum >> 24) in place
+      {16, 0, Color::White, 0xF800},
+      {32, 1, Color::White, 0xFC0000},  // additive: ((sum >> 24) * 255) >> 8
+      {32, 0, Color(255, 255, 255, 128), 0x7E0000},
+  };
+  for (const Case& c : cases) {
+    Open(DesktopOfDepth(c.bits));
+    MemoryImage* red = Source(4, 4, std::vector<uint32_t>(16, 0xFFFF0000));
+    DDImage* image = Surface(16, 16);
+    image->BlitF(red, 5, 5, Rect(0, 0, 4, 4), Rect(0, 0, 16, 16), c.tint, c.mode);
+    EXPECT_EQ(Word(image, 5, 5), c.expect) << c.bits << " " << c.mode;
+    EXPECT_EQ(Word(image, 4, 5), 0u);
+    EXPECT_EQ(Word(image, 5, 4), 0u);
+    EXPECT_EQ(image->PeekPixels(), nullptr);
+  }
+}
+
 TEST_F(DDImageTest, QuickStretchSamplesNearestColumns) {
   Open32();
   MemoryImage* two = Source(2, 1, {0xFFFF0000, 0xFF0000FF});
