@@ -81,12 +81,17 @@ struct Forms {
         }
         return out;
     }
-    // O1: premultiplied source over. Red and blue share one multiply: their products cannot
-    // reach each other's fields, so the result is the per-channel one.
+    // O1: premultiplied source over. With 8-bit fields red and blue share one multiply: a
+    // product shifted down keeps its low bits out of the lower field. Narrow fields would not.
     uint32_t Over(uint32_t S, uint32_t d) const {
         const uint32_t k = 256 - (S >> 24);
-        const uint32_t outer = f.m[0] | f.m[2];
-        return S + ((((d & outer) * k) >> 8) & outer) + ((((d & f.m[1]) * k) >> 8) & f.m[1]);
+        if (!k16) {
+            const uint32_t outer = f.m[0] | f.m[2];
+            return S + ((((d & outer) * k) >> 8) & outer) + ((((d & f.m[1]) * k) >> 8) & f.m[1]);
+        }
+        uint32_t out = S;
+        for (int i = 0; i < 3; ++i) out += (((d & f.m[i]) * k) >> 8) & f.m[i];
+        return out;
     }
     // O2: tinted over.
     uint32_t TintedOver(uint32_t S, uint32_t d, const Tint& t) const {

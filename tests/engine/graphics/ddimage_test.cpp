@@ -304,6 +304,10 @@ TEST_F(DDImageTest, BlendFormsInBothDepths) {
     check(i, 0, 0xF800, 0xFFFF0000, "opaque over");
     check(i, 1, 0x001F, 0x0000FF, "clear over");
     check(i, 2, 0x841F, 0x808080FF, "half white over blue");
+    // Over red and blue at once: no channel's product may leak into its neighbour's field.
+    i = fresh(0xFFFF00FF);
+    i->SurfaceBlit(Source(1, 1, {0x51FFFFFF}), 0, 0, Rect(0, 0, 1, 1), Color::White);
+    check(i, 0, 0xFA9F, 0x51FF51FF, "faint white over magenta");
 
     // Copy path with transparent pixels that carry colour: only visible pixels land.
     MemoryImage* keyed = Source(2, 1, {0x00FF0000, 0xFF00FF00});
