@@ -235,15 +235,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs)
-      if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    std::printf("\nTransformed draw, time of pixman and of SDL2 relative to the rasteriser "
+    std::printf("\nTransformed draw, CPU time of pixman and of SDL2 relative to the rasteriser "
                 "(above 1: the rasteriser is faster)\n");
     for (const auto& [name, t] : times_) {
       const auto at = name.rfind("/plinth");
-      if (at == std::string::npos) continue;
+      if (at == std::string::npos || name.rfind("Transformed/", 0) != 0) continue;
       const std::string base = name.substr(0, at);
       auto ratio = [&](const char* peer) {
         const auto it = times_.find(base + "/" + peer);

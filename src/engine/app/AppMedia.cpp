@@ -1,22 +1,139 @@
 // What the application asks of images, sound and music.
+#include <cstdint>
+
 #include "engine/app/PlinthAppBase.h"
+#include "engine/audio/bass_music_interface.h"
+#include "engine/audio/dsound_manager.h"
+#include "engine/audio/fmod_music_interface.h"
+#include "engine/audio/music_interface.h"
+#include "engine/graphics/DDInterface.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/imagelib/image_lib.h"
+#include "engine/util/Strings.h"
 
 namespace Plinth {
 
-DSoundManager* PlinthAppBase::NewSoundManager() { return nullptr; }
-MusicInterface* PlinthAppBase::MakeMusicPlayer(platform::WindowHandle) { return nullptr; }
-void PlinthAppBase::DeleteAudio() {}
-void PlinthAppBase::HaltMusic() {}
-void PlinthAppBase::StepMusicFades() {}
-void PlinthAppBase::ApplyMusicVolume(double) {}
-void PlinthAppBase::ApplyEffectsVolume(double) {}
-void PlinthAppBase::HaltAllSoundInstances() {}
+namespace {
+// The audio layer only needs something that names the window.
+AudioWindow AudioWindowOf(platform::WindowHandle window) {
+  return window ? reinterpret_cast<AudioWindow>(static_cast<uintptr_t>(window)) : nullptr;
+}
+}  // namespace
 
-void PlinthAppBase::ApplyAllImageOptions() {}
-void PlinthAppBase::FreeAllImageDisplayCaches() {}
-void PlinthAppBase::FreeAllImageCaches() {}
-void PlinthAppBase::CleanUpSharedImages() {}
-void PlinthAppBase::DeleteSharedImages() {}
+DSoundManager* PlinthAppBase::NewSoundManager() {
+  return new DSoundManager(mSoundOff ? nullptr : AudioWindowOf(mMainWindow), mUseFModMusic);
+}
+
+MusicInterface* PlinthAppBase::MakeMusicPlayer(platform::WindowHandle) {
+  if (mSoundOff) return new MusicInterface;
+  if (mUseFModMusic) return new FModMusicInterface(AudioWindowOf(mInvisibleWindow));
+  return new BassMusicInterface(AudioWindowOf(mInvisibleWindow));
+}
+
+void PlinthAppBase::DeleteAudio() {
+  delete mMusicInterface;
+  mMusicInterface = nullptr;
+  delete mSoundManager;
+  mSoundManager = nullptr;
+}
+
+void PlinthAppBase::HaltMusic() {
+  if (mMusicInterface) mMusicInterface->HaltAll();
+}
+
+void PlinthAppBase::StepMusicFades() {
+  if (mMusicInterface) mMusicInterface->StepFades();
+}
+
+void PlinthAppBase::ApplyMusicVolume(double volume) {
+  if (mMusicInterface) mMusicInterface->SetMusicVolume(volume);
+}
+
+void PlinthAppBase::ApplyEffectsVolume(double volume) {
+  if (mSoundManager) mSoundManager->SetVolume(volume);
+}
+
+void PlinthAppBase::SetSoundWindow(bool windowed) {
+  if (mSoundManager && !mSoundOff) mSoundManager->SetCooperativeWindow(AudioWindowOf(mMainWindow), windowed);
+}
+
+void PlinthAppBase::HaltAllSoundInstances() {
+  if (mSoundManager) mSoundManager->HaltAllInstances();
+}
+
+// Images. The registered set and the shared table change under the display lock, because the
+// loading thread creates images too; before the display exists the application's own lock serves.
+
+CriticalSection& PlinthAppBase::ImageLock() { return mDDInterface ? mDDInterface->mLock : mImageLock; }
+
+void PlinthAppBase::ApplyAllImageOptions() {
+  ScopedLock lock(ImageLock());
+  for (MemoryImage* image : mRegisteredImages) image->ApplyDeferredOptions();
+}
+
+void PlinthAppBase::FreeAllImageDisplayCaches() {
+  ScopedLock lock(ImageLock());
+  for (MemoryImage* image : mRegisteredImages) image->FreeDisplayCaches();
+}
+
+void PlinthAppBase::FreeAllImageCaches() {
+  ScopedLock lock(ImageLock());
+  for (MemoryImage* image : mRegisteredImages) image->FreeAllCaches();
+}
+
+MemoryImage* PlinthAppBase::LoadImageFile(const std::string& path, bool analyse) {
+  std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
+  if (!file) return nullptr;
+  auto* image = new MemoryImage(this);
+  image->SetPixels(file->bits.get(), file->width, file->height, analyse);
+  return image;
+}
+
+SharedImageHandle PlinthAppBase::FindOrLoadSharedImage(const std::string& name, const std::string& variant,
+                                                       bool* loadedNow) {
+  const std::pair<std::string, std::string> key{UppercaseCopy(name), UppercaseCopy(variant)};
+  SharedImageHandle handle;
+  bool inserted = false;
+  {
+    ScopedLock lock(ImageLock());
+    auto [it, isNew] = mSharedImages.try_emplace(key);
+    inserted = isNew;
+    handle = &it->second;
+  }
+  if (loadedNow) *loadedNow = inserted;
+  if (inserted) {
+    // A name starting with '!' is an image the program fills itself; anything else is a file.
+    MemoryImage* image = (!name.empty() && name[0] == '!') ? new MemoryImage(this) : LoadImageFile(name, false);
+    ScopedLock lock(ImageLock());
+    handle.GetEntry()->mImage = image;
+  }
+  return handle;
+}
+
+void PlinthAppBase::CleanUpSharedImages() {
+  ScopedLock lock(ImageLock());
+  if (!mSharedImagesNeedCleanUp) return;
+  for (auto it = mSharedImages.begin(); it != mSharedImages.end();) {
+    if (it->second.mRefCount == 0) {
+      delete it->second.mImage;
+      it = mSharedImages.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  mSharedImagesNeedCleanUp = false;
+}
+
+void PlinthAppBase::DeleteSharedImages() {
+  ScopedLock lock(ImageLock());
+  for (auto& [key, entry] : mSharedImages) {
+    delete entry.mImage;
+    entry.mImage = nullptr;
+  }
+  mSharedImages.clear();
+}
+
+// The 3-D tester belongs to the display; without one no test has passed.
 bool PlinthAppBase::Is3DTestPassed() { return false; }
 
 }  // namespace Plinth

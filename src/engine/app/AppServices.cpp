@@ -62,6 +62,7 @@ void PlinthAppBase::ChangeScreenMode(bool windowed, bool use3D, bool force) {
     ShowAppWindow(mMainWindow, SW_SHOW);
     if (!mLinkPending) SetForegroundAppWindow(mMainWindow);
   }
+  SetSoundWindow(windowed);
 }
 
 void PlinthAppBase::SetWindowed(bool windowed) { ChangeScreenMode(windowed, Is3DActive(), false); }

@@ -44,6 +44,11 @@ void PlinthAppBase::CreateMainWindow() {
     mMainWindow = CreateAppWindow("MainWindow", mTitle, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, 0, 0, mWidth, mHeight);
     mWindowIsWindowed = false;
   }
+  if (!mMainWindow) {
+    // No window system (no display to connect to): nothing could ever be shown.
+    ShowFatalError("Failed to create the main window.");
+    ExitWithCode(1);
+  }
   SetWindowUserData(mMainWindow, this);
 
   if (!mDDInterface) {

@@ -247,22 +247,14 @@ bool PlinthAppBase::SkipChangeDirectory(const std::string&) { return false; }
 DDInterface* PlinthAppBase::NewDisplayInterface() { return new DDInterface(this); }
 
 void PlinthAppBase::RegisterImage(MemoryImage* image) {
-  if (mDDInterface) {
-    ScopedLock lock(mDDInterface->mLock);
-    mRegisteredImages.insert(image);
-  } else {
-    mRegisteredImages.insert(image);
-  }
+  ScopedLock lock(ImageLock());
+  mRegisteredImages.insert(image);
 }
 
 void PlinthAppBase::UnregisterImage(MemoryImage* image) {
-  if (mDDInterface) {
-    ScopedLock lock(mDDInterface->mLock);
-    mRegisteredImages.erase(image);
-    mDDInterface->ForgetImageTextures(image);
-  } else {
-    mRegisteredImages.erase(image);
-  }
+  ScopedLock lock(ImageLock());
+  mRegisteredImages.erase(image);
+  if (mDDInterface) mDDInterface->ForgetImageTextures(image);
 }
 
 void PlinthAppBase::DropImageFromDisplay(MemoryImage* image) {

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "engine/graphics/ImageHost.h"
+#include "engine/graphics/SharedImage.h"
+#include "engine/util/CriticalSection.h"
 #include "platform/window/window.h"
 
 namespace Plinth {
@@ -106,6 +108,12 @@ class PlinthAppBase : public ImageHost {
   virtual void SilenceAudio(bool automatic);
   virtual void RestoreAudio(bool automatic);
   virtual double LoadingFraction();
+  // A new image from a file, owned by the caller; null when the file cannot be read.
+  virtual MemoryImage* LoadImageFile(const std::string& path, bool commit);
+  // The shared image of a name and variant (letter case ignored), loaded on first use; a failed
+  // load keeps an entry without image so the file is not tried again.
+  virtual SharedImageHandle FindOrLoadSharedImage(const std::string& name, const std::string& variant,
+                                                  bool* loadedNow);
   virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
   virtual void SetWindowed(bool windowed);
   virtual void ReapplyScreenMode();
@@ -141,7 +149,7 @@ class PlinthAppBase : public ImageHost {
   NativeDisplay* GetDisplay() override;
   bool ReadBackTextures(MemoryImage* image) override;
   void SetSharedImagesNeedCleanUp() override { mSharedImagesNeedCleanUp = true; }
-  const uint8_t* GetSaturationTable() override { return mSaturationTable; }
+  const uint8_t* GetSaturationTable() const { return mSaturationTable; }
   bool Is3DTestPassed();
   void CleanUpSharedImages();
   void SwitchRenderer(bool use3D, bool reopen);
@@ -196,7 +204,9 @@ class PlinthAppBase : public ImageHost {
   void ApplyMusicVolume(double volume);
   void ApplyEffectsVolume(double volume);
   void HaltAllSoundInstances();
+  void SetSoundWindow(bool windowed);
   void DeleteSharedImages();
+  CriticalSection& ImageLock();
   void UpdateScreenSaverInhibit();
   void PollCrossThreadRequests();
   void CursorThreadBody();
@@ -275,6 +285,7 @@ class PlinthAppBase : public ImageHost {
   bool mMutedForFastForward = false;
   bool mMuteWhenInactive = true;
   std::set<MemoryImage*> mRegisteredImages;
+  std::map<std::pair<std::string, std::string>, SharedImageEntry> mSharedImages;
   bool mSharedImagesNeedCleanUp = false;
 
   // Timing.
@@ -375,6 +386,7 @@ class PlinthAppBase : public ImageHost {
     bool monitorPowerSeen = false;
   };
   ScreenSaverState mScreenSaver;
+  CriticalSection mImageLock;
   std::thread mCursorThread;
   std::thread mLoadingThread;
   class InstanceGuard;

@@ -59,15 +59,6 @@ bool HasParentStep(const std::string& name) {
   return false;
 }
 
-void PutLe16(std::string& out, uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutLe32(std::string& out, uint32_t v) {
-  PutLe16(out, v & 0xFFFF);
-  PutLe16(out, v >> 16);
-}
-
 uint32_t Be32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
          (static_cast<uint32_t>(p[2]) << 8) | p[3];
@@ -505,8 +496,8 @@ bool DSoundManager::LoadFModSample(int id, const std::string& path) {
   fmod::FSOUND_SAMPLE* sample = f->FSOUND_Sample_Load(fmod::FSOUND_FREE, path.c_str(), 0, 0);
   if (sample == nullptr) return false;
   const unsigned mode = f->FSOUND_Sample_GetMode(sample);
-  const uint16_t channels = (mode & fmod::FSOUND_MONO) ? 1 : 2;
-  const uint16_t bits = (mode & fmod::FSOUND_8BITS) ? 8 : 16;
+  const auto channels = static_cast<uint16_t>(SampleChannels(mode));
+  const auto bits = static_cast<uint16_t>(SampleBits(mode));
   int rate = 0;
   f->FSOUND_Sample_GetDefaults(sample, &rate, nullptr, nullptr, nullptr);
   const uint64_t bytes64 = static_cast<uint64_t>(f->FSOUND_Sample_GetLength(sample)) * channels * bits / 8;
@@ -537,32 +528,14 @@ bool DSoundManager::WriteWavCache(int id, const std::string& cachePath, const st
   if (size == 0 || FAILED(buffer->Lock(0, size, &p1, &n1, nullptr, nullptr, 0))) return false;
   WaveFormat format;
   buffer->GetFormat(&format);
-  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(sourcePath.size(), 0xFFFF));
-  const uint32_t depSize = n + 10;
-  const uint32_t pad = depSize & 1;  // RIFF chunks start at even offsets
-  const uint64_t time = FileWriteTime(sourcePath);
-  std::string out;
-  out.reserve(62 + n + pad + size);
-  out += "RIFF";
-  PutLe32(out, 54 + n + pad + size);  // file length - 8
-  out += "WAVEfmt ";
-  PutLe32(out, 16);
-  PutLe16(out, WAVE_FORMAT_PCM);
-  PutLe16(out, format.channels);
-  PutLe32(out, format.samplesPerSec);
-  PutLe32(out, format.samplesPerSec * format.blockAlign);
-  PutLe16(out, format.blockAlign);
-  PutLe16(out, format.bitsPerSample);
-  out += "dep ";
-  PutLe32(out, depSize);
-  PutLe16(out, n);
-  out.append(sourcePath, 0, n);
-  PutLe32(out, static_cast<uint32_t>(time));
-  PutLe32(out, static_cast<uint32_t>(time >> 32));
-  if (pad) out.push_back('\0');
-  out += "data";
-  PutLe32(out, size);
-  out.append(static_cast<const char*>(p1), n1);
+  // The file this one was decoded from and its write time, to tell when the cache is stale.
+  const size_t n = std::min<size_t>(sourcePath.size(), 0xFFFF);
+  std::string dep;
+  AppendLe(dep, n, 2);
+  dep.append(sourcePath, 0, n);
+  AppendLe(dep, FileWriteTime(sourcePath), 8);
+  const std::string out = WavFileBytes(format.channels, format.samplesPerSec, format.bitsPerSample,
+                                       RiffChunkBytes("dep ", dep), p1, n1);
   buffer->Unlock(p1, n1, nullptr, 0);
   if (!WriteFileAtomically(NativePath(cachePath), out)) {
     LogSound("cannot write the cache file '" + cachePath + "'");

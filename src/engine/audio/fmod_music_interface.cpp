@@ -9,15 +9,7 @@
 namespace Plinth {
 namespace {
 
-void PutLe(std::string& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-int BlockAlignOf(unsigned mode) {
-  const int channels = (mode & fmod::FSOUND_MONO) ? 1 : 2;
-  const int bits = (mode & fmod::FSOUND_8BITS) ? 8 : 16;
-  return channels * bits / 8;
-}
+int BlockAlignOf(unsigned mode) { return SampleChannels(mode) * SampleBits(mode) / 8; }
 
 }  // namespace
 
@@ -202,8 +194,8 @@ fmod::FSOUND_SAMPLE* FModMusicInterface::LoadCachedSample(const std::string& nam
   fmod::FSOUND_SAMPLE* sample = fmod_->FSOUND_Sample_Load(fmod::FSOUND_FREE, oggName.c_str(), 0, 0);
   if (sample == nullptr) return nullptr;
   const unsigned mode = fmod_->FSOUND_Sample_GetMode(sample);
-  const uint32_t channels = (mode & fmod::FSOUND_MONO) ? 1 : 2;
-  const uint32_t bits = (mode & fmod::FSOUND_8BITS) ? 8 : 16;
+  const auto channels = static_cast<uint16_t>(SampleChannels(mode));
+  const auto bits = static_cast<uint16_t>(SampleBits(mode));
   int rate = 0;
   fmod_->FSOUND_Sample_GetDefaults(sample, &rate, nullptr, nullptr, nullptr);
   const uint64_t bytes = static_cast<uint64_t>(fmod_->FSOUND_Sample_GetLength(sample)) * channels * bits / 8;
@@ -212,22 +204,7 @@ fmod::FSOUND_SAMPLE* FModMusicInterface::LoadCachedSample(const std::string& nam
   unsigned n1 = 0, n2 = 0;
   if (bytes > 0 && bytes <= 0x7FFFFFFF &&
       fmod_->FSOUND_Sample_Lock(sample, 0, static_cast<int>(bytes), &p1, &p2, &n1, &n2)) {
-    const uint32_t blockAlign = channels * bits / 8;
-    std::string out;
-    out.reserve(44 + n1);
-    out += "RIFF";
-    PutLe(out, static_cast<uint32_t>(bytes) + 36, 4);
-    out += "WAVEfmt ";
-    PutLe(out, 16, 4);
-    PutLe(out, 1, 2);
-    PutLe(out, channels, 2);
-    PutLe(out, static_cast<uint32_t>(rate), 4);
-    PutLe(out, static_cast<uint32_t>(rate) * blockAlign, 4);
-    PutLe(out, blockAlign, 2);
-    PutLe(out, bits, 2);
-    out += "data";
-    PutLe(out, static_cast<uint32_t>(bytes), 4);
-    out.append(static_cast<const char*>(p1), n1);
+    const std::string out = platform::WavFileBytes(channels, static_cast<uint32_t>(rate), bits, {}, p1, n1);
     if (!platform::WriteFileAtomically(platform::NativePath(cacheName), out))
       platform::DebugOutput("music: cannot write '" + cacheName + "'\n");
     fmod_->FSOUND_Sample_Unlock(sample, p1, p2, n1, n2);

@@ -85,6 +85,10 @@ struct FMOD_INSTANCE {
   signed char (*FMUSIC_IsPlaying)(fmod::FMUSIC_MODULE*) = nullptr;
 };
 
+// The layout a sample's mode gives: mono or stereo, 8 or 16 bits.
+inline int SampleChannels(unsigned mode) { return (mode & fmod::FSOUND_MONO) ? 1 : 2; }
+inline int SampleBits(unsigned mode) { return (mode & fmod::FSOUND_8BITS) ? 8 : 16; }
+
 // Shared tables: the first call builds the table; every call raises its reference count, every
 // release lowers it, and the last release frees the library.
 BASS_INSTANCE* GetBassInstance();

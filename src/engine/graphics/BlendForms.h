@@ -47,46 +47,44 @@ inline uint32_t OverOpaque(uint32_t src, uint32_t s, uint32_t dst) {
                 ((B(src) * s) >> 8) + ((B(dst) * is) >> 8));
 }
 
-// What an additive blit adds per channel. Sources without translucent pixels add their colour
-// whatever their alpha; a tint scales by its colour times its alpha.
-class Additive {
-public:
-    Additive(const Color& tint, bool translucentSource)
-        : mTinted(tint != Color::White), mTranslucent(translucentSource),
-          mR(Scaled(tint.mRed, tint.mAlpha)), mG(Scaled(tint.mGreen, tint.mAlpha)),
-          mB(Scaled(tint.mBlue, tint.mAlpha)) {}
-
-    uint32_t Apply(uint32_t src, uint32_t dst, const uint8_t* table) const {
-        uint32_t r = R(src), g = G(src), b = B(src);
-        const uint32_t s = A(src);
-        if (!mTinted) {
-            if (mTranslucent) {
-                r = r * s >> 8;
-                g = g * s >> 8;
-                b = b * s >> 8;
-            }
-        } else if (!mTranslucent) {
-            r = mR * r >> 8;
-            g = mG * g >> 8;
-            b = mB * b >> 8;
-        } else {
-            r = mR * r * s >> 16;
-            g = mG * g * s >> 16;
-            b = s * (mB * b >> 8) >> 8;
-        }
-        return (dst & 0xFF000000) | (uint32_t(table[R(dst) + r]) << 16) |
-               (uint32_t(table[G(dst) + g]) << 8) | table[B(dst) + b];
-    }
-
-private:
+// Additive blending adds per channel and saturates at 255 (the values of the saturation table);
+// the destination keeps its alpha. What is added: sources without translucent pixels add their
+// colour whatever their alpha; a tint scales by its colour times its alpha (C' = C * A / 255).
+struct AdditiveTint {
+    explicit AdditiveTint(const Color& tint)
+        : r(Scaled(tint.mRed, tint.mAlpha)), g(Scaled(tint.mGreen, tint.mAlpha)),
+          b(Scaled(tint.mBlue, tint.mAlpha)) {}
     // Kept within a channel so that every sum stays inside the 512-byte table.
     static uint32_t Scaled(int c, int a) {
         const int v = c * a / 255;
         return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
-
-    bool mTinted, mTranslucent;
-    uint32_t mR, mG, mB;
+    uint32_t r, g, b;
 };
+
+inline uint32_t Saturate(uint32_t v) { return v < 255 ? v : 255; }
+
+template <bool Tinted, bool Translucent>
+inline uint32_t AddPixel(uint32_t src, uint32_t dst, const AdditiveTint& t) {
+    uint32_t r = R(src), g = G(src), b = B(src);
+    const uint32_t s = A(src);
+    if (!Tinted) {
+        if (Translucent) {
+            r = r * s >> 8;
+            g = g * s >> 8;
+            b = b * s >> 8;
+        }
+    } else if (!Translucent) {
+        r = t.r * r >> 8;
+        g = t.g * g >> 8;
+        b = t.b * b >> 8;
+    } else {
+        r = t.r * r * s >> 16;
+        g = t.g * g * s >> 16;
+        b = s * (t.b * b >> 8) >> 8;
+    }
+    return (dst & 0xFF000000) | (Saturate(R(dst) + r) << 16) | (Saturate(G(dst) + g) << 8) |
+           Saturate(B(dst) + b);
+}
 
 }  // namespace Plinth::Blend

@@ -1,6 +1,7 @@
 // The surface life of display images: creation with a source colour key, read-back, locking and
 // the choice of drawing path for each operation.
 #include "engine/graphics/DDImage.h"
+#include "platform/system/dxresult.h"
 
 #include <algorithm>
 #include <cstring>
@@ -277,9 +278,7 @@ void DDImage::ReleaseSurface() {
 
 void DDImage::FreeSoftwareCopies() {
     mPixels.reset();
-    mDisplayCopy.reset();
-    mAdditiveRuns.reset();
-    mAlphaRuns.reset();
+    FreeRenderCaches();
     mPalette.reset();
     mIndices.reset();
 }
@@ -369,6 +368,7 @@ void DDImage::FreeDisplayCaches() {
     if (!mPixels && !mIndices) GetPixels();
     mDisplayCopy.reset();
     mAdditiveRuns.reset();
+    mAdditiveAmounts.reset();
     ReleaseSurface();
 }
 

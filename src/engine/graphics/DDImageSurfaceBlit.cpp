@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/graphics/DDImage.h"
+#include "platform/system/dxresult.h"
 #include "engine/graphics/DDInterface.h"
 
 namespace Plinth {

@@ -25,7 +25,7 @@ public:
     virtual bool ReadBackTextures(MemoryImage* image) = 0;
     // A shared-image entry lost its last handle: unreferenced entries are to be swept.
     virtual void SetSharedImagesNeedCleanUp() = 0;
-    // 512 bytes, entry i = min(i, 255): table[a + b] is the saturated sum of two channels.
+    // The application's saturation table; the default is the shared one below.
     virtual const uint8_t* GetSaturationTable();
 
     static ImageHost* Current() { return sCurrent; }
@@ -35,7 +35,7 @@ private:
     static ImageHost* sCurrent;
 };
 
-// The saturation table for code that runs without a host.
-const uint8_t* DefaultSaturationTable();
+// 512 bytes, entry i = min(i, 255): table[a + b] is the saturated sum of two channels.
+const uint8_t* SaturationTable();
 
 }  // namespace Plinth

@@ -70,7 +70,8 @@ MemoryImage::MemoryImage(const MemoryImage& other)
     mPixels = CopyArray(source.mPixels, count + 1);
     mPalette = CopyArray(other.mPalette, 256);
     mIndices = CopyArray(other.mIndices, count);
-    mDisplayCopy = CopyArray(other.mDisplayCopy, other.mPalette ? 256 : count);
+    mDisplayCopy = CopyArray(other.mDisplayCopy, other.mDisplayCopyIsPalette ? 256 : count);
+    mDisplayCopyIsPalette = other.mDisplayCopyIsPalette;
     mDisplayLayout = other.mDisplayLayout;
     mAlphaRuns = CopyArray(other.mAlphaRuns, count);
     mAdditiveRuns = CopyArray(other.mAdditiveRuns, count);
@@ -124,7 +125,7 @@ uint32_t* MemoryImage::GetPixels() {
         mIndices.reset();
         mPalette.reset();
         mDisplayCopy.reset();  // it was the display palette
-    } else if (mDisplayCopy) {
+    } else if (mDisplayCopy && !mDisplayCopyIsPalette) {
         for (size_t i = 0; i < count; ++i) out[i] = FromDisplay(mDisplayCopy[i], mDisplayLayout);
     } else if (mTextureSet && mHost && mHost->ReadBackTextures(this)) {
         // the renderer wrote the pixels
@@ -139,6 +140,7 @@ bool MemoryImage::RebuildPixelsIfNothingHeld() {
 }
 
 void MemoryImage::FreeRenderCaches() {
+    mAdditiveAmounts.reset();
     mDisplayCopy.reset();
     mAlphaRuns.reset();
     mAdditiveRuns.reset();
@@ -177,11 +179,13 @@ uint32_t* MemoryImage::GetDisplayFormatPixels(NativeDisplay* display) {
     mDisplayLayout = LayoutOf(*display);
     if (mPalette && mIndices) {
         mDisplayCopy.reset(new uint32_t[256]);
+        mDisplayCopyIsPalette = true;
         for (int i = 0; i < 256; ++i) mDisplayCopy[i] = ToDisplay(mPalette[i], mDisplayLayout);
     } else {
         const uint32_t* pixels = GetPixels();
         const size_t count = PixelCount(*this);
         mDisplayCopy.reset(new uint32_t[std::max<size_t>(count, 1)]);
+        mDisplayCopyIsPalette = false;
         for (size_t i = 0; i < count; ++i) mDisplayCopy[i] = ToDisplay(pixels[i], mDisplayLayout);
     }
     return mDisplayCopy.get();
@@ -196,7 +200,7 @@ uint8_t* MemoryImage::GetAlphaRuns() {
         mAlphaRuns = BuildRuns(mWidth, mHeight,
                                [&](size_t i) { return AlphaClass(palette[indices[i]]); });
     } else {
-        const uint32_t* words = mDisplayCopy ? mDisplayCopy.get() : GetPixels();
+        const uint32_t* words = mDisplayCopy && !mDisplayCopyIsPalette ? mDisplayCopy.get() : GetPixels();
         mAlphaRuns = BuildRuns(mWidth, mHeight, [&](size_t i) { return AlphaClass(words[i]); });
     }
     return mAlphaRuns.get();
@@ -217,6 +221,21 @@ uint8_t* MemoryImage::GetAdditiveRuns(NativeDisplay* display) {
     return mAdditiveRuns.get();
 }
 
+const uint32_t* MemoryImage::GetAdditiveAmounts() {
+    if (mAdditiveAmounts) return mAdditiveAmounts.get();
+    const size_t count = PixelCount(*this);
+    const bool paletted = mPalette && mIndices;
+    const uint32_t* pixels = paletted ? nullptr : GetPixels();
+    mAdditiveAmounts.reset(new uint32_t[std::max<size_t>(count, 1)]);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = paletted ? mPalette[mIndices[i]] : pixels[i];
+        const uint32_t a = p >> 24;
+        mAdditiveAmounts[i] = ((((p >> 16) & 0xFF) * a >> 8) << 16) | ((((p >> 8) & 0xFF) * a >> 8) << 8) |
+                              ((p & 0xFF) * a >> 8);
+    }
+    return mAdditiveAmounts.get();
+}
+
 void MemoryImage::DropPixelsKeepDisplayCopy() {
     mDropPixels = true;
     const bool threeD = mHost && mHost->Is3DActive();
@@ -232,6 +251,8 @@ void MemoryImage::DropPixelsKeepDisplayCopy() {
     if (mTextureSet) {
         mIndices.reset();
         mPalette.reset();
+        // A display palette means nothing without the indices; the textures hold the picture.
+        if (mDisplayCopyIsPalette) mDisplayCopy.reset();
     }
 }
 
@@ -244,6 +265,7 @@ void MemoryImage::FreeDisplayCaches() {
     RebuildPixelsIfNothingHeld();
     mDisplayCopy.reset();
     mAdditiveRuns.reset();
+    mAdditiveAmounts.reset();
 }
 
 void MemoryImage::ReleaseTexture() {

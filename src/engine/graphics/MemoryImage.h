@@ -75,6 +75,11 @@ public:
     // Exact conversion to at most 256 colours; false (pixels kept) when there are more.
     virtual bool ConvertToPalette();
 
+    // What an additive blit of this image adds per pixel without a tint (channel * alpha / 256,
+    // alpha byte 0), built on first use and dropped with the other software caches. Only images
+    // with translucent pixels need it; the others add their colour as it is.
+    const uint32_t* GetAdditiveAmounts();
+
     // What is held right now, without building anything.
     uint32_t* PeekPixels() const { return mPixels.get(); }
     const uint32_t* PeekPalette() const { return mPalette.get(); }
@@ -111,18 +116,17 @@ private:
     void AllocatePixelBuffer();
     bool RebuildPixelsIfNothingHeld();
     void FreeRenderCaches();
-    const uint32_t* SourceColours(bool& byIndex);
-
-    friend class MemoryImageBlitter;
     friend class DDImage;
 
     std::unique_ptr<uint32_t[]> mPixels;
     std::unique_ptr<uint32_t[]> mPalette;
     std::unique_ptr<uint8_t[]> mIndices;
     std::unique_ptr<uint32_t[]> mDisplayCopy;
+    bool mDisplayCopyIsPalette = false;  // 256 entries for the indices, not one word per pixel
     Layout mDisplayLayout{};
     std::unique_ptr<uint8_t[]> mAlphaRuns;
     std::unique_ptr<uint8_t[]> mAdditiveRuns;
+    std::unique_ptr<uint32_t[]> mAdditiveAmounts;
     ImageHost* mHost = nullptr;
 };
 

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/graphics/BlendForms.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/MemoryImage.h"
@@ -13,10 +17,6 @@
 namespace Plinth {
 
 namespace {
-
-const uint8_t* SaturationTable(ImageHost* host) {
-    return host ? host->GetSaturationTable() : DefaultSaturationTable();
-}
 
 // Reads a source through its palette when it is held that way, else through its pixels.
 struct SourceView {
@@ -49,6 +49,8 @@ SourceView ViewOf(MemoryImage* image) {
     }
     return v;
 }
+
+const uint8_t* TableOf(ImageHost* host) { return host ? host->GetSaturationTable() : SaturationTable(); }
 
 Rect Bounds(const Image& image) { return Rect(0, 0, image.mWidth, image.mHeight); }
 
@@ -102,7 +104,7 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
         return;
     }
     uint32_t* pixels = GetPixels();
-    const uint8_t* table = SaturationTable(mHost);
+    const uint8_t* table = TableOf(mHost);
     uint32_t opaque = 0, partR = 0, partG = 0, partB = 0;
     const int a = color.mAlpha;
     if (mode != DRAWMODE_ADDITIVE) {
@@ -167,6 +169,207 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
     NotePixelsChanged();
 }
 
+namespace {
+
+// The row kernels give exactly the per-pixel forms; where SSE2 is there they take four pixels
+// at a time and finish the row with the plain loop.
+
+#if defined(__SSE2__)
+inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// 16-bit lanes of two unpacked pixels: each pixel's alpha in all four of its lanes.
+inline __m128i SpreadAlpha(__m128i px) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
+}
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+// Blue takes its two terms truncated apart; red and green (and the unused alpha) the sum.
+inline __m128i BlueLanes() { return _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1); }
+
+inline __m128i OverOpaque2(__m128i s16, __m128i d16) {
+    const __m128i s = SpreadAlpha(s16);
+    const __m128i is = _mm_sub_epi16(_mm_set1_epi16(256), s);
+    const __m128i sp = _mm_mullo_epi16(s16, s), dp = _mm_mullo_epi16(d16, is);
+    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(sp, dp), 8);
+    const __m128i apart = _mm_add_epi16(_mm_srli_epi16(sp, 8), _mm_srli_epi16(dp, 8));
+    return Select(BlueLanes(), apart, sum);
+}
+#endif
+
+// Source over an opaque destination: opaque pixels are copied, clear ones leave the destination.
+void OverOpaqueRow(uint32_t* out, const uint32_t* in, int n) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 4 <= n; k += 4) {
+        const __m128i p = Load4(in + k);
+        const __m128i a = _mm_srli_epi32(p, 24);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        const __m128i opaque = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            Store4(out + k, p);
+            continue;
+        }
+        const __m128i d = Load4(out + k);
+        __m128i blended = _mm_packus_epi16(OverOpaque2(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(d, zero)),
+                                           OverOpaque2(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(d, zero)));
+        blended = _mm_or_si128(blended, _mm_set1_epi32(int(0xFF000000)));
+        Store4(out + k, Select(clear, d, Select(opaque, p, blended)));
+    }
+#endif
+    for (; k < n; ++k) {
+        const uint32_t p = in[k], s = p >> 24;
+        if (s == 255)
+            out[k] = p;
+        else if (s != 0)
+            out[k] = Blend::OverOpaque(p, s, out[k]);
+    }
+}
+
+// The tinted form over a destination whose pixels are all opaque: N = 255 and w = o.
+void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& tint) {
+    const uint32_t ta = uint32_t(tint.mAlpha), tr = uint32_t(tint.mRed);
+    const uint32_t tg = uint32_t(tint.mGreen), tb = uint32_t(tint.mBlue);
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i taVec = _mm_set1_epi16(short(ta));
+    const __m128i c = _mm_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+    // Two unpacked pixels; `keep` gets the lanes whose pixel shows nothing (o = 0).
+    auto tinted2 = [&](__m128i p16, __m128i d16, __m128i& keep) {
+        const __m128i x = _mm_mullo_epi16(SpreadAlpha(p16), taVec);  // at most 65025
+        const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+        keep = _mm_cmpeq_epi16(w, zero);
+        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+        const __m128i a = _mm_mullo_epi16(p16, w);
+        const __m128i lo = _mm_mullo_epi16(a, c), hi = _mm_mulhi_epu16(a, c);
+        const __m128i q = _mm_mullo_epi16(d16, iw);
+        const __m128i sumLo = _mm_srli_epi32(
+            _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_slli_epi32(_mm_unpacklo_epi16(q, zero), 8)), 16);
+        const __m128i sumHi = _mm_srli_epi32(
+            _mm_add_epi32(_mm_unpackhi_epi16(lo, hi), _mm_slli_epi32(_mm_unpackhi_epi16(q, zero), 8)), 16);
+        const __m128i together = _mm_packs_epi32(sumLo, sumHi);
+        const __m128i apart = _mm_add_epi16(hi, _mm_srli_epi16(q, 8));
+        return Select(BlueLanes(), apart, together);
+    };
+    for (; k + 4 <= n; k += 4) {
+        const __m128i p = Load4(in + k);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero)) == 0xFFFF) continue;
+        const __m128i d = Load4(out + k);
+        __m128i keepLo, keepHi;
+        const __m128i lo = tinted2(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(d, zero), keepLo);
+        const __m128i hi = tinted2(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(d, zero), keepHi);
+        const __m128i blended = _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000)));
+        Store4(out + k, Select(_mm_packs_epi16(keepLo, keepHi), d, blended));
+    }
+#endif
+    for (; k < n; ++k) {
+        const uint32_t p = in[k], d = out[k];
+        const uint32_t w = ta * (p >> 24) / 255, iw = 256 - w;
+        if (w == 0) continue;
+        const uint32_t r = (w * Blend::R(p) * tr + 256 * iw * Blend::R(d)) >> 16;
+        const uint32_t g = (w * Blend::G(p) * tg + 256 * iw * Blend::G(d)) >> 16;
+        const uint32_t b = ((w * Blend::B(p) * tb) >> 16) + ((iw * Blend::B(d)) >> 8);
+        out[k] = Blend::Pack(255, r, g, b);
+    }
+}
+
+bool AllOpaque(const uint32_t* pixels, int n) {
+    uint32_t all = 0xFFFFFFFF;
+    for (int k = 0; k < n; ++k) all &= pixels[k];
+    return (all >> 24) == 255;
+}
+
+template <bool Tinted, bool Translucent>
+void AdditiveRow(uint32_t* out, const uint32_t* in, int n, const Blend::AdditiveTint& t) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i tint = _mm_set_epi16(0, short(t.r), short(t.g), short(t.b), 0, short(t.r),
+                                       short(t.g), short(t.b));
+    // What two unpacked pixels add, in 16-bit lanes.
+    auto adds2 = [&](__m128i s16) {
+        if (!Tinted) return _mm_srli_epi16(_mm_mullo_epi16(s16, SpreadAlpha(s16)), 8);
+        const __m128i ts = _mm_mullo_epi16(s16, tint);
+        if (!Translucent) return _mm_srli_epi16(ts, 8);
+        const __m128i a = SpreadAlpha(s16);
+        const __m128i rg = _mm_mulhi_epu16(ts, a);
+        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(ts, 8), a), 8);
+        return Select(BlueLanes(), b, rg);
+    };
+    for (; k + 4 <= n; k += 4) {
+        const __m128i p = Load4(in + k);
+        if (Translucent && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero)) == 0xFFFF)
+            continue;  // clear pixels of a translucent source add nothing
+        __m128i add;
+        if (!Tinted && !Translucent)
+            add = p;
+        else
+            add = _mm_packus_epi16(adds2(_mm_unpacklo_epi8(p, zero)), adds2(_mm_unpackhi_epi8(p, zero)));
+        Store4(out + k, _mm_adds_epu8(Load4(out + k), _mm_and_si128(add, colour)));
+    }
+#endif
+    for (; k < n; ++k) out[k] = Blend::AddPixel<Tinted, Translucent>(in[k], out[k], t);
+}
+
+// Adds prepared per-channel amounts (alpha bytes 0), saturating.
+void AddAmountsRow(uint32_t* out, const uint32_t* amounts, int n) {
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4) Store4(out + k, _mm_adds_epu8(Load4(out + k), Load4(amounts + k)));
+#endif
+    for (; k < n; ++k) {
+        const uint32_t d = out[k], a = amounts[k];
+        out[k] = (d & 0xFF000000) | (Blend::Saturate(Blend::R(d) + Blend::R(a)) << 16) |
+                 (Blend::Saturate(Blend::G(d) + Blend::G(a)) << 8) | Blend::Saturate(Blend::B(d) + Blend::B(a));
+    }
+}
+
+void AdditiveRowFor(bool tinted, bool translucent, uint32_t* out, const uint32_t* in, int n,
+                    const Blend::AdditiveTint& t) {
+    if (tinted)
+        translucent ? AdditiveRow<true, true>(out, in, n, t) : AdditiveRow<true, false>(out, in, n, t);
+    else
+        translucent ? AdditiveRow<false, true>(out, in, n, t) : AdditiveRow<false, false>(out, in, n, t);
+}
+
+// Runs at least this long are skipped or copied whole; shorter ones join the segment around them,
+// which the row kernel takes four pixels at a time.
+constexpr int kLongRun = 32;
+constexpr int kWideRow = 256;
+
+// Splits a source row by its run bytes into long clear runs to skip, long opaque runs to copy
+// and the segments between them, which `blend` handles.
+template <class BlendSegment>
+void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, BlendSegment blend, uint32_t* out) {
+    auto isLong = [&](int at, int n) {
+        const uint32_t a = in[at] >> 24;
+        return (a == 0 || a == 255) && (n >= kLongRun || (a == 0 && at + n == width));
+    };
+    int i = 0;
+    while (i < width) {
+        const int n = std::min<int>(runs[i], width - i);
+        if (isLong(i, n)) {
+            if (in[i] >> 24) std::memcpy(out + i, in + i, size_t(n) * 4);
+            i += n;
+            continue;
+        }
+        int j = i + n;
+        while (j < width) {
+            const int m = std::min<int>(runs[j], width - j);
+            if (isLong(j, m)) break;
+            j += m;
+        }
+        blend(out + i, in + i, j - i);
+        i = j;
+    }
+}
+
+}  // namespace
+
 void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& tint,
                        int mode) {
     auto* src = dynamic_cast<MemoryImage*>(source);
@@ -182,57 +385,49 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     uint32_t* dstPixels = GetPixels();
     src->AnalyseAlpha();
     const bool tinted = tint != Color::White;
-    const size_t dstPitch = size_t(mWidth);
+    const bool translucent = src->mHasTranslucent;
+    const bool opaqueDst = !mHasTransparent && !mHasTranslucent;
+    const uint8_t* runs = src->GetAlphaRuns();
+    const SourceView view = ViewOf(src);
+    // A palette source is expanded one row at a time so that every path reads plain words.
+    std::vector<uint32_t> rowBuffer(view.palette ? size_t(d.mWidth) : 0);
+    const Blend::AdditiveTint addTint(tint);
+    // Without a tint, what a translucent source adds depends on the source alone: keep it.
+    const uint32_t* amounts =
+        mode == DRAWMODE_ADDITIVE && !tinted && translucent ? src->GetAdditiveAmounts() : nullptr;
 
-    if (mode == DRAWMODE_ADDITIVE) {
-        const SourceView view = ViewOf(src);
-        const uint8_t* table = SaturationTable(mHost);
-        const Blend::Additive add(tint, src->mHasTranslucent);
-        for (int j = 0; j < d.mHeight; ++j) {
-            uint32_t* out = dstPixels + size_t(d.mY + j) * dstPitch + size_t(d.mX);
-            for (int i = 0; i < d.mWidth; ++i)
-                out[i] = add.Apply(view.At(s.mX + i, s.mY + j), out[i], table);
+    for (int j = 0; j < d.mHeight; ++j) {
+        uint32_t* out = dstPixels + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
+        const size_t rowStart = size_t(s.mY + j) * size_t(src->mWidth) + size_t(s.mX);
+        const uint32_t* in = view.pixels + rowStart;
+        if (view.palette) {
+            for (int i = 0; i < d.mWidth; ++i) rowBuffer[size_t(i)] = view.AtIndex(rowStart + size_t(i));
+            in = rowBuffer.data();
         }
-    } else if (mHasTransparent || mHasTranslucent || tinted) {
-        const SourceView view = ViewOf(src);
-        for (int j = 0; j < d.mHeight; ++j) {
-            uint32_t* out = dstPixels + size_t(d.mY + j) * dstPitch + size_t(d.mX);
-            for (int i = 0; i < d.mWidth; ++i) {
-                const uint32_t p = view.At(s.mX + i, s.mY + j);
-                const uint32_t a = p >> 24;
-                if (a == 0) continue;
-                if (tinted)
-                    Blend::TintedOver(p, tint, out[i]);
-                else
-                    out[i] = Blend::OverWithAlpha(p, a, out[i]);
-            }
-        }
-    } else {
-        // Opaque destination: the run bytes skip clear runs and copy opaque ones whole.
-        const uint8_t* runs = src->GetAlphaRuns();
-        const SourceView view = ViewOf(src);
-        for (int j = 0; j < d.mHeight; ++j) {
-            uint32_t* out = dstPixels + size_t(d.mY + j) * dstPitch + size_t(d.mX);
-            const size_t rowStart = size_t(s.mY + j) * size_t(src->mWidth) + size_t(s.mX);
-            const uint8_t* rowRuns = runs + rowStart;
-            int i = 0;
-            while (i < d.mWidth) {
-                const int n = std::min<int>(rowRuns[i], d.mWidth - i);
-                const uint32_t a = view.AtIndex(rowStart + size_t(i)) >> 24;
-                if (a == 255) {
-                    if (view.pixels) {
-                        std::memcpy(out + i, view.pixels + rowStart + size_t(i), size_t(n) * 4);
-                    } else {
-                        for (int k = 0; k < n; ++k) out[i + k] = view.AtIndex(rowStart + size_t(i + k));
-                    }
-                } else if (a != 0) {
-                    for (int k = 0; k < n; ++k) {
-                        const uint32_t p = view.AtIndex(rowStart + size_t(i + k));
-                        out[i + k] = Blend::OverOpaque(p, p >> 24, out[i + k]);
-                    }
-                }
-                i += n;
-            }
+        const uint8_t* rowRuns = runs + rowStart;
+        if (amounts) {
+            AddAmountsRow(out, amounts + rowStart, d.mWidth);
+        } else if (mode == DRAWMODE_ADDITIVE) {
+            auto add = [&](uint32_t* o, const uint32_t* p, int n) {
+                AdditiveRowFor(tinted, translucent, o, p, n, addTint);
+            };
+            add(out, in, d.mWidth);
+        } else if (tinted) {
+            if (AllOpaque(out, d.mWidth))
+                TintedOverOpaqueRow(out, in, d.mWidth, tint);
+            else
+                for (int k = 0; k < d.mWidth; ++k) Blend::TintedOver(in[k], tint, out[k]);
+        } else if (!opaqueDst) {
+            for (int k = 0; k < d.mWidth; ++k)
+                if (const uint32_t a = in[k] >> 24) out[k] = Blend::OverWithAlpha(in[k], a, out[k]);
+        } else {
+            // Opaque destination: opaque pixels are copied, clear ones skipped.
+            // Wide rows are split by their run bytes: long clear runs are skipped and long opaque
+            // ones copied; a sprite's short runs go faster through the kernel in one piece.
+            if (d.mWidth >= kWideRow)
+                WalkRuns(in, rowRuns, d.mWidth, OverOpaqueRow, out);
+            else
+                OverOpaqueRow(out, in, d.mWidth);
         }
     }
     NotePixelsChanged();
@@ -297,6 +492,10 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
         maxY = std::max(maxY, Y);
     }
     // The far corner's own pixel belongs to the area: a quarter turn lands a column on it.
+    minX = std::max(minX, -10000000.0);
+    minY = std::max(minY, -10000000.0);
+    maxX = std::min(maxX, 10000000.0);
+    maxY = std::min(maxY, 10000000.0);
     const int left = int(std::floor(minX)), top = int(std::floor(minY));
     const Rect area = Rect(left, top, int(std::floor(maxX)) + 1 - left, int(std::floor(maxY)) + 1 - top)
                           .Intersection(clip)
@@ -315,7 +514,7 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     const int64_t du = int64_t(c * 65536), dv = int64_t(s * 65536);
     const SourceView view = ViewOf(src);
     uint32_t* dstPixels = GetPixels();
-    const uint8_t* table = SaturationTable(mHost);
+    const uint8_t* table = TableOf(mHost);
     const int cr = std::clamp(tint.mRed * tint.mAlpha / 255, 0, 255);
     const int cg = std::clamp(tint.mGreen * tint.mAlpha / 255, 0, 255);
     const int cb = std::clamp(tint.mBlue * tint.mAlpha / 255, 0, 255);
@@ -443,7 +642,9 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
         }
     };
 
-    std::vector<Cell> h(size_t(spanH) * size_t(cols), Cell{{0, 0, 0, 0}});
+    // The work buffers are kept per thread: a full-screen stretch needs megabytes of them.
+    thread_local std::vector<Cell> h, v;
+    h.assign(size_t(spanH) * size_t(cols), Cell{{0, 0, 0, 0}});
     for (int r = 0; r < spanH; ++r) {
         Cell* line = h.data() + size_t(r) * size_t(cols);
         const int row = y0 + r;
@@ -470,7 +671,7 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
     }
 
     const int rows = DH + 4;
-    std::vector<Cell> v(size_t(rows) * size_t(cols), Cell{{0, 0, 0, 0}});
+    v.assign(size_t(rows) * size_t(cols), Cell{{0, 0, 0, 0}});
     auto addRow = [&](int to, int from, int weight) {
         if (to < 0 || to >= rows || weight == 0) return;
         from = std::clamp(from, 0, spanH - 1);

@@ -2,6 +2,7 @@
 // Per-pixel stages shared by every span filler: texel fetch, colour modulation and the store or
 // blend of each destination format. All arithmetic is unsigned 32-bit and truncating; channels
 // stay packed in one word and are multiplied in place under byte masks.
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/raster/SpanFillers.h"
@@ -103,16 +104,18 @@ inline void Composite8888(uint32_t* p, uint32_t wr, uint32_t wg, uint32_t wb, ui
 struct Group8888 {
   using Pixel = uint32_t;
   static void Store(Pixel* p, uint32_t c) { *p = 0xFF000000u | c; }
-  template <bool Premultiplied>
-  static void Blend(Pixel* p, uint32_t s, uint32_t alpha) {
-    const uint32_t w = Premultiplied ? s : WeightRgb(s, alpha);
-    // Over an opaque pixel the composite's alpha is 256, and while no source channel exceeds
-    // alpha (a weighted channel never does) each channel sum stays below 2^16, so the channels
-    // can share two products.
+
+  // w holds the source terms divided by 256, one byte a channel. Weighted is true when w is a
+  // colour already weighted by alpha, whose channels are then known to lie below alpha.
+  template <bool Weighted>
+  static void Composite(Pixel* p, uint32_t w, uint32_t alpha) {
+    // Over an opaque pixel the composite's alpha is 256, and while no source term exceeds alpha
+    // (a weighted channel never does) each channel sum stays below 2^16, so the channels can
+    // share two products and need no division.
     const uint32_t d = *p;
     if ((d >> 24) == 255 && alpha != 0 &&
-        (!Premultiplied ||
-         (((w >> 16) & 0xFF) <= alpha && ((w >> 8) & 0xFF) <= alpha && (w & 0xFF) <= alpha))) {
+        (Weighted || (((w >> 16) & 0xFF) <= alpha && ((w >> 8) & 0xFF) <= alpha &&
+                      (w & 0xFF) <= alpha))) {
       const uint32_t inv = 256 - alpha;
       const uint32_t rb = ((((d & 0xFF00FF) * 255) >> 8) & 0xFF00FF) * inv + ((w & 0xFF00FF) << 8);
       const uint32_t g = ((((d & 0xFF00) * 255) >> 8) & 0xFF00) * inv + ((w & 0xFF00) << 8);
@@ -121,14 +124,25 @@ struct Group8888 {
     }
     Composite8888(p, (w >> 8) & 0xFF00, w & 0xFF00, (w << 8) & 0xFF00, alpha);
   }
+  template <bool Premultiplied>
+  static void Blend(Pixel* p, uint32_t s, uint32_t alpha) {
+    if constexpr (Premultiplied) {
+      Composite<false>(p, s, alpha);
+    } else {
+      Composite<true>(p, WeightRgb(s, alpha), alpha);
+    }
+  }
   static void Untextured(Pixel* p, uint32_t A, uint32_t R, uint32_t G, uint32_t B) {
     if (A > 0xF00000) {
       *p = 0xFF000000u | (R & 0xFF0000) | ((G >> 8) & 0xFF00) | ((B >> 16) & 0xFF);
     } else if (A > 0x80000) {
       const uint32_t a = A >> 16;
-      // Red keeps its whole fraction, green the top 8 bits of it, blue none.
-      Composite8888(p, 256 * ((a * R) >> 24), 256 * ((a * (G >> 8)) >> 16),
-                    256 * ((a * (B >> 16)) >> 8), a);
+      // Red keeps its whole fraction, green the top 8 bits of it, blue none. A channel that has
+      // strayed above 255 gives a term beyond its byte; at 255 it already yields a full channel.
+      const uint32_t wr = (a * R) >> 24;
+      const uint32_t wg = std::min((a * (G >> 8)) >> 16, 255u);
+      const uint32_t wb = std::min((a * (B >> 16)) >> 8, 255u);
+      Composite<false>(p, (wr << 16) | (wg << 8) | wb, a);
     }
   }
 };

@@ -47,6 +47,10 @@ int FillerGroupForFormat(int format);
 int FillerBitsFor(const RasterTexture* texture, const RasterTint& tint, bool smooth,
                   bool vertexColors);
 
+// An image-facing entry runs the texture's alpha analysis first (also when the strip is too short
+// to draw), then hands over its pixels, size and two alpha flags as a RasterTexture; the draw
+// mode is not consulted here.
+//
 // Draws the strip's count - 2 triangles, each clipped to the clip rectangle, into pixels of the
 // given format and row pitch in bytes. A null texture draws untextured (vertex colours only).
 // The clip rectangle must lie inside the destination; its last column and row stay unwritten.

@@ -206,6 +206,8 @@ struct Filler {
       // A private copy: destination stores could alias the caller's records, which would force
       // the texture fields to be reloaded for every pixel.
       const PixelContext pc = ctx;
+      uint32_t dq[kCount > 0 ? kCount : 1];
+      for (int i = 0; i < kCount; ++i) dq[i] = grad[i];
       for (; rows > 0; --rows) {
         const int64_t xl = longEdge.At();
         const int64_t xs = shortEdge.At();
@@ -224,7 +226,7 @@ struct Filler {
           Pixel* p = reinterpret_cast<Pixel*>(row) + (c0 >> 16);
           for (; n > 0; --n, ++p) {
             Shade(p, q, pc);
-            for (int i = 0; i < kCount; ++i) q[i] += grad[i];
+            for (int i = 0; i < kCount; ++i) q[i] += dq[i];
           }
         }
         longEdge.x += longEdge.step;

@@ -1,4 +1,5 @@
 #include "platform/ddraw/ddraw.h"
+#include "platform/system/dxresult.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/dxresult.h"
 #include "platform/window/window.h"
 
 namespace platform {
+
+// The result codes themselves are in platform/system/dxresult.h; this header needs only their type,
+// so it can sit beside the sound interface's own result names.
+using HRESULT = int32_t;
 
 // Surface description flags.
 enum : uint32_t {

@@ -70,6 +70,42 @@ const char* WavStatusText(WavStatus status) {
   return "?";
 }
 
+void AppendLe(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::string RiffChunkBytes(const char* id, const std::string& body) {
+  std::string out(id, 4);
+  AppendLe(out, body.size(), 4);
+  out += body;
+  if (body.size() & 1) out.push_back('\0');
+  return out;
+}
+
+std::string WavFileBytes(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample,
+                         const std::string& extraChunks, const void* data, uint32_t bytes) {
+  const uint32_t blockAlign = channels * bitsPerSample / 8u;
+  std::string fmt;
+  AppendLe(fmt, 1, 2);  // PCM
+  AppendLe(fmt, channels, 2);
+  AppendLe(fmt, samplesPerSec, 4);
+  AppendLe(fmt, static_cast<uint64_t>(samplesPerSec) * blockAlign, 4);
+  AppendLe(fmt, blockAlign, 2);
+  AppendLe(fmt, bitsPerSample, 2);
+  std::string out = "RIFF";
+  const uint64_t riffSize = 4 + 8 + fmt.size() + extraChunks.size() + 8 + bytes + (bytes & 1);
+  AppendLe(out, riffSize, 4);
+  out.reserve(riffSize + 8);
+  out += "WAVE";
+  out += RiffChunkBytes("fmt ", fmt);
+  out += extraChunks;
+  out += "data";
+  AppendLe(out, bytes, 4);
+  out.append(static_cast<const char*>(data), bytes);
+  if (bytes & 1) out.push_back('\0');
+  return out;
+}
+
 uint64_t FileWriteTime(const std::string& path) {
   struct stat st {};
   if (::stat(NativePath(path).c_str(), &st) != 0) return 0;

@@ -27,6 +27,13 @@ enum class WavStatus { Ok, NotWave, BadFormatTag, NoData, Damaged };
 WavStatus ReadWavHeader(NativeFile& file, WavHeader& header);
 const char* WavStatusText(WavStatus status);
 
+// A RIFF chunk: id, little-endian size, body, and a pad byte when the body's size is odd.
+std::string RiffChunkBytes(const char* id, const std::string& body);
+// A whole PCM WAV file: "fmt ", the given extra chunks (already framed), then "data".
+std::string WavFileBytes(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample,
+                         const std::string& extraChunks, const void* data, uint32_t bytes);
+void AppendLe(std::string& out, uint64_t value, int bytes);
+
 // A file's last-write time as a Windows FILETIME (100 ns units since 1601); 0 when it cannot be read.
 uint64_t FileWriteTime(const std::string& path);
 

@@ -57,6 +57,11 @@ Channel* Find(Library& lib, DWORD handle) {
   return it == lib.channels.end() ? nullptr : &it->second;
 }
 
+bool Initialised() {
+  std::lock_guard<std::mutex> lock(Lib().mutex);
+  return Lib().initialised;
+}
+
 DWORD Add(Library& lib, Channel channel) {
   const DWORD handle = lib.nextHandle++;
   lib.channels.emplace(handle, std::move(channel));
@@ -184,7 +189,7 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
 }
 
 HMUSIC BASS_MusicLoad(BOOL memory, const void* file, DWORD, DWORD, DWORD flags, DWORD) {
-  if (memory || file == nullptr || !Lib().initialised) return 0;
+  if (memory || file == nullptr || !Initialised()) return 0;
   auto module = ModuleTrack::Load(static_cast<const char*>(file));
   if (module == nullptr) return 0;
   std::lock_guard<std::mutex> lock(Lib().mutex);
@@ -220,7 +225,7 @@ BOOL BASS_MusicFree(HMUSIC music) {
 }
 
 HSTREAM BASS_StreamCreateFile(BOOL memory, const void* file, DWORD, DWORD, DWORD) {
-  if (memory || file == nullptr || !Lib().initialised) return 0;
+  if (memory || file == nullptr || !Initialised()) return 0;
   auto stream = StreamTrack::Open(static_cast<const char*>(file));
   if (stream == nullptr) return 0;
   std::lock_guard<std::mutex> lock(Lib().mutex);

@@ -46,10 +46,11 @@ ModuleTrack::~ModuleTrack() {
 
 void ModuleTrack::Play(int order, bool loop) {
   auto ctx = static_cast<xmp_context>(context_);
-  if (!playing_) {
-    // A finished player only restarts cleanly from a fresh start.
+  if (ended_) {
+    // A player that reached the end only restarts cleanly from a fresh start.
     xmp_end_player(ctx);
     xmp_start_player(ctx, static_cast<int>(kMixRate), 0);
+    ended_ = false;
   }
   if (order >= 0) xmp_set_position(ctx, order);
   loop_ = loop;
@@ -68,7 +69,10 @@ void ModuleTrack::Render(int32_t* accumulator, size_t frames) {
   scratch_.assign(frames * 2, 0);
   const int result = xmp_play_buffer(static_cast<xmp_context>(context_), scratch_.data(),
                                      static_cast<int>(frames * 4), loop_ ? 0 : 1);
-  if (result != 0) playing_ = false;  // the end (or a player error)
+  if (result != 0) {  // the end (or a player error)
+    playing_ = false;
+    ended_ = true;
+  }
   AddScaled(accumulator, scratch_.data(), frames * 2, gain_);
 }
 

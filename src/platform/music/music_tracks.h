@@ -20,7 +20,8 @@ class ModuleTrack {
   ModuleTrack(const ModuleTrack&) = delete;
   ModuleTrack& operator=(const ModuleTrack&) = delete;
 
-  // order < 0 keeps the current position. loop: repeat at the end, else stop there.
+  // order < 0 continues where it stopped (or from the top once it has played to its end).
+  // loop: repeat at the end, else stop there.
   void Play(int order, bool loop);
   void Stop();
   void SetPaused(bool paused) { paused_ = paused; }
@@ -35,6 +36,7 @@ class ModuleTrack {
   ModuleTrack() = default;
   void* context_ = nullptr;  // xmp_context
   bool playing_ = false;
+  bool ended_ = false;
   bool paused_ = false;
   bool loop_ = true;
   double gain_ = 1.0;

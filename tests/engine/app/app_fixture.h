@@ -122,6 +122,7 @@ class TestApp : public Plinth::PlinthAppBase {
     mWidgetManager = fake;
     mProductName = "KandrelTest";
     mCommandLineRead = true;
+    mSoundOff = true;  // the silent sound manager and music interface
   }
   Plinth::DDInterface* NewDisplayInterface() override {
     display = new FakeDisplay(this, &openResults);

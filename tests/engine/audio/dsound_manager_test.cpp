@@ -248,6 +248,16 @@ TEST_F(SoundManagerTest, DuplicatesPlayTheSlotDataIndependently) {
   EXPECT_NEAR(acc[1], 1000 * 0.4988, 2);  // -605 hundredths of a dB
 }
 
+TEST_F(SoundManagerTest, SystemWaveVolumeIsTheFinalGain) {
+  manager_->SetSystemWaveVolume(0.5);
+  EXPECT_EQ(platform::GetWaveOutVolume(), 32767u);
+  EXPECT_NEAR(manager_->GetSystemWaveVolume(), 0.5, 1e-4);
+  manager_->SetSystemWaveVolume(-3.0);
+  EXPECT_EQ(manager_->GetSystemWaveVolume(), 0.0);
+  manager_->SetSystemWaveVolume(1.0);
+  EXPECT_EQ(manager_->GetSystemWaveVolume(), 1.0);
+}
+
 TEST_F(SoundManagerTest, SoundOffAcceptsEverythingSilently) {
   DSoundManager off(nullptr, false);
   EXPECT_FALSE(off.IsReady());
@@ -394,6 +404,55 @@ TEST_F(SoundCacheTest, DamagedOggIsRefused) {
   WriteFileBytes(dir_ + "/sounds/junk.ogg", std::string(500, 'x'));
   EXPECT_FALSE(manager_->LoadOggFile(4, "sounds/junk.ogg"));
   EXPECT_EQ(manager_->SourceBuffer(4), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Ogg pages carry a CRC over the page with its CRC field zeroed.
+uint32_t OggCrc(const std::string& page) {
+  uint32_t crc = 0;
+  for (unsigned char c : page) {
+    crc ^= static_cast<uint32_t>(c) << 24;
+    for (int i = 0; i < 8; ++i) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+// The tone with its last page's granule position (the stream's length) replaced.
+std::string ToneWithLength(uint64_t granule) {
+  std::string ogg = ReadFileBytes(DataDir() + "/audio/tone.ogg");
+  const size_t last = ogg.rfind("OggS");
+  for (int i = 0; i < 8; ++i) ogg[last + 6 + i] = static_cast<char>((granule >> (8 * i)) & 0xFF);
+  std::string page = ogg.substr(last);
+  page.replace(22, 4, std::string(4, '\0'));
+  const uint32_t crc = OggCrc(page);
+  for (int i = 0; i < 4; ++i) ogg[last + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+  return ogg;
+}
+
+TEST_F(SoundCacheTest, OggLengthSizesTheBuffer) {
+  WriteFileBytes(dir_ + "/sounds/empty.ogg", ToneWithLength(0));
+  EXPECT_FALSE(manager_->LoadOggFile(6, "sounds/empty.ogg"));
+  EXPECT_FALSE(manager_->LoadSound(6, "sounds/empty"));
+  EXPECT_FALSE(platform::FileExists(dir_ + "/appdata/cached/sounds/empty.wav"));
+  WriteFileBytes(dir_ + "/sounds/cut.ogg", ToneWithLength(1000));
+  ASSERT_TRUE(manager_->LoadOggFile(6, "sounds/cut.ogg"));
+  EXPECT_EQ(manager_->DataSize(6), 2000u);
+}
+
+TEST_F(SoundManagerTest, SamplesThroughTheSharedLibraryTable) {
+  DSoundManager withFMod(&kWindow, true);
+  const std::string tone = DataDir() + "/audio/tone.ogg";
+  ASSERT_TRUE(withFMod.LoadFModSample(5, tone));
+  EXPECT_NEAR(withFMod.DataSize(5), 22050 / 4 * 2, 4);
+  platform::WaveFormat f;
+  withFMod.SourceBuffer(5)->GetFormat(&f);
+  EXPECT_EQ(f.samplesPerSec, 22050u);
+  EXPECT_EQ(f.channels, 1);
+  EXPECT_FALSE(withFMod.LoadFModSample(5, dir_ + "/missing.mp3"));
+  EXPECT_FALSE(manager_->LoadFModSample(5, tone));  // only with FMOD in use
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/bass_music_interface.h"
+#include "engine/audio/dsound_manager.h"
 #include "engine/audio/fmod_music_interface.h"
 #include "platform/dsound/audio_device.h"
 #include "platform/music/library.h"
@@ -298,10 +299,14 @@ std::map<std::string, void*> FModEntries() {
   using M = fmod::FMUSIC_MODULE;
   static auto asFake = [](S* s) { return reinterpret_cast<FakeSample*>(s); };
   return {
-      {"_FSOUND_SetBufferSize@4", Entry(+[](int) -> signed char { return 1; })},
-      {"_FSOUND_SetHWND@4", Entry(+[](void*) -> signed char { return 1; })},
-      {"_FSOUND_Init@12", Entry(+[](int, int, unsigned) -> signed char { return 1; })},
-      {"_FSOUND_Close@0", Entry(+[]() {})},
+      {"_FSOUND_SetBufferSize@4", Entry(+[](int ms) -> signed char { Log("SetBufferSize", ms); return 1; })},
+      {"_FSOUND_SetHWND@4", Entry(+[](void* w) -> signed char {
+         calls.push_back(w == &kWindow ? "SetHWND(W)" : "SetHWND(?)");
+         return 1;
+       })},
+      {"_FSOUND_Init@12",
+       Entry(+[](int rate, int channels, unsigned flags) -> signed char { Log("Init", rate, channels, flags); return 1; })},
+      {"_FSOUND_Close@0", Entry(+[]() { Log("Close"); })},
       {"_FSOUND_Sample_Load@16", Entry(+[](int, const char* name, unsigned, int) -> S* {
          calls.push_back(std::string("Sample_Load ") + name);
          auto it = sampleFiles.find(name);
@@ -524,6 +529,22 @@ TEST_F(FModPlayerTest, IntroAndLoopJoinsOrFailsCleanly) {
   EXPECT_FALSE(music.OpenTrackIntroAndLoop(2, intro, dir_ + "/missing", true));
   EXPECT_EQ(frees(), 1);
   EXPECT_EQ(music.FindTrack(2), nullptr);
+}
+
+TEST_F(FModPlayerTest, SoundManagerStartsAndClosesTheSharedLibrary) {
+  platform::SetAudioBackend(platform::AudioBackend::Headless);
+  {
+    DSoundManager sounds(&kWindow, true);
+    EXPECT_EQ(Take(), (Calls{"SetHWND(W)", "SetBufferSize(200)", "Init(44100,64,2)"}));
+    FModMusicInterface music(&kWindow);
+    EXPECT_EQ(GetFModInstance(), GetFModInstance());  // one shared table
+    ReleaseFModInstance();
+    ReleaseFModInstance();
+  }
+  EXPECT_EQ(Take(), (Calls{"Close()"}));
+  // Without a window there is no sound object and no library.
+  DSoundManager off(nullptr, true);
+  EXPECT_TRUE(Take().empty());
 }
 
 // ---- the real libraries, end to end ----

@@ -446,3 +446,79 @@ TEST(BlitTriangles, TwoTrianglesCoverAQuadOnce) {
     Image plain;
     notMemory.BlitTriangles(&plain, tris, 2, Rect(0, 0, 8, 8), Color::White, 0, 0, 0, false);
 }
+
+namespace {
+
+// Pixels with long clear and opaque runs as well as scattered partial ones.
+Words Mixed(int w, int h, uint32_t seed) {
+    Words p;
+    for (int i = 0; i < w * h; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const uint32_t r = seed >> 8;
+        const int x = i % w;
+        uint32_t a = (x / 9) % 3 == 0 ? 0 : (x / 9) % 3 == 1 ? 255 : r & 0xFF;
+        if ((r >> 8) % 7 == 0) a = (r >> 12) & 0xFF;
+        p.push_back((a << 24) | ((r * 2654435761u) & 0xFFFFFF));
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(Blit, FastRowsMatchThePerPixelForms) {
+    const int w = 41, h = 5;
+    const Color tints[] = {Color::White, Color(255, 128, 64, 255), Color(200, 100, 255, 77)};
+    for (int mode : {0, 1})
+        for (const Color& tint : tints)
+            for (bool translucent : {true, false})
+                for (bool opaqueDst : {true, false}) {
+                    Words src = Mixed(w, h, 7);
+                    if (!translucent)
+                        for (auto& p : src) p = (p >> 24) < 128 ? p & 0xFFFFFF : p | 0xFF000000;
+                    Words dstWords = Mixed(w, h, 99);
+                    for (auto& p : dstWords) p |= opaqueDst ? 0xFF000000 : 0;
+                    MemoryImage s(nullptr), d(nullptr);
+                    Fill(s, w, h, src);
+                    Fill(d, w, h, dstWords);
+                    if (opaqueDst) d.SetAlphaFlags(false, false);
+                    d.Blit(&s, 0, 0, Rect(0, 0, w, h), tint, mode);
+                    const Blend::AdditiveTint at(tint);
+                    const bool tinted = tint != Color::White;
+                    for (size_t i = 0; i < src.size(); ++i) {
+                        const uint32_t p = src[i], a = p >> 24;
+                        uint32_t e = dstWords[i];
+                        if (mode == 1) {
+                            e = !tinted ? (translucent ? Blend::AddPixel<false, true>(p, e, at)
+                                                       : Blend::AddPixel<false, false>(p, e, at))
+                                        : (translucent ? Blend::AddPixel<true, true>(p, e, at)
+                                                       : Blend::AddPixel<true, false>(p, e, at));
+                        } else if (tinted) {
+                            Blend::TintedOver(p, tint, e);
+                        } else if (!opaqueDst) {
+                            if (a) e = Blend::OverWithAlpha(p, a, e);
+                        } else if (a == 255) {
+                            e = p;
+                        } else if (a) {
+                            e = Blend::OverOpaque(p, a, e);
+                        }
+                        ASSERT_EQ(d.GetPixels()[i], e)
+                            << "mode " << mode << " tint " << tint.mRed << " translucent " << translucent
+                            << " opaque " << opaqueDst << " pixel " << i;
+                    }
+                }
+}
+
+TEST(Blit, AdditiveAmountsFollowChangesToTheSource) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Fill(src, 5, 1, Words(5, 0x80FF0000));
+    Solid(dst, 5, 1, 0xFF000000);
+    dst.Blit(&src, 0, 0, Rect(0, 0, 5, 1), Color::White, 1);
+    EXPECT_EQ(At(dst, 4, 0), 0xFF7F0000u);
+    src.FillRect(Rect(0, 0, 5, 1), Color(0, 0, 255, 128), 0);  // now 0x80(blended) blue
+    Solid(dst, 5, 1, 0xFF000000);
+    dst.Blit(&src, 0, 0, Rect(0, 0, 5, 1), Color::White, 1);
+    const uint32_t p = src.GetPixels()[4];
+    const uint32_t expected = Blend::AddPixel<false, true>(p, 0xFF000000, Blend::AdditiveTint(Color::White));
+    EXPECT_EQ(At(dst, 4, 0), expected);
+    EXPECT_EQ(Blend::B(At(dst, 4, 0)), Blend::B(p) * (p >> 24) >> 8);
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/graphics/DDImage.h"
+#include "platform/system/dxresult.h"
 #include "engine/graphics/DDInterface.h"
 #include "platform/ddraw/present.h"
 

@@ -316,3 +316,20 @@ TEST(SharedImageHandle, PrivateImagesAndTheOwnsFlag) {
     owner.Release();  // deletes it (the leak checker sees to that)
     EXPECT_EQ(owner.GetImage(), nullptr);
 }
+
+TEST(MemoryImage, APaletteImageDroppedBesideTexturesKeepsNoStrayDisplayPalette) {
+    FakeHost host;
+    NativeDisplay d = Display32();
+    host.display = &d;
+    host.readBackValue = 0xFF00FF00;
+    MemoryImage img;
+    Words pixels(600, 0xFF000001);
+    Fill(img, 30, 20, pixels);
+    ASSERT_TRUE(img.ConvertToPalette());
+    img.mTextureSet = reinterpret_cast<TextureSet*>(&host);
+    img.DropPixelsKeepDisplayCopy();
+    EXPECT_FALSE(img.HasPaletteForm());
+    EXPECT_EQ(img.PeekDisplayCopy(), nullptr);
+    EXPECT_EQ(PixelsOf(img), Words(600, 0xFF00FF00));  // read back from the textures
+    img.mTextureSet = nullptr;
+}

@@ -168,8 +168,9 @@ TEST(ScanConversion, SliversStayInsideTheirBoundsAndDoNotOverlap) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> d(0, 1);
   for (int n = 0; n < 500; ++n) {
-    const double y0 = 2 + d(rng) * 18;
     const double h = std::pow(10.0, -1 - 4 * d(rng));  // 0.1 down to 1e-5 pixels
+    // The sliver straddles a row boundary, so its steep edge is stepped onto a drawn row.
+    const double y0 = 4 + (n % 14) - h / 2;
     FillerVertex a = At(0.5 + d(rng) * 2, y0), b = At(21 + d(rng) * 2, y0 + h);
     FillerVertex c = At(d(rng) * 23, y0 + h + 0.5 + d(rng) * 3);
     FillerVertex e = At(d(rng) * 23, y0 - 0.5 - d(rng) * 3);

@@ -306,6 +306,31 @@ TEST(PackedArithmetic, Composite8888EqualsPerChannelDivision) {
       }
 }
 
+// Interpolated channels may stray a little outside 0-255, even below zero.
+TEST(PackedArithmetic, Untextured8888EqualsPerChannelFormula) {
+  std::mt19937 rng(17);
+  auto channel = [&rng] {
+    const uint32_t r = rng();
+    return (r & 7) == 0 ? r : (r & 7) == 1 ? 0xFFFF0000u | (r >> 16) : r & 0xFFFFFF;
+  };
+  for (int n = 0; n < 2000000; ++n) {
+    const uint32_t A = 0x80001 + rng() % (0xF00000 - 0x80000);
+    const uint32_t R = channel(), G = channel(), B = channel();
+    const uint32_t dst = (rng() & 1) ? (rng() | 0xFF000000u) : rng();
+    uint32_t px = dst;
+    stage::Group8888::Untextured(&px, A, R, G, B);
+    const uint32_t a = A >> 16, da = dst >> 24;
+    const uint32_t g = 256 - (((256 - da) * (256 - a)) >> 8);
+    const uint32_t w[3] = {256 * ((a * R) >> 24), 256 * ((a * (G >> 8)) >> 16),
+                           256 * ((a * (B >> 16)) >> 8)};
+    ASSERT_EQ(px >> 24, g - 1);
+    for (int i = 0; i < 3; ++i) {
+      const uint32_t q = (((Ch(dst, i) * da) >> 8) * (256 - a) + w[i]) / g;
+      ASSERT_EQ(Ch(px, i), std::min(q, 255u)) << n << " channel " << i;
+    }
+  }
+}
+
 template <typename Group, int RedWidthShift, int GreenBits, int RedPos>
 void CheckBlend16() {
   const int gmax = (1 << GreenBits) - 1;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -13,6 +15,7 @@
 
 #include "engine/raster/Rasterizer.h"
 #include "raster_test_util.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -410,7 +413,12 @@ void Fuzz(int format, std::mt19937& rng) {
       if (pick(rng) == 0) p.y = wild[pick(rng) % 10];
       if (pick(rng) == 0) p.u = wild[pick(rng) % 10];
     }
-    if (pick(rng) < 4) v[1].y = v[0].y + 1e-4f, v[1].x = v[0].x + 40;  // a sliver
+    if (pick(rng) < 6) {  // a sliver across a row boundary
+      v[0].y = std::floor(v[0].y) + 0.99995f;
+      v[1].y = v[0].y + 1e-4f;
+      v[0].x = 1.0f + static_cast<float>(pick(rng));
+      v[1].x = v[0].x + 20;
+    }
     const bool textured = pick(rng) < 12;
     const RasterTint tint{pick(rng) * 17, 255, pick(rng) * 17, pick(rng) < 8 ? 255 : 100};
     DrawInto(c, v, textured ? &tex : nullptr, tint, clip, format, pick(rng) < 6, pick(rng) < 10);
@@ -445,6 +453,52 @@ TEST(StripDraw, UnknownFormatLeavesA16BitBufferAlone) {
   EXPECT_TRUE(c.borderIntact());
   const auto m = c.changed(0x1234);
   EXPECT_EQ(std::count(m.begin(), m.end(), 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A small picture pinned as a golden: a 4 x 4 translucent texture turned 30 degrees, scaled up,
+// tinted, with vertex colours, bilinear, over a 0x8888 background that is partly transparent.
+std::vector<uint32_t> RotatedGoldenDraw() {
+  InitSpanFillerTable();
+  const uint32_t texels[16] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF,
+                               0xFF808080, 0x00FFFFFF, 0xC0102030, 0xFFFFFF00,
+                               0x40FF00FF, 0xFF00FFFF, 0xFF000000, 0xFFFFFFFF,
+                               0xFF123456, 0x80654321, 0xFFABCDEF, 0x20FFFFFF};
+  const RasterTexture tex{texels, 4, 4, true, true};
+  Canvas<uint32_t> c(16, 16, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) c.at(x, y) = (x + y) % 3 ? 0xFF204060 : 0x40C08000;
+  const float cs = std::cos(0.5235988f) * 3.0f, sn = std::sin(0.5235988f) * 3.0f;
+  const uint32_t colours[4] = {0xFFFFFFFF, 0xC0FF8040, 0xFF40FF80, 0x808080FF};
+  std::vector<ClipVertex> v;
+  const float corner[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const float x = (corner[i][0] - 0.5f) * 4, y = (corner[i][1] - 0.5f) * 4;
+    v.push_back(ClipVertex{8 + cs * x - sn * y, 8 + sn * x + cs * y, corner[i][0], corner[i][1],
+                           colours[i]});
+  }
+  DrawInto(c, v, &tex, {230, 200, 255, 250}, {1, 1, 14, 14}, RASTER_FORMAT_8888, true, true);
+  EXPECT_TRUE(c.borderIntact());
+  std::vector<uint32_t> out;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) out.push_back(c.at(x, y));
+  return out;
+}
+
+TEST(StripDraw, RotatedBilinearDrawMatchesGolden) {
+  const auto pixels = RotatedGoldenDraw();
+  std::string text;
+  char word[16];
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    std::snprintf(word, sizeof word, "%08X%c", pixels[i], i % 16 == 15 ? '\n' : ' ');
+    text += word;
+  }
+  const std::string path = kandrel::test::DataDir() + "/raster/rotated_bilinear_8888.txt";
+  if (std::getenv("KANDREL_WRITE_GOLDENS")) kandrel::test::WriteFileBytes(path, text);
+  EXPECT_EQ(text, kandrel::test::ReadFileBytes(path));
 }
 
 }  // namespace

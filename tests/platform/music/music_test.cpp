@@ -219,3 +219,29 @@ TEST_F(MusicTest, LibrariesAreFoundByNameAndCanBeReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// MPEG-1 layer III frames with empty side information decode to silence.
+TEST_F(MusicTest, Mp3DecoderOpensFramesAndReadsThemOut) {
+  std::string frame(417, '\0');
+  frame[0] = static_cast<char>(0xFF);
+  frame[1] = static_cast<char>(0xFB);  // MPEG-1, layer III, no CRC
+  frame[2] = static_cast<char>(0x90);  // 128 kbit/s, 44100 Hz, no padding
+  frame[3] = static_cast<char>(0x00);  // stereo
+  std::string file;
+  for (int i = 0; i < 20; ++i) file += frame;
+  const std::string path = MakeTempDir() + "/quiet.mp3";
+  WriteFileBytes(path, file);
+  auto decoder = OpenMp3Decoder(path);
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->Channels(), 2);
+  EXPECT_EQ(decoder->Rate(), 44100u);
+  std::vector<int16_t> pcm(8192);
+  long total = 0;
+  for (long got; (got = decoder->Read(pcm.data(), 16384)) > 0;) total += got;
+  EXPECT_GT(total / 4, 1152 * 10);
+  EXPECT_EQ(OpenMp3Decoder(DataDir() + "/audio/README.md"), nullptr);
+}
+
+}  // namespace

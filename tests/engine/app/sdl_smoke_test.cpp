@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/DDInterface.h"
+#include "engine/widgets/WidgetManager.h"
+#include "platform/system/msgbox.h"
+#include "platform/window/window.h"
+
+namespace {
+
+using namespace platform;
+
+struct SmokeApp : Plinth::PlinthAppBase {
+  SmokeApp() {
+    mCommandLineRead = true;
+    mProductName = "KandrelSmoke";
+  }
+  bool AdvanceOneUpdate() override {
+    const bool r = PlinthAppBase::AdvanceOneUpdate();
+    if (++updates == 30) RequestShutdown();
+    return r;
+  }
+  int updates = 0;
+};
+
+// The real backend with SDL's dummy video and audio drivers.
+TEST(SdlSmoke, ConstructInitialiseRunAndShutDown) {
+  if (!StartWindowSystem(WindowBackendKind::Sdl)) GTEST_SKIP() << "SDL video cannot start here";
+  SetMessageBoxHandler([](const MessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.style); });
+  {
+    SmokeApp app;
+    app.mWidth = 320;
+    app.mHeight = 240;
+    app.InitializeApplication();
+    ASSERT_TRUE(app.mInitialized);
+    EXPECT_NE(NativeWindowObject(app.mMainWindow), nullptr);
+    EXPECT_EQ(NativeWindowObject(app.mInvisibleWindow), nullptr);
+    EXPECT_NE(app.GetSoundManager(), nullptr);
+    EXPECT_NE(app.GetMusicInterface(), nullptr);
+    app.RunApplication();
+    EXPECT_GE(app.updates, 30);
+    EXPECT_GE(app.mUpdateCount, 30);
+    EXPECT_TRUE(app.mShuttingDown);
+    EXPECT_FALSE(app.mCursorThreadRunning);
+    SetClipboardText("kandrel");
+    app.SelectCursor(3);
+  }
+  SetMessageBoxHandler(nullptr);
+  StopWindowSystem();
+}
+
+}  // namespace
