@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,7 @@ struct Picture {
 };
 
 struct WindowTexture {
+  SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
@@ -36,6 +38,9 @@ struct State {
   bool captured = false;
   Picture last;
   uint64_t serial = 0;
+  // By window handle; an entry whose window or renderer changed is made anew (textures die with
+  // their renderer, so a stale entry is never touched).
+  std::map<WindowHandle, WindowTexture> textures;
 };
 
 State& S() {
@@ -74,17 +79,13 @@ void Show(const Picture& p) {
   SDL_Renderer* renderer = SDL_GetRenderer(window);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
   if (!renderer) return;
-  // Kept with the window so that it goes when the window goes.
-  auto* held = static_cast<WindowTexture*>(SDL_GetWindowData(window, "kandrel.present"));
-  if (!held) {
-    held = new WindowTexture();
-    SDL_SetWindowData(window, "kandrel.present", held);
-  }
-  WindowTexture& t = *held;
-  if (t.renderer != renderer || t.width != p.width || t.height != p.height || t.format != format) {
-    if (t.texture && t.renderer == renderer) SDL_DestroyTexture(t.texture);
-    t = WindowTexture{renderer, SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height),
-                      p.width, p.height, format};
+  WindowTexture& t = S().textures[p.window];
+  const bool sameTarget = t.window == window && t.renderer == renderer;
+  if (!sameTarget || t.width != p.width || t.height != p.height || t.format != format) {
+    if (sameTarget && t.texture) SDL_DestroyTexture(t.texture);
+    t = WindowTexture{window, renderer,
+                      SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height), p.width,
+                      p.height, format};
     if (!t.texture) return;
   }
   // Full screen: the desktop-sized window shows the picture scaled to fit.
