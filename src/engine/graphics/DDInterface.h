@@ -1,8 +1,12 @@
 #pragma once
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/NativeDisplay.h"
+#include "engine/graphics/Rect.h"
 #include "engine/util/CriticalSection.h"
+#include "platform/ddraw/ddraw.h"
 #include "platform/window/messages.h"
 
 namespace Plinth {
@@ -10,11 +14,11 @@ namespace Plinth {
 class PlinthAppBase;
 class Image;
 class MemoryImage;
+class DDImage;
 
-// The display of the main window: opened on the window, presents each drawn frame and keeps the
-// software cursor. The application creates one with the main window and its cursor thread moves
-// the cursor through it. Until the display itself is built, this opens nothing and presents
-// nothing; the operations the application calls are virtual so they can be observed.
+// The display of the main window: opens the display objects on the window, learns the pixel
+// format, presents each drawn frame and keeps the software cursor over the picture. The
+// application creates one with the main window; its cursor thread moves the cursor through it.
 class DDInterface : public NativeDisplay {
  public:
   // Results of Open.
@@ -28,6 +32,7 @@ class DDInterface : public NativeDisplay {
     RESULT_INVALID_COLORDEPTH = 6,
     RESULT_3D_FAIL = 7,
   };
+  static constexpr int kCursorAreaSize = 64;
 
   explicit DDInterface(PlinthAppBase* app);
   ~DDInterface() override;
@@ -37,29 +42,83 @@ class DDInterface : public NativeDisplay {
   virtual int Open(platform::WindowHandle window, bool windowed);
   static std::string ResultName(int result);
   virtual void Cleanup();
-  // Presents the whole screen image; false when the presentation was lost.
+  platform::HRESULT CreateSurface(platform::DDSURFACEDESC2* desc, platform::DirectDrawSurface** out);
+  // True when the result is a failure; the last error then names the call and the result.
+  bool CheckResult(platform::HRESULT result, const char* call);
+  // Presents the whole screen image; false when not open or when the final copy failed.
   virtual bool PresentFrame();
+  // Presents part of the screen image; null for all of it.
+  bool PresentArea(const Rect* area);
   virtual Image* ScreenImage();
   // False when the picture is already the cursor picture.
   virtual bool ChangeCursorImage(Image* image);
-  // The cursor thread's entry: draws the software cursor at once at the position.
+  // The cursor thread's entry.
   virtual void MoveCursor(int x, int y);
   virtual void ForgetImageTextures(MemoryImage* image);
+  void AddImage(DDImage* image);
+  void RemoveImage(DDImage* image);
+
+  // The software cursor, in the target's coordinates; `screen` moves them by the client origin.
+  void DrawCursor(platform::DirectDrawSurface* target, bool screen);
+  void RedrawCursorAt(platform::DirectDrawSurface* target, bool screen, int x, int y);
+  void RestoreCursorArea(platform::DirectDrawSurface* target, bool screen);
+
+  // Rebuilds the clamp and scale tables from the masks.
+  void BuildFormatTables();
+  // The width of a full display at the application's size.
+  int DisplayWidth() const { return mWidth; }
+  int DisplayHeight() const { return mHeight; }
+  bool Is3DScreenSurface(platform::DirectDrawSurface* surface) const { return mIs3D && surface && surface == mDrawSurface; }
 
   PlinthAppBase* mApp;
   bool mIs3D = false;
   CriticalSection mLock;
+  volatile bool mPresenting = false;
+  platform::DirectDraw* mDD = nullptr;
+  platform::DirectDraw* mDD7 = nullptr;
+  platform::DirectDrawSurface* mPrimarySurface = nullptr;
+  platform::DirectDrawSurface* mBackSurface = nullptr;
+  platform::DirectDrawSurface* mDrawSurface = nullptr;
   int mWidth = 0;
   int mHeight = 0;
+  int mAppBitsPerPixel = 0;
   int mRefreshRate = 60;
   int mMillisPerRefresh = 16;
+  std::vector<int> mRedClamp, mGreenClamp, mBlueClamp;
+  std::vector<int> mRedScale, mGreenScale, mBlueScale;
   bool mInitialized = false;
   platform::WindowHandle mWindow = 0;
   bool mWindowed = true;
-  Image* mCursorImage = nullptr;
+  DDImage* mScreenImage = nullptr;
+  std::set<DDImage*> mImages;
+  int mCursorAreaWidth = kCursorAreaSize;
+  int mCursorAreaHeight = kCursorAreaSize;
   int mRequestedCursorX = 0, mRequestedCursorY = 0;
   int mDrawnCursorX = 0, mDrawnCursorY = 0;
+  Image* mCursorImage = nullptr;
+  bool mCursorAreaSaved = false;
+  platform::DirectDrawSurface* mOldCursorArea = nullptr;
+  platform::DirectDrawSurface* mNewCursorArea = nullptr;
+  DDImage* mOldCursorAreaImage = nullptr;
+  DDImage* mNewCursorAreaImage = nullptr;
   std::string mLastError;
+  // Set when the monitor's refresh rate could not be read or was out of range.
+  bool mRefreshRateUnreliable = false;
+
+ protected:
+  // The 3-D renderer's start on the opened display. There is none yet: 3-D opens fail and the
+  // application falls back to 2-D.
+  virtual bool InitRenderer(std::string& error);
+  // Full screen: whether the application shows a modal popup over the display.
+  virtual bool ModalPopupShown();
+
+ private:
+  int OpenLocked(platform::WindowHandle window, bool windowed);
+  int CreateCursorAreas();
+  platform::IntPoint ClientOrigin() const;
+  // Copies with one retry cut to the primary's area; false when both fail.
+  bool SaveArea(platform::DirectDrawSurface* target, platform::DirectDrawSurface* area, int ax, int ay, bool screen);
+  void DrawCursorImageInto(DDImage* image, int ox, int oy);
 };
 
 }  // namespace Plinth

@@ -116,6 +116,8 @@ private:
     void AllocatePixelBuffer();
     bool RebuildPixelsIfNothingHeld();
     void FreeRenderCaches();
+    friend class DDImage;
+
     std::unique_ptr<uint32_t[]> mPixels;
     std::unique_ptr<uint32_t[]> mPalette;
     std::unique_ptr<uint8_t[]> mIndices;

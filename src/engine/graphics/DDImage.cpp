@@ -1,0 +1,543 @@
+// The surface life of display images: creation with a source colour key, read-back, locking and
+// the choice of drawing path for each operation.
+#include "engine/graphics/DDImage.h"
+#include "platform/system/dxresult.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/DDInterface.h"
+#include "engine/graphics/TriangleRaster.h"
+#include "engine/util/Matrix.h"
+
+namespace Plinth {
+
+using namespace platform;
+
+namespace {
+
+ImageHost* HostOf(DDInterface* display) {
+    return display && display->mApp ? static_cast<ImageHost*>(display->mApp) : ImageHost::Current();
+}
+
+// Truncating conversion of a 32-bit pixel into the display's fields.
+struct Packer {
+    uint32_t m[3];
+    int s[3], n[3];
+    explicit Packer(const DDInterface& d)
+        : m{d.mRedMask, d.mGreenMask, d.mBlueMask}, s{d.mRedShift, d.mGreenShift, d.mBlueShift},
+          n{d.mRedBits, d.mGreenBits, d.mBlueBits} {}
+    uint32_t operator()(uint32_t pixel) const {
+        static constexpr int p[3] = {24, 16, 8};
+        uint32_t w = 0;
+        for (int c = 0; c < 3; ++c) w |= ((pixel >> (p[c] - n[c])) << s[c]) & m[c];
+        return w;
+    }
+};
+
+}  // namespace
+
+DDImage::DDImage(DDInterface* display) : MemoryImage(HostOf(display)), mDisplay(display) {
+    if (mDisplay) mDisplay->AddImage(this);
+}
+
+DDImage::~DDImage() {
+    if (mSurface) mSurface->Release();
+    mSurface = nullptr;
+    if (mDisplay) mDisplay->RemoveImage(this);
+}
+
+// The memory path writes through GetPixels, which has no answer for a surface without software
+// access or one that will not lock: then nothing is drawn.
+bool DDImage::PixelsReachable(MemoryImage* image) {
+    if (!image) return true;
+    auto* dd = dynamic_cast<DDImage*>(image);
+    if (!dd || dd->HasPaletteForm()) return true;
+    return dd->GetPixels() != nullptr;
+}
+
+bool DDImage::OnScreen3D() const { return mDisplay && mDisplay->Is3DScreenSurface(mSurface); }
+
+bool DDImage::MemoryPathFlags() const {
+    return mSoftwareOnly || mHasTranslucent || (mHasTransparent && !mFirstPixelColourKey) ||
+           (mDisplay && mDisplay->mIs3D);
+}
+
+void DDImage::AttachSurface(DirectDrawSurface* surface) {
+    mSurfaceOnly = true;
+    if (surface) surface->AddRef();
+    if (mSurface) mSurface->Release();
+    mSurface = surface;
+    DDSURFACEDESC2 desc;
+    desc.dwFlags = DDSD_HEIGHT | DDSD_WIDTH;
+    if (mSurface && !FAILED(mSurface->GetSurfaceDesc(&desc))) {
+        mWidth = int(desc.dwWidth);
+        mHeight = int(desc.dwHeight);
+    }
+    mNoSoftwareAccess = false;
+}
+
+DirectDrawSurface* DDImage::GetSurface() {
+    if (!mSurface) EnsureSurface();
+    return mSurface;
+}
+
+bool DDImage::LockPixels() {
+    if (OnScreen3D()) return false;
+    if (mLockCount == 0) {
+        mSurfaceDesc = DDSURFACEDESC2();
+        mSurfaceDesc.dwSize = 108;
+        if (!mSurface) EnsureSurface();
+        if (!mSurface) return false;
+        if (FAILED(mSurface->Lock(nullptr, &mSurfaceDesc, DDLOCK_WAIT, nullptr))) return false;
+    }
+    ++mLockCount;
+    return true;
+}
+
+bool DDImage::UnlockPixels() {
+    if (OnScreen3D() || mLockCount <= 0) return false;
+    if (--mLockCount == 0 && mSurface) mSurface->Unlock(nullptr);
+    return true;
+}
+
+int DDImage::SurfaceRasterFormat() const {
+    const DDPIXELFORMAT& f = mSurfaceDesc.ddpfPixelFormat;
+    if (f.dwRGBBitCount == 32) return PIXFMT_888;
+    if (f.dwRGBBitCount == 16 && f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0 && f.dwBBitMask == 0x001F)
+        return PIXFMT_565;
+    if (f.dwRGBBitCount == 16 && f.dwRBitMask == 0x7C00 && f.dwGBitMask == 0x03E0 && f.dwBBitMask == 0x001F)
+        return PIXFMT_555;
+    return 0;
+}
+
+bool DDImage::EnsureSurface() {
+    if (mSurface) return true;
+    if (!mDisplay) return false;
+    AnalyseAlpha();
+    if (mHasTranslucent) return false;
+    mWantsSurface = true;
+    // The surface is made from the pixels: rebuild them from a palette, display copy or texture
+    // first, or the surface would be a picture nobody wrote.
+    uint32_t* pixels = MemoryImage::GetPixels();
+    if (!pixels || mWidth <= 0 || mHeight <= 0) return false;
+
+    ScopedLock lock(mDisplay->mLock);
+    DDSURFACEDESC2 desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.dwWidth = uint32_t(mWidth);
+    desc.dwHeight = uint32_t(mHeight);
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | (mVideoMemory ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
+    if (FAILED(mDisplay->CreateSurface(&desc, &mSurface))) {
+        mSurface = nullptr;
+        return false;
+    }
+    if (!LockPixels()) return false;
+
+    const Packer pack(*mDisplay);
+    const size_t count = size_t(mWidth) * size_t(mHeight);
+    const int bits = int(mSurfaceDesc.ddpfPixelFormat.dwRGBBitCount);
+    auto* bytes = static_cast<uint8_t*>(mSurfaceDesc.lpSurface);
+    const size_t pitch = size_t(mSurfaceDesc.lPitch);
+    const bool keyed = mHasTransparent;
+    uint32_t key = 0;
+    if (bits == 16) {
+        std::vector<uint16_t> converted(count);
+        bool candidateFound = false;
+        for (size_t i = 0; i < count; ++i) {
+            converted[i] = uint16_t(pack(pixels[i]));
+            if (!candidateFound && (pixels[i] >> 24) < 255) {
+                key = converted[i];
+                candidateFound = true;
+            }
+        }
+        bool keyTransparent = false;
+        if (keyed) {
+            if (mFirstPixelColourKey) {
+                key = converted[0];
+            } else {
+                keyTransparent = true;
+                bool collides = false;
+                for (size_t i = 0; i < count && !collides; ++i)
+                    collides = (pixels[i] >> 24) == 255 && converted[i] == key;
+                if (collides) {
+                    std::vector<uint32_t> used(2048, 0);
+                    for (size_t i = 0; i < count; ++i)
+                        if ((pixels[i] >> 24) > 0) used[converted[i] >> 5] |= 1u << (converted[i] & 31);
+                    for (uint32_t w = 0; w < 2048; ++w)
+                        if (used[w] != 0xFFFFFFFFu) key = (w << 5) | uint32_t(__builtin_ctz(~used[w]));
+                }
+            }
+        }
+        for (int y = 0; y < mHeight; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(bytes + size_t(y) * pitch);
+            for (int x = 0; x < mWidth; ++x) {
+                const size_t i = size_t(y) * size_t(mWidth) + size_t(x);
+                row[x] = keyTransparent && (pixels[i] >> 24) < 255 ? uint16_t(key) : converted[i];
+            }
+        }
+    } else if (bits == 32) {
+        for (size_t i = 0; i < count; ++i)
+            if ((pixels[i] >> 24) < 255) {
+                key = pixels[i];
+                break;
+            }
+        bool keyTransparent = false;
+        if (keyed) {
+            if (mFirstPixelColourKey) {
+                key = pack(pixels[0]);
+            } else {
+                keyTransparent = true;
+                bool collides = false;
+                for (size_t i = 0; i < count && !collides; ++i)
+                    collides = (pixels[i] >> 24) == 255 && (pixels[i] & 0xFFFFFF) == key;
+                if (collides) {
+                    std::vector<uint32_t> used(1u << 19, 0);
+                    for (size_t i = 0; i < count; ++i)
+                        if ((pixels[i] >> 24) > 0) {
+                            const uint32_t v = pixels[i] & 0xFFFFFF;
+                            used[v >> 5] |= 1u << (v & 31);
+                        }
+                    for (uint32_t w = 0; w < used.size(); ++w)
+                        if (used[w] != 0xFFFFFFFFu) {
+                            key = (w << 5) | uint32_t(__builtin_ctz(~used[w]));
+                            break;
+                        }
+                }
+            }
+        }
+        for (int y = 0; y < mHeight; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(bytes + size_t(y) * pitch);
+            for (int x = 0; x < mWidth; ++x) {
+                const uint32_t p = pixels[size_t(y) * size_t(mWidth) + size_t(x)];
+                row[x] = keyTransparent && (p >> 24) < 255 ? key : pack(p);
+            }
+        }
+    } else {
+        UnlockPixels();
+        return false;
+    }
+    if (keyed) {
+        DDCOLORKEY ck{key, key};
+        mSurface->SetColorKey(DDCKEY_SRCBLT, &ck);
+        mColourKey = key;
+    }
+    UnlockPixels();
+    return true;
+}
+
+uint32_t* DDImage::GetPixels() {
+    if (mPixels) return mPixels.get();
+    if (!mSurface) return MemoryImage::GetPixels();
+    if (mNoSoftwareAccess || !LockPixels()) return nullptr;
+    const size_t count = size_t(std::max(mWidth, 0)) * size_t(std::max(mHeight, 0));
+    mPixels.reset(new uint32_t[count + 1]());
+    mPixels[count] = kSentinel;
+    const DDPIXELFORMAT& f = mSurfaceDesc.ddpfPixelFormat;
+    const uint32_t masks[3] = {f.dwRBitMask, f.dwGBitMask, f.dwBBitMask};
+    int shift[3], bits[3];
+    for (int c = 0; c < 3; ++c) {
+        shift[c] = masks[c] ? __builtin_ctz(masks[c]) : 0;
+        bits[c] = masks[c] ? 32 - __builtin_clz(masks[c]) - shift[c] : 0;
+    }
+    // Transparent pixels were written as the key: they come back transparent.
+    DDCOLORKEY ck;
+    const bool keyed = mHasTransparent && !FAILED(mSurface->GetColorKey(DDCKEY_SRCBLT, &ck));
+    const auto* bytes = static_cast<const uint8_t*>(mSurfaceDesc.lpSurface);
+    const int depth = int(f.dwRGBBitCount);
+    if (depth == 16 || depth == 32) {
+        for (int y = 0; y < mHeight; ++y) {
+            const uint8_t* row = bytes + size_t(y) * size_t(mSurfaceDesc.lPitch);
+            uint32_t* out = mPixels.get() + size_t(y) * size_t(mWidth);
+            for (int x = 0; x < mWidth; ++x) {
+                const uint32_t w = depth == 16 ? reinterpret_cast<const uint16_t*>(row)[x]
+                                               : reinterpret_cast<const uint32_t*>(row)[x];
+                if (keyed && w == ck.dwColorSpaceLowValue) {
+                    out[x] = 0;
+                    continue;
+                }
+                uint32_t p = 0xFF000000;
+                for (int c = 0; c < 3; ++c) p |= ((((w & masks[c]) >> shift[c]) << (8 - bits[c])) & 0xFF) << (16 - 8 * c);
+                out[x] = p;
+            }
+        }
+    }
+    UnlockPixels();
+    return mPixels.get();
+}
+
+void DDImage::ReleaseSurface() {
+    if (!mSurface) return;
+    if (!mPalette && !mPixels && !mTextureSet) GetPixels();
+    while (mLockCount > 0) UnlockPixels();
+    mSurface->Release();
+    mSurface = nullptr;
+}
+
+void DDImage::FreeSoftwareCopies() {
+    mPixels.reset();
+    FreeRenderCaches();
+    mPalette.reset();
+    mIndices.reset();
+}
+
+void DDImage::SetVideoMemory(bool on) {
+    if (on == mVideoMemory) return;
+    mVideoMemory = on;
+    GetPixels();
+    ReleaseSurface();
+}
+
+void DDImage::ApplyColourKey() {
+    if (!EnsureSurface() || mNoSoftwareAccess || !mHasTransparent || !mFirstPixelColourKey) return;
+    if (!mDisplay->mPrimarySurface) return;
+    DDSURFACEDESC2 desc;
+    desc.dwFlags = DDSD_PIXELFORMAT | DDSD_HEIGHT | DDSD_WIDTH;
+    if (FAILED(mDisplay->mPrimarySurface->GetSurfaceDesc(&desc))) return;
+    const int bits = int(desc.ddpfPixelFormat.dwRGBBitCount);
+    if (bits != 16 && bits != 24 && bits != 32) return;
+    if (!LockPixels()) return;
+    const auto* bytes = static_cast<const uint8_t*>(mSurfaceDesc.lpSurface);
+    uint32_t key = 0;
+    if (bits == 16) {
+        uint16_t k;
+        std::memcpy(&k, bytes, 2);
+        key = k;
+    } else {
+        std::memcpy(&key, bytes, 4);
+    }
+    DDCOLORKEY ck{key, key};
+    mSurface->SetColorKey(DDCKEY_SRCBLT, &ck);
+    mColourKey = key;
+    UnlockPixels();
+}
+
+// Cache operations.
+
+void DDImage::DropPixelsKeepDisplayCopy() {
+    if (mSurfaceOnly) return;
+    mDropPixels = true;
+    AnalyseAlpha();
+    if (mDisplay && mDisplay->mIs3D) {
+        if (mSurface) {
+            GetPixels();
+            ReleaseSurface();
+        }
+        MemoryImage::DropPixelsKeepDisplayCopy();
+        return;
+    }
+    if (mWantsSurface && EnsureSurface()) {
+        mPixels.reset();
+        mIndices.reset();
+        mPalette.reset();
+        return;
+    }
+    MemoryImage::DropPixelsKeepDisplayCopy();
+}
+
+void DDImage::FreeAllCaches() {
+    if (mSurfaceOnly) return;
+    FreeSoftwareCaches();
+    ReleaseTexture();
+    ReleaseSurface();
+}
+
+void DDImage::ApplyDeferredOptions() {
+    if (mPalettize) ConvertToPalette();
+    if (mDropPixels) DropPixelsKeepDisplayCopy();
+    if (mWantsSurface) EnsureSurface();
+}
+
+void DDImage::NotePixelsChanged() {
+    MemoryImage::NotePixelsChanged();
+    if (mSurfaceOnly || !mSurface) return;
+    while (mLockCount > 0) UnlockPixels();
+    mSurface->Release();
+    mSurface = nullptr;
+}
+
+void DDImage::AnalyseAlpha() {
+    if (mSurface) return;
+    MemoryImage::AnalyseAlpha();
+}
+
+void DDImage::FreeDisplayCaches() {
+    if (mSurfaceOnly) return;
+    if (!mPixels && !mIndices) GetPixels();
+    mDisplayCopy.reset();
+    mAdditiveRuns.reset();
+    mAdditiveAmounts.reset();
+    ReleaseSurface();
+}
+
+void DDImage::Allocate(int width, int height) {
+    mPixels.reset();
+    mIndices.reset();
+    mPalette.reset();
+    mWidth = std::max(width, 0);
+    mHeight = std::max(height, 0);
+    NotePixelsChanged();
+}
+
+bool DDImage::ConvertToPalette() {
+    if (!MemoryImage::ConvertToPalette()) return false;
+    ReleaseSurface();
+    return true;
+}
+
+// Draw dispatch. The 3-D screen's branches belong to the renderer; until it exists they draw
+// nothing (a display that asks for 3-D does not open, so they are not reached).
+
+bool DDImage::FillPolygonAccelerated(const IntPoint*, int, const Rect&, const Color&, int, int, int) {
+    return OnScreen3D();
+}
+
+void DDImage::FillRect(const Rect& rect, const Color& color, int mode) {
+    if (OnScreen3D()) return;
+    AnalyseAlpha();
+    if (MemoryPathFlags()) {
+        if (PixelsReachable(this)) MemoryImage::FillRect(rect, color, mode);
+        return;
+    }
+    if (mode == DRAWMODE_NORMAL)
+        SurfaceFillRect(rect, color);
+    else if (mode == DRAWMODE_ADDITIVE)
+        SurfaceFillRectAdditive(rect, color);
+    FreeSoftwareCopies();
+}
+
+void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int mode) {
+    if (OnScreen3D()) return;
+    if (mSoftwareOnly || mHasTranslucent || mHasTransparent || (mDisplay && mDisplay->mIs3D)) {
+        if (PixelsReachable(this)) MemoryImage::DrawLine(x1, y1, x2, y2, color, mode);
+        return;
+    }
+    if (y1 == y2) {
+        const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
+        FillRect(Rect(a, int(y1), b - a + 1, 1), color, mode);
+        return;
+    }
+    if (x1 == x2) {
+        const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
+        FillRect(Rect(int(x1), a, 1, b - a + 1), color, mode);
+        return;
+    }
+    AnalyseAlpha();
+    if (mode == DRAWMODE_NORMAL)
+        SurfaceDrawLine(x1, y1, x2, y2, color);
+    else if (mode == DRAWMODE_ADDITIVE)
+        SurfaceDrawLineAdditive(x1, y1, x2, y2, color);
+    FreeSoftwareCopies();
+}
+
+bool DDImage::SurfaceCopy(DDImage* source, const RECT& to, const RECT& from) {
+    const bool relock = mLockCount > 0;
+    if (relock && mSurface) mSurface->Unlock(nullptr);
+    RECT d = to, s = from;
+    const uint32_t flags = DDBLT_WAIT | (source->mHasTransparent ? DDBLT_KEYSRC : 0u);
+    const HRESULT hr = mSurface->Blt(&d, source->mSurface, &s, flags, nullptr);
+    if (relock && FAILED(mSurface->Lock(nullptr, &mSurfaceDesc, DDLOCK_WAIT, nullptr))) return false;
+    return !FAILED(hr);
+}
+
+void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int mode) {
+    if (OnScreen3D()) {
+        AnalyseAlpha();
+        auto* dd = dynamic_cast<DDImage*>(source);
+        if (dd && dd->mSurface && mode == 0 && color == Color::White && !dd->mHasTranslucent) {
+            const RECT to{x, y, x + sourceRect.mWidth, y + sourceRect.mHeight};
+            const RECT from{sourceRect.mX, sourceRect.mY, sourceRect.mX + sourceRect.mWidth,
+                            sourceRect.mY + sourceRect.mHeight};
+            SurfaceCopy(dd, to, from);
+        }
+        return;
+    }
+    AnalyseAlpha();
+    const bool cursorArea = mDisplay && (this == mDisplay->mOldCursorAreaImage || this == mDisplay->mNewCursorAreaImage);
+    if (mSoftwareOnly || mHasTranslucent || (mHasTransparent && !mFirstPixelColourKey) ||
+        (mDisplay && mDisplay->mIs3D && !cursorArea)) {
+        if (PixelsReachable(this) && PixelsReachable(dynamic_cast<MemoryImage*>(source)))
+            MemoryImage::Blit(source, x, y, sourceRect, color, mode);
+        return;
+    }
+    if (mode == DRAWMODE_NORMAL)
+        SurfaceBlit(source, x, y, sourceRect, color);
+    else if (mode == DRAWMODE_ADDITIVE)
+        SurfaceBlitAdditive(source, x, y, sourceRect, color);
+    FreeSoftwareCopies();
+}
+
+void DDImage::BlitF(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                    const Color& color, int mode) {
+    if (OnScreen3D()) return;
+    BlitRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
+}
+
+void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int mode) {
+    if (OnScreen3D()) {
+        AnalyseAlpha();
+        return;
+    }
+    if (mode == DRAWMODE_NORMAL)
+        SurfaceBlitMirrored(source, x, y, sourceRect, color);
+    else if (mode == DRAWMODE_ADDITIVE)
+        SurfaceBlitMirroredAdditive(source, x, y, sourceRect, color);
+    FreeSoftwareCopies();
+}
+
+void DDImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                         const Color& color, int mode, const Rect& sourceRect, bool smooth) {
+    if (OnScreen3D()) return;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || src->mWidth <= 0 || src->mHeight <= 0) return;
+    const Rect c = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (c.IsEmpty() || !LockPixels()) return;
+    const int format = SurfaceRasterFormat();
+    if (format != 0) {
+        const float hw = float(sourceRect.mWidth) / 2, hh = float(sourceRect.mHeight) / 2;
+        const float u0 = float(sourceRect.mX) / float(src->mWidth);
+        const float u1 = float(sourceRect.mX + sourceRect.mWidth) / float(src->mWidth);
+        const float v0 = float(sourceRect.mY) / float(src->mHeight);
+        const float v1 = float(sourceRect.mY + sourceRect.mHeight) / float(src->mHeight);
+        const float corners[4][4] = {{-hw, -hh, u0, v0}, {hw, -hh, u1, v0}, {-hw, hh, u0, v1}, {hw, hh, u1, v1}};
+        ClipVertex strip[4];
+        for (int k = 0; k < 4; ++k) {
+            const Vector2 p = matrix.TransformPoint(Vector2{corners[k][0], corners[k][1]});
+            strip[k] = ClipVertex{p.x + x - 0.5f, p.y + y - 0.5f, corners[k][2], corners[k][3], 0xFFFFFFFF};
+        }
+        RasterizeTriangleStrip(strip, 4, src, color, mode, c, mSurfaceDesc.lpSurface, mSurfaceDesc.lPitch, format,
+                               smooth, false);
+    }
+    UnlockPixels();
+    FreeSoftwareCopies();
+}
+
+void DDImage::BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count, const Rect& clip,
+                            const Color& color, int mode, float tx, float ty, bool smooth) {
+    if (OnScreen3D()) return;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || !triangles || count <= 0) return;
+    const Rect c = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (c.IsEmpty() || !LockPixels()) return;
+    // Layouts the rasteriser has no code for draw nothing.
+    if (const int format = SurfaceRasterFormat(); format != 0) {
+        for (int t = 0; t < count; ++t) {
+            ClipVertex strip[3];
+            bool colours = false;
+            for (int k = 0; k < 3; ++k) {
+                strip[k] = triangles[t].v[k];
+                strip[k].x += tx;
+                strip[k].y += ty;
+                colours = colours || strip[k].color != 0;
+            }
+            RasterizeTriangleStrip(strip, 3, src, color, mode, c, mSurfaceDesc.lpSurface, mSurfaceDesc.lPitch,
+                                   format, smooth, colours);
+        }
+    }
+    UnlockPixels();
+    FreeSoftwareCopies();
+}
+
+}  // namespace Plinth

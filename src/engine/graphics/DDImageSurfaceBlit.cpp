@@ -1,0 +1,715 @@
+// The software drawing of display images straight into their locked surfaces, in the display's
+// 16- or 32-bit format. Sources are read through their display copies (premultiplied, already in
+// the surface's layout, alpha in the top byte), so normal blending is one multiply per channel and
+// additive blending looks its sums up in the display's clamp tables. One template serves both
+// depths; the few places where the depths differ say so.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "engine/graphics/DDImage.h"
+#include "platform/system/dxresult.h"
+#include "engine/graphics/DDInterface.h"
+
+namespace Plinth {
+
+namespace {
+
+struct Format {
+    uint32_t m[3];
+    int s[3];
+    int n[3];
+    const int* T[3];
+};
+
+Format FormatOf(const DDInterface& d) {
+    return Format{{d.mRedMask, d.mGreenMask, d.mBlueMask},
+                  {d.mRedShift, d.mGreenShift, d.mBlueShift},
+                  {d.mRedBits, d.mGreenBits, d.mBlueBits},
+                  {d.mRedClamp.data(), d.mGreenClamp.data(), d.mBlueClamp.data()}};
+}
+
+uint32_t Channel(int v) { return uint32_t(std::clamp(v, 0, 255)); }
+
+struct Tint {
+    bool white;
+    uint32_t A;
+    uint32_t c[3];  // colour channels
+    uint32_t C[3];  // colour channel x alpha / 255
+    explicit Tint(const Color& color)
+        : white(color == Color::White), A(Channel(color.mAlpha)),
+          c{Channel(color.mRed), Channel(color.mGreen), Channel(color.mBlue)},
+          C{c[0] * A / 255, c[1] * A / 255, c[2] * A / 255} {}
+};
+
+template <class P>
+struct Forms {
+    static constexpr bool k16 = sizeof(P) == 2;
+    const Format& f;
+
+    // P1: packed opaque fill colour.
+    uint32_t FillColour(const Tint& t) const {
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i)
+            out |= ((k16 ? (t.c[i] + 1) * f.m[i] : t.c[i] * f.m[i]) >> 8) & f.m[i];
+        return out;
+    }
+    // F1: translucent fill.
+    uint32_t FillBlend(const Tint& t, uint32_t d) const {
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t m = f.m[i], dc = d & m;
+            const uint32_t src = (((((t.A * t.c[i] + (k16 ? 128 : 127)) >> 8) + 1) * m) >> 8) & m;
+            const uint32_t dst = k16 ? ((dc * (256 - t.A) + m) >> 8) & m : ((dc * (256 - t.A)) >> 8) & m;
+            out += src + dst;
+        }
+        return out;
+    }
+    // P2: packed line colour.
+    uint32_t LineColour(const Tint& t) const {
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) out |= ((t.c[i] * f.m[i] + (f.m[i] >> 1)) >> 8) & f.m[i];
+        return out;
+    }
+    // L1: translucent line.
+    uint32_t LineBlend(const Tint& t, uint32_t d) const {
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t m = f.m[i];
+            const uint32_t src = ((m * ((t.A * t.c[i] + 128) >> 8) + (m >> 1)) >> 8) & m;
+            out += src + ((((m >> 1) + (256 - t.A) * (d & m)) >> 8) & m);
+        }
+        return out;
+    }
+    // O1: premultiplied source over. With 8-bit fields red and blue share one multiply: a
+    // product shifted down keeps its low bits out of the lower field. Narrow fields would not.
+    uint32_t Over(uint32_t S, uint32_t d) const {
+        const uint32_t k = 256 - (S >> 24);
+        if (!k16) {
+            const uint32_t outer = f.m[0] | f.m[2];
+            return S + ((((d & outer) * k) >> 8) & outer) + ((((d & f.m[1]) * k) >> 8) & f.m[1]);
+        }
+        uint32_t out = S;
+        for (int i = 0; i < 3; ++i) out += (((d & f.m[i]) * k) >> 8) & f.m[i];
+        return out;
+    }
+    // O2: tinted over.
+    uint32_t TintedOver(uint32_t S, uint32_t d, const Tint& t) const {
+        const uint64_t k = 256 - ((S >> 24) * t.A / 255);
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i)
+            out += uint32_t((((d & f.m[i]) * k + uint64_t(S & f.m[i]) * t.C[i]) >> 8) & f.m[i]);
+        return out;
+    }
+    // O3: tinted opaque.
+    uint32_t TintedOpaque(uint32_t S, const Tint& t) const {
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) out += ((t.C[i] * (S & f.m[i])) >> 8) & f.m[i];
+        return out;
+    }
+    // X1: exact over from a straight-alpha 32-bit pixel.
+    uint32_t Exact(uint32_t p, uint32_t d) const {
+        const uint32_t a = p >> 24;
+        const uint32_t v[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t m = f.m[i];
+            const uint32_t middle = k16 ? (v[i] * a * m) >> 8 : ((v[i] * a) >> 8) * m;
+            out += (((d & m) * (256 - a) + middle + (m >> 1)) >> 8) & m;
+        }
+        return out;
+    }
+    // A1: additive.
+    uint32_t Add(uint32_t S, uint32_t d) const {
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i)
+            out |= uint32_t(f.T[i][((d & f.m[i]) + (S & f.m[i])) >> f.s[i]]) << f.s[i];
+        return out;
+    }
+    // A2: tinted additive.
+    uint32_t TintedAdd(uint32_t S, uint32_t d, const Tint& t) const {
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i)
+            out |= uint32_t(f.T[i][((d & f.m[i]) >> f.s[i]) + t.C[i] * ((S & f.m[i]) >> f.s[i]) / 256]) << f.s[i];
+        return out;
+    }
+    // A3: additive colour; k from AddColour.
+    uint32_t AddColour(const uint32_t k[3], uint32_t d) const {
+        uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) out |= uint32_t(f.T[i][k[i] + ((d & f.m[i]) >> f.s[i])]) << f.s[i];
+        return out;
+    }
+    void AddColourParts(const Tint& t, uint32_t k[3]) const {
+        for (int i = 0; i < 3; ++i) k[i] = (t.A * t.c[i] / 255) >> (8 - f.n[i]);
+    }
+};
+
+// The locked surface.
+template <class P>
+struct Target {
+    uint8_t* bits;
+    size_t pitch;
+    int width, height;
+    P* Row(int y) const { return reinterpret_cast<P*>(bits + size_t(y) * pitch); }
+};
+
+// A source read through its display copy: by pixel, or by palette index.
+struct Source {
+    MemoryImage* image = nullptr;
+    const uint32_t* words = nullptr;
+    const uint8_t* indices = nullptr;
+    int width = 0, height = 0;
+    uint32_t At(int x, int y) const {
+        const size_t i = size_t(y) * size_t(width) + size_t(x);
+        return indices ? words[indices[i]] : words[i];
+    }
+};
+
+bool ViewOf(Image* image, NativeDisplay* display, Source& out) {
+    auto* src = dynamic_cast<MemoryImage*>(image);
+    if (!src || src->mWidth <= 0 || src->mHeight <= 0) return false;
+    out.image = src;
+    out.width = src->mWidth;
+    out.height = src->mHeight;
+    const bool byIndex = src->HasPaletteForm();
+    out.words = src->GetDisplayFormatPixels(display);
+    out.indices = byIndex ? src->PeekIndices() : nullptr;
+    return out.words != nullptr;
+}
+
+// The destination and source rectangles of a plain blit, cut to both images.
+bool ClipBlit(const Image& dest, const Image& source, int& x, int& y, Rect& s) {
+    const Rect inSource = s.Intersection(Rect(0, 0, source.mWidth, source.mHeight));
+    x += inSource.mX - s.mX;
+    y += inSource.mY - s.mY;
+    s = inSource;
+    const Rect d = Rect(x, y, s.mWidth, s.mHeight).Intersection(Rect(0, 0, dest.mWidth, dest.mHeight));
+    if (d.IsEmpty() || s.IsEmpty()) return false;
+    s = Rect(s.mX + d.mX - x, s.mY + d.mY - y, d.mWidth, d.mHeight);
+    x = d.mX;
+    y = d.mY;
+    return true;
+}
+
+template <class P>
+void Fill(const Target<P>& t, const Forms<P>& F, const Rect& r, const Color& color, bool additive) {
+    const Tint tint(color);
+    if (additive) {
+        uint32_t k[3];
+        F.AddColourParts(tint, k);
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+            P* row = t.Row(y);
+            for (int x = r.mX; x < r.mX + r.mWidth; ++x) row[x] = P(F.AddColour(k, row[x]));
+        }
+        return;
+    }
+    if (tint.A >= 255) {
+        const P word = P(F.FillColour(tint));
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y) std::fill(t.Row(y) + r.mX, t.Row(y) + r.mX + r.mWidth, word);
+        return;
+    }
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+        P* row = t.Row(y);
+        for (int x = r.mX; x < r.mX + r.mWidth; ++x) row[x] = P(F.FillBlend(tint, row[x]));
+    }
+}
+
+template <class P>
+void Line(const Target<P>& t, const Forms<P>& F, double x1, double y1, double x2, double y2, const Color& color,
+          bool additive) {
+    const Tint tint(color);
+    uint32_t k[3];
+    F.AddColourParts(tint, k);
+    const P opaque = P(F.LineColour(tint));
+    auto plot = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= t.width || y >= t.height) return;
+        P& p = t.Row(y)[x];
+        if (additive)
+            p = P(F.AddColour(k, p));
+        else if (tint.A >= 255)
+            p = opaque;
+        else
+            p = P(F.LineBlend(tint, p));
+    };
+    const bool xMajor = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
+    double ma1 = xMajor ? x1 : y1, mi1 = xMajor ? y1 : x1;
+    double ma2 = xMajor ? x2 : y2, mi2 = xMajor ? y2 : x2;
+    if (ma2 < ma1) {
+        std::swap(ma1, ma2);
+        std::swap(mi1, mi2);
+    }
+    const double dMajor = std::fabs(ma2 - ma1), dMinor = std::fabs(mi2 - mi1);
+    const int minorStep = mi2 > mi1 ? 1 : -1;
+    const int minorLo = int(std::min(mi1, mi2)), minorHi = int(std::max(mi1, mi2));
+    const int majorEnd = int(ma2);
+    int major = int(ma1), minor = int(mi1);
+    double err = 2 * dMinor - dMajor;
+    // The additive line on 32 bits starts without the fraction of its minor start.
+    if (!additive || Forms<P>::k16) err += (mi1 - std::trunc(mi1)) * 2 * dMinor;
+    while (major <= majorEnd && minor >= minorLo && minor <= minorHi) {
+        if (xMajor)
+            plot(major, minor);
+        else
+            plot(minor, major);
+        if (err < 1) {
+            err += 2 * dMinor;
+        } else {
+            minor += minorStep;
+            err += 2 * (dMinor - dMajor);
+        }
+        ++major;
+    }
+}
+
+// The run path of the plain blit (and, written leftwards, of the mirrored one).
+template <class P>
+void RunBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uint8_t* runs, int x, int y,
+             const Rect& s, const Color& color, bool mirrored) {
+    const Tint tint(color);
+    for (int row = 0; row < s.mHeight; ++row) {
+        P* out = t.Row(y + row);
+        const int sy = s.mY + row;
+        int i = 0;
+        while (i < s.mWidth) {
+            const int sx = s.mX + i;
+            const uint32_t first = src.At(sx, sy);
+            int n = runs ? runs[size_t(sy) * size_t(src.width) + size_t(sx)] : 1;
+            n = std::clamp(n, 1, s.mWidth - i);
+            const uint32_t a = first >> 24;
+            if (a == 0) {
+                i += n;
+                continue;
+            }
+            if (a >= 255 && tint.white && !mirrored && !src.indices) {
+                // An opaque run is the display copy's words as they stand.
+                const uint32_t* from = src.words + size_t(sy) * size_t(src.width) + size_t(sx);
+                std::copy(from, from + n, out + x + i);
+                i += n;
+                continue;
+            }
+            for (int j = 0; j < n; ++j, ++i) {
+                const int dx = mirrored ? x + s.mWidth - 1 - i : x + i;
+                P& d = out[dx];
+                const uint32_t S = src.At(s.mX + i, sy);
+                if (tint.white)
+                    d = a >= 255 ? P(S) : P(F.Over(S, d));
+                else if (a >= 255 && tint.A >= 255)
+                    d = P(F.TintedOpaque(S, tint));
+                else
+                    d = P(F.TintedOver(S, d, tint));
+            }
+        }
+    }
+}
+
+template <class P>
+void AdditiveBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uint8_t* runs, int x, int y,
+                  const Rect& s, const Color& color, bool mirrored) {
+    const Tint tint(color);
+    for (int row = 0; row < s.mHeight; ++row) {
+        P* out = t.Row(y + row);
+        const int sy = s.mY + row;
+        int i = 0;
+        while (i < s.mWidth) {
+            const int sx = s.mX + i;
+            int n = runs ? runs[size_t(sy) * size_t(src.width) + size_t(sx)] : 1;
+            n = std::clamp(n, 1, s.mWidth - i);
+            if ((src.At(sx, sy) & 0xFFFFFF) == 0) {
+                i += n;
+                continue;
+            }
+            for (int j = 0; j < n; ++j, ++i) {
+                P& d = out[mirrored ? x + s.mWidth - 1 - i : x + i];
+                const uint32_t S = src.At(s.mX + i, sy);
+                d = tint.white ? P(F.Add(S, d)) : P(F.TintedAdd(S, d, tint));
+            }
+        }
+    }
+}
+
+// Nearest-pixel stretch in 16.16 steps; `mirrored` writes each row from its right end.
+template <class P>
+void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, const Rect& cd, double sx, double sy,
+                    double sw, double sh, const Color& color, int mode, bool mirrored) {
+    const Tint tint(color);
+    const int64_t stepX = int64_t(sw * 65536.0 / cd.mWidth);
+    const int64_t stepY = int64_t(sh * 65536.0 / cd.mHeight);
+    int64_t py = int64_t(sy * 65536.0);
+    const int64_t startX = int64_t(sx * 65536.0);
+    for (int row = 0; row < cd.mHeight; ++row, py += stepY) {
+        const int srow = std::clamp(int(py >> 16), 0, src.height - 1);
+        P* out = t.Row(cd.mY + row);
+        int64_t px = startX;
+        for (int i = 0; i < cd.mWidth; ++i, px += stepX) {
+            const int scol = std::clamp(int(px >> 16), 0, src.width - 1);
+            const uint32_t S = src.At(scol, srow);
+            P& d = out[mirrored ? cd.mX + cd.mWidth - 1 - i : cd.mX + i];
+            const uint32_t a = S >> 24;
+            if (mode == DRAWMODE_NORMAL) {
+                if (tint.white) {
+                    if (a >= 1) d = P(F.Over(S, d));
+                } else if (a * tint.A / 255 >= 1) {
+                    d = P(F.TintedOver(S, d, tint));
+                }
+            } else if (mode == DRAWMODE_ADDITIVE && S != 0) {
+                d = tint.white ? P(F.Add(S, d)) : P(F.TintedAdd(S, d, tint));
+            }
+        }
+    }
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Narrows [lo, hi] to the steps k for which value + k * step lies in [min, max].
+void LimitSteps(int64_t value, int64_t step, int64_t min, int64_t max, int64_t& lo, int64_t& hi) {
+    if (step == 0) {
+        if (value < min || value > max) hi = lo - 1;
+        return;
+    }
+    const int64_t a = step > 0 ? -FloorDiv(value - min, step) : -FloorDiv(max - value, -step);
+    const int64_t b = step > 0 ? FloorDiv(max - value, step) : FloorDiv(value - min, -step);
+    lo = std::max(lo, a);
+    hi = std::min(hi, b);
+}
+
+// The rotated blit's per-pixel sums: four bilinear texels weighted by coverage, written in the
+// surface's format.
+template <class P>
+void RotatedSpan(P* out, int64_t count, int64_t u, int64_t v, int64_t du, int64_t dv, const MemoryImage& src,
+                 const uint32_t* pixels, const uint32_t* palette, const uint8_t* indices, const Rect& sourceRect,
+                 const Forms<P>& F, const Tint& tint, int mode) {
+    const Format& f = F.f;
+    static constexpr uint32_t M[3] = {0xFF0000, 0xFF00, 0xFF};
+    static constexpr int q[3] = {32, 24, 16};
+    auto at = [&](int x, int y) {
+        const size_t i = size_t(y) * size_t(src.mWidth) + size_t(x);
+        return palette ? palette[indices[i]] : pixels[i];
+    };
+    const uint32_t C[3] = {tint.white ? 255 : tint.C[0], tint.white ? 255 : tint.C[1], tint.white ? 255 : tint.C[2]};
+    for (int64_t i = 0; i < count; ++i, u += du, v += dv) {
+        const int tx = sourceRect.mX + int(u >> 16), ty = sourceRect.mY + int(v >> 16);
+        const uint32_t fx = (uint32_t(u & 0xFFFF) & 0xFFFE) | 1;
+        const uint32_t fy = (uint32_t(v & 0xFFFF) & 0xFFFE) | 1;
+        const uint32_t p[4] = {at(tx, ty), at(tx + 1, ty), at(tx, ty + 1), at(tx + 1, ty + 1)};
+        const uint32_t w[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, (fx * (0x10000 - fy)) >> 16,
+                               ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
+        uint32_t cov[4], total = 0;
+        for (int k = 0; k < 4; ++k) {
+            cov[k] = (w[k] * (p[k] >> 24)) >> 16;
+            if (mode == DRAWMODE_NORMAL && !tint.white) cov[k] = (cov[k] * tint.A) >> 8;
+            total += cov[k];
+        }
+        uint32_t sum[3] = {0, 0, 0};
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 3; ++c) sum[c] += (p[k] & M[c]) * cov[k];
+        const uint32_t d = out[i];
+        uint32_t word = 0;
+        if (mode == DRAWMODE_NORMAL) {
+            const uint32_t keep = 256 - total;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t field = tint.white ? (sum[c] >> (q[c] - f.n[c])) << f.s[c]
+                                                  : ((((sum[c] >> 8) * (tint.c[c] + 1)) >> (q[c] - f.n[c])) << f.s[c]);
+                word |= field + ((((d & f.m[c]) * keep) >> 8) & f.m[c]);
+            }
+        } else {
+            const uint32_t index[3] = {((sum[0] >> (32 - f.n[0])) * C[0]) >> 8, (sum[1] * C[1]) >> (32 - f.n[1]),
+                                       (sum[2] * C[2]) >> (24 - f.n[2])};
+            for (int c = 0; c < 3; ++c) word |= uint32_t(f.T[c][index[c] + ((d & f.m[c]) >> f.s[c])]) << f.s[c];
+        }
+        out[i] = P(word);
+    }
+}
+
+// Runs `draw` with the locked surface as a target of its depth.
+template <class Draw>
+void WithTarget(const platform::DDSURFACEDESC2& desc, int width, int height, Draw draw) {
+    auto* bits = static_cast<uint8_t*>(desc.lpSurface);
+    const size_t pitch = size_t(desc.lPitch);
+    if (desc.ddpfPixelFormat.dwRGBBitCount == 16)
+        draw(Target<uint16_t>{bits, pitch, width, height});
+    else if (desc.ddpfPixelFormat.dwRGBBitCount == 32)
+        draw(Target<uint32_t>{bits, pitch, width, height});
+}
+
+// Locks the image's surface and runs `body(target, forms)` in its depth.
+template <class Body>
+void OnLockedSurface(DDImage& image, Body body) {
+    if (!image.LockPixels()) return;
+    const Format f = FormatOf(*image.mDisplay);
+    WithTarget(image.mSurfaceDesc, image.mWidth, image.mHeight, [&](auto t) {
+        using P = std::remove_pointer_t<decltype(t.Row(0))>;
+        body(t, Forms<P>{f});
+    });
+    image.UnlockPixels();
+}
+
+}  // namespace
+
+void DDImage::SurfaceFillRect(const Rect& rect, const Color& color) {
+    if (mNoSoftwareAccess || !mDisplay) return;
+    const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (r.IsEmpty()) return;
+    OnLockedSurface(*this, [&](auto t, auto F) { Fill(t, F, r, color, false); });
+}
+
+void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Color& color) {
+    if (mNoSoftwareAccess || !mDisplay) return;
+    const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (r.IsEmpty()) return;
+    OnLockedSurface(*this, [&](auto t, auto F) { Fill(t, F, r, color, true); });
+}
+
+void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const Color& color) {
+    if (mNoSoftwareAccess || !mDisplay) return;
+    OnLockedSurface(*this, [&](auto t, auto F) { Line(t, F, x1, y1, x2, y2, color, false); });
+}
+
+void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
+    if (mNoSoftwareAccess || !mDisplay) return;
+    OnLockedSurface(*this, [&](auto t, auto F) { Line(t, F, x1, y1, x2, y2, color, true); });
+}
+
+void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color) {
+    if (mNoSoftwareAccess || !mDisplay) return;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src) return;
+    Rect s = sourceRect;
+    if (!ClipBlit(*this, *src, x, y, s)) return;
+    auto* dd = dynamic_cast<DDImage*>(src);
+    const bool white = color == Color::White;
+
+    // Exact path: volatile sources blend from their straight-alpha pixels.
+    if (src->mVolatile && !(dd && dd->mSurface) && white) {
+        const bool byIndex = src->HasPaletteForm();
+        const uint32_t* pixels = byIndex ? src->PeekPalette() : src->GetPixels();
+        const uint8_t* indices = byIndex ? src->PeekIndices() : nullptr;
+        if (!pixels) return;
+        OnLockedSurface(*this, [&](auto t, auto F) {
+            using P = std::remove_pointer_t<decltype(t.Row(0))>;
+            for (int row = 0; row < s.mHeight; ++row) {
+                P* out = t.Row(y + row);
+                for (int i = 0; i < s.mWidth; ++i) {
+                    const size_t at = size_t(s.mY + row) * size_t(src->mWidth) + size_t(s.mX + i);
+                    out[x + i] = P(F.Exact(indices ? pixels[indices[at]] : pixels[at], out[x + i]));
+                }
+            }
+        });
+        return;
+    }
+
+    src->AnalyseAlpha();
+    if (!src->mHasTranslucent && white) {
+        // A surface source is copied by the display, except from video into system memory.
+        if (dd && dd->mSurface && !(!mVideoMemory && dd->mVideoMemory)) {
+            if (!EnsureSurface()) return;
+            const platform::RECT to{x, y, x + s.mWidth, y + s.mHeight};
+            const platform::RECT from{s.mX, s.mY, s.mX + s.mWidth, s.mY + s.mHeight};
+            SurfaceCopy(dd, to, from);
+            return;
+        }
+        Source view;
+        if (!ViewOf(src, mDisplay, view)) return;
+        const bool transparent = src->mHasTransparent;
+        OnLockedSurface(*this, [&](auto t, auto) {
+            using P = std::remove_pointer_t<decltype(t.Row(0))>;
+            for (int row = 0; row < s.mHeight; ++row) {
+                P* out = t.Row(y + row) + x;
+                for (int i = 0; i < s.mWidth; ++i) {
+                    const uint32_t S = view.At(s.mX + i, s.mY + row);
+                    if (!transparent || S > 0x00FFFFFF) out[i] = P(S);
+                }
+            }
+        });
+        return;
+    }
+
+    Source view;
+    if (!ViewOf(src, mDisplay, view)) return;
+    const uint8_t* runs = src->GetAlphaRuns();
+    OnLockedSurface(*this, [&](auto t, auto F) { RunBlit(t, F, view, runs, x, y, s, color, false); });
+}
+
+void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color) {
+    if (mNoSoftwareAccess || !mDisplay) return;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src) return;
+    Rect s = sourceRect;
+    if (!ClipBlit(*this, *src, x, y, s)) return;
+    Source view;
+    if (!ViewOf(src, mDisplay, view)) return;
+    const uint8_t* runs = src->GetAdditiveRuns(mDisplay);
+    OnLockedSurface(*this, [&](auto t, auto F) { AdditiveBlit(t, F, view, runs, x, y, s, color, false); });
+}
+
+// The mirrored blits clip the destination span and take the matching columns from the source's
+// other end.
+static bool ClipMirrored(const Image& dest, const Image& source, int& x, int& y, Rect& s) {
+    const Rect inSource = s.Intersection(Rect(0, 0, source.mWidth, source.mHeight));
+    // Column i of the source lands at x + width - 1 - i: cutting the source's left moves the
+    // right end of the destination.
+    const int cutLeft = inSource.mX - s.mX, cutRight = (s.mX + s.mWidth) - (inSource.mX + inSource.mWidth);
+    x += cutRight;
+    y += inSource.mY - s.mY;
+    s = inSource;
+    (void)cutLeft;
+    const Rect d = Rect(x, y, s.mWidth, s.mHeight).Intersection(Rect(0, 0, dest.mWidth, dest.mHeight));
+    if (d.IsEmpty() || s.IsEmpty()) return false;
+    // Destination cut on the left drops source columns on the right, and the other way round.
+    const int dl = d.mX - x, dr = (x + s.mWidth) - (d.mX + d.mWidth);
+    s = Rect(s.mX + dr, s.mY + d.mY - y, s.mWidth - dl - dr, d.mHeight);
+    x = d.mX;
+    y = d.mY;
+    return !s.IsEmpty();
+}
+
+void DDImage::SurfaceBlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color) {
+    if (mNoSoftwareAccess || !mDisplay) return;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src) return;
+    src->AnalyseAlpha();
+    Rect s = sourceRect;
+    if (!ClipMirrored(*this, *src, x, y, s)) return;
+    Source view;
+    if (!ViewOf(src, mDisplay, view)) return;
+    const uint8_t* runs = src->GetAlphaRuns();
+    OnLockedSurface(*this, [&](auto t, auto F) { RunBlit(t, F, view, runs, x, y, s, color, true); });
+}
+
+void DDImage::SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect,
+                                          const Color& color) {
+    if (mNoSoftwareAccess || !mDisplay) return;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src) return;
+    Rect s = sourceRect;
+    if (!ClipMirrored(*this, *src, x, y, s)) return;
+    Source view;
+    if (!ViewOf(src, mDisplay, view)) return;
+    const uint8_t* runs = src->GetAdditiveRuns(mDisplay);
+    OnLockedSurface(*this, [&](auto t, auto F) { AdditiveBlit(t, F, view, runs, x, y, s, color, true); });
+}
+
+void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                          const Color& color, int mode, double angle, float centerX, float centerY) {
+    if (OnScreen3D() || mNoSoftwareAccess || !mDisplay) return;
+    AnalyseAlpha();
+    if (MemoryPathFlags()) {
+        if (PixelsReachable(this) && PixelsReachable(dynamic_cast<MemoryImage*>(source)))
+            MemoryImage::BlitRotated(source, x, y, sourceRect, clip, color, mode, angle, centerX, centerY);
+        return;
+    }
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
+    const double c = std::cos(angle), s = std::sin(angle);
+    double minX = 1e7, minY = 1e7, maxX = -1e7, maxY = -1e7;
+    const double corners[4][2] = {{0, 0}, {double(sourceRect.mWidth), 0}, {0, double(sourceRect.mHeight)},
+                                  {double(sourceRect.mWidth), double(sourceRect.mHeight)}};
+    for (auto& k : corners) {
+        const double px = k[0] - centerX, py = k[1] - centerY;
+        const double X = x + centerX + px * c + py * s, Y = y + centerY - px * s + py * c;
+        minX = std::min(minX, X);
+        maxX = std::max(maxX, X);
+        minY = std::min(minY, Y);
+        maxY = std::max(maxY, Y);
+    }
+    const int left = int(std::floor(minX)), top = int(std::floor(minY));
+    const Rect area = Rect(left, top, int(std::floor(maxX)) + 1 - left, int(std::floor(maxY)) + 1 - top)
+                          .Intersection(clip)
+                          .Intersection(Rect(0, 0, mWidth, mHeight));
+    if (area.IsEmpty()) return;
+    // Keep every sample and its right and lower neighbours inside the source.
+    const int loX = std::max(0, -sourceRect.mX), loY = std::max(0, -sourceRect.mY);
+    const int hiX = std::min(sourceRect.mWidth, src->mWidth - sourceRect.mX);
+    const int hiY = std::min(sourceRect.mHeight, src->mHeight - sourceRect.mY);
+    const int64_t uMin = int64_t(loX) << 16, uMax = (int64_t(hiX) << 16) - 0x27FFF;
+    const int64_t vMin = int64_t(loY) << 16, vMax = (int64_t(hiY) << 16) - 0x17FFF;
+    if (uMax < uMin || vMax < vMin) return;
+    const bool byIndex = src->HasPaletteForm();
+    const uint32_t* pixels = byIndex ? nullptr : src->GetPixels();
+    if (!byIndex && !pixels) return;
+    const int64_t du = int64_t(c * 65536), dv = int64_t(s * 65536);
+    const Tint tint(color);
+    OnLockedSurface(*this, [&](auto t, auto F) {
+        for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
+            const double dx = area.mX - x - centerX, dy = Y - y - centerY;
+            const int64_t u0 = int64_t((dx * c - dy * s + centerX) * 65536);
+            const int64_t v0 = int64_t((dy * c + dx * s + centerY) * 65536);
+            int64_t first = 0, last = area.mWidth - 1;
+            LimitSteps(u0, du, uMin, uMax, first, last);
+            LimitSteps(v0, dv, vMin, vMax, first, last);
+            if (first > last) continue;
+            RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u0 + first * du, v0 + first * dv, du, dv, *src,
+                        pixels, src->PeekPalette(), src->PeekIndices(), sourceRect, F, tint, mode);
+        }
+    });
+    FreeSoftwareCopies();
+}
+
+void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                            const Color& color, int mode, bool quick) {
+    AnalyseAlpha();
+    if (OnScreen3D()) return;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (!src || destRect.mWidth <= 0 || destRect.mHeight <= 0 || !mDisplay) return;
+    const Rect cd = destRect.Intersection(clip).Intersection(Rect(0, 0, mWidth, mHeight));
+    const double sx = double(cd.mX - destRect.mX) * sourceRect.mWidth / destRect.mWidth + sourceRect.mX;
+    const double sy = double(cd.mY - destRect.mY) * sourceRect.mHeight / destRect.mHeight + sourceRect.mY;
+    const double sw = double(cd.mWidth) * sourceRect.mWidth / destRect.mWidth;
+    const double sh = double(cd.mHeight) * sourceRect.mHeight / destRect.mHeight;
+    if (cd.mWidth <= 0 || cd.mHeight <= 0 || sw <= 0 || sh <= 0) return;
+
+    if (!quick) {
+        if (mSoftwareOnly || mHasTranslucent || mHasTransparent || mDisplay->mIs3D) {
+            if (PixelsReachable(this)) MemoryImage::BlitStretched(source, destRect, sourceRect, clip, color, mode, false);
+            return;
+        }
+        MemoryImage temp(GetHost());
+        temp.Allocate(cd.mWidth, cd.mHeight);
+        temp.MemoryImage::BlitStretched(source, Rect(-(cd.mX - destRect.mX), -(cd.mY - destRect.mY),
+                                                     destRect.mWidth, destRect.mHeight),
+                                        sourceRect, Rect(0, 0, cd.mWidth, cd.mHeight), Color::White, 0, false);
+        Blit(&temp, cd.mX, cd.mY, Rect(0, 0, cd.mWidth, cd.mHeight), color, mode);
+        FreeSoftwareCopies();
+        return;
+    }
+
+    auto* dd = dynamic_cast<DDImage*>(src);
+    if (dd) dd->AnalyseAlpha();
+    if (dd && dd->mSurface && color == Color::White && mode == 0 && !dd->mHasTranslucent) {
+        if (!EnsureSurface()) return;
+        const platform::RECT to{cd.mX, cd.mY, cd.mX + cd.mWidth, cd.mY + cd.mHeight};
+        const platform::RECT from{int(sx), int(sy), int(sx + sw), int(sy + sh)};
+        if (!SurfaceCopy(dd, to, from) && mLockCount > 0) return;
+        FreeSoftwareCopies();
+        return;
+    }
+    Source view;
+    if (ViewOf(src, mDisplay, view))
+        OnLockedSurface(*this, [&](auto t, auto F) { NearestStretch(t, F, view, cd, sx, sy, sw, sh, color, mode, false); });
+    FreeSoftwareCopies();
+}
+
+void DDImage::BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                                    const Color& color, int mode, bool) {
+    if (OnScreen3D() || !mDisplay) return;
+    auto* src = dynamic_cast<MemoryImage*>(source);
+    if (destRect.mWidth <= 0 || destRect.mHeight <= 0) return;
+    const Rect cd = destRect.Intersection(clip).Intersection(Rect(0, 0, mWidth, mHeight));
+    const double scaleX = double(sourceRect.mWidth) / destRect.mWidth;
+    const double scaleY = double(sourceRect.mHeight) / destRect.mHeight;
+    const double sx = sourceRect.mX + (destRect.mX + destRect.mWidth - cd.mWidth - cd.mX) * scaleX;
+    const double sy = sourceRect.mY + (cd.mY - destRect.mY) * scaleY;
+    const double sw = sourceRect.mWidth + (cd.mWidth - destRect.mWidth) * scaleX;
+    const double sh = sourceRect.mHeight + (cd.mHeight - destRect.mHeight) * scaleY;
+    if (cd.mWidth <= 0 || cd.mHeight <= 0 || sw <= 0 || sh <= 0) return;
+    Source view;
+    if (src && ViewOf(src, mDisplay, view))
+        OnLockedSurface(*this, [&](auto t, auto F) { NearestStretch(t, F, view, cd, sx, sy, sw, sh, color, mode, true); });
+    FreeSoftwareCopies();
+}
+
+}  // namespace Plinth

@@ -1,0 +1,120 @@
+// The application draws a known scene through its widget pass, presents it, and the frame that
+// reaches the window is read back from the headless capture.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/DDInterface.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "engine/widgets/WidgetManager.h"
+#include "platform/ddraw/present.h"
+#include "platform/system/msgbox.h"
+#include "platform/window/window.h"
+
+using namespace Plinth;
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+
+class SceneWidgets : public WidgetManager {
+ public:
+  SceneWidgets(PlinthAppBase* app, MemoryImage* sprite) : WidgetManager(app), app_(app), sprite_(sprite) {}
+  bool PaintDirty() override {
+    Graphics g(app_->mDDInterface->ScreenImage());
+    g.SetColor(Color(0, 0, 255));
+    g.FillRect(0, 0, kWidth, kHeight);
+    g.SetColor(Color(255, 0, 0));
+    g.FillRect(10, 10, 20, 10);
+    g.DrawImageAt(sprite_, 40, 20);
+    return true;
+  }
+
+ private:
+  PlinthAppBase* app_;
+  MemoryImage* sprite_;
+};
+
+class SceneApp : public PlinthAppBase {
+ public:
+  explicit SceneApp(MemoryImage* sprite) {
+    delete mWidgetManager;
+    mWidgetManager = new SceneWidgets(this, sprite);
+    mProductName = "KandrelTest";
+    mCommandLineRead = true;
+    mWidth = kWidth;
+    mHeight = kHeight;
+  }
+};
+
+// A 4 x 4 green frame with a clear middle.
+std::vector<uint32_t> SpritePixels() {
+  std::vector<uint32_t> p(16, 0xFF00FF00);
+  for (int i : {5, 6, 9, 10}) p[size_t(i)] = 0x00000000;
+  return p;
+}
+
+std::vector<uint32_t> Expected(bool sixteen) {
+  const uint32_t blue = sixteen ? 0xFF0000F8 : 0xFF0000FE;
+  const uint32_t red = sixteen ? 0xFFF80000 : 0xFFFE0000;
+  const uint32_t green = sixteen ? 0xFF00FC00 : 0xFF00FF00;
+  std::vector<uint32_t> e(size_t(kWidth) * kHeight, blue);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 10; x < 30; ++x) e[size_t(y) * kWidth + size_t(x)] = red;
+  const std::vector<uint32_t> sprite = SpritePixels();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      if (sprite[size_t(y) * 4 + size_t(x)] >> 24) e[size_t(20 + y) * kWidth + size_t(40 + x)] = green;
+  return e;
+}
+
+class DisplaySceneTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::StartWindowSystem(platform::WindowBackendKind::Headless));
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& r) { return platform::DefaultMessageBoxAnswer(r.style); });
+  }
+  void TearDown() override {
+    platform::SetMessageBoxHandler(nullptr);
+    platform::StopWindowSystem();
+    platform::ResetDesktopSettings();
+    platform::ForgetPresentedFrames();
+  }
+};
+
+TEST_P(DisplaySceneTest, PresentedFrameIsTheDrawnScene) {
+  const int depth = GetParam();
+  platform::SetDesktopSettings(depth == 555 ? platform::DesktopOfDepth(16, true) : platform::DesktopOfDepth(depth));
+  MemoryImage sprite(nullptr);
+  const std::vector<uint32_t> pixels = SpritePixels();
+  sprite.SetPixels(pixels.data(), 4, 4, true);
+  SceneApp app(&sprite);
+  app.InitializeApplication();
+  ASSERT_NE(app.mMainWindow, 0u);
+  ASSERT_NE(app.mDDInterface, nullptr);
+  ASSERT_TRUE(app.mDDInterface->mInitialized);
+  platform::ForgetPresentedFrames();
+  ASSERT_TRUE(app.PaintDirtyWidgets());
+
+  platform::PresentedFrame frame;
+  ASSERT_TRUE(platform::LastPresentedFrame(frame));
+  EXPECT_EQ(frame.window, app.mMainWindow);
+  ASSERT_EQ(frame.width, kWidth);
+  ASSERT_EQ(frame.height, kHeight);
+  std::vector<uint32_t> expected = Expected(depth != 32);
+  if (depth == 555)
+    for (uint32_t& p : expected)
+      if (p == 0xFF00FC00) p = 0xFF00F800;
+  int wrong = 0, first = -1;
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (frame.argb[i] != expected[i] && wrong++ == 0) first = int(i);
+  EXPECT_EQ(wrong, 0) << "first at " << first % kWidth << "," << first / kWidth << ": " << std::hex
+                      << (first >= 0 ? frame.argb[size_t(first)] : 0) << " for "
+                      << (first >= 0 ? expected[size_t(first)] : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DisplaySceneTest, ::testing::Values(16, 555, 32));
+
+}  // namespace
