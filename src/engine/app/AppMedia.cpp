@@ -1,5 +1,7 @@
 // What the application asks of images, sound and music.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/PlinthAppBase.h"
 #include "engine/audio/bass_music_interface.h"
@@ -7,6 +9,7 @@
 #include "engine/audio/fmod_music_interface.h"
 #include "engine/audio/music_interface.h"
 #include "engine/graphics/DDInterface.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/image_lib.h"
 #include "engine/util/Strings.h"
@@ -61,6 +64,25 @@ void PlinthAppBase::HaltAllSoundInstances() {
   if (mSoundManager) mSoundManager->HaltAllInstances();
 }
 
+void PlinthAppBase::PlaySoundEffectPanned(int soundId, int pan) {
+  if (!mSoundManager) return;
+  SoundInstance* instance = mSoundManager->CreateInstance(soundId);
+  if (!instance) return;
+  instance->SetPan(pan);
+  instance->Start(false, true);
+}
+
+void PlinthAppBase::PlaySoundEffect(int soundId) {
+  if (!mSoundManager) return;
+  if (SoundInstance* instance = mSoundManager->CreateInstance(soundId)) instance->Start(false, true);
+}
+
+double PlinthAppBase::SystemVolumeLevel() { return mSoundManager ? mSoundManager->GetSystemWaveVolume() : 0.0; }
+
+void PlinthAppBase::ChangeSystemVolume(double volume) {
+  if (mSoundManager) mSoundManager->SetSystemWaveVolume(volume);
+}
+
 // Images. The registered set and the shared table change under the display lock, because the
 // loading thread creates images too; before the display exists the application's own lock serves.
 
@@ -81,10 +103,12 @@ void PlinthAppBase::FreeAllImageCaches() {
   for (MemoryImage* image : mRegisteredImages) image->FreeAllCaches();
 }
 
+MemoryImage* PlinthAppBase::NewDisplayImage() { return new MemoryImage(this); }
+
 MemoryImage* PlinthAppBase::LoadImageFile(const std::string& path, bool analyse) {
   std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
   if (!file) return nullptr;
-  auto* image = new MemoryImage(this);
+  MemoryImage* image = NewDisplayImage();
   image->SetPixels(file->bits.get(), file->width, file->height, analyse);
   return image;
 }
@@ -103,11 +127,39 @@ SharedImageHandle PlinthAppBase::FindOrLoadSharedImage(const std::string& name, 
   if (loadedNow) *loadedNow = inserted;
   if (inserted) {
     // A name starting with '!' is an image the program fills itself; anything else is a file.
-    MemoryImage* image = (!name.empty() && name[0] == '!') ? new MemoryImage(this) : LoadImageFile(name, false);
+    MemoryImage* image = (!name.empty() && name[0] == '!') ? NewDisplayImage() : LoadImageFile(name, false);
     ScopedLock lock(ImageLock());
     handle.GetEntry()->mImage = image;
   }
   return handle;
+}
+
+MemoryImage* PlinthAppBase::CopyImageRegion(Image* image, const Rect& rect) {
+  MemoryImage* copy = NewDisplayImage();
+  copy->Allocate(rect.mWidth, rect.mHeight);
+  if (auto* source = dynamic_cast<MemoryImage*>(image)) {
+    // Drawn onto a clear image every pixel would be blended (white comes out as 254): a copy
+    // takes the pixels themselves. What lies outside the source stays clear.
+    std::vector<uint32_t> pixels(static_cast<size_t>(copy->GetWidth()) * copy->GetHeight(), 0);
+    const Rect area = rect.Intersection(Rect(0, 0, source->GetWidth(), source->GetHeight()));
+    if (!area.IsEmpty()) {
+      const uint32_t* from = source->GetPixels();
+      for (int y = 0; y < area.mHeight; ++y)
+        std::copy_n(from + static_cast<size_t>(area.mY + y) * source->GetWidth() + area.mX, area.mWidth,
+                    pixels.data() + static_cast<size_t>(area.mY - rect.mY + y) * copy->GetWidth() +
+                        (area.mX - rect.mX));
+    }
+    copy->SetPixels(pixels.data(), copy->GetWidth(), copy->GetHeight(), true);
+  } else {
+    Graphics g(copy);
+    g.DrawImageAt(image, -rect.mX, -rect.mY);
+  }
+  copy->CopyCelLayoutFrom(*image);
+  return copy;
+}
+
+MemoryImage* PlinthAppBase::DuplicateImage(Image* image) {
+  return CopyImageRegion(image, Rect(0, 0, image->GetWidth(), image->GetHeight()));
 }
 
 void PlinthAppBase::CleanUpSharedImages() {

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "engine/audio/dsound_manager.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/util/Paths.h"
 #include "engine/util/Random.h"
 #include "engine/util/Strings.h"
 #include "engine/widgets/Dialog.h"
@@ -38,6 +40,9 @@ PlinthAppBase::PlinthAppBase() {
   // left to the scheduler.
   g_current.store(this);
   ImageHost::SetCurrent(this);
+  WidgetHost::SetCurrent(this);
+  ImageSource::SetCurrent(this);
+  SetApplicationPresent(true);
   mProductVersion = ReadProductVersion(platform::ProgramPath());
   for (int i = 0; i < 512; ++i) mSaturationTable[i] = static_cast<uint8_t>(i < 256 ? i : 255);
   mLastPresentTime = platform::TickCount();
@@ -56,6 +61,9 @@ PlinthAppBase::PlinthAppBase() {
   };
   mDemoFileName = mDemoFilePrefix + ".dmo";
   mWidgetManager = new WidgetManager(this);
+  // Widgets of this tree reach this application even when another one is current.
+  mWidgetManager->mHost = this;
+  mDialogs = std::make_unique<AppDialogs>(this);
   mResourceManager = new ResourceManager(this);
   g_crashApp.store(this);
 }
@@ -85,12 +93,11 @@ PlinthAppBase::~PlinthAppBase() {
   WaitForLoadingThread();
   if (mLoadingThread.joinable()) mLoadingThread.join();
 
-  for (auto& [id, dialog] : mDialogMap) {
-    mWidgetManager->DetachChild(dialog);
-    delete dialog;
-  }
-  mDialogMap.clear();
-  mDialogList.clear();
+  // Dialogs detach themselves as they go, so the widget manager must still be there.
+  mDialogs.reset();
+  // Widgets whose deletion is still queued (closed after the loop ended) go with their tree.
+  mStepDepth = 0;
+  DeleteQueuedWidgets();
 
   if (mInvisibleWindow) {
     platform::SetWindowUserData(mInvisibleWindow, nullptr);
@@ -116,6 +123,9 @@ PlinthAppBase::~PlinthAppBase() {
   PlinthAppBase* self = this;
   g_current.compare_exchange_strong(self, nullptr);
   if (ImageHost::Current() == this) ImageHost::SetCurrent(nullptr);
+  if (WidgetHost::Current() == this) WidgetHost::SetCurrent(nullptr);
+  if (ImageSource::Current() == this) ImageSource::SetCurrent(nullptr);
+  SetApplicationPresent(false);
   self = this;
   // The crash reporter must not describe an application that is gone.
   g_crashApp.compare_exchange_strong(self, nullptr);
@@ -229,6 +239,9 @@ void PlinthAppBase::InitializeApplication() {
 
   CreateMainWindow();
 
+  // Decoded sounds are cached in the game's own shared folder, once the program has named it.
+  const std::string& sharedFolder = GetSharedAppDataFolder();
+  if (!sharedFolder.empty()) DSoundManager::SetAppDataFolder(WithTrailingSlash(sharedFolder, true));
   if (!mSoundManager) mSoundManager = NewSoundManager();
   ChangeEffectsVolume(mEffectsVolume);
   mMusicInterface = MakeMusicPlayer(mInvisibleWindow);

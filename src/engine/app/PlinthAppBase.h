@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -10,14 +11,18 @@
 
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/SharedImage.h"
+#include "engine/resources/ImageSource.h"
 #include "engine/util/CriticalSection.h"
+#include "engine/widgets/AppDialogs.h"
+#include "engine/widgets/ButtonWidget.h"
+#include "engine/widgets/WidgetHost.h"
 #include "platform/window/window.h"
 
 namespace Plinth {
 
 class DDInterface;
-class Dialog;
 class DSoundManager;
+class Font;
 class Image;
 class MemoryImage;
 class MusicInterface;
@@ -36,8 +41,14 @@ struct QueuedMessage {
 // The engine's application object: one per process, reached through PlinthAppBase::Current().
 // Owns the windows, the widget manager, the resource manager, the display, the sound manager and
 // the music interface; runs start-up, the fixed-step main loop and shutdown. The UI framework and
-// the game derive from it and change engine behaviour through its virtual operations.
-class PlinthAppBase : public ImageHost {
+// the game derive from it and change engine behaviour through its virtual operations. It is the
+// widgets' host, the images' host and the source of shared images and files' images.
+class PlinthAppBase : public ButtonListener,
+                      public DialogListener,
+                      public ImageHost,
+                      public WidgetHost,
+                      public AppDialogsHost,
+                      public ImageSource {
  public:
   PlinthAppBase();
   ~PlinthAppBase() override;
@@ -49,16 +60,16 @@ class PlinthAppBase : public ImageHost {
   static PlinthAppBase* CrashReportApp();
 
   // Button listener.
-  virtual void OnButtonPressedCount(int id, int clickCount);
-  virtual void OnButtonPressed(int id);
-  virtual void OnButtonReleased(int id);
-  virtual void OnButtonHeld(int id);
-  virtual void OnButtonHoverStart(int id);
-  virtual void OnButtonHoverEnd(int id);
-  virtual void OnButtonHoverMove(int id, int x, int y);
+  void OnButtonPressedCount(int id, int clickCount) override;
+  void OnButtonPressed(int id) override;
+  void OnButtonReleased(int id) override;
+  void OnButtonHeld(int id) override;
+  void OnButtonHoverStart(int id) override;
+  void OnButtonHoverEnd(int id) override;
+  void OnButtonHoverMove(int id, int x, int y) override;
   // Dialog listener: the two standard buttons become button ids dialog + 2000 and dialog + 3000.
-  virtual void OnDialogButtonPressed(int dialogId, int buttonId);
-  virtual void OnDialogButtonReleased(int dialogId, int buttonId);
+  void OnDialogButtonPressed(int dialogId, int buttonId) override;
+  void OnDialogButtonReleased(int dialogId, int buttonId) override;
 
   // Main loop and timing.
   virtual bool ProcessTimedFrame(bool mayWait);
@@ -78,13 +89,16 @@ class PlinthAppBase : public ImageHost {
   virtual void RunLoadingWork() {}
   virtual void SaveSettings();
   virtual void LoadSettings();
+  // A new dialog without images.
+  Dialog* CreateDialogObject(int id, bool modal, const std::string& header, const std::string& lines,
+                             const std::string& footer, int buttonMode) override;
   virtual void OnBeforeWindow() {}
   virtual void BeginModalPopup();
   virtual void EndModalPopup();
   virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
   virtual void ShowFatalError(const std::string& text);
   virtual void AppendScreensaverErrorFile(const std::string& text);
-  virtual void DeleteWidgetLater(Widget* widget);
+  void DeleteWidgetLater(Widget* widget) override;
   virtual void OnLinkOpenFailed(const std::string& link);
   virtual void OnLinkOpenSucceeded(const std::string& link);
   virtual bool OpenLinkInBrowser(const std::string& link, bool quitAfter);
@@ -100,25 +114,39 @@ class PlinthAppBase : public ImageHost {
   virtual void InitializeApplication();
   virtual void OnDisplayReopening() {}
   virtual bool SkipChangeDirectory(const std::string& folder);
+  // Sound effects started unlooped and discarded when done; nothing without a sound manager.
+  virtual void PlaySoundEffectPanned(int soundId, int pan);
+  virtual void PlaySoundEffect(int soundId);
+  virtual double SystemVolumeLevel();
   virtual double MusicVolumeLevel();
   virtual double EffectsVolumeLevel();
   virtual bool SoundIsMuted();
+  virtual void ChangeSystemVolume(double volume);
   virtual void ChangeMusicVolume(double volume);
   virtual void ChangeEffectsVolume(double volume);
   virtual void SilenceAudio(bool automatic);
   virtual void RestoreAudio(bool automatic);
   virtual double LoadingFraction();
   // A new image from a file, owned by the caller; null when the file cannot be read.
-  virtual MemoryImage* LoadImageFile(const std::string& path, bool commit);
+  MemoryImage* LoadImageFile(const std::string& path, bool commit) override;
   // The shared image of a name and variant (letter case ignored), loaded on first use; a failed
   // load keeps an entry without image so the file is not tried again.
-  virtual SharedImageHandle FindOrLoadSharedImage(const std::string& name, const std::string& variant,
-                                                  bool* loadedNow);
+  SharedImageHandle FindOrLoadSharedImage(const std::string& name, const std::string& variant,
+                                          bool* loadedNow) override;
   virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
   virtual void SetWindowed(bool windowed);
   virtual void ReapplyScreenMode();
-  virtual void OnModalDialogOpened() {}
-  virtual void OnModalDialogClosed() {}
+  // The application's dialogs by id; a new dialog under a taken id replaces the old one.
+  virtual Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                             const std::string& footer, int buttonMode);
+  virtual Dialog* FindDialog(int id);
+  virtual void RegisterDialog(Dialog* dialog);
+  virtual void RegisterDialogWithId(int id, Dialog* dialog);
+  virtual bool CloseDialogObject(Dialog* dialog);
+  bool CloseDialog(int id) override;
+  virtual int CountDialogs();
+  void OnModalDialogOpened() override {}
+  void OnModalDialogClosed() override {}
   virtual void OnAppActivated() {}
   virtual void OnAppDeactivated() {}
   virtual bool IsAltShortcutKey(int character);
@@ -133,6 +161,7 @@ class PlinthAppBase : public ImageHost {
   virtual void OnBeforeSettings() {}
   virtual bool RunMainLoop();
   virtual bool ApplicationStep(bool* updated);
+  bool ApplicationStep() override { return ApplicationStep(nullptr); }
   virtual bool AdvanceOneUpdate();
 
   // Non-virtual operations.
@@ -151,6 +180,9 @@ class PlinthAppBase : public ImageHost {
   void SetSharedImagesNeedCleanUp() override { mSharedImagesNeedCleanUp = true; }
   const uint8_t* GetSaturationTable() const { return mSaturationTable; }
   bool Is3DTestPassed();
+  // A new image holding the rectangle of the image (cel layout included), owned by the caller.
+  MemoryImage* CopyImageRegion(Image* image, const Rect& rect);
+  MemoryImage* DuplicateImage(Image* image);
   void CleanUpSharedImages();
   void SwitchRenderer(bool use3D, bool reopen);
 
@@ -160,7 +192,7 @@ class PlinthAppBase : public ImageHost {
   bool ProcessDeferredMessages(bool oneOnly);
   void UpdateFocusState();
   void ClearKeyState();
-  void SelectCursor(int number);
+  void SelectCursor(int number) override;
   int GetSelectedCursor() const { return mCursorNumber; }
   void SetCustomCursorsOn(bool on);
   void AssignCursorPicture(int number, Image* image);
@@ -178,7 +210,17 @@ class PlinthAppBase : public ImageHost {
   void StartLoadingThread();
   void WaitForLoadingThread();
 
-  WidgetManager* GetWidgetManager() const { return mWidgetManager; }
+  // Widget host.
+  bool HasFocus() override { return mHasFocus; }
+  // The clipboard is left alone while a demo plays.
+  void SetClipboardText(const std::string& text) override;
+  std::string GetClipboardText() override;
+  DialogListener* GetDialogListener() override { return this; }
+  Font* CreateSystemFont(const std::string& face, int pointSize) override;
+  int GetAppWidth() override { return mWidth; }
+  int GetAppHeight() override { return mHeight; }
+
+  WidgetManager* GetWidgetManager() override { return mWidgetManager; }
   ResourceManager* GetResourceManager() const { return mResourceManager; }
   DDInterface* GetDisplay() const { return mDDInterface; }
   DSoundManager* GetSoundManager() const { return mSoundManager; }
@@ -206,6 +248,8 @@ class PlinthAppBase : public ImageHost {
   void HaltAllSoundInstances();
   void SetSoundWindow(bool windowed);
   void DeleteSharedImages();
+  // Images the application makes for itself: loaded files, program-filled shared images, copies.
+  MemoryImage* NewDisplayImage();
   CriticalSection& ImageLock();
   void UpdateScreenSaverInhibit();
   void PollCrossThreadRequests();
@@ -249,8 +293,7 @@ class PlinthAppBase : public ImageHost {
   uint32_t mNotifyMessage = 0;
   uint8_t mSaturationTable[512];
   WidgetManager* mWidgetManager = nullptr;
-  std::map<int, Dialog*> mDialogMap;
-  std::list<Dialog*> mDialogList;
+  std::unique_ptr<AppDialogs> mDialogs;
   uint32_t mMainThreadId = 0;
   bool mHidden = false;
   std::atomic<bool> mShuttingDown{false};
