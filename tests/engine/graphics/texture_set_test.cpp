@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/graphics/D3DRender.h"
+#include "engine/graphics/Image.h"
+#include "engine/raster/TriangleRasterizer.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/TextureSet.h"
 
@@ -145,6 +147,46 @@ TEST_F(TextureSetTest, BuildsUploadsAndRebuildsOnlyOnANewPixelVersion) {
     EXPECT_EQ(set.PieceAt(0, 0).texture->Texel(0, 0), 0xFF123456u);
     EXPECT_EQ(set.mTextureBytes, (9 * 64 * 4 + 32 * 4) * 4);
 }
+
+class TextureSetDrawTest : public TextureSetTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TextureSetDrawTest, AcrossPiecesCopiesPixelsExactly) {
+    MemoryImage image(nullptr);
+    std::vector<uint32_t> pixels(600 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 0x030507);
+    image.SetPixels(pixels.data(), 600, 3, true);
+    image.mTextureFlags = TEXFLAG_PREFER_A8R8G8B8;
+    std::vector<uint32_t> screen(200 * 8, 0);
+    D3DDevice wide(RenderTarget{screen.data(), 200 * 4, 200, 8, TargetFormat::X8R8G8B8});
+    TextureSet set;
+    set.Build(&wide, &image);
+    ASSERT_EQ(set.mFormat, uint32_t(TEXFMT_A8R8G8B8));
+    ASSERT_EQ(wide.BeginScene(), S_OK);
+    if (GetParam()) {
+        set.DrawRect(&wide, 5, 2, Rect(50, 0, 100, 3), 0xFFFFFFFF);  // crosses pieces 0, 1 and 2
+    } else {
+        // The same picture as two triangles, cut at the piece edges in texture space.
+        const float l = 4.5f, t = 1.5f, r = 104.5f, b = 4.5f;
+        const float u0 = 50 / 600.0f, u1 = 150 / 600.0f, v1 = 1.0f;
+        TriVertexTriangle tris[2];
+        tris[0].v[0] = {l, t, u0, 0, 0};
+        tris[0].v[1] = {l, b, u0, v1, 0};
+        tris[0].v[2] = {r, t, u1, 0, 0};
+        tris[1].v[0] = {r, t, u1, 0, 0};
+        tris[1].v[1] = {l, b, u0, v1, 0};
+        tris[1].v[2] = {r, b, u1, v1, 0};
+        set.DrawTriangles(&wide, tris, 2, 0xFFFFFFFF, 0, 0);
+    }
+    EXPECT_EQ(Renderer().runtimeError, "");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool inside = x >= 5 && x < 105 && y >= 2 && y < 5;
+            const uint32_t want = inside ? pixels[size_t(y - 2) * 600 + (x - 5 + 50)] & 0xFFFFFF : 0;
+            ASSERT_EQ(screen[size_t(y) * 200 + x] & 0xFFFFFF, want) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(RectAndTriangles, TextureSetDrawTest, ::testing::Bool());
 
 }  // namespace
 
