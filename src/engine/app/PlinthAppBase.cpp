@@ -64,6 +64,7 @@ PlinthAppBase::~PlinthAppBase() {
   const bool wasShuttingDown = mShuttingDown.load();
   PlinthAppBase::RequestShutdown();
   if (wasShuttingDown) StopCursorThread();
+  WriteDemoFile();
 
   // Hardware acceleration confirmation, only when the 3-D choice changed during the run.
   if (m3DSettingChanged && mDDInterface) {
@@ -214,6 +215,13 @@ void PlinthAppBase::InitializeApplication() {
 
   mRandomSeed = platform::TickCount();
   SeedRandom(mRandomSeed);
+  if (mPlaying) {
+    std::string message;
+    if (!ReadDemoFile(&message)) {
+      ShowFatalError(message);
+      ExitWithCode(0);
+    }
+  }
 
   OnBeforeSettings();
   platform::CSrand(platform::TickCount());
@@ -228,6 +236,7 @@ void PlinthAppBase::InitializeApplication() {
     mWindowed = false;
 
   CreateMainWindow();
+  if (mPlaying) ReplayDemoEvents();  // the display record
 
   if (!mSoundManager) mSoundManager = NewSoundManager();
   ChangeEffectsVolume(mEffectsVolume);
