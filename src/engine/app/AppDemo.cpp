@@ -12,6 +12,7 @@
 #include "platform/system/prompt.h"
 #include "platform/system/registry.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 namespace Plinth {
 
@@ -417,6 +418,21 @@ void PlinthAppBase::WriteDemoFile() {
   if (!file.Open(mDemoFileName, FileAccess::Write, FileCreation::OpenOrCreate, true)) return;
   file.Write(out.data(), static_cast<int64_t>(out.size()));
   file.Close();
+}
+
+void PlinthAppBase::SetClipboardText(const std::string& text) {
+  if (mPlaying) return;
+  platform::SetClipboardText(text);
+}
+
+std::string PlinthAppBase::GetClipboardText() {
+  std::string text;
+  if (!mPlaying) text = platform::GetClipboardText();
+  // The demo stores texts with a 16-bit length read back signed: a longer one is cut so the
+  // replay sees what the recording saw.
+  if (text.size() > static_cast<size_t>(Buffer::kMaxTextLength)) text.resize(Buffer::kMaxTextLength);
+  RecordOrReplayString(text);
+  return text;
 }
 
 // Playback controls.

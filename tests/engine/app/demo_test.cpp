@@ -413,3 +413,29 @@ TEST_F(DemoTest, JumpAndMarkerPrompts) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace apptest;
+
+class ClipboardDemoTest : public AppTest {};
+
+// A clipboard text longer than a demo text holds replays exactly as the recording saw it.
+TEST_F(ClipboardDemoTest, LongClipboardTextsReplayAsRecorded) {
+  DemoApp recorder;
+  recorder.InitializeApplication();
+  recorder.mRecording = true;
+  const std::string text(70000, 'c');
+  recorder.SetClipboardText(text);
+  const std::string seen = recorder.GetClipboardText();
+  EXPECT_EQ(seen.size(), static_cast<size_t>(Plinth::Buffer::kMaxTextLength));
+
+  DemoApp player;
+  player.mPlaying = true;
+  player.mDemoStream.AssignBytes(recorder.mDemoStream.DataPointer(), recorder.mDemoStream.ByteLength());
+  EXPECT_EQ(player.GetClipboardText(), seen);
+  EXPECT_FALSE(player.mDemoDesynced);
+  recorder.mRecording = false;
+}
+
+}  // namespace

@@ -81,12 +81,16 @@ TEST_F(SettingsStoreTest, RecordedLengthBeyondTheCallersRoomEndsPlayback) {
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteAnswersFalse) {
-  const std::string folder = UserAppDataFolder() + "/kandrel";
-  // A file where the store's folder belongs makes every write fail.
-  const bool hadFolder = FileExists(folder);
-  if (hadFolder) GTEST_SKIP() << "the store already exists in this process";
-  ASSERT_TRUE(CreateDirectory(UserAppDataFolder()) || FileExists(UserAppDataFolder()));
-  ASSERT_TRUE(WriteFileAtomically(folder, "not a folder"));
+  // A folder where the store's file belongs makes every write fail.
+  const std::string path = RegistryStore::DefaultPath();
+  const std::string aside = path + ".aside";
+  const bool had = FileExists(path);
+  if (had) {
+    ASSERT_TRUE(RenameFile(path, aside));
+  }
+  CreateDirectory(UserAppDataFolder());
+  CreateDirectory(UserAppDataFolder() + "/kandrel");
+  ASSERT_TRUE(CreateDirectory(path));
   TestApp app;
   app.mRegistryKey = "Maker\\Game";
   app.mRecording = true;
@@ -94,7 +98,10 @@ TEST_F(SettingsStoreTest, AFailedWriteAnswersFalse) {
   EXPECT_EQ(app.mDemoStream.ReadBits(10, false), 12u << 5);
   EXPECT_EQ(app.mDemoStream.ReadBits(1, false), 0u);  // the failure is what replays
   app.mRecording = false;
-  ASSERT_TRUE(DeleteFile(folder));
+  ASSERT_TRUE(RemoveDirectory(path));
+  if (had) {
+    ASSERT_TRUE(RenameFile(aside, path));
+  }
 }
 
 TEST_F(SettingsStoreTest, SaveAndLoadTheEngineValues) {
