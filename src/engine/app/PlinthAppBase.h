@@ -189,6 +189,8 @@ class PlinthAppBase : public ImageHost {
 
   // Demo recorder and player.
   void WriteUpdateDelta();
+  // Starts a command record (delta, kind and command bits).
+  void WriteDemoCommand(int command);
   // Reads the next record's header when none is pending; true when that record is due now.
   bool ReadNextRecordHeader();
   void RecordOrReplayBuffer(Buffer& buffer);
@@ -264,8 +266,6 @@ class PlinthAppBase : public ImageHost {
   void SteerDemoPlayback(int character);
   void RecordDeferredMessage(const QueuedMessage& message, bool mouseWasInWindow);
   void RecordDisplayOpened();
-  // Starts a command record (delta, kind and command bits).
-  void WriteDemoCommand(int command);
   void ApplyMinimizedState(bool minimized);
   void EndDemoAsDesync(const std::string& reason);
   void LinkCheck(uint32_t now);
