@@ -95,8 +95,6 @@ bool PlinthAppBase::ApplicationStep(bool* updated) {
   return true;
 }
 
-void PlinthAppBase::ReplayDemoEvents() {}
-
 void PlinthAppBase::AccumulateElapsedTime() {
   const uint32_t now = TickCount();
   if (mLastSample != 0) mTimeOwed = std::min(mTimeOwed + static_cast<double>(now - mLastSample), 200.0);
@@ -210,6 +208,7 @@ bool PlinthAppBase::StepUpdate() {
 
 void PlinthAppBase::MarkLoadingFinished() {
   mLoadingFinished = true;
+  if (mRecording) WriteDemoCommand(9);
   mLoadingPriorityRaised = false;
   OnLoadingFinished();
   UpdateScreenSaverInhibit();

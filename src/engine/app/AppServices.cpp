@@ -9,7 +9,6 @@
 #include "platform/system/clock.h"
 #include "platform/system/links.h"
 #include "platform/system/msgbox.h"
-#include "platform/system/registry.h"
 #include "platform/system/version.h"
 
 namespace Plinth {
@@ -173,49 +172,6 @@ void PlinthAppBase::LinkCheck(uint32_t now) {
 }
 
 std::string PlinthAppBase::ReadProductVersion(const std::string& path) { return platform::ReadProductVersion(path); }
-
-// Settings store.
-
-namespace {
-std::string SettingsKey(const std::string& registryKey, std::string& name) {
-  std::string key = "SOFTWARE\\" + registryKey;
-  while (!key.empty() && (key.back() == '\\' || key.back() == '/')) key.pop_back();
-  const size_t cut = name.find_last_of('\\');
-  if (cut != std::string::npos) {
-    key += "\\" + name.substr(0, cut);
-    name = name.substr(cut + 1);
-  }
-  return key;
-}
-}  // namespace
-
-bool PlinthAppBase::ReadSettingDword(const std::string& name, uint32_t& value) {
-  if (mRegistryKey.empty()) return false;
-  std::string n = name;
-  const std::string key = SettingsKey(mRegistryKey, n);
-  return RegistryStore().ReadDword(key, n, value);
-}
-
-bool PlinthAppBase::WriteSettingDword(const std::string& name, uint32_t value) {
-  if (mRegistryKey.empty()) return false;
-  std::string n = name;
-  const std::string key = SettingsKey(mRegistryKey, n);
-  return RegistryStore().WriteDword(key, n, value);
-}
-
-bool PlinthAppBase::EraseSetting(const std::string& name) {
-  if (mRegistryKey.empty()) return false;
-  std::string n = name;
-  const std::string key = SettingsKey(mRegistryKey, n);
-  return RegistryStore().Erase(key, n);
-}
-
-void PlinthAppBase::LoadSettings() {
-  mSettingsLoaded = true;
-  mRegistryKey = GetStringProperty("RegistryKey", mRegistryKey);
-}
-
-void PlinthAppBase::SaveSettings() {}
 
 // Hooks with a small engine behaviour.
 

@@ -73,6 +73,7 @@ void PlinthAppBase::CreateMainWindow() {
     OpenDisplayFailed(result);
     return;
   }
+  RecordDisplayOpened();
   FinishMainWindow();
 }
 
@@ -254,13 +255,15 @@ MessageResult PlinthAppBase::QueueWindowMessage(WindowHandle window, uint32_t me
   return DefWindowProcedure(window, message, wParam, lParam);
 }
 
-void PlinthAppBase::SteerDemoPlayback(int) {}
-
 bool PlinthAppBase::ProcessDeferredMessages(bool oneOnly) {
   while (!mDeferredMessages.empty()) {
     const QueuedMessage m = mDeferredMessages.front();
     mDeferredMessages.pop_front();
-    if (!mPlaying) DispatchDeferred(m);
+    if (!mPlaying) {
+      const bool mouseWasInWindow = mMouseInWindow;
+      DispatchDeferred(m);
+      if (mRecording && !mShuttingDown) RecordDeferredMessage(m, mouseWasInWindow);
+    }
     if (m.message == WM_CLOSE && (m.window == mMainWindow || m.window == mInvisibleWindow)) {
       mDemoCloseSeen = true;
       RequestShutdown();
@@ -284,16 +287,7 @@ void PlinthAppBase::DispatchDeferred(const QueuedMessage& m) {
   }
   if (msg == WM_SIZE) {
     const bool minimized = m.wParam == SIZE_MINIMIZED;
-    if (m.window == mMainWindow && !mShuttingDown && minimized != mMinimized) {
-      mMinimized = minimized;
-      if (minimized) {
-        if (mMuteWhenInactive) SilenceAudio(true);
-      } else {
-        if (mMuteWhenInactive) RestoreAudio(true);
-        mWidgetManager->SetAllDirty();
-      }
-      UpdateFocusState();
-    }
+    if (m.window == mMainWindow && !mShuttingDown && minimized != mMinimized) ApplyMinimizedState(minimized);
     return;
   }
   if (msg == WM_ACTIVATEAPP) {
@@ -377,6 +371,17 @@ void PlinthAppBase::DispatchDeferred(const QueuedMessage& m) {
     mWidgetManager->HandleWheel(WheelDelta(m.wParam) / kWheelDeltaPerNotch);
     return;
   }
+}
+
+void PlinthAppBase::ApplyMinimizedState(bool minimized) {
+  mMinimized = minimized;
+  if (minimized) {
+    if (mMuteWhenInactive) SilenceAudio(true);
+  } else {
+    if (mMuteWhenInactive) RestoreAudio(true);
+    mWidgetManager->SetAllDirty();
+  }
+  UpdateFocusState();
 }
 
 void PlinthAppBase::UpdateFocusState() {

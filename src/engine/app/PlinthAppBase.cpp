@@ -72,6 +72,7 @@ PlinthAppBase::~PlinthAppBase() {
   const bool wasShuttingDown = mShuttingDown.load();
   PlinthAppBase::RequestShutdown();
   if (wasShuttingDown) StopCursorThread();
+  WriteDemoFile();
 
   // Hardware acceleration confirmation, only when the 3-D choice changed during the run.
   if (m3DSettingChanged && mDDInterface) {
@@ -224,6 +225,13 @@ void PlinthAppBase::InitializeApplication() {
 
   mRandomSeed = platform::TickCount();
   SeedRandom(mRandomSeed);
+  if (mPlaying) {
+    std::string message;
+    if (!ReadDemoFile(&message)) {
+      ShowFatalError(message);
+      ExitWithCode(0);
+    }
+  }
 
   OnBeforeSettings();
   platform::CSrand(platform::TickCount());
@@ -238,6 +246,7 @@ void PlinthAppBase::InitializeApplication() {
     mWindowed = false;
 
   CreateMainWindow();
+  if (mPlaying) ReplayDemoEvents();  // the display record
 
   // Decoded sounds are cached in the game's own shared folder, once the program has named it.
   const std::string& sharedFolder = GetSharedAppDataFolder();

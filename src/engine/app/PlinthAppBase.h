@@ -8,10 +8,12 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/SharedImage.h"
 #include "engine/resources/ImageSource.h"
+#include "engine/util/Buffer.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/widgets/AppDialogs.h"
 #include "engine/widgets/ButtonWidget.h"
@@ -186,6 +188,19 @@ class PlinthAppBase : public ButtonListener,
   void CleanUpSharedImages();
   void SwitchRenderer(bool use3D, bool reopen);
 
+  // Settings store under "SOFTWARE\" + the registry key; with an empty key nothing is read or
+  // written. Reads and writes pass through the demo.
+  // Clipboard text (Windows-1251); a read passes through the demo.
+  void SetClipboardText(const std::string& text);
+  std::string GetClipboardText();
+  bool WriteRegistryValue(const std::string& name, uint32_t type, const void* data, int length);
+  bool WriteRegistryText(const std::string& name, const std::string& text);
+  bool WriteRegistryInt(const std::string& name, int value);
+  // length: in, the room at data; out, the bytes read.
+  bool ReadRegistryValue(const std::string& name, uint32_t& type, void* data, int& length);
+  bool ReadRegistryInt(const std::string& name, int& value);
+  void EraseRegistryValue(const std::string& name);
+
   // Window procedure of both window classes, and the deferred queue.
   static platform::MessageResult WindowProcedure(platform::WindowHandle window, uint32_t message, uint32_t wParam,
                                                  int32_t lParam);
@@ -203,6 +218,33 @@ class PlinthAppBase : public ButtonListener,
   // The largest N of the files prefix + N + ".dmo"; with deleteOldest, the smallest one goes when
   // there are keep or more.
   int FindDemoFiles(const std::string& prefix, int keep, bool deleteOldest);
+
+  // Demo recorder and player.
+  void WriteUpdateDelta();
+  // Starts a command record (delta, kind and command bits).
+  void WriteDemoCommand(int command);
+  // Reads the next record's header when none is pending; true when that record is due now.
+  bool ReadNextRecordHeader();
+  void RecordOrReplayBuffer(Buffer& buffer);
+  void RecordOrReplayByte(uint8_t& value);
+  void RecordOrReplayString(std::string& value);
+  bool ReadFileThroughDemo(const std::string& path, Buffer& out, bool bypass);
+  bool ReadDemoFile(std::string* message);
+  void WriteDemoFile();
+  void ToggleDemoSound();
+  void ShowJumpToTime();
+  void ShowMarkerList();
+  // The playback target for a time typed as "h:m:s" counted back from the end of the demo.
+  int JumpTargetForText(const std::string& text) const;
+  // Marker lines "name (hh:mm:ss)" with their updates, for markers still ahead.
+  std::vector<std::pair<std::string, int>> PendingMarkerLines() const;
+  // A recorded length that the data cannot hold ends playback; true when it does.
+  bool DemoLengthInvalid(uint32_t length, uint32_t capacity);
+  // Every record takes 10 bits or more, so fewer left over are the last byte's padding; a record
+  // whose header was read still counts even when it ends the data.
+  bool DemoPlaybackEnded() const {
+    return mDemoDesynced || (mDemoNeedHeader && mDemoStream.BitLength() - mDemoStream.ReadPosition() < 10);
+  }
 
   // Loop helpers.
   void AccumulateElapsedTime();
@@ -266,6 +308,10 @@ class PlinthAppBase : public ButtonListener,
   void DispatchDeferred(const QueuedMessage& message);
   // Playback keys of the demo player (typed while a demo plays).
   void SteerDemoPlayback(int character);
+  void RecordDeferredMessage(const QueuedMessage& message, bool mouseWasInWindow);
+  void RecordDisplayOpened();
+  void ApplyMinimizedState(bool minimized);
+  void EndDemoAsDesync(const std::string& reason);
   void LinkCheck(uint32_t now);
   bool InitWindowClassesAndCursors();
   void DestroyWindows();
@@ -394,6 +440,14 @@ class PlinthAppBase : public ButtonListener,
   int mReplayPointerY = 0;
   int mLastRecordUpdate = 0;
   bool mDemoLoadingMarkerSeen = false;
+  Buffer mDemoStream;
+  bool mDemoNeedHeader = true;
+  bool mDemoNextIsPointer = false;
+  int mDemoNextCommand = 0;
+  int mDemoRecordCount = -1;
+  int mDemoRecordStart = 0;
+  bool mDemoDesynced = false;
+  std::vector<std::pair<std::string, int>> mDemoMarkers;
 
   bool mDebugKeysEnabled = false;
   bool mCtrlDown = false;
