@@ -29,12 +29,4 @@ Font* PlinthAppBase::CreateSystemFont(const std::string& face, int pointSize) {
   return font->GetSystemFont() ? font.release() : nullptr;
 }
 
-void PlinthAppBase::SetClipboardText(const std::string& text) {
-  // A replayed session must not overwrite what the player has on the clipboard now.
-  if (mPlaying) return;
-  platform::SetClipboardText(text);
-}
-
-std::string PlinthAppBase::GetClipboardText() { return mPlaying ? std::string() : platform::GetClipboardText(); }
-
 }  // namespace Plinth

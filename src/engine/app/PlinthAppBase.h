@@ -190,9 +190,6 @@ class PlinthAppBase : public ButtonListener,
 
   // Settings store under "SOFTWARE\" + the registry key; with an empty key nothing is read or
   // written. Reads and writes pass through the demo.
-  // Clipboard text (Windows-1251); a read passes through the demo.
-  void SetClipboardText(const std::string& text);
-  std::string GetClipboardText();
   bool WriteRegistryValue(const std::string& name, uint32_t type, const void* data, int length);
   bool WriteRegistryText(const std::string& name, const std::string& text);
   bool WriteRegistryInt(const std::string& name, int value);
@@ -255,6 +252,7 @@ class PlinthAppBase : public ButtonListener,
   // Widget host.
   bool HasFocus() override { return mHasFocus; }
   // The clipboard is left alone while a demo plays.
+  // Clipboard text (Windows-1251); a read passes through the demo.
   void SetClipboardText(const std::string& text) override;
   std::string GetClipboardText() override;
   DialogListener* GetDialogListener() override { return this; }
