@@ -726,17 +726,8 @@ void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& m
     if (!src || src->mWidth <= 0 || src->mHeight <= 0) return;
     const Rect c = clip.Intersection(Bounds(*this));
     if (c.IsEmpty()) return;
-    const float hw = float(sourceRect.mWidth) / 2, hh = float(sourceRect.mHeight) / 2;
-    const float u0 = float(sourceRect.mX) / float(src->mWidth);
-    const float u1 = float(sourceRect.mX + sourceRect.mWidth) / float(src->mWidth);
-    const float v0 = float(sourceRect.mY) / float(src->mHeight);
-    const float v1 = float(sourceRect.mY + sourceRect.mHeight) / float(src->mHeight);
-    const float corners[4][4] = {{-hw, -hh, u0, v0}, {hw, -hh, u1, v0}, {-hw, hh, u0, v1}, {hw, hh, u1, v1}};
     ClipVertex strip[4];
-    for (int k = 0; k < 4; ++k) {
-        const Vector2 p = matrix.TransformPoint(Vector2{corners[k][0], corners[k][1]});
-        strip[k] = ClipVertex{p.x + x - 0.5f, p.y + y - 0.5f, corners[k][2], corners[k][3], 0xFFFFFFFF};
-    }
+    MatrixBlitStrip(matrix, x, y, sourceRect, *src, strip);
     RasterizeTriangleStrip(strip, 4, src, tint, mode, c, GetPixels(), mWidth * 4, RasterFormat(),
                            smooth, false);
     NotePixelsChanged();
