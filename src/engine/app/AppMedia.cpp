@@ -185,7 +185,4 @@ void PlinthAppBase::DeleteSharedImages() {
   mSharedImages.clear();
 }
 
-// The 3-D tester belongs to the display; without one no test has passed.
-bool PlinthAppBase::Is3DTestPassed() { return false; }
-
 }  // namespace Plinth
