@@ -67,8 +67,11 @@ void PlinthAppBase::CreateMainWindow() {
 
   OnDisplayReopening();
   FreeAllImageDisplayCaches();
+  const bool testedBefore = mDDInterface->mD3DTester != nullptr;
   const int result = mDDInterface->Open(mMainWindow, mWindowIsWindowed);
   ApplyRefreshRate();
+  // A fresh verdict replaces the stored choice.
+  if (!testedBefore && mDDInterface->mD3DTester) EraseSetting("Is3D");
 
   if (result != DDInterface::RESULT_OK) {
     OpenDisplayFailed(result);
