@@ -1,10 +1,14 @@
 #include "platform/d3d/d3d.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/system/folders.h"
 
@@ -75,6 +79,12 @@ struct Pixel<TargetFormat::X8R8G8B8> {
     static Word Store(uint32_t c) { return c & 0xFFFFFFu; }
     // What reading a pixel and writing it back leaves.
     static Word Keep(Word p) { return p & 0xFFFFFFu; }
+    static void Load4(const Word* p, uint32_t* out) {
+        for (int k = 0; k < 4; ++k) out[k] = Load(p[k]);
+    }
+    static void Store4(const uint32_t* c, Word* p) {
+        for (int k = 0; k < 4; ++k) p[k] = Store(c[k]);
+    }
 };
 
 template <>
@@ -85,6 +95,37 @@ struct Pixel<TargetFormat::R5G6B5> {
         return Word(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
     }
     static Word Keep(Word p) { return p; }
+#if defined(__SSE2__)
+    static void Load4(const Word* p, uint32_t* out) {
+        const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+        const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 11), _mm_set1_epi32(31));
+        const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 5), _mm_set1_epi32(63));
+        const __m128i b = _mm_and_si128(v, _mm_set1_epi32(31));
+        const __m128i r8 = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
+        const __m128i g8 = _mm_or_si128(_mm_slli_epi32(g, 2), _mm_srli_epi32(g, 4));
+        const __m128i b8 = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
+        const __m128i c = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(g8, 8)),
+                                       _mm_or_si128(b8, _mm_set1_epi32(int(0xFF000000u))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), c);
+    }
+    static void Store4(const uint32_t* in, Word* p) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i w = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
+                         _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
+            _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
+        // Sign-extended from 16 bits, the words survive the signed pack unchanged.
+        const __m128i s = _mm_srai_epi32(_mm_slli_epi32(w, 16), 16);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(s, s));
+    }
+#else
+    static void Load4(const Word* p, uint32_t* out) {
+        for (int k = 0; k < 4; ++k) out[k] = Load(p[k]);
+    }
+    static void Store4(const uint32_t* c, Word* p) {
+        for (int k = 0; k < 4; ++k) p[k] = Store(c[k]);
+    }
+#endif
 };
 
 template <>
@@ -95,6 +136,12 @@ struct Pixel<TargetFormat::X1R5G5B5> {
         return Word(((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x001F));
     }
     static Word Keep(Word p) { return p & 0x7FFF; }
+    static void Load4(const Word* p, uint32_t* out) {
+        for (int k = 0; k < 4; ++k) out[k] = Load(p[k]);
+    }
+    static void Store4(const uint32_t* c, Word* p) {
+        for (int k = 0; k < 4; ++k) p[k] = Store(c[k]);
+    }
 };
 
 inline uint32_t Factor(uint32_t blend, uint32_t src, uint32_t srcAlpha) {
@@ -115,29 +162,85 @@ enum class Blend { Replace, Over, AddAlpha, Add, General };
 // Writes n shaded colours into a target row from pixel x on.
 using BlendFn = void (*)(void* row, int x, const uint32_t* src, int n, uint32_t sb, uint32_t db);
 
+// c * a + d * (1 - a) for each channel. It gives c itself for a = 255 and d (as written back) for
+// a = 0, so the spans below may take those two shortcuts without changing a pixel.
+template <TargetFormat T>
+inline typename Pixel<T>::Word OverPixel(uint32_t c, typename Pixel<T>::Word p) {
+    const uint32_t sa = c >> 24, d = Pixel<T>::Load(p);
+    // Each channel's two rounded terms sum to at most 255: no clamp needed.
+    const uint32_t rb = Mul255Pair(c & 0xFF00FFu, sa) + Mul255Pair(d & 0xFF00FFu, 255 - sa);
+    const uint32_t g = Mul255Pair((c >> 8) & 0xFFu, sa) + Mul255Pair((d >> 8) & 0xFFu, 255 - sa);
+    return Pixel<T>::Store(rb | (g << 8));
+}
+
+#if defined(__SSE2__)
+// Mul255 on eight 16-bit lanes: the same rounding, as every step stays below 1 << 16.
+inline __m128i Mul255x8(__m128i a, __m128i b) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// OverPixel on two pixels spread to 16-bit channels.
+inline __m128i Over2(__m128i s, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    return _mm_add_epi16(Mul255x8(s, a), Mul255x8(d, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+}
+
+// OverPixel on four pixels at once, giving 0x??RRGGBB (the alpha byte is left unspecified).
+inline void Over4(const uint32_t* src, const uint32_t* dst, uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i lo = Over2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = Over2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+}
+#endif
+
+// Over a span in blocks: a block all opaque is stored, one all clear kept, any other mixed
+// pixel by pixel.
+template <TargetFormat T>
+void OverSpan(typename Pixel<T>::Word* row, const uint32_t* src, int n) {
+    using P = Pixel<T>;
+    constexpr int kBlock = 4;
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        uint32_t all = ~0u, any = 0;
+        for (int k = 0; k < kBlock; ++k) {
+            all &= src[i + k];
+            any |= src[i + k];
+        }
+        if (all >> 24 == 255) {
+            P::Store4(src + i, row + i);
+        } else if (any >> 24 == 0) {
+            for (int k = 0; k < kBlock; ++k) row[i + k] = P::Keep(row[i + k]);
+        } else {
+#if defined(__SSE2__)
+            uint32_t d[kBlock], out[kBlock];
+            P::Load4(row + i, d);
+            Over4(src + i, d, out);
+            P::Store4(out, row + i);
+#else
+            for (int k = 0; k < kBlock; ++k) row[i + k] = OverPixel<T>(src[i + k], row[i + k]);
+#endif
+        }
+    }
+    for (; i < n; ++i) row[i] = OverPixel<T>(src[i], row[i]);
+}
+
 template <TargetFormat T, Blend B>
 void BlendSpan(void* rowPtr, int x, const uint32_t* src, int n, [[maybe_unused]] uint32_t sb,
                [[maybe_unused]] uint32_t db) {
     using P = Pixel<T>;
     auto* row = static_cast<typename P::Word*>(rowPtr) + x;
+    if constexpr (B == Blend::Over) {
+        OverSpan<T>(row, src, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const uint32_t c = src[i];
         if constexpr (B == Blend::Replace) {
             row[i] = P::Store(c);
-        } else if constexpr (B == Blend::Over) {
-            // c * a + d * (1 - a): whole for a = 255, the target alone for a = 0.
-            const uint32_t sa = c >> 24;
-            if (sa == 255) {
-                row[i] = P::Store(c);
-            } else if (sa == 0) {
-                row[i] = P::Keep(row[i]);
-            } else {
-                const uint32_t d = P::Load(row[i]);
-                // Each channel's two rounded terms sum to at most 255: no clamp needed.
-                const uint32_t rb = Mul255Pair(c & 0xFF00FFu, sa) + Mul255Pair(d & 0xFF00FFu, 255 - sa);
-                const uint32_t g = Mul255Pair((c >> 8) & 0xFFu, sa) + Mul255Pair((d >> 8) & 0xFFu, 255 - sa);
-                row[i] = P::Store(rb | (g << 8));
-            }
         } else if constexpr (B == Blend::AddAlpha) {
             const uint32_t sa = c >> 24;
             if (sa == 0) {
@@ -189,6 +292,33 @@ BlendFn PickBlend(TargetFormat format, bool enabled, uint32_t sb, uint32_t db) {
     return PickBlendFor<TargetFormat::X8R8G8B8>(enabled, sb, db);
 }
 
+// Copies n texels of a 16-bit opaque texture into a target row: what reading, combining with
+// white and storing (replaced or blended over, alpha being 255) comes to.
+using OpaqueRowFn = void (*)(void* row, int x, const uint8_t* texels, int n);
+
+template <TargetFormat T>
+void OpaqueRow(void* rowPtr, int x, const uint8_t* texels, int n) {
+    auto* row = static_cast<typename Pixel<T>::Word*>(rowPtr) + x;
+    if constexpr (T == TargetFormat::R5G6B5) {
+        std::memcpy(row, texels, size_t(n) * 2);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            uint16_t p;
+            std::memcpy(&p, texels + size_t(i) * 2, 2);
+            row[i] = Pixel<T>::Store(From565(p));
+        }
+    }
+}
+
+OpaqueRowFn PickOpaqueRow(TargetFormat format) {
+    switch (format) {
+        case TargetFormat::R5G6B5: return OpaqueRow<TargetFormat::R5G6B5>;
+        case TargetFormat::X1R5G5B5: return OpaqueRow<TargetFormat::X1R5G5B5>;
+        case TargetFormat::X8R8G8B8: break;
+    }
+    return OpaqueRow<TargetFormat::X8R8G8B8>;
+}
+
 // ---- Texels.
 
 struct TexView {
@@ -235,16 +365,28 @@ inline uint32_t SamplePoint(const TexView& t, float u, float v) {
     return Fetch<F>(t, size_t(ty) * size_t(t.width) + size_t(tx));
 }
 
-// Texel positions and the weight of the second (0..256) along one axis.
+inline uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// Texel positions and the weight of the second (0..256) along one axis. This is FloorInt and
+// RoundWeight with every test done on the floats' bits, so that the loop over a span has no
+// branch and vectorises.
 inline void LinearAxis(float f, int size, int& lo, int& hi, uint32_t& weight) {
     const float fx = f * float(size) - 0.5f;
-    const int x0 = FloorInt(fx);
-    const bool inside = x0 != INT_MIN;
-    const uint32_t w = RoundWeight((fx - float(x0)) * 256.0f);
-    weight = inside ? w : 0;
-    const int x1 = inside ? x0 + 1 : x0;
-    lo = x0 < 0 ? 0 : x0 > size - 1 ? size - 1 : x0;
-    hi = x1 < 0 ? 0 : x1 > size - 1 ? size - 1 : x1;
+    // |fx| < 2^31; NaN and the infinities are outside.
+    const uint32_t inside = uint32_t(((Bits(fx) >> 23) & 0xFF) < 127 + 31);
+    const float safe = std::bit_cast<float>(Bits(fx) & (0u - inside));
+    const int t = int(safe);
+    // safe - t is exact; below zero exactly when the conversion rounded up.
+    const uint32_t rest = Bits(safe - float(t));
+    const int x0 = t - int((rest >> 31) & uint32_t((rest & 0x7FFFFFFFu) != 0));
+    const float scaled = (safe - float(x0)) * 256.0f;
+    const int whole = int(scaled);
+    // Non-negative floats order as their bits do: the fraction against 0.5.
+    const uint32_t up = uint32_t(Bits(scaled - float(whole)) >= Bits(0.5f));
+    weight = (uint32_t(whole) + up) & (0u - inside);
+    const int a = inside ? x0 : INT_MIN, b = inside ? x0 + 1 : INT_MIN;
+    lo = std::min(std::max(a, 0), size - 1);
+    hi = std::min(std::max(b, 0), size - 1);
 }
 
 // A texel's channels spread over two words, one channel in each 32-bit half (blue and red, green
@@ -343,7 +485,18 @@ void CombineSpan(uint32_t* px, int n, uint32_t diffuse, uint32_t alphaOp, uint32
         // Modulation of all four channels.
         const uint32_t dr = (diffuse >> 16) & 0xFF, dg = (diffuse >> 8) & 0xFF, db = diffuse & 0xFF;
         const uint32_t da = diffuse >> 24;
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i dv = _mm_unpacklo_epi8(_mm_set1_epi32(int(diffuse)), zero);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+            const __m128i lo = Mul255x8(_mm_unpacklo_epi8(t, zero), dv);
+            const __m128i hi = Mul255x8(_mm_unpackhi_epi8(t, zero), dv);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < n; ++i) {
             const uint32_t t = px[i];
             px[i] = (Mul255(t >> 24, da) << 24) | (Mul255((t >> 16) & 0xFF, dr) << 16) |
                     (Mul255((t >> 8) & 0xFF, dg) << 8) | Mul255(t & 0xFF, db);
@@ -582,6 +735,7 @@ struct Raster {
     SampleFn sample = nullptr;       // with the draw's filter
     SampleFn samplePoint = nullptr;  // lines always sample the nearest texel
     RowFn readRow = nullptr;
+    OpaqueRowFn opaqueRow = nullptr;  // for an opaque 16-bit texture replacing or blended over
     uint32_t alphaOp = 0, colorOp = 0;
     uint32_t palette[256];
 
@@ -630,6 +784,11 @@ bool FastQuad(const Raster& r, const D3DTLVERTEX* v) {
     const int x2 = std::min(px0 + pw, r.vx2), y2 = std::min(py0 + ph, r.vy2);
     const uint32_t diffuse = v[0].color;
     const int tx0 = int(u0) - px0, ty0 = int(v0) - py0;
+    if (r.opaqueRow && CombineKeepsTexel(diffuse, r.alphaOp, r.colorOp)) {
+        for (int y = y1; y < y2 && x1 < x2; ++y)
+            r.opaqueRow(r.Row(y), x1, r.tex.bits + (size_t(y + ty0) * size_t(tw) + size_t(x1 + tx0)) * 2, x2 - x1);
+        return true;
+    }
     uint32_t buf[kChunk];
     for (int y = y1; y < y2; ++y) {
         const size_t texRow = size_t(y + ty0) * size_t(tw);
@@ -831,6 +990,10 @@ HRESULT D3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void
             r.tex.palette = r.palette;
         }
         PickTexelLoops(format, r.linear, r.sample, r.samplePoint, r.readRow);
+        const bool blendEnabled = mRenderStates[D3DRENDERSTATE_ALPHABLENDENABLE] != 0;
+        if (format == TexelFormat::R5G6B5 &&
+            (!blendEnabled || (r.srcBlend == D3DBLEND_SRCALPHA && r.destBlend == D3DBLEND_INVSRCALPHA)))
+            r.opaqueRow = PickOpaqueRow(mTarget.format);
     }
 
     const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
