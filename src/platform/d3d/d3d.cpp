@@ -389,6 +389,27 @@ inline void LinearAxis(float f, int size, int& lo, int& hi, uint32_t& weight) {
     hi = std::min(std::max(b, 0), size - 1);
 }
 
+#if defined(__SSE2__)
+// Weighs the four texels around a point: across by wx, then down by wy, each in 1/256ths, with
+// the same integer steps as the portable form below.
+inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const short ix = short(256 - wx), x = short(wx);
+    const __m128i across = _mm_set_epi16(x, x, x, x, ix, ix, ix, ix);
+    const __m128i up = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p10), int(p00)), zero), across);
+    const __m128i down = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p11), int(p01)), zero), across);
+    // Per channel at most 255 * 256: the row sums fit 16 bits.
+    const __m128i top = _mm_add_epi16(up, _mm_srli_si128(up, 8));
+    const __m128i bot = _mm_add_epi16(down, _mm_srli_si128(down, 8));
+    const __m128i iy = _mm_set1_epi16(short(256 - wy)), y = _mm_set1_epi16(short(wy));
+    // Unsigned 16 x 16 -> 32-bit products from their low and high halves.
+    const __m128i t = _mm_unpacklo_epi16(_mm_mullo_epi16(top, iy), _mm_mulhi_epu16(top, iy));
+    const __m128i b = _mm_unpacklo_epi16(_mm_mullo_epi16(bot, y), _mm_mulhi_epu16(bot, y));
+    const __m128i c = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(t, b), _mm_set1_epi32(32768)), 16);
+    const __m128i w = _mm_packs_epi32(c, c);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+}
+#else
 // A texel's channels spread over two words, one channel in each 32-bit half (blue and red, green
 // and alpha), so that each multiply weighs two channels at once.
 inline void Spread(uint32_t p, uint64_t& br, uint64_t& ga) {
@@ -410,6 +431,7 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
     return uint32_t(br & 0xFF) | uint32_t((br >> 16) & 0xFF0000u) | uint32_t((ga & 0xFF) << 8) |
            uint32_t((ga >> 8) & 0xFF000000u);
 }
+#endif
 
 using SampleFn = void (*)(const TexView& t, const float* u, const float* v, int n, uint32_t* out);
 using RowFn = void (*)(const TexView& t, size_t start, int n, uint32_t* out);
