@@ -79,12 +79,15 @@ struct Pixel<TargetFormat::X8R8G8B8> {
     static Word Store(uint32_t c) { return c & 0xFFFFFFu; }
     // What reading a pixel and writing it back leaves.
     static Word Keep(Word p) { return p & 0xFFFFFFu; }
-    static void Load4(const Word* p, uint32_t* out) {
-        for (int k = 0; k < 4; ++k) out[k] = Load(p[k]);
+#if defined(__SSE2__)
+    // Load and Store on four pixels.
+    static __m128i Load4(const Word* p) {
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi32(int(0xFF000000u)));
     }
-    static void Store4(const uint32_t* c, Word* p) {
-        for (int k = 0; k < 4; ++k) p[k] = Store(c[k]);
+    static void Store4(__m128i c, Word* p) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_and_si128(c, _mm_set1_epi32(0xFFFFFF)));
     }
+#endif
 };
 
 template <>
@@ -96,7 +99,7 @@ struct Pixel<TargetFormat::R5G6B5> {
     }
     static Word Keep(Word p) { return p; }
 #if defined(__SSE2__)
-    static void Load4(const Word* p, uint32_t* out) {
+    static __m128i Load4(const Word* p) {
         const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
         const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 11), _mm_set1_epi32(31));
         const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 5), _mm_set1_epi32(63));
@@ -104,12 +107,10 @@ struct Pixel<TargetFormat::R5G6B5> {
         const __m128i r8 = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
         const __m128i g8 = _mm_or_si128(_mm_slli_epi32(g, 2), _mm_srli_epi32(g, 4));
         const __m128i b8 = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
-        const __m128i c = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(g8, 8)),
-                                       _mm_or_si128(b8, _mm_set1_epi32(int(0xFF000000u))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), c);
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(g8, 8)),
+                            _mm_or_si128(b8, _mm_set1_epi32(int(0xFF000000u))));
     }
-    static void Store4(const uint32_t* in, Word* p) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    static void Store4(__m128i c, Word* p) {
         const __m128i w = _mm_or_si128(
             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
                          _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
@@ -117,13 +118,6 @@ struct Pixel<TargetFormat::R5G6B5> {
         // Sign-extended from 16 bits, the words survive the signed pack unchanged.
         const __m128i s = _mm_srai_epi32(_mm_slli_epi32(w, 16), 16);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(s, s));
-    }
-#else
-    static void Load4(const Word* p, uint32_t* out) {
-        for (int k = 0; k < 4; ++k) out[k] = Load(p[k]);
-    }
-    static void Store4(const uint32_t* c, Word* p) {
-        for (int k = 0; k < 4; ++k) p[k] = Store(c[k]);
     }
 #endif
 };
@@ -136,12 +130,16 @@ struct Pixel<TargetFormat::X1R5G5B5> {
         return Word(((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x001F));
     }
     static Word Keep(Word p) { return p & 0x7FFF; }
-    static void Load4(const Word* p, uint32_t* out) {
-        for (int k = 0; k < 4; ++k) out[k] = Load(p[k]);
+#if defined(__SSE2__)
+    static __m128i Load4(const Word* p) {
+        return _mm_set_epi32(int(Load(p[3])), int(Load(p[2])), int(Load(p[1])), int(Load(p[0])));
     }
-    static void Store4(const uint32_t* c, Word* p) {
-        for (int k = 0; k < 4; ++k) p[k] = Store(c[k]);
+    static void Store4(__m128i c, Word* p) {
+        alignas(16) uint32_t v[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(v), c);
+        for (int k = 0; k < 4; ++k) p[k] = Store(v[k]);
     }
+#endif
 };
 
 inline uint32_t Factor(uint32_t blend, uint32_t src, uint32_t srcAlpha) {
@@ -187,45 +185,40 @@ inline __m128i Over2(__m128i s, __m128i d) {
 }
 
 // OverPixel on four pixels at once, giving 0x??RRGGBB (the alpha byte is left unspecified).
-inline void Over4(const uint32_t* src, const uint32_t* dst, uint32_t* out) {
+inline __m128i Over4(__m128i s, __m128i d) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     const __m128i lo = Over2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
     const __m128i hi = Over2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    return _mm_packus_epi16(lo, hi);
 }
 #endif
 
-// Over a span in blocks: a block all opaque is stored, one all clear kept, any other mixed
-// pixel by pixel.
+// Over a span: four pixels at a time, a group all opaque stored, one all clear kept, any other
+// mixed.
 template <TargetFormat T>
 void OverSpan(typename Pixel<T>::Word* row, const uint32_t* src, int n) {
     using P = Pixel<T>;
-    constexpr int kBlock = 4;
     int i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        uint32_t all = ~0u, any = 0;
-        for (int k = 0; k < kBlock; ++k) {
-            all &= src[i + k];
-            any |= src[i + k];
-        }
-        if (all >> 24 == 255) {
-            P::Store4(src + i, row + i);
-        } else if (any >> 24 == 0) {
-            for (int k = 0; k < kBlock; ++k) row[i + k] = P::Keep(row[i + k]);
-        } else {
 #if defined(__SSE2__)
-            uint32_t d[kBlock], out[kBlock];
-            P::Load4(row + i, d);
-            Over4(src + i, d, out);
-            P::Store4(out, row + i);
-#else
-            for (int k = 0; k < kBlock; ++k) row[i + k] = OverPixel<T>(src[i + k], row[i + k]);
-#endif
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        // The alpha bytes' top bits of the byte compares.
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(s, ones)) & 0x8888;
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) & 0x8888;
+        if (opaque == 0x8888) {
+            P::Store4(s, row + i);
+        } else if (clear == 0x8888) {
+            for (int k = 0; k < 4; ++k) row[i + k] = P::Keep(row[i + k]);
+        } else {
+            P::Store4(Over4(s, P::Load4(row + i)), row + i);
         }
     }
-    for (; i < n; ++i) row[i] = OverPixel<T>(src[i], row[i]);
+#endif
+    for (; i < n; ++i) {
+        const uint32_t sa = src[i] >> 24;
+        row[i] = sa == 255 ? P::Store(src[i]) : sa == 0 ? P::Keep(row[i]) : OverPixel<T>(src[i], row[i]);
+    }
 }
 
 template <TargetFormat T, Blend B>
@@ -812,6 +805,19 @@ bool FastQuad(const Raster& r, const D3DTLVERTEX* v) {
         return true;
     }
     uint32_t buf[kChunk];
+    const int w = x2 - x1;
+    if (w > 0 && w <= kChunk / 2) {
+        // Narrow quads (glyphs): several rows read and combined in one pass.
+        const int rows = kChunk / w;
+        for (int y = y1; y < y2; y += rows) {
+            const int n = std::min(rows, y2 - y);
+            for (int k = 0; k < n; ++k)
+                r.readRow(r.tex, size_t(y + k + ty0) * size_t(tw) + size_t(x1 + tx0), w, buf + k * w);
+            CombineSpan(buf, n * w, diffuse, r.alphaOp, r.colorOp);
+            for (int k = 0; k < n; ++k) r.Blend(x1, y + k, buf + k * w, w);
+        }
+        return true;
+    }
     for (int y = y1; y < y2; ++y) {
         const size_t texRow = size_t(y + ty0) * size_t(tw);
         for (int x = x1; x < x2; x += kChunk) {

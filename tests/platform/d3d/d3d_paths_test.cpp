@@ -26,7 +26,8 @@ struct Noise {
     }
 };
 
-constexpr int kW = 37, kH = 29;
+// Wide enough for spans longer than the device's passes of 256 pixels.
+constexpr int kW = 300, kH = 29;
 
 struct Target {
     TargetFormat format;
@@ -191,6 +192,9 @@ TEST(D3DDevicePaths, OneToOneQuadsMatchThePerPixelRulesAndTakeTheCopyingPath) {
     for (const Texture& tx : kTextures) {
         D3DPalette palette;
         auto tex = NoiseTexture(tw, th, tx.format, 11 + uint32_t(tx.format), tx.palette ? &palette : nullptr);
+        auto wide = NoiseTexture(512, 4, tx.format, 17 + uint32_t(tx.format), tx.palette ? &palette : nullptr);
+        const std::vector<Draw> wideQuads = {Rect(6.5f, 1.5f, 290, 3, 100, 0, 290, 3, 512, 4, 0xFFFFFFFF),
+                                             Rect(-20.5f, 20.5f, 133, 4, 0, 0, 133, 4, 512, 4, 0xE0FF80FF)};
         const std::vector<Draw> quads = {
             Rect(3.5f, 2.5f, tw, th, 0, 0, tw, th, tw, th, white),          // whole texture
             Rect(20.5f, 4.5f, 7, 5, 4, 3, 7, 5, tw, th, tint),               // odd-sized part, tinted
@@ -202,11 +206,14 @@ TEST(D3DDevicePaths, OneToOneQuadsMatchThePerPixelRulesAndTakeTheCopyingPath) {
             for (const Blend& b : kBlends)
                 for (const Stage& s : kStages)
                     for (bool linear : {false, true})
-                        for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(5, 3, 26, 23)}) {
+                        for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(5, 3, 276, 23)}) {
                             uint64_t fast = 0;
                             const std::string diff = Mismatch(target, 7, b, s, linear, tex.get(), vp, quads, &fast);
                             ASSERT_EQ(diff, "") << "texture format " << int(tx.format);
                             EXPECT_EQ(fast, quads.size());
+                            ASSERT_EQ(Mismatch(target, 8, b, s, linear, wide.get(), vp, wideQuads, &fast), "")
+                                << "wide, texture format " << int(tx.format);
+                            EXPECT_EQ(fast, wideQuads.size());
                         }
     }
 }
@@ -221,6 +228,7 @@ TEST(D3DDevicePaths, ScaledTurnedAndShadedTrianglesMatchThePerPixelRules) {
             auto tex = NoiseTexture(size, size + 2, tx.format, 5 + uint32_t(size), tx.palette ? &palette : nullptr);
             const std::vector<Draw> shapes = {
                 Rect(1.5f, 1.5f, 2.0f * size, 2.0f * (size + 2), 0, 0, size, size + 2, size, size + 2, 0xFFFFFFFF),
+                Rect(-3.5f, 20.5f, 296.0f, 5.0f, 0, 0, size, size + 2, size, size + 2, 0xFFFFFFFF),  // rows over 256
                 Rect(-0.5f, 12.5f, size / 2.0f, (size + 2) / 2.0f, 0, 0, size, size + 2, size, size + 2, tint),
                 Rect(10.25f, 3.75f, 17.3f, 9.6f, 1.5f, 0.5f, size - 3.0f, size - 1.0f, size, size + 2, 0xFFFFFFFF),
                 Turned(18.0f, 14.0f, 11.0f, 0.52f, false, 0xFFFFFFFF),
@@ -235,7 +243,7 @@ TEST(D3DDevicePaths, ScaledTurnedAndShadedTrianglesMatchThePerPixelRules) {
                 for (const Blend& b : kBlends)
                     for (const Stage& s : {kStages[0], kStages[2]})
                         for (bool linear : {false, true})
-                            for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(4, 6, 25, 19)})
+                            for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(4, 6, 280, 19)})
                                 ASSERT_EQ(Mismatch(target, 3, b, s, linear, tex.get(), vp, shapes), "")
                                     << "texture format " << int(tx.format) << " size " << size;
         }
