@@ -49,4 +49,28 @@ TEST(SdlSmoke, ConstructInitialiseRunAndShutDown) {
   StopWindowSystem();
 }
 
+// Switching between a window and the desktop's full screen on the real backend, presenting in each.
+TEST(SdlSmoke, SwitchesBetweenAWindowAndFullScreen) {
+  if (!StartWindowSystem(WindowBackendKind::Sdl)) GTEST_SKIP() << "SDL video cannot start here";
+  SetMessageBoxHandler([](const MessageBoxRequest& r) { return DefaultMessageBoxAnswer(r.style); });
+  {
+    SmokeApp app;
+    app.mWidth = 320;
+    app.mHeight = 240;
+    app.InitializeApplication();
+    ASSERT_TRUE(app.mWindowIsWindowed);
+    for (bool windowed : {false, true, false}) {
+      app.SetWindowed(windowed);
+      EXPECT_EQ(app.mWindowIsWindowed, windowed);
+      EXPECT_NE(NativeWindowObject(app.mMainWindow), nullptr);
+      ASSERT_TRUE(app.mDDInterface->mInitialized);
+      EXPECT_EQ(app.mDDInterface->mWindowed, windowed);
+      EXPECT_TRUE(app.mDDInterface->PresentFrame());
+    }
+    app.RequestShutdown();
+  }
+  SetMessageBoxHandler(nullptr);
+  StopWindowSystem();
+}
+
 }  // namespace
