@@ -77,7 +77,6 @@ void PlinthAppBase::CreateMainWindow() {
     OpenDisplayFailed(result);
     return;
   }
-  RecordDisplayOpened();
   FinishMainWindow();
 }
 
