@@ -17,6 +17,9 @@ namespace Plinth {
 
 namespace {
 
+// How long the reporter waits for the UI loop to pause before it would touch the demo stream.
+constexpr int kParkTimeoutMs = 1000;
+
 struct NamedCode {
   uint32_t code;
   const char* name;
@@ -227,13 +230,21 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
   state.errorTitle = title;
   state.reportText = symbolised;
   if (app) {
+    // The UI loop writes the demo stream too: it is parked first, and a loop that does not park
+    // in time keeps its recording unwritten rather than risk a torn one.
+    if (!app->mRecording || app->ParkLoopForCrashReport(fault.threadId, kParkTimeoutMs)) {
+      state.attachmentPath = app->CloseDemoForCrashReport();
+    } else {
+      std::fprintf(stderr, "The demo being recorded was not written: the main loop did not pause.\n");
+      app->mRecording = false;
+      app->mPlaying = false;
+    }
+    state.attach = !state.attachmentPath.empty();
     std::string attachment = app->GetCrashAttachmentPath();
     if (!attachment.empty()) {
       state.attachmentPath = attachment;
       state.attach = true;
     }
-    app->mRecording = false;
-    app->mPlaying = false;
   }
   ShowFatalErrorWindow(title, symbolised, path, app != nullptr);
 }

@@ -197,17 +197,39 @@ uint32_t ExceptionCodeForSignal(int signal, int signalCode, uint64_t dataAddress
   }
 }
 
+#if !defined(KANDREL_SANITIZED)
+namespace {
+// The thread's alternate stack, given back when the thread ends.
+struct AlternateStack {
+  void* memory = nullptr;
+  ~AlternateStack() {
+    if (!memory) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    std::free(memory);
+  }
+};
+thread_local AlternateStack tAlternateStack;
+}  // namespace
+#endif
+
 void PrepareThread() {
 #if !defined(KANDREL_SANITIZED)
+  if (tAlternateStack.memory) return;
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_sp) return;
-  // Big enough for the handler and the libunwind walk; kept for the thread's life.
+  // Big enough for the handler and the libunwind walk.
   const size_t size = 256 * 1024;
   stack_t s{};
   s.ss_sp = std::malloc(size);
   if (!s.ss_sp) return;
   s.ss_size = size;
-  if (::sigaltstack(&s, nullptr) != 0) std::free(s.ss_sp);
+  if (::sigaltstack(&s, nullptr) != 0) {
+    std::free(s.ss_sp);
+    return;
+  }
+  tAlternateStack.memory = s.ss_sp;
 #endif
 }
 

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <thread>
 
+#include "platform/crash/crash_capture.h"
+
 extern char** environ;
 
 namespace platform {
@@ -33,6 +35,7 @@ bool OpenLink(const std::string& link) {
   if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
   // Reap the opener without holding up the caller.
   std::thread([pid] {
+    crash::PrepareThread();
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();
