@@ -230,9 +230,11 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
   state.errorTitle = title;
   state.reportText = symbolised;
   if (app) {
-    // The UI loop writes the demo stream too: it is parked first, and a loop that does not park
-    // in time keeps its recording unwritten rather than risk a torn one.
-    if (!app->mRecording || app->ParkLoopForCrashReport(fault.threadId, kParkTimeoutMs)) {
+    // The UI loop is paused before anything shared is touched: it writes the demo stream, and it
+    // would take the crash windows' messages from the shared queue. A loop that does not pause in
+    // time keeps its recording unwritten rather than risk a torn one.
+    const bool parked = app->ParkLoopForCrashReport(fault.threadId, kParkTimeoutMs);
+    if (parked || !app->mRecording) {
       state.attachmentPath = app->CloseDemoForCrashReport();
     } else {
       std::fprintf(stderr, "The demo being recorded was not written: the main loop did not pause.\n");

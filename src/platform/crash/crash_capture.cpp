@@ -29,10 +29,13 @@ ReportFunction gReport = nullptr;
 FaultContext gFault;
 std::atomic<bool> gReporting{false};
 std::atomic<pid_t> gFaultingThread{0};
+std::atomic<pid_t> gReporterThread{0};
 int gWakePipe[2] = {-1, -1};
 int gDonePipe[2] = {-1, -1};
 
 void ReporterThread() {
+  gReporterThread = pid_t(::syscall(SYS_gettid));
+  PrepareThread();
   char byte;
   for (;;) {
     ssize_t r = ::read(gWakePipe[0], &byte, 1);
@@ -97,7 +100,7 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   bool expected = false;
   if (!gReporting.compare_exchange_strong(expected, true)) {
     // A fault inside the report itself ends the process; faults on other threads wait for it.
-    if (gFaultingThread.load() == self) ::_exit(128 + signal);
+    if (gFaultingThread.load() == self || gReporterThread.load() == self) ::_exit(128 + signal);
     for (;;) ::pause();
   }
   gFaultingThread = self;

@@ -1,10 +1,18 @@
 // The crash reporter's and the HTTP transfer's part in demo recording and playback.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "engine/app/app_fixture.h"
+#include "engine/crash/CrashReporter.h"
 #include "engine/crash/HTTPTransfer.h"
 #include "loopback_server.h"
+#include "platform/crash/crash_capture.h"
+#include "platform/system/file.h"
 #include "platform/system/thread.h"
 #include "support/test_env.h"
 
@@ -111,5 +119,68 @@ TEST_F(CrashDemoTest, ReporterParksTheUiLoopBeforeTouchingTheDemo) {
   EXPECT_TRUE(parked.load());
   app.mLoopRunning = false;
 }
+
+#if !defined(KANDREL_SANITIZED)
+// A real fault in a child that records a demo: the report names the application, and the demo
+// file ends with the crash record, whether the UI thread faulted or another one did while the UI
+// loop kept stepping.
+TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
+  for (bool otherThread : {false, true}) {
+    SCOPED_TRACE(otherThread ? "other thread" : "UI thread");
+    const std::string dir = kandrel::test::MakeTempDir("crashdemo");
+    const std::string file = dir + "/rec.dmo";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(90);
+      std::freopen("/dev/null", "w", stderr);
+      apptest::TestApp app;
+      app.mProductVersion = "1.0";
+      app.mDemoFileName = file;
+      app.mRecording = true;
+      app.mUpdateCount = 4;
+      app.WriteDemoCommand(9);
+      app.mUpdateCount = 6;
+      Plinth::InstallCrashReporter();
+      if (!otherThread) *static_cast<volatile int*>(nullptr) = 1;
+      app.mMainThreadId = platform::CurrentThreadId();
+      app.mLoopRunning = true;
+      std::thread([] {
+        platform::crash::PrepareThread();
+        *static_cast<volatile int*>(nullptr) = 1;
+      }).detach();
+      for (;;) app.ApplicationStep(nullptr);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::string report;
+    ASSERT_TRUE(platform::ReadWholeFile(dir + "/crash.txt", report));
+    EXPECT_NE(report.find("Product: KandrelTest"), std::string::npos) << report;
+
+    apptest::TestApp play;
+    play.mProductVersion = "1.0";
+    play.mDemoFileName = file;
+    std::string message;
+    ASSERT_TRUE(play.ReadDemoFile(&message)) << message;
+    play.mUpdateCount = 4;
+    ASSERT_TRUE(play.ReadNextRecordHeader());
+    EXPECT_EQ(play.mDemoNextCommand, 9);
+    // Then only fillers (the stepping loop may have counted on) and the crash record.
+    play.mDemoNeedHeader = true;
+    int records = 0;
+    while (!play.DemoPlaybackEnded()) {
+      play.ReadNextRecordHeader();
+      play.mDemoNeedHeader = true;
+      EXPECT_FALSE(play.mDemoNextIsPointer);
+      EXPECT_EQ(play.mDemoNextCommand, 31);
+      ++records;
+    }
+    EXPECT_GE(records, 1);
+    EXPECT_GE(play.mLastRecordUpdate, 6);
+  }
+}
+#endif
 
 }  // namespace

@@ -147,6 +147,31 @@ TEST(CrashReport, FaultingChildWritesTheReportAndDiesByItsSignal) {
     EXPECT_NE(report.find("RIP:"), std::string::npos);
   }
 }
+
+// A fault inside the report ends the child at once instead of leaving it waiting for itself.
+TEST(CrashReport, FaultInsideTheReportEndsTheProcess) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stderr);
+    platform::crash::InstallCrashHandler([](const FaultContext&) { *static_cast<volatile int*>(nullptr) = 2; });
+    *static_cast<volatile int*>(nullptr) = 1;
+    ::_exit(91);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 500 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) ::usleep(10000);
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the child hung";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+}
 #endif
 
 // A transfer double for the windows.
