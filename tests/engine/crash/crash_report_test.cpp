@@ -371,6 +371,18 @@ TEST_F(CrashWindowsUiTest, WithoutAServerOnlyCloseNowIsOffered) {
   EXPECT_TRUE(noApp.Flow().Closing());
 }
 
+// Nobody can see a window on this backend: the report, its title and where it was saved go to
+// standard error instead, and nothing waits for an answer.
+TEST_F(CrashWindowsUiTest, WithoutADisplayTheReportGoesToStandardError) {
+  Plinth::CrashWindowState::Get().reportServer = "reports.invalid";
+  testing::internal::CaptureStderr();
+  Plinth::ShowFatalErrorWindow("Exception at 0001:00000010", "Exception: Access Violation", "/tmp/x/crash.txt", true);
+  const std::string err = testing::internal::GetCapturedStderr();
+  Plinth::CrashWindowState::Get().reportServer.clear();
+  EXPECT_EQ(err, "Exception at 0001:00000010\nThe report was saved to /tmp/x/crash.txt\n\nException: Access Violation\n");
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(CrashWindowsUiTest, TypedTextIsUploadedAndAFailedUploadIsRetried) {
   FakeUpload up;
   std::vector<std::string> uploads;
