@@ -68,6 +68,10 @@ std::vector<std::string> WrapLines(const SystemFont& font, const std::string& te
 
 }  // namespace
 
+namespace {
+constexpr int kScrollBarWidth = 16;
+}
+
 struct FormWindow::Control {
   enum class Kind { Text, Edit, Button };
   Kind kind = Kind::Text;
@@ -79,6 +83,11 @@ struct FormWindow::Control {
   bool enabled = true;
   int maxLength = 0;
   int firstLine = 0;  // scroll position of multi-line fields
+
+  int TextRight() const { return scrollable ? rect.right - kScrollBarWidth - 2 : rect.right; }
+  std::vector<std::string> Lines() const { return WrapLines(*font, text, TextRight() - rect.left - 4); }
+  int VisibleLines() const { return std::max(1, (rect.Height() - 4) / std::max(1, font->Metrics().height)); }
+  int LastFirstLine() const { return std::max(0, static_cast<int>(Lines().size()) - VisibleLines()); }
 };
 
 FormWindow::FormWindow(const std::string& title, int x, int y, int width, int height, Listener* listener)
@@ -95,6 +104,7 @@ FormWindow::FormWindow(const std::string& title, int x, int y, int width, int he
 FormWindow::~FormWindow() {
   if (!mWindow) return;
   for (uint32_t id : mTimers) KillWindowTimer(mWindow, id);
+  if (GetCapture() == mWindow) ReleaseCapture();
   {
     std::lock_guard<std::mutex> hold(gFormsLock);
     Forms().erase(mWindow);
@@ -203,12 +213,7 @@ void FormWindow::TypeCharacter(Control& edit, unsigned char c) {
   if (static_cast<int>(edit.text.size() + add.size()) > edit.maxLength) return;
   edit.text += add;
   // Keep the end of what is typed in view.
-  const int lineHeight = std::max(1, edit.font ? edit.font->Metrics().height : 1);
-  const int visible = std::max(1, (edit.rect.Height() - 4) / lineHeight);
-  if (edit.font) {
-    const int lines = static_cast<int>(WrapLines(*edit.font, edit.text, edit.rect.Width() - 22).size());
-    edit.firstLine = std::max(0, lines - visible);
-  }
+  if (edit.font) edit.firstLine = edit.LastFirstLine();
 }
 
 void FormWindow::OnMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -243,7 +248,7 @@ void FormWindow::OnMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
       if (!c || !c->scrollable || !c->font) c = Find(mFocus);
       if (!c || !c->scrollable || !c->font) return;
       const int notches = WheelDelta(wParam) / kWheelDeltaPerNotch;
-      c->firstLine = std::max(0, c->firstLine - notches * 3);
+      c->firstLine = std::clamp(c->firstLine - notches * 3, 0, c->LastFirstLine());
       Redraw();
       return;
     }
@@ -324,16 +329,15 @@ void FormWindow::Redraw() {
       continue;
     }
     const bool field = c.kind == Control::Kind::Edit;
-    int textRight = r.right;
+    const int textRight = c.TextRight();
     if (c.scrollable) {
       fill(r.left, r.top, r.right, r.bottom, field ? kFieldBack : kFace);
       frame(r, kShadow, kLight);
       frame(IntRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kDark, kFace);
-      textRight = r.right - 18;
     }
     if (!c.font) continue;
     const int lineHeight = std::max(1, c.font->Metrics().height);
-    const std::vector<std::string> lines = WrapLines(*c.font, c.text, textRight - r.left - 4);
+    const std::vector<std::string> lines = c.Lines();
     const ClipBox clip{r.left + 2, r.top + 2, textRight, r.bottom - 2};
     int top = r.top + 2;
     const int first = std::min<int>(c.firstLine, std::max<int>(0, int(lines.size()) - 1));
@@ -350,7 +354,7 @@ void FormWindow::Redraw() {
       // The scroll bar's track and a thumb where the first visible line stands.
       const IntRect track{textRight, r.top + 2, r.right - 2, r.bottom - 2};
       fill(track.left, track.top, track.right, track.bottom, 0xE8E8E8);
-      const int visible = std::max(1, (r.Height() - 4) / lineHeight);
+      const int visible = c.VisibleLines();
       const int total = std::max<int>(visible, int(lines.size()));
       const int thumbHeight = std::max(8, track.Height() * visible / total);
       const int thumbTop = track.top + (track.Height() - thumbHeight) * first / std::max(1, total - visible);

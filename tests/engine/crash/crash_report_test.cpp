@@ -383,6 +383,26 @@ TEST_F(CrashWindowsUiTest, WithoutADisplayTheReportGoesToStandardError) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// The wheel scrolls the report, never past its first or last page.
+TEST_F(CrashWindowsUiTest, TheReportScrollsWithinItsLines) {
+  FakeUpload up;
+  Ui ui(up, true, "", true, [](const std::string&) {});
+  std::string report;
+  for (int i = 0; i < 60; ++i) report += "frame " + std::to_string(i) + "\r\n";
+  ui.Open("header", report);
+  platform::FormWindow* fatal = ui.FatalErrorWindow();
+  const std::vector<uint32_t> top = fatal->Pixels();
+  auto wheel = [&](int notches) {
+    hb->Wheel(fatal->Handle(), notches, 100, 150);
+    Pump(ui);
+    return fatal->Pixels();
+  };
+  EXPECT_NE(wheel(-1), top);
+  const std::vector<uint32_t> bottom = wheel(-100);
+  EXPECT_NE(wheel(1), bottom);
+  EXPECT_EQ(wheel(100), top);
+}
+
 TEST_F(CrashWindowsUiTest, TypedTextIsUploadedAndAFailedUploadIsRetried) {
   FakeUpload up;
   std::vector<std::string> uploads;
