@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class PlinthAppBase;
 class Image;
 class MemoryImage;
 class DDImage;
+class D3DInterface;
 
 // The display of the main window: opens the display objects on the window, learns the pixel
 // format, presents each drawn frame and keeps the software cursor over the picture. The
@@ -55,6 +57,8 @@ class DDInterface : public NativeDisplay {
   // The cursor thread's entry.
   virtual void MoveCursor(int x, int y);
   virtual void ForgetImageTextures(MemoryImage* image);
+  // Rebuilds an image's pixels from the renderer's textures; false when it has none.
+  bool ReadBackTextures(MemoryImage* image);
   void AddImage(DDImage* image);
   void RemoveImage(DDImage* image);
 
@@ -71,6 +75,7 @@ class DDInterface : public NativeDisplay {
   bool Is3DScreenSurface(platform::DirectDrawSurface* surface) const { return mIs3D && surface && surface == mDrawSurface; }
 
   PlinthAppBase* mApp;
+  std::unique_ptr<D3DInterface> mRenderer;
   bool mIs3D = false;
   CriticalSection mLock;
   volatile bool mPresenting = false;
@@ -106,8 +111,7 @@ class DDInterface : public NativeDisplay {
   bool mRefreshRateUnreliable = false;
 
  protected:
-  // The 3-D renderer's start on the opened display. There is none yet: 3-D opens fail and the
-  // application falls back to 2-D.
+  // The 3-D renderer's start on the opened display; the error is the renderer's recorded text.
   virtual bool InitRenderer(std::string& error);
   // Full screen: whether the application shows a modal popup over the display.
   virtual bool ModalPopupShown();
