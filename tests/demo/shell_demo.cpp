@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
   {
     DemoApp app;
     app.InitializeApplication();
+    std::printf("3-D %s\n", app.Is3DActive() ? "on" : "off");
     app.SelectCursor(1);
     app.RunApplication();
   }

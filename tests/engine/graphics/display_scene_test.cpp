@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
@@ -136,5 +137,64 @@ TEST_P(DisplaySceneTest, PresentedFrameIsTheDrawnScene) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, DisplaySceneTest,
                          ::testing::Combine(::testing::Values(16, 555, 32), ::testing::Bool()));
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplaySceneTest, MinimisedWindowDrawsNothingIn3D) {
+  platform::SetDesktopSettings(platform::DesktopOfDepth(32));
+  MemoryImage sprite(nullptr);
+  const std::vector<uint32_t> pixels = SpritePixels();
+  sprite.SetPixels(pixels.data(), 4, 4, true);
+  SceneApp app(&sprite, true);
+  app.InitializeApplication();
+  ASSERT_TRUE(app.mDDInterface->mIs3D);
+  ASSERT_TRUE(app.PaintDirtyWidgets());
+  platform::DirectDrawSurface* surface = app.mDDInterface->mDrawSurface;
+  ASSERT_EQ(surface->PixelAt(1, 1) & 0xFFFFFF, 0x0000FFu);
+
+  Image* screen = app.mDDInterface->ScreenImage();
+  app.mMinimized = true;
+  screen->FillRect(Rect(0, 0, 8, 8), Color(255, 255, 255), 0);
+  EXPECT_EQ(surface->PixelAt(1, 1) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_FALSE(app.mDDInterface->mRenderer->SceneOpen());
+  EXPECT_TRUE(Renderer().runtimeError.empty());
+
+  app.mMinimized = false;
+  screen->FillRect(Rect(0, 0, 8, 8), Color(255, 255, 255), 0);
+  EXPECT_EQ(surface->PixelAt(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+// A device failure during the frame: that frame is not shown, the application reopens the display
+// in 2-D and the next frame is the scene drawn in 2-D.
+TEST_F(DisplaySceneTest, FailedDrawFallsBackTo2D) {
+  platform::SetDesktopSettings(platform::DesktopOfDepth(16));
+  MemoryImage sprite(nullptr);
+  const std::vector<uint32_t> pixels = SpritePixels();
+  sprite.SetPixels(pixels.data(), 4, 4, true);
+  SceneApp app(&sprite, true);
+  app.InitializeApplication();
+  ASSERT_TRUE(app.mDDInterface->mIs3D);
+  app.mDDInterface->mRenderer->Device()->SetDrawFault(platform::DDERR_GENERIC);
+  platform::ForgetPresentedFrames();
+  app.PaintDirtyWidgets();
+  platform::PresentedFrame frame;
+  EXPECT_FALSE(platform::LastPresentedFrame(frame));
+  EXPECT_FALSE(app.mDDInterface->mIs3D);
+  ASSERT_TRUE(app.mDDInterface->mInitialized);
+  EXPECT_EQ(app.mDDInterface->mRenderer->Device(), nullptr);
+
+  // The pass after a lost presentation only presents again; the one after it draws.
+  bool drew = false;
+  for (int pass = 0; pass < 3 && !drew; ++pass) drew = app.PaintDirtyWidgets();
+  ASSERT_TRUE(drew);
+  ASSERT_TRUE(platform::LastPresentedFrame(frame));
+  EXPECT_EQ(frame.argb, Expected(true));
+}
 
 }  // namespace
