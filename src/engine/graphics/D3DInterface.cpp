@@ -118,6 +118,8 @@ void D3DInterface::Cleanup() {
     mDrawSurface = nullptr;
     mDD7 = nullptr;
     mDisplay = nullptr;
+    // The application may go before later errors of texture code that runs without a display.
+    gErrorApp = nullptr;
 }
 
 void D3DInterface::DeleteTextureSet(MemoryImage* image) {

@@ -81,6 +81,17 @@ std::vector<uint32_t> Expected(bool sixteen) {
   return e;
 }
 
+// The scene's application, opened on the current desktop.
+struct OpenedScene {
+  explicit OpenedScene(bool use3D) : app(&sprite, use3D) {
+    const std::vector<uint32_t> pixels = SpritePixels();
+    sprite.SetPixels(pixels.data(), 4, 4, true);
+    app.InitializeApplication();
+  }
+  MemoryImage sprite{nullptr};
+  SceneApp app;
+};
+
 class DisplaySceneTest : public ::testing::TestWithParam<std::tuple<int, bool>> {
  protected:
   void SetUp() override {
@@ -98,11 +109,8 @@ class DisplaySceneTest : public ::testing::TestWithParam<std::tuple<int, bool>> 
 TEST_P(DisplaySceneTest, PresentedFrameIsTheDrawnScene) {
   const auto [depth, use3D] = GetParam();
   platform::SetDesktopSettings(depth == 555 ? platform::DesktopOfDepth(16, true) : platform::DesktopOfDepth(depth));
-  MemoryImage sprite(nullptr);
-  const std::vector<uint32_t> pixels = SpritePixels();
-  sprite.SetPixels(pixels.data(), 4, 4, true);
-  SceneApp app(&sprite, use3D);
-  app.InitializeApplication();
+  OpenedScene scene(use3D);
+  SceneApp& app = scene.app;
   ASSERT_NE(app.mMainWindow, 0u);
   ASSERT_NE(app.mDDInterface, nullptr);
   ASSERT_TRUE(app.mDDInterface->mInitialized);
@@ -144,11 +152,8 @@ namespace {
 
 TEST_F(DisplaySceneTest, MinimisedWindowDrawsNothingIn3D) {
   platform::SetDesktopSettings(platform::DesktopOfDepth(32));
-  MemoryImage sprite(nullptr);
-  const std::vector<uint32_t> pixels = SpritePixels();
-  sprite.SetPixels(pixels.data(), 4, 4, true);
-  SceneApp app(&sprite, true);
-  app.InitializeApplication();
+  OpenedScene scene(true);
+  SceneApp& app = scene.app;
   ASSERT_TRUE(app.mDDInterface->mIs3D);
   ASSERT_TRUE(app.PaintDirtyWidgets());
   platform::DirectDrawSurface* surface = app.mDDInterface->mDrawSurface;
@@ -174,11 +179,8 @@ namespace {
 // in 2-D and the next frame is the scene drawn in 2-D.
 TEST_F(DisplaySceneTest, FailedDrawFallsBackTo2D) {
   platform::SetDesktopSettings(platform::DesktopOfDepth(16));
-  MemoryImage sprite(nullptr);
-  const std::vector<uint32_t> pixels = SpritePixels();
-  sprite.SetPixels(pixels.data(), 4, 4, true);
-  SceneApp app(&sprite, true);
-  app.InitializeApplication();
+  OpenedScene scene(true);
+  SceneApp& app = scene.app;
   ASSERT_TRUE(app.mDDInterface->mIs3D);
   app.mDDInterface->mRenderer->Device()->SetDrawFault(platform::DDERR_GENERIC);
   platform::ForgetPresentedFrames();
