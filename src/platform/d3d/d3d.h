@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// Textures share the display's pixel format description.
+// Pixel formats, palette entries and DDPF_RGB are the display's (platform/ddraw/ddraw.h).
 enum : uint32_t { DDPF_ALPHAPIXELS = 0x1, DDPF_PALETTEINDEXED8 = 0x20 };
 
 // The texture formats the device offers, in the order it enumerates them.
@@ -195,12 +195,6 @@ public:
     uint64_t FastQuads() const { return mFastQuads; }
 
 private:
-    void DrawTriangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c);
-    void DrawLine(const D3DTLVERTEX& a, const D3DTLVERTEX& b);
-    bool TryFastQuad(const D3DTLVERTEX* v);
-    void ShadePixel(int x, int y, uint32_t color);
-    uint32_t Sample(float u, float v, bool linear) const;
-
     RenderTarget mTarget;
     D3DVIEWPORT7 mViewport;
     bool mInScene = false;
