@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/D3DRender.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/util/Strings.h"
 #include "engine/widgets/Widget.h"
@@ -289,6 +290,7 @@ void PlinthAppBase::RepaintWindow(int) {
     }
     return;
   }
+  Renderer().renderTargetFailed = false;
   mPresentationLost = true;
   const uint32_t now = TickCount();
   if ((mActive || (now - mLastReopenAttempt > 1000 && mWindowIsWindowed)) && !mMinimized) {

@@ -287,6 +287,8 @@ bool PlinthAppBase::Is3DActive() { return mDDInterface && mDDInterface->mIs3D; }
 
 NativeDisplay* PlinthAppBase::GetDisplay() { return mDDInterface && mDDInterface->mInitialized ? mDDInterface : nullptr; }
 
-bool PlinthAppBase::ReadBackTextures(MemoryImage*) { return false; }
+bool PlinthAppBase::ReadBackTextures(MemoryImage* image) {
+  return mDDInterface && mDDInterface->ReadBackTextures(image);
+}
 
 }  // namespace Plinth

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/TriangleRaster.h"
 #include "engine/util/Matrix.h"
@@ -318,7 +319,7 @@ void DDImage::ApplyColourKey() {
 
 void DDImage::EndSceneForSurfaceText() {
     if (!mDisplay || !mDisplay->mIs3D || this != mDisplay->mScreenImage) return;
-    // The renderer ends its open scene here.
+    if (D3DInterface* renderer = Renderer3D()) renderer->EndSceneIfActive();
 }
 
 bool DDImage::BeginText(PixelBuffer& pixels) {
@@ -427,15 +428,22 @@ bool DDImage::ConvertToPalette() {
     return true;
 }
 
-// Draw dispatch. The 3-D screen's branches belong to the renderer; until it exists they draw
-// nothing (a display that asks for 3-D does not open, so they are not reached).
+// Draw dispatch: on the 3-D screen every operation goes to the renderer.
 
-bool DDImage::FillPolygonAccelerated(const IntPoint*, int, const Rect&, const Color&, int, int, int) {
-    return OnScreen3D();
+D3DInterface* DDImage::Renderer3D() const { return mDisplay ? mDisplay->mRenderer.get() : nullptr; }
+
+bool DDImage::FillPolygonAccelerated(const IntPoint* points, int count, const Rect& clip, const Color& color,
+                                     int mode, int tx, int ty) {
+    if (!OnScreen3D()) return false;
+    Renderer3D()->FillPolygon(points, count, &clip, color, mode, tx, ty);
+    return true;
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, int mode) {
-    if (OnScreen3D()) return;
+    if (OnScreen3D()) {
+        Renderer3D()->FillRect(rect, color, mode);
+        return;
+    }
     AnalyseAlpha();
     if (MemoryPathFlags()) {
         if (PixelsReachable(this)) MemoryImage::FillRect(rect, color, mode);
@@ -449,7 +457,10 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int mode) {
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int mode) {
-    if (OnScreen3D()) return;
+    if (OnScreen3D()) {
+        Renderer3D()->DrawLine(x1, y1, x2, y2, color, mode);
+        return;
+    }
     if (mSoftwareOnly || mHasTranslucent || mHasTransparent || (mDisplay && mDisplay->mIs3D)) {
         if (PixelsReachable(this)) MemoryImage::DrawLine(x1, y1, x2, y2, color, mode);
         return;
@@ -491,7 +502,9 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Co
             const RECT from{sourceRect.mX, sourceRect.mY, sourceRect.mX + sourceRect.mWidth,
                             sourceRect.mY + sourceRect.mHeight};
             SurfaceCopy(dd, to, from);
+            return;
         }
+        Renderer3D()->Blit(source, float(x), float(y), sourceRect, color, mode, false);
         return;
     }
     AnalyseAlpha();
@@ -511,13 +524,23 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Co
 
 void DDImage::BlitF(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                     const Color& color, int mode) {
-    if (OnScreen3D()) return;
+    if (OnScreen3D()) {
+        const RectD dest(x, y, sourceRect.mWidth, sourceRect.mHeight);
+        const RectD visible = RectD(clip.mX, clip.mY, clip.mWidth, clip.mHeight).Intersection(dest);
+        if (visible.mX == dest.mX && visible.mY == dest.mY && visible.mWidth == dest.mWidth &&
+            visible.mHeight == dest.mHeight)
+            Renderer3D()->Blit(source, x, y, sourceRect, color, mode, true);
+        else if (visible.mWidth != 0 && visible.mHeight != 0)
+            Renderer3D()->BlitF(source, x, y, sourceRect, clip, color, mode);
+        return;
+    }
     BlitRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
 
 void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int mode) {
     if (OnScreen3D()) {
         AnalyseAlpha();
+        Renderer3D()->BlitMirrored(source, float(x), float(y), sourceRect, color, mode, false);
         return;
     }
     if (mode == DRAWMODE_NORMAL)
@@ -529,7 +552,10 @@ void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, 
 
 void DDImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
                          const Color& color, int mode, const Rect& sourceRect, bool smooth) {
-    if (OnScreen3D()) return;
+    if (OnScreen3D()) {
+        Renderer3D()->BlitMatrix(source, clip, color, mode, sourceRect, matrix, smooth, x, y, true);
+        return;
+    }
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || src->mWidth <= 0 || src->mHeight <= 0) return;
     const Rect c = clip.Intersection(Rect(0, 0, mWidth, mHeight));
@@ -547,7 +573,10 @@ void DDImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matri
 
 void DDImage::BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count, const Rect& clip,
                             const Color& color, int mode, float tx, float ty, bool smooth) {
-    if (OnScreen3D()) return;
+    if (OnScreen3D()) {
+        Renderer3D()->DrawTriangles(triangles, count, color, mode, source, tx, ty, smooth);
+        return;
+    }
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || !triangles || count <= 0) return;
     const Rect c = clip.Intersection(Rect(0, 0, mWidth, mHeight));

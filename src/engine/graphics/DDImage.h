@@ -8,6 +8,7 @@
 namespace Plinth {
 
 class DDInterface;
+class D3DInterface;
 
 // An image that can live on a surface of the display as well as in its 32-bit pixels. Drawing
 // goes to the surface (in the display's own format) when the image has no translucent pixels,
@@ -102,6 +103,8 @@ private:
     bool OnScreen3D() const;
     // Text drawn on the 3-D screen's surface must not land inside an open scene.
     void EndSceneForSurfaceText();
+    // The display's renderer; only called on the 3-D screen, where it exists.
+    D3DInterface* Renderer3D() const;
     // After AnalyseAlpha: the flags that send drawing to the 32-bit pixels.
     bool MemoryPathFlags() const;
     // Unlocks around a display copy and locks again; false when the copy failed or the lock.

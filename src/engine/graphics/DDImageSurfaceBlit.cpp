@@ -10,6 +10,7 @@
 
 #include "engine/graphics/DDImage.h"
 #include "platform/system/dxresult.h"
+#include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
 
 namespace Plinth {
@@ -595,7 +596,11 @@ void DDImage::SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rec
 
 void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                           const Color& color, int mode, double angle, float centerX, float centerY) {
-    if (OnScreen3D() || mNoSoftwareAccess || !mDisplay) return;
+    if (OnScreen3D()) {
+        Renderer3D()->BlitRotated(source, x, y, clip, color, mode, angle, centerX, centerY, sourceRect);
+        return;
+    }
+    if (mNoSoftwareAccess || !mDisplay) return;
     AnalyseAlpha();
     if (MemoryPathFlags()) {
         if (PixelsReachable(this) && PixelsReachable(dynamic_cast<MemoryImage*>(source)))
@@ -652,7 +657,10 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRec
 void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
                             const Color& color, int mode, bool quick) {
     AnalyseAlpha();
-    if (OnScreen3D()) return;
+    if (OnScreen3D()) {
+        Renderer3D()->BlitStretched(source, destRect, sourceRect, clip, color, mode, quick, false);
+        return;
+    }
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || destRect.mWidth <= 0 || destRect.mHeight <= 0 || !mDisplay) return;
     const Rect cd = destRect.Intersection(clip).Intersection(Rect(0, 0, mWidth, mHeight));
@@ -694,8 +702,12 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sou
 }
 
 void DDImage::BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
-                                    const Color& color, int mode, bool) {
-    if (OnScreen3D() || !mDisplay) return;
+                                    const Color& color, int mode, bool quick) {
+    if (OnScreen3D()) {
+        Renderer3D()->BlitStretched(source, destRect, sourceRect, clip, color, mode, quick, true);
+        return;
+    }
+    if (!mDisplay) return;
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (destRect.mWidth <= 0 || destRect.mHeight <= 0) return;
     const Rect cd = destRect.Intersection(clip).Intersection(Rect(0, 0, mWidth, mHeight));

@@ -4,6 +4,7 @@
 
 #include "engine/app/PlinthAppBase.h"
 #include "engine/graphics/D3DTester.h"
+#include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDImage.h"
 #include "engine/util/DirectXResults.h"
 #include "platform/ddraw/present.h"
@@ -28,9 +29,12 @@ int HighestBit(uint32_t mask) { return mask ? 31 - __builtin_clz(mask) : -1; }
 
 }  // namespace
 
-DDInterface::DDInterface(PlinthAppBase* app) : mApp(app) {}
+DDInterface::DDInterface(PlinthAppBase* app) : mApp(app), mRenderer(std::make_unique<D3DInterface>()) {}
 
-DDInterface::~DDInterface() { Cleanup(); }
+DDInterface::~DDInterface() {
+  Cleanup();
+  mRenderer.reset();
+}
 
 std::string DDInterface::ResultName(int result) {
   switch (result) {
@@ -56,6 +60,7 @@ bool DDInterface::CheckResult(HRESULT result, const char* call) {
 void DDInterface::Cleanup() {
   ScopedLock lock(mLock);
   mInitialized = false;
+  if (mRenderer) mRenderer->Cleanup();
   delete mOldCursorAreaImage;
   mOldCursorAreaImage = nullptr;
   delete mNewCursorAreaImage;
@@ -91,7 +96,8 @@ HRESULT DDInterface::CreateSurface(DDSURFACEDESC2* desc, DirectDrawSurface** out
 }
 
 bool DDInterface::InitRenderer(std::string& error) {
-  error = "no 3-D renderer";
+  if (mRenderer->Init(this)) return true;
+  error = Renderer().runtimeError;
   return false;
 }
 
@@ -282,7 +288,13 @@ bool DDInterface::PresentArea(const Rect* area) {
   if (!mInitialized) return false;
   mPresenting = true;
   if (mIs3D) {
-    // The renderer ends its scene here once it exists.
+    // A failed 3-D call during the frame leaves 3-D for good; the application reopens in 2-D.
+    if (!Renderer().runtimeError.empty()) {
+      mIs3D = false;
+      mPresenting = false;
+      return false;
+    }
+    mRenderer->EndSceneIfActive();
   }
   const Rect source = area ? *area : Rect(0, 0, mWidth, mHeight);
   const platform::IntPoint origin = ClientOrigin();
@@ -324,8 +336,12 @@ bool DDInterface::ChangeCursorImage(Image* image) {
   return true;
 }
 
-void DDInterface::ForgetImageTextures(MemoryImage*) {
-  // Textures belong to the 3-D renderer, which forgets them here once it exists.
+void DDInterface::ForgetImageTextures(MemoryImage* image) {
+  if (mRenderer) mRenderer->ForgetImageTextures(image);
+}
+
+bool DDInterface::ReadBackTextures(MemoryImage* image) {
+  return mRenderer && mRenderer->ReadBackTextures(image);
 }
 
 void DDInterface::AddImage(DDImage* image) {

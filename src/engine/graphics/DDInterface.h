@@ -17,6 +17,7 @@ class Image;
 class MemoryImage;
 class DDImage;
 class D3DTester;
+class D3DInterface;
 
 // The display of the main window: opens the display objects on the window, learns the pixel
 // format, presents each drawn frame and keeps the software cursor over the picture. The
@@ -60,6 +61,8 @@ class DDInterface : public NativeDisplay {
   // Runs the 3-D test once, when the application asks for automatic 3-D or for its stored choice to
   // be checked, and turns 3-D off (or, when automatic, on) from its verdict; true when it ran.
   bool Choose3D(platform::WindowHandle window);
+  // Rebuilds an image's pixels from the renderer's textures; false when it has none.
+  bool ReadBackTextures(MemoryImage* image);
   void AddImage(DDImage* image);
   void RemoveImage(DDImage* image);
 
@@ -77,6 +80,7 @@ class DDInterface : public NativeDisplay {
 
   PlinthAppBase* mApp;
   std::unique_ptr<D3DTester> mD3DTester;
+  std::unique_ptr<D3DInterface> mRenderer;
   bool mIs3D = false;
   CriticalSection mLock;
   volatile bool mPresenting = false;
@@ -112,8 +116,7 @@ class DDInterface : public NativeDisplay {
   bool mRefreshRateUnreliable = false;
 
  protected:
-  // The 3-D renderer's start on the opened display. There is none yet: 3-D opens fail and the
-  // application falls back to 2-D.
+  // The 3-D renderer's start on the opened display; the error is the renderer's recorded text.
   virtual bool InitRenderer(std::string& error);
   // Full screen: whether the application shows a modal popup over the display.
   virtual bool ModalPopupShown();

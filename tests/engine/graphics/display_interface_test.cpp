@@ -63,8 +63,7 @@ TEST_F(DisplayInterfaceTest, OpenResultsAndTheirTexts) {
        "SetCooperativeLevel FullScreen: DDERR_EXCLUSIVEMODEALREADYSET"},
       {"mode refused", noMode, false, false, DDInterface::RESULT_DISPCHANGE_FAIL,
        "SetDisplayMode FullScreen: DDERR_UNSUPPORTEDMODE"},
-      {"3-D without a renderer", DesktopOfDepth(16), true, true, DDInterface::RESULT_3D_FAIL,
-       "3D init error: no 3-D renderer"},
+      {"3-D", DesktopOfDepth(16), true, true, DDInterface::RESULT_OK, ""},
       {"full screen", DesktopOfDepth(16), false, false, DDInterface::RESULT_OK, ""},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,13 @@
 // The application draws a known scene through its widget pass, presents it, and the frame that
-// reaches the window is read back from the headless capture.
+// reaches the window is read back from the headless capture; in 2-D and through the 3-D renderer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
@@ -39,7 +42,7 @@ class SceneWidgets : public WidgetManager {
 
 class SceneApp : public PlinthAppBase {
  public:
-  explicit SceneApp(MemoryImage* sprite) {
+  SceneApp(MemoryImage* sprite, bool use3D) : use3D_(use3D) {
     delete mWidgetManager;
     mWidgetManager = new SceneWidgets(this, sprite);
     mProductName = "KandrelTest";
@@ -47,6 +50,14 @@ class SceneApp : public PlinthAppBase {
     mWidth = kWidth;
     mHeight = kHeight;
   }
+  DDInterface* NewDisplayInterface() override {
+    DDInterface* display = PlinthAppBase::NewDisplayInterface();
+    display->mIs3D = use3D_;
+    return display;
+  }
+
+ private:
+  bool use3D_;
 };
 
 // A 4 x 4 green frame with a clear middle.
@@ -70,7 +81,18 @@ std::vector<uint32_t> Expected(bool sixteen) {
   return e;
 }
 
-class DisplaySceneTest : public ::testing::TestWithParam<int> {
+// The scene's application, opened on the current desktop.
+struct OpenedScene {
+  explicit OpenedScene(bool use3D) : app(&sprite, use3D) {
+    const std::vector<uint32_t> pixels = SpritePixels();
+    sprite.SetPixels(pixels.data(), 4, 4, true);
+    app.InitializeApplication();
+  }
+  MemoryImage sprite{nullptr};
+  SceneApp app;
+};
+
+class DisplaySceneTest : public ::testing::TestWithParam<std::tuple<int, bool>> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(platform::StartWindowSystem(platform::WindowBackendKind::Headless));
@@ -85,16 +107,14 @@ class DisplaySceneTest : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(DisplaySceneTest, PresentedFrameIsTheDrawnScene) {
-  const int depth = GetParam();
+  const auto [depth, use3D] = GetParam();
   platform::SetDesktopSettings(depth == 555 ? platform::DesktopOfDepth(16, true) : platform::DesktopOfDepth(depth));
-  MemoryImage sprite(nullptr);
-  const std::vector<uint32_t> pixels = SpritePixels();
-  sprite.SetPixels(pixels.data(), 4, 4, true);
-  SceneApp app(&sprite);
-  app.InitializeApplication();
+  OpenedScene scene(use3D);
+  SceneApp& app = scene.app;
   ASSERT_NE(app.mMainWindow, 0u);
   ASSERT_NE(app.mDDInterface, nullptr);
   ASSERT_TRUE(app.mDDInterface->mInitialized);
+  ASSERT_EQ(app.mDDInterface->mIs3D, use3D);
   platform::ForgetPresentedFrames();
   ASSERT_TRUE(app.PaintDirtyWidgets());
 
@@ -107,14 +127,76 @@ TEST_P(DisplaySceneTest, PresentedFrameIsTheDrawnScene) {
   if (depth == 555)
     for (uint32_t& p : expected)
       if (p == 0xFF00FC00) p = 0xFF00F800;
+  // The 32-bit software fill scales its colour by alpha / 256 (255 gives 254); the device blends
+  // exactly. Everything else matches to the bit.
+  const int tolerance = depth == 32 && use3D ? 1 : 0;
+  auto differs = [tolerance](uint32_t a, uint32_t b) {
+    for (int s = 0; s < 32; s += 8)
+      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return true;
+    return false;
+  };
   int wrong = 0, first = -1;
   for (size_t i = 0; i < expected.size(); ++i)
-    if (frame.argb[i] != expected[i] && wrong++ == 0) first = int(i);
+    if (differs(frame.argb[i], expected[i]) && wrong++ == 0) first = int(i);
   EXPECT_EQ(wrong, 0) << "first at " << first % kWidth << "," << first / kWidth << ": " << std::hex
                       << (first >= 0 ? frame.argb[size_t(first)] : 0) << " for "
                       << (first >= 0 ? expected[size_t(first)] : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, DisplaySceneTest, ::testing::Values(16, 555, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, DisplaySceneTest,
+                         ::testing::Combine(::testing::Values(16, 555, 32), ::testing::Bool()));
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplaySceneTest, MinimisedWindowDrawsNothingIn3D) {
+  platform::SetDesktopSettings(platform::DesktopOfDepth(32));
+  OpenedScene scene(true);
+  SceneApp& app = scene.app;
+  ASSERT_TRUE(app.mDDInterface->mIs3D);
+  ASSERT_TRUE(app.PaintDirtyWidgets());
+  platform::DirectDrawSurface* surface = app.mDDInterface->mDrawSurface;
+  ASSERT_EQ(surface->PixelAt(1, 1) & 0xFFFFFF, 0x0000FFu);
+
+  Image* screen = app.mDDInterface->ScreenImage();
+  app.mMinimized = true;
+  screen->FillRect(Rect(0, 0, 8, 8), Color(255, 255, 255), 0);
+  EXPECT_EQ(surface->PixelAt(1, 1) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_FALSE(app.mDDInterface->mRenderer->SceneOpen());
+  EXPECT_TRUE(Renderer().runtimeError.empty());
+
+  app.mMinimized = false;
+  screen->FillRect(Rect(0, 0, 8, 8), Color(255, 255, 255), 0);
+  EXPECT_EQ(surface->PixelAt(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+// A device failure during the frame: that frame is not shown, the application reopens the display
+// in 2-D and the next frame is the scene drawn in 2-D.
+TEST_F(DisplaySceneTest, FailedDrawFallsBackTo2D) {
+  platform::SetDesktopSettings(platform::DesktopOfDepth(16));
+  OpenedScene scene(true);
+  SceneApp& app = scene.app;
+  ASSERT_TRUE(app.mDDInterface->mIs3D);
+  app.mDDInterface->mRenderer->Device()->SetDrawFault(platform::DDERR_GENERIC);
+  platform::ForgetPresentedFrames();
+  app.PaintDirtyWidgets();
+  platform::PresentedFrame frame;
+  EXPECT_FALSE(platform::LastPresentedFrame(frame));
+  EXPECT_FALSE(app.mDDInterface->mIs3D);
+  ASSERT_TRUE(app.mDDInterface->mInitialized);
+  EXPECT_EQ(app.mDDInterface->mRenderer->Device(), nullptr);
+
+  // The pass after a lost presentation only presents again; the one after it draws.
+  bool drew = false;
+  for (int pass = 0; pass < 3 && !drew; ++pass) drew = app.PaintDirtyWidgets();
+  ASSERT_TRUE(drew);
+  ASSERT_TRUE(platform::LastPresentedFrame(frame));
+  EXPECT_EQ(frame.argb, Expected(true));
+}
 
 }  // namespace
