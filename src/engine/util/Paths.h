@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace Plinth {
 
@@ -21,6 +22,9 @@ void MakeDirectoryPath(const std::string& path);
 // failures and reports whether everything went.
 bool RemoveDirectoryTree(const std::string& path);
 std::string CurrentDirectory();
+// The numbers N of the files stem + N + extension in a folder, N in decimal digits only,
+// ascending; none when the folder cannot be listed.
+std::vector<int> NumberedFilesIn(const std::string& folder, const std::string& stem, const std::string& extension);
 
 // Joins a relative path to a base folder, consuming leading "." and ".." components. A path
 // with a drive ("D:...") is returned as it is.
