@@ -243,7 +243,7 @@ void PlinthAppBase::DrawDemoTimeOverlay() {
   OverlayState& s = *mOverlayState;
   PrepareOverlay(this, s.demoTimeFont, s.demoTimeImage, mDDInterface);
   const uint32_t now = platform::TickCount();
-  if (s.demoTimeDrawn && mSpeed > 0 && now - s.lastDemoTimeDraw < 1000 / mSpeed) return;
+  if (s.demoTimeDrawn && (mSpeed <= 0 || now - s.lastDemoTimeDraw < 1000 / mSpeed)) return;
   s.demoTimeDrawn = true;
   s.lastDemoTimeDraw = now;
   const int ms = (mDemoLength - mUpdateCount) * mFrameTime;
@@ -294,12 +294,14 @@ void PlinthAppBase::TakeScreenshot() {
 // The image dump.
 
 void PlinthAppBase::DumpImages() {
-  RemoveDirectoryTree(platform::NativePath(kDumpFolder));
+  const std::string folder = platform::NativePath(kDumpFolder);
+  RemoveDirectoryTree(folder);
   for (int attempt = 0; attempt < kDumpFolderTries; ++attempt) {
     if (attempt > 0) platform::SleepMs(100);
-    if (platform::CreateDirectory(platform::NativePath(kDumpFolder)) || platform::IsDirectory(kDumpFolder)) break;
+    platform::CreateDirectory(folder);
+    if (platform::IsDirectory(folder)) break;
   }
-  if (!platform::IsDirectory(platform::NativePath(kDumpFolder))) return;
+  if (!platform::IsDirectory(folder)) return;
 
   // Loading may add or drop images meanwhile; the copies made below register themselves.
   ScopedLock lock(ImageLock());
