@@ -13,7 +13,9 @@
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/imagelib/image_lib.h"
+#include "engine/util/ModValFileMap.h"
 #include "engine/util/Paths.h"
+#include "engine/util/Profiler.h"
 #include "engine/util/Stopwatch.h"
 #include "engine/util/Strings.h"
 #include "engine/widgets/WidgetManager.h"
@@ -120,12 +122,20 @@ bool PlinthAppBase::OnDebugKey(int key) {
   const bool alt = mWidgetManager->IsKeyDown(platform::VK_MENU);
   switch (key) {
     case 'R':
-      // Reloading the tweakable values finds nothing to change: the key state starts afresh so
-      // the held Alt does not stick.
-      if (alt) std::fill(std::begin(mWidgetManager->mKeyDown), std::end(mWidgetManager->mKeyDown), false);
+      // The reread may have shown a message box, which swallows the key releases: without a
+      // change the key state starts afresh so the held Alt does not stick. The system sound
+      // that marks a change has no counterpart here.
+      if (alt && !ReparseModVals())
+        std::fill(std::begin(mWidgetManager->mKeyDown), std::end(mWidgetManager->mKeyDown), false);
       return false;
     case VK_F2:
-      // Whatever the profiling took is not caught up.
+      if (ProfilingActive()) {
+        StopProfiling();
+        ShowMessageBox(ProfileReportText(), "Perf Results", 0);
+      } else {
+        StartProfiling();
+      }
+      // Whatever the profiling or its report took is not caught up.
       mTimeOwed = 0;
       mLastSample = platform::TickCount();
       return false;

@@ -110,6 +110,7 @@ std::vector<int> NumberedFilesIn(const std::string& folder, const std::string& s
   std::sort(numbers.begin(), numbers.end());
   return numbers;
 }
+int64_t FileModificationTime(const std::string& path) { return platform::FileModifiedTime(path); }
 
 std::string ResolveRelativePath(const std::string& relative, const std::string& base) {
   if (relative.size() >= 2 && relative[1] == ':') return relative;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ std::string CurrentDirectory();
 // The numbers N of the files stem + N + extension in a folder, N in decimal digits only,
 // ascending; none when the folder cannot be listed.
 std::vector<int> NumberedFilesIn(const std::string& folder, const std::string& stem, const std::string& extension);
+// Last write time in seconds since 1 January 1970; 0 when the file is not found.
+int64_t FileModificationTime(const std::string& path);
 
 // Joins a relative path to a base folder, consuming leading "." and ".." components. A path
 // with a drive ("D:...") is returned as it is.

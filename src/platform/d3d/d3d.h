@@ -7,23 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ddraw/ddraw.h"
 #include "platform/system/dxresult.h"
 
 namespace platform {
 
-// Pixel format description of a surface or texture.
-struct DDPIXELFORMAT {
-    uint32_t dwSize = 32;
-    uint32_t dwFlags = 0;
-    uint32_t dwFourCC = 0;
-    uint32_t dwRGBBitCount = 0;
-    uint32_t dwRBitMask = 0;
-    uint32_t dwGBitMask = 0;
-    uint32_t dwBBitMask = 0;
-    uint32_t dwRGBAlphaBitMask = 0;
-};
-
-enum : uint32_t { DDPF_ALPHAPIXELS = 0x1, DDPF_PALETTEINDEXED8 = 0x20, DDPF_RGB = 0x40 };
+// Pixel formats, palette entries and DDPF_RGB are the display's (platform/ddraw/ddraw.h).
+enum : uint32_t { DDPF_ALPHAPIXELS = 0x1, DDPF_PALETTEINDEXED8 = 0x20 };
 
 // The texture formats the device offers, in the order it enumerates them.
 DDPIXELFORMAT PixelFormatA8R8G8B8();
@@ -44,10 +34,6 @@ struct RenderTarget {
     int width = 0;
     int height = 0;
     TargetFormat format = TargetFormat::X8R8G8B8;
-};
-
-struct PALETTEENTRY {
-    uint8_t peRed = 0, peGreen = 0, peBlue = 0, peFlags = 0;
 };
 
 // A palette whose entries carry their alpha in the flags byte.
@@ -209,12 +195,6 @@ public:
     uint64_t FastQuads() const { return mFastQuads; }
 
 private:
-    void DrawTriangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c);
-    void DrawLine(const D3DTLVERTEX& a, const D3DTLVERTEX& b);
-    bool TryFastQuad(const D3DTLVERTEX* v);
-    void ShadePixel(int x, int y, uint32_t color);
-    uint32_t Sample(float u, float v, bool linear) const;
-
     RenderTarget mTarget;
     D3DVIEWPORT7 mViewport;
     bool mInScene = false;

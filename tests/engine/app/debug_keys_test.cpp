@@ -11,6 +11,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/image_lib.h"
+#include "engine/util/Profiler.h"
 #include "engine/util/Stopwatch.h"
 #include "platform/system/clock.h"
 #include "platform/system/dxresult.h"
@@ -138,10 +139,23 @@ TEST_F(DebugKeysTest, KeyTableAnswersAndEffects) {
          EXPECT_TRUE(app.mWidgetManager->mKeyDown['Q']);
          app.mWidgetManager->mKeyDown['Q'] = false;
        }},
-      {"F2 drops the owed time", kF2, {}, false, [&] { app.mTimeOwed = 80; },
+      {"F2 starts the profiler", kF2, {}, false, [&] { app.mTimeOwed = 80; },
        [&] {
+         EXPECT_TRUE(Plinth::ProfilingActive());
          EXPECT_EQ(app.mTimeOwed, 0);
          EXPECT_EQ(app.mLastSample, TickCount());
+       }},
+      {"F2 again stops it and shows the report", kF2, {}, false,
+       [&] {
+         boxes.clear();
+         app.mTimeOwed = 80;
+       },
+       [&] {
+         EXPECT_FALSE(Plinth::ProfilingActive());
+         ASSERT_EQ(boxes.size(), 1u);
+         EXPECT_EQ(boxes[0].caption, "Perf Results");
+         EXPECT_EQ(boxes[0].text.rfind("Total Time: ", 0), 0u);
+         EXPECT_EQ(app.mTimeOwed, 0);
        }},
       {"F3 shows the overlay", kF3, {}, false, [&] { app.fake->Take(); },
        [&] {
