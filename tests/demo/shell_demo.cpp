@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/app/PlinthAppBase.h"
+#include "engine/crash/CrashReporter.h"
 #include "engine/widgets/WidgetManager.h"
 #include "platform/system/command_line.h"
 #include "platform/window/window.h"
@@ -60,6 +61,7 @@ class DemoApp : public Plinth::PlinthAppBase {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Plinth::InstallCrashReporter();
   platform::SetProcessCommandLine(argc, argv);
   {
     DemoApp app;

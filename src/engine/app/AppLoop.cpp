@@ -6,6 +6,7 @@
 #include "engine/util/Strings.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetManager.h"
+#include "platform/crash/crash_capture.h"
 #include "platform/system/clock.h"
 #include "platform/system/debug.h"
 #include "platform/system/thread.h"
@@ -19,7 +20,10 @@ void PlinthAppBase::RunApplication() {
   if (!mCursorThreadRunning) {
     mCursorThreadRunning = true;
     if (mCursorThread.joinable()) mCursorThread.join();
-    mCursorThread = std::thread([this] { CursorThreadBody(); });
+    mCursorThread = std::thread([this] {
+      platform::crash::PrepareThread();
+      CursorThreadBody();
+    });
   }
   if (mAutoStartLoadingThread) StartLoadingThread();
   if (mMainWindow) {
@@ -67,6 +71,7 @@ bool PlinthAppBase::AdvanceOneUpdate() {
 
 bool PlinthAppBase::ApplicationStep(bool* updated) {
   if (updated) *updated = false;
+  if (mCrashPark.load(std::memory_order_acquire) != 0) WaitWhileParkedForCrashReport();
   if (mLeaveStep) return false;
   if (mStepState == 3) mStepState = 0;
   ++mStepDepth;
@@ -379,6 +384,7 @@ void PlinthAppBase::StartLoadingThread() {
   mLoadingPriorityRaised = true;
   mLoadingThreadStarted = true;
   mLoadingThread = std::thread([this] {
+    platform::crash::PrepareThread();
     SetCurrentThreadName("loading");
     RunLoadingWork();
     DebugOutput(FormatText("Resource Loading Time: %d\r\n", static_cast<int>(TickCount() - mStartTick)));

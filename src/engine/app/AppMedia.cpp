@@ -8,6 +8,7 @@
 #include "engine/audio/dsound_manager.h"
 #include "engine/audio/fmod_music_interface.h"
 #include "engine/audio/music_interface.h"
+#include "engine/graphics/DDImage.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
@@ -103,7 +104,12 @@ void PlinthAppBase::FreeAllImageCaches() {
   for (MemoryImage* image : mRegisteredImages) image->FreeAllCaches();
 }
 
-MemoryImage* PlinthAppBase::NewDisplayImage() { return new MemoryImage(this); }
+// Images live on the display once it is open. Before that no surface can be made, and a display
+// image whose surface draw fails would lose its picture, so a memory image serves instead.
+MemoryImage* PlinthAppBase::NewDisplayImage() {
+  if (mDDInterface && mDDInterface->mInitialized) return new DDImage(mDDInterface);
+  return new MemoryImage(this);
+}
 
 MemoryImage* PlinthAppBase::LoadImageFile(const std::string& path, bool analyse) {
   std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
@@ -142,12 +148,17 @@ MemoryImage* PlinthAppBase::CopyImageRegion(Image* image, const Rect& rect) {
     // takes the pixels themselves. What lies outside the source stays clear.
     std::vector<uint32_t> pixels(static_cast<size_t>(copy->GetWidth()) * copy->GetHeight(), 0);
     const Rect area = rect.Intersection(Rect(0, 0, source->GetWidth(), source->GetHeight()));
-    if (!area.IsEmpty()) {
-      const uint32_t* from = source->GetPixels();
-      for (int y = 0; y < area.mHeight; ++y)
-        std::copy_n(from + static_cast<size_t>(area.mY + y) * source->GetWidth() + area.mX, area.mWidth,
-                    pixels.data() + static_cast<size_t>(area.mY - rect.mY + y) * copy->GetWidth() +
-                        (area.mX - rect.mX));
+    // A palette image is read through its palette, so the source keeps its small form.
+    const bool palette = source->HasPaletteForm() && !source->PeekPixels();
+    const uint32_t* from = palette || area.IsEmpty() ? nullptr : source->GetPixels();
+    if (palette || from) {
+      for (int y = 0; y < area.mHeight; ++y) {
+        const size_t in = static_cast<size_t>(area.mY + y) * source->GetWidth() + area.mX;
+        uint32_t* out = pixels.data() + static_cast<size_t>(area.mY - rect.mY + y) * copy->GetWidth() +
+                        (area.mX - rect.mX);
+        for (int x = 0; x < area.mWidth; ++x)
+          out[x] = palette ? source->PeekPalette()[source->PeekIndices()[in + x]] : from[in + x];
+      }
     }
     copy->SetPixels(pixels.data(), copy->GetWidth(), copy->GetHeight(), true);
   } else {
@@ -184,8 +195,5 @@ void PlinthAppBase::DeleteSharedImages() {
   }
   mSharedImages.clear();
 }
-
-// The 3-D tester belongs to the display; without one no test has passed.
-bool PlinthAppBase::Is3DTestPassed() { return false; }
 
 }  // namespace Plinth

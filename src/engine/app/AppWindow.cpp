@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/D3DTester.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/util/Strings.h"
 #include "engine/widgets/WidgetManager.h"
@@ -66,8 +67,11 @@ void PlinthAppBase::CreateMainWindow() {
 
   OnDisplayReopening();
   FreeAllImageDisplayCaches();
+  const bool testedBefore = mDDInterface->mD3DTester != nullptr;
   const int result = mDDInterface->Open(mMainWindow, mWindowIsWindowed);
   ApplyRefreshRate();
+  // A fresh verdict replaces the stored choice.
+  if (!testedBefore && mDDInterface->mD3DTester) EraseSetting("Is3D");
 
   if (result != DDInterface::RESULT_OK) {
     OpenDisplayFailed(result);
@@ -552,6 +556,11 @@ void PlinthAppBase::UpdateIdleBlanking(uint32_t now) {
   } else if (idle > mScreenSaverTimeoutMs) {
     mBlanked = true;
   }
+}
+
+// The 3-D tester belongs to the display; without one no test has passed.
+bool PlinthAppBase::Is3DTestPassed() {
+  return mDDInterface && mDDInterface->mD3DTester && mDDInterface->mD3DTester->mFailureReason.empty();
 }
 
 }  // namespace Plinth

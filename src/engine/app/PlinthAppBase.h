@@ -244,6 +244,17 @@ class PlinthAppBase : public ButtonListener,
     return mDemoDesynced || (mDemoNeedHeader && mDemoStream.BitLength() - mDemoStream.ReadPosition() < 10);
   }
 
+  // Crash reporting. A fault on another thread parks the UI loop before the reporter touches the
+  // demo stream; the loop stays parked until released (the process ends first outside tests).
+  // True when the loop is parked or cannot be running beside the reporter.
+  bool ParkLoopForCrashReport(uint32_t faultingThreadId, int timeoutMs);
+  void ReleaseParkedLoop();
+  void WaitWhileParkedForCrashReport();
+  // Ends a demo being recorded with the crash record and writes its file; answers what the upload
+  // attaches ("" for nothing). Clears the recording and playback flags.
+  std::string CloseDemoForCrashReport();
+  std::atomic<int> mCrashPark{0};  // 0 running, 1 asked to park, 2 parked
+
   // Loop helpers.
   void AccumulateElapsedTime();
   void DeleteQueuedWidgets();

@@ -17,6 +17,9 @@ namespace Plinth {
 
 namespace {
 
+// How long the reporter waits for the UI loop to pause before it would touch the demo stream.
+constexpr int kParkTimeoutMs = 1000;
+
 struct NamedCode {
   uint32_t code;
   const char* name;
@@ -227,13 +230,23 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
   state.errorTitle = title;
   state.reportText = symbolised;
   if (app) {
+    // The UI loop is paused before anything shared is touched: it writes the demo stream, and it
+    // would take the crash windows' messages from the shared queue. A loop that does not pause in
+    // time keeps its recording unwritten rather than risk a torn one.
+    const bool parked = app->ParkLoopForCrashReport(fault.threadId, kParkTimeoutMs);
+    if (parked || !app->mRecording) {
+      state.attachmentPath = app->CloseDemoForCrashReport();
+    } else {
+      std::fprintf(stderr, "The demo being recorded was not written: the main loop did not pause.\n");
+      app->mRecording = false;
+      app->mPlaying = false;
+    }
+    state.attach = !state.attachmentPath.empty();
     std::string attachment = app->GetCrashAttachmentPath();
     if (!attachment.empty()) {
       state.attachmentPath = attachment;
       state.attach = true;
     }
-    app->mRecording = false;
-    app->mPlaying = false;
   }
   ShowFatalErrorWindow(title, symbolised, path, app != nullptr);
 }

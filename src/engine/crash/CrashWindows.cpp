@@ -1,11 +1,12 @@
 #include "engine/crash/CrashWindows.h"
 
-#include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "engine/app/PlinthAppBase.h"
 #include "engine/crash/HTTPTransfer.h"
+#include "platform/crash/crash_capture.h"
+#include "platform/system/clock.h"
 #include "platform/system/file.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/window.h"
@@ -115,45 +116,140 @@ void StartUploadThread(const std::string& userText) {
   u.attach = s.attach;
   if (s.attach) platform::ReadWholeFile(s.attachmentPath, u.attachmentBytes);
   u.reportServer = s.reportServer;
-  std::thread([u] { GlobalTransfer().StartRawRequest(u.reportServer, BuildReportRequest(u)); }).detach();
+  std::thread([u] {
+    platform::crash::PrepareThread();
+    GlobalTransfer().StartRawRequest(u.reportServer, BuildReportRequest(u));
+  }).detach();
 }
 
+platform::LogFont FontOf(const char* face, int points, bool bold) {
+  platform::LogFont f;
+  f.height = -(points * platform::kLogPixelsY / 72);
+  f.weight = bold ? platform::FW_BOLD : platform::FW_NORMAL;
+  f.faceName = face;
+  return f;
+}
+
+const char* const kHeaderText = "An unexpected error has occured!";
+const char* const kDetailsPrompt = "Please help out by providing as much information as you can about this crash.";
+
 }  // namespace
+
+CrashWindowsUi::CrashWindowsUi(UploadPoller& upload, bool haveApplication, const std::string& reportServer,
+                               bool allowUpload, std::function<void(const std::string&)> startUpload)
+    : mFlow(upload, haveApplication, reportServer, allowUpload,
+            [this, start = std::move(startUpload)] { start(mFlow.UserText()); }) {}
+
+CrashWindowsUi::~CrashWindowsUi() = default;
+
+void CrashWindowsUi::Open(const std::string& header, const std::string& report) {
+  using platform::IntRect;
+  const platform::LogFont arial = FontOf("Arial", 9, true);
+  mFatal = std::make_unique<platform::FormWindow>("Fatal Error!", 64, 64, 400, 300, this);
+  mFatal->AddText(kHeaderText, IntRect{8, 8, 392, 92}, header, arial, false);
+  mFatal->AddText(kReportText, IntRect{8, 92, 392, 260}, report, FontOf("Courier New", 8, false), true);
+  for (const CrashWindowFlow::Button& b : mFlow.FatalErrorButtons())
+    mFatal->AddButton(b.label == "Send Report" ? kSendReport : kCloseNow, IntRect{b.x, 268, b.x + b.width, 292},
+                      b.label, arial, b.enabled);
+  mFatal->Show(true);
+  mShown = CrashWindowFlow::Screen::FatalError;
+}
+
+bool CrashWindowsUi::Pump() { return platform::FormWindow::PumpFormMessage(); }
+
+void CrashWindowsUi::Run() {
+  while (!mFlow.Closing())
+    if (!Pump()) platform::SleepMs(10);
+}
+
+void CrashWindowsUi::OnFormButton(platform::FormWindow& form, int id) {
+  switch (id) {
+    case kSendReport: mFlow.PressSendReport(); break;
+    case kCloseNow: mFlow.PressCloseNow(); break;
+    case kContinue: mFlow.PressContinue(form.GetText(kUserTextEdit)); break;
+    case kDetailsAbort: mFlow.PressDetailsAbort(); break;
+    case kProgressAbort: mFlow.PressProgressAbort(); break;
+    default: break;
+  }
+  Follow();
+}
+
+void CrashWindowsUi::OnFormTimer(platform::FormWindow& form, uint32_t id) {
+  if (&form != mProgress.get()) return;
+  if (id == kPollTimer) {
+    mFlow.Timer20ms();
+  } else if (id == kDotsTimer) {
+    mFlow.Timer1s();
+    form.SetText(kPleaseWait, mFlow.ProgressText());
+  }
+  Follow();
+}
+
+void CrashWindowsUi::OnFormClose(platform::FormWindow& form) {
+  if (&form == mFatal.get()) mFlow.PressCloseNow();
+  else if (&form == mDetails.get()) mFlow.PressDetailsAbort();
+  else if (&form == mProgress.get()) mFlow.PressProgressAbort();
+  Follow();
+}
+
+// Brings the windows in line with the flow's screen.
+void CrashWindowsUi::Follow() {
+  using Screen = CrashWindowFlow::Screen;
+  using platform::IntRect;
+  for (;;) {
+    const Screen screen = mFlow.GetScreen();
+    if (screen == mShown) return;
+    mShown = screen;
+    if (screen == Screen::Details) {
+      const platform::LogFont arial = FontOf("Arial", 9, true);
+      if (mFatal) mFatal->Show(false);
+      mDetails = std::make_unique<platform::FormWindow>("Error Details", 80, 80, 400, 300, this);
+      mDetails->AddText(kPromptText, IntRect{8, 8, 392, 92}, kDetailsPrompt, arial, false);
+      mDetails->AddEdit(kUserTextEdit, IntRect{8, 92, 392, 260}, FontOf("Tahoma", 8, false),
+                        CrashWindowFlow::kMaxUserText);
+      for (const CrashWindowFlow::Button& b : mFlow.DetailsButtons())
+        mDetails->AddButton(b.label == "Continue" ? kContinue : kDetailsAbort, IntRect{b.x, 268, b.x + b.width, 292},
+                            b.label, arial, b.enabled);
+      mDetails->Show(true);
+      mDetails->SetFocus(kUserTextEdit);
+    } else if (screen == Screen::Progress) {
+      if (mDetails) mDetails->Show(false);
+      if (!mProgress) {
+        mProgress = std::make_unique<platform::FormWindow>("Submitting Report", 64, 64, 240, 64, this);
+        mProgress->AddText(kPleaseWait, IntRect{24, 10, 248, 34}, mFlow.ProgressText(), FontOf("Tahoma", 10, true),
+                           false);
+        mProgress->AddButton(kProgressAbort, IntRect{72, 36, 168, 58}, "Abort", FontOf("Tahoma", 8, false), true);
+        mProgress->SetTimer(kPollTimer, 20);
+        mProgress->SetTimer(kDotsTimer, 1000);
+      }
+      mProgress->Show(true);
+    } else if (screen == Screen::ConnectionFailed) {
+      // The box runs its own loop; the flow waits for its answer.
+      const int answer = platform::ShowMessageBox("Failed to connect to server.", "Connection Failed",
+                                                  platform::MB_RETRYCANCEL | platform::MB_ICONERROR);
+      mFlow.AnswerConnectionFailed(answer == platform::IDRETRY);
+    } else {
+      return;
+    }
+  }
+}
 
 void ShowFatalErrorWindow(const std::string& errorTitle, const std::string& report, const std::string& savedPath,
                           bool haveApplication) {
   CrashWindowState& s = CrashWindowState::Get();
-  std::string where = savedPath.empty() ? "" : "The report was saved to " + savedPath + "\r\n\r\n";
-  bool display = platform::WindowSystemRunning() && platform::CurrentWindowBackend() == platform::WindowBackendKind::Sdl;
-  if (!display) {
-    std::fprintf(stderr, "%s\n%s%s\n", errorTitle.c_str(), where.c_str(), report.c_str());
+  s.errorTitle = errorTitle;
+  s.reportText = report;
+  std::string where = savedPath.empty() ? "" : "The report was saved to " + savedPath;
+  if (!platform::FormWindow::DisplayAvailable()) {
+    std::fprintf(stderr, "%s\n%s%s%s\n", errorTitle.c_str(), where.c_str(), where.empty() ? "" : "\n\n",
+                 report.c_str());
     return;
   }
   GlobalUpload upload;
-  CrashWindowFlow* self = nullptr;
-  CrashWindowFlow flow(upload, haveApplication, s.reportServer, s.allowUpload,
-                       [&self] { StartUploadThread(self->UserText()); });
-  self = &flow;
-  // The on-screen part is a message box: the report, and Yes to send it when a server is set.
-  std::string text = "An unexpected error has occured!\r\n\r\n" + where + report;
-  bool offered = flow.FatalErrorButtons().size() == 2 && flow.FatalErrorButtons()[0].enabled;
-  if (!offered) {
-    platform::ShowMessageBox(text, "Fatal Error!", platform::MB_OK | platform::MB_ICONERROR);
-    return;
-  }
-  if (platform::ShowMessageBox(text + "\r\n\r\nSend this report?", "Fatal Error!",
-                               platform::MB_YESNO | platform::MB_ICONERROR) != platform::IDYES)
-    return;
-  flow.PressSendReport();
-  flow.PressContinue("");
-  // Bounded: a transfer that hangs is given up after two minutes.
-  for (int tick = 0; !flow.Closing() && tick < 6000; ++tick) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    flow.Timer20ms();
-    if (flow.GetScreen() == CrashWindowFlow::Screen::ConnectionFailed)
-      flow.AnswerConnectionFailed(platform::ShowMessageBox("Failed to connect to server.", "Connection Failed",
-                                                           platform::MB_RETRYCANCEL) == platform::IDRETRY);
-  }
+  CrashWindowsUi ui(upload, haveApplication, s.reportServer, s.allowUpload,
+                    [](const std::string& userText) { StartUploadThread(userText); });
+  ui.Open(where.empty() ? kHeaderText : std::string(kHeaderText) + "\r\n\r\n" + where, report);
+  ui.Run();
 }
 
 }  // namespace Plinth

@@ -1,7 +1,10 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/window/form_window.h"
 
 namespace Plinth {
 
@@ -73,6 +76,55 @@ class CrashWindowFlow {
   std::string userText_;
   bool abortRequested_ = false;
   int dots_ = 0;
+};
+
+// The fatal-error, details and progress windows on the platform's form window, driven by a
+// CrashWindowFlow: buttons and timers go to the flow, and the windows follow its screen.
+class CrashWindowsUi : public platform::FormWindow::Listener {
+ public:
+  enum ControlId {
+    kHeaderText = 1,
+    kReportText,
+    kSendReport,
+    kCloseNow,
+    kPromptText,
+    kUserTextEdit,
+    kContinue,
+    kDetailsAbort,
+    kPleaseWait,
+    kProgressAbort,
+  };
+  enum TimerId : uint32_t { kPollTimer = 0, kDotsTimer = 1 };
+
+  // startUpload receives the user text.
+  CrashWindowsUi(UploadPoller& upload, bool haveApplication, const std::string& reportServer, bool allowUpload,
+                 std::function<void(const std::string&)> startUpload);
+  ~CrashWindowsUi() override;
+
+  // Shows the fatal-error window with the header and the report.
+  void Open(const std::string& header, const std::string& report);
+  // Handles one queued message; false when there was none.
+  bool Pump();
+  // Pumps until the user is done.
+  void Run();
+
+  CrashWindowFlow& Flow() { return mFlow; }
+  platform::FormWindow* FatalErrorWindow() { return mFatal.get(); }
+  platform::FormWindow* DetailsWindow() { return mDetails.get(); }
+  platform::FormWindow* ProgressWindow() { return mProgress.get(); }
+
+  void OnFormButton(platform::FormWindow& form, int id) override;
+  void OnFormTimer(platform::FormWindow& form, uint32_t id) override;
+  void OnFormClose(platform::FormWindow& form) override;
+
+ private:
+  void Follow();
+
+  CrashWindowFlow mFlow;
+  CrashWindowFlow::Screen mShown = CrashWindowFlow::Screen::FatalError;
+  std::unique_ptr<platform::FormWindow> mFatal;
+  std::unique_ptr<platform::FormWindow> mDetails;
+  std::unique_ptr<platform::FormWindow> mProgress;
 };
 
 // Shows the report and runs the windows until the user is done. Without a display the report goes

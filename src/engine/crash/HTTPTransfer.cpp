@@ -3,12 +3,17 @@
 #include <chrono>
 #include <cstring>
 
+#include "engine/app/PlinthAppBase.h"
+#include "engine/util/Buffer.h"
 #include "engine/util/Strings.h"
+#include "platform/crash/crash_capture.h"
 #include "platform/net/socket.h"
 
 namespace Plinth {
 
 namespace {
+
+constexpr int kDemoCommandTransfer = 17;
 
 std::atomic<int> gNextTransferId{1};
 int NewTransferId() { return gNextTransferId.fetch_add(1); }
@@ -38,6 +43,8 @@ bool ParseBoundedNumber(const std::string& text, int base, long& value) {
 }  // namespace
 
 HTTPTransfer::HTTPTransfer() : mId(NewTransferId()) {}
+
+void HTTPTransfer::SetNextTransferId(int id) { gNextTransferId = id; }
 
 HTTPTransfer::~HTTPTransfer() {
   mAborted = true;
@@ -101,13 +108,48 @@ void HTTPTransfer::StartRawRequest(const std::string& url, const std::string& re
   ParseTargetUrl(url);
   mSendBuffer = request;
   mActive = true;
+  // A demo being played back supplies the results; nothing goes out on the network.
+  PlinthAppBase* app = PlinthAppBase::Current();
+  if (app && app->mPlaying) return;
   mThreadRunning = true;
-  mWorker = std::thread([this] { RunTransfer(); });
+  mWorker = std::thread([this] {
+    platform::crash::PrepareThread();
+    RunTransfer();
+  });
 }
 
 void HTTPTransfer::SyncWithDemo() {
-  // Demo recording and playback of results joins here once the demo recorder exists.
-  mLastSyncedResult = mResult.load();
+  PlinthAppBase* app = PlinthAppBase::Current();
+  if (!app) return;
+  Buffer& demo = app->mDemoStream;
+  if (app->mPlaying) {
+    while (!app->mDemoCloseSeen && !app->DemoPlaybackEnded() && app->ReadNextRecordHeader() &&
+           !app->mDemoNextIsPointer && app->mDemoNextCommand == kDemoCommandTransfer) {
+      const int at = demo.ReadPosition();
+      if (static_cast<int>(demo.ReadInt32()) != mId) {
+        demo.SetReadPosition(at);  // another transfer's record
+        return;
+      }
+      const int result = demo.ReadUInt8();
+      std::string content = demo.ReadText();
+      app->mDemoNeedHeader = true;
+      {
+        std::lock_guard<std::mutex> hold(mContentLock);
+        mContent = std::move(content);
+      }
+      mLastSyncedResult = result;
+      mResult.store(result, std::memory_order_release);
+      if (result != kInProgress && !mThreadRunning) mActive = false;
+    }
+  } else if (app->mRecording) {
+    const int result = mResult.load(std::memory_order_acquire);
+    if (result == mLastSyncedResult) return;
+    app->WriteDemoCommand(kDemoCommandTransfer);
+    demo.WriteInt32(static_cast<uint32_t>(mId));
+    demo.WriteUInt8(static_cast<uint8_t>(result));
+    demo.WriteText(result == kInProgress ? std::string() : GetContent());
+    mLastSyncedResult = result;
+  }
 }
 
 void HTTPTransfer::Abort() {

@@ -36,7 +36,12 @@ class HTTPTransfer {
   void Rearm();
   void ParseTargetUrl(const std::string& url);
   void StartRawRequest(const std::string& url, const std::string& request);
+  // Exchanges the result with the demo: records each change while recording, takes the results
+  // of this transfer's records while playing back.
   void SyncWithDemo();
+  // Records are matched by transfer number; a replay inside the process that recorded starts the
+  // numbers where the recording did.
+  static void SetNextTransferId(int id);
   // Asks a running exchange to end; it then reports kAborted.
   void Abort();
 

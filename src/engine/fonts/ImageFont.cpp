@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/PlinthAppBase.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/image_lib.h"
@@ -45,10 +46,18 @@ int Scaled(double factor, double value) { return ClampToInt(factor * value); }
 
 }  // namespace
 
-ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
+ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other, PlinthAppBase* app)
     : mLayer(other.mLayer), mImage(other.mImage), mOwnsImage(other.mOwnsImage) {
   std::copy(std::begin(other.mGlyphRects), std::end(other.mGlyphRects), mGlyphRects);
-  if (mOwnsImage && mImage) mImage = new MemoryImage(*other.mImage);
+  if (!mOwnsImage || !mImage) return;
+  if (!app) {
+    mImage = new MemoryImage(*other.mImage);
+    return;
+  }
+  const bool palette = other.mImage->HasPaletteForm();
+  mImage = app->DuplicateImage(other.mImage);
+  // Scaled glyphs stay in their small palette form.
+  if (palette) mImage->ConvertToPalette();
 }
 
 ActiveFontLayer::~ActiveFontLayer() {
@@ -85,7 +94,7 @@ ImageFont::ImageFont(const ImageFont& other)
       mScale(other.mScale) {
   mFontData->AddRef();
   if (mActiveLayersValid)
-    for (const auto& layer : other.mActiveLayers) mActiveLayers.push_back(std::make_unique<ActiveFontLayer>(*layer));
+    for (const auto& layer : other.mActiveLayers) mActiveLayers.push_back(std::make_unique<ActiveFontLayer>(*layer, mFontData->mApp));
 }
 
 ImageFont::~ImageFont() {

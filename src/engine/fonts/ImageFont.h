@@ -16,7 +16,9 @@ class PlinthAppBase;
 class ActiveFontLayer {
  public:
   ActiveFontLayer() = default;
-  ActiveFontLayer(const ActiveFontLayer& other);
+  // An owned image is duplicated through the application, or copied in memory without one.
+  ActiveFontLayer(const ActiveFontLayer& other, PlinthAppBase* app);
+  ActiveFontLayer(const ActiveFontLayer& other) : ActiveFontLayer(other, nullptr) {}
   ActiveFontLayer& operator=(const ActiveFontLayer&) = delete;
   virtual ~ActiveFontLayer();
 

@@ -1,15 +1,8 @@
 #include "engine/fonts/SysFont.h"
 
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/MemoryImage.h"
 
 namespace Plinth {
-
-namespace {
-SurfaceTextAccess* sSurfaceAccess = nullptr;
-}
-
-void SysFont::SetSurfaceTextAccess(SurfaceTextAccess* access) { sSurfaceAccess = access; }
 
 SysFont::SysFont(PlinthAppBase* app, const std::string& faceName, int pointSize, int charSet, bool bold,
                  bool italic, bool underline)
@@ -46,30 +39,18 @@ int SysFont::TextWidth(const std::string& text) { return mFont ? mFont->TextWidt
 
 void SysFont::DrawText(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) {
   if (!mFont || !g) return;
-  Image* dest = g->mDestImage;
   const int left = int(float(x) + g->mTransX);
   const int top = int(float(y - mAscent + 1) + g->mTransY);
   const platform::ClipBox box{clip.mX, clip.mY, clip.mX + clip.mWidth, clip.mY + clip.mHeight};
   const uint32_t rgb = (uint32_t(color.mRed & 0xFF) << 16) | (uint32_t(color.mGreen & 0xFF) << 8) |
                        uint32_t(color.mBlue & 0xFF);
 
+  // Text goes through the display surface's device context: an image without one takes none.
+  auto* surface = dynamic_cast<SurfaceTextAccess*>(g->mDestImage);
   platform::PixelBuffer pixels;
-  if (sSurfaceAccess && sSurfaceAccess->BeginText(dest, pixels)) {
-    mFont->DrawText(pixels, left, top, text, rgb, box);
-    sSurfaceAccess->EndText(dest);
-    return;
-  }
-  auto* memory = dynamic_cast<MemoryImage*>(dest);
-  if (!memory || memory->mWidth <= 0 || memory->mHeight <= 0) return;
-  uint32_t* bits = memory->GetPixels();
-  if (!bits) return;
-  pixels.pixels = bits;
-  pixels.pitch = memory->mWidth * 4;
-  pixels.width = memory->mWidth;
-  pixels.height = memory->mHeight;
-  pixels.layout = platform::PixelLayout::ARGB8888;
+  if (!surface || !surface->BeginText(pixels)) return;
   mFont->DrawText(pixels, left, top, text, rgb, box);
-  memory->NotePixelsChanged();
+  surface->EndText();
 }
 
 }  // namespace Plinth

@@ -3,22 +3,13 @@
 #include <string>
 
 #include "engine/fonts/Font.h"
+#include "engine/graphics/SurfaceTextAccess.h"
 #include "platform/gdi/gdi.h"
 
 namespace Plinth {
 
 class Image;
 class PlinthAppBase;
-
-// How an image on a display surface lends its pixels to text drawing. The display installs one;
-// Begin answers false for images it does not keep on a surface.
-class SurfaceTextAccess {
- public:
-  virtual ~SurfaceTextAccess() = default;
-  virtual bool BeginText(Image* image, platform::PixelBuffer& pixels) = 0;
-  // Called after the text went into the pixels that BeginText lent.
-  virtual void EndText(Image* image) = 0;
-};
 
 // A font of the system's own faces by name, size and style.
 class SysFont : public Font {
@@ -30,14 +21,12 @@ class SysFont : public Font {
   ~SysFont() override;
 
   int TextWidth(const std::string& text) override;
-  // Text cell at (x, y - ascent + 1), clipped to clip; memory images get it in their pixels.
+  // Text cell at (x, y - ascent + 1), clipped to clip. Only images on a display surface take text.
   void DrawText(Graphics* g, int x, int y, const std::string& text, const Color& color,
                 const Rect& clip) override;
   Font* Clone() override;
 
   const platform::SystemFont* GetSystemFont() const { return mFont.get(); }
-
-  static void SetSurfaceTextAccess(SurfaceTextAccess* access);
 
   PlinthAppBase* mApp = nullptr;
 

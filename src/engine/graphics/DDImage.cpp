@@ -314,6 +314,46 @@ void DDImage::ApplyColourKey() {
     UnlockPixels();
 }
 
+// Text.
+
+void DDImage::EndSceneForSurfaceText() {
+    if (!mDisplay || !mDisplay->mIs3D || this != mDisplay->mScreenImage) return;
+    // The renderer ends its open scene here.
+}
+
+bool DDImage::BeginText(PixelBuffer& pixels) {
+    if (mTextDC || !EnsureSurface()) return false;
+    // The surface gives no device context while it is locked.
+    if (mLockCount > 0) mSurface->Unlock(nullptr);
+    EndSceneForSurfaceText();
+    SurfaceDC* dc = nullptr;
+    if (!FAILED(mSurface->GetDC(&dc))) {
+        const DDPIXELFORMAT& f = dc->format;
+        const bool is565 = f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0 && f.dwBBitMask == 0x001F;
+        const bool is555 = f.dwRBitMask == 0x7C00 && f.dwGBitMask == 0x03E0 && f.dwBBitMask == 0x001F;
+        if (f.dwRGBBitCount == 32 || (f.dwRGBBitCount == 16 && (is565 || is555))) {
+            mTextDC = dc;
+            const PixelLayout layout = f.dwRGBBitCount == 32 ? PixelLayout::XRGB8888
+                                       : is565                ? PixelLayout::RGB565
+                                                              : PixelLayout::XRGB1555;
+            pixels = PixelBuffer{dc->bits, dc->pitch, dc->width, dc->height, layout};
+            return true;
+        }
+        mSurface->ReleaseDC(dc);
+    }
+    if (mLockCount > 0) mSurface->Lock(nullptr, &mSurfaceDesc, DDLOCK_WAIT, nullptr);
+    return false;
+}
+
+void DDImage::EndText() {
+    if (!mTextDC) return;
+    mSurface->ReleaseDC(mTextDC);
+    mTextDC = nullptr;
+    if (mLockCount > 0) mSurface->Lock(nullptr, &mSurfaceDesc, DDLOCK_WAIT, nullptr);
+    // The surface now holds the picture.
+    FreeSoftwareCopies();
+}
+
 // Cache operations.
 
 void DDImage::DropPixelsKeepDisplayCopy() {

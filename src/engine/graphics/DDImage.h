@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/SurfaceTextAccess.h"
 #include "platform/ddraw/ddraw.h"
 
 namespace Plinth {
@@ -12,7 +13,7 @@ class DDInterface;
 // goes to the surface (in the display's own format) when the image has no translucent pixels,
 // otherwise to the pixels; after a surface draw the surface is the only copy and is read back
 // when the pixels are needed again.
-class DDImage : public MemoryImage {
+class DDImage : public MemoryImage, public SurfaceTextAccess {
 public:
     explicit DDImage(DDInterface* display);
     ~DDImage() override;
@@ -70,6 +71,10 @@ public:
     virtual bool UnlockPixels();
     virtual void AttachSurface(platform::DirectDrawSurface* surface);
 
+    // System-font text: the surface's device context, taken with the image's own lock let go.
+    bool BeginText(platform::PixelBuffer& pixels) override;
+    void EndText() override;
+
     bool EnsureSurface();
     platform::DirectDrawSurface* GetSurface();
     platform::DirectDrawSurface* PeekSurface() const { return mSurface; }
@@ -95,11 +100,14 @@ public:
 
 private:
     bool OnScreen3D() const;
+    // Text drawn on the 3-D screen's surface must not land inside an open scene.
+    void EndSceneForSurfaceText();
     // After AnalyseAlpha: the flags that send drawing to the 32-bit pixels.
     bool MemoryPathFlags() const;
     // Unlocks around a display copy and locks again; false when the copy failed or the lock.
     bool SurfaceCopy(DDImage* source, const platform::RECT& to, const platform::RECT& from);
     uint32_t mColourKey = 0;
+    platform::SurfaceDC* mTextDC = nullptr;
 };
 
 }  // namespace Plinth

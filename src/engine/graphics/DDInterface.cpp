@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/D3DTester.h"
 #include "engine/graphics/DDImage.h"
 #include "engine/util/DirectXResults.h"
 #include "platform/ddraw/present.h"
@@ -94,6 +95,22 @@ bool DDInterface::InitRenderer(std::string& error) {
   return false;
 }
 
+D3DTester* DDInterface::NewD3DTester() {
+  return new D3DTester(mApp, mApp->m3DTestMinMemory, mApp->m3DTestRecommendedMemory);
+}
+
+bool DDInterface::Choose3D(WindowHandle window) {
+  if (mD3DTester || !mApp) return false;
+  const bool automatic = mApp->m3DTestRequestedByGame;
+  if (!automatic && !mApp->m3DTestRequestedBySettings) return false;
+  mD3DTester.reset(NewD3DTester());
+  mD3DTester->Run(window, mDD7);
+  const D3DTester& t = *mD3DTester;
+  if (automatic) mIs3D = t.mFailureReason.empty() && t.mWarning.empty();
+  if (!t.mFailureReason.empty() || (!t.mWarning.empty() && t.mNewResult)) mIs3D = false;
+  return true;
+}
+
 bool DDInterface::ModalPopupShown() { return mApp && mApp->mSystemPopupOpen; }
 
 int DDInterface::Open(WindowHandle window, bool windowed) {
@@ -110,7 +127,7 @@ int DDInterface::OpenLocked(WindowHandle window, bool windowed) {
   if (CheckResult(mDD7->QueryInterface(IID_IDirectDraw, &plain), "QueryrInterface IID_IDirectDraw"))
     return RESULT_DD_CREATE_FAIL;
   mDD = static_cast<DirectDraw*>(plain);
-  // The 3-D decision belongs to the 3-D test; until it exists the requested flag stands.
+  if (Choose3D(window) && mD3DTester->mNewResult && mApp) mApp->On3DTestRun();
 
   mWindow = window;
   mWindowed = windowed;

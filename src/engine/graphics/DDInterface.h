@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class PlinthAppBase;
 class Image;
 class MemoryImage;
 class DDImage;
+class D3DTester;
 
 // The display of the main window: opens the display objects on the window, learns the pixel
 // format, presents each drawn frame and keeps the software cursor over the picture. The
@@ -55,6 +57,9 @@ class DDInterface : public NativeDisplay {
   // The cursor thread's entry.
   virtual void MoveCursor(int x, int y);
   virtual void ForgetImageTextures(MemoryImage* image);
+  // Runs the 3-D test once, when the application asks for automatic 3-D or for its stored choice to
+  // be checked, and turns 3-D off (or, when automatic, on) from its verdict; true when it ran.
+  bool Choose3D(platform::WindowHandle window);
   void AddImage(DDImage* image);
   void RemoveImage(DDImage* image);
 
@@ -71,6 +76,7 @@ class DDInterface : public NativeDisplay {
   bool Is3DScreenSurface(platform::DirectDrawSurface* surface) const { return mIs3D && surface && surface == mDrawSurface; }
 
   PlinthAppBase* mApp;
+  std::unique_ptr<D3DTester> mD3DTester;
   bool mIs3D = false;
   CriticalSection mLock;
   volatile bool mPresenting = false;
@@ -111,6 +117,8 @@ class DDInterface : public NativeDisplay {
   virtual bool InitRenderer(std::string& error);
   // Full screen: whether the application shows a modal popup over the display.
   virtual bool ModalPopupShown();
+  // The tester Choose3D runs.
+  virtual D3DTester* NewD3DTester();
 
  private:
   int OpenLocked(platform::WindowHandle window, bool windowed);

@@ -8,6 +8,7 @@
 #include "engine/app/PlinthAppBase.h"
 #include "engine/audio/dsound_manager.h"
 #include "engine/fonts/ImageFont.h"
+#include "engine/graphics/DDImage.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/image_lib.h"
 #include "engine/resources/ImageSource.h"
@@ -322,12 +323,20 @@ bool ResourceManager::LoadImageRes(ImageRes& res) {
   image->AnalyseAlpha();
   res.mImage = handle;
   image->mDropPixels = res.mDropPixels;
+  auto* display = dynamic_cast<DDImage*>(image);
   if (res.mDDSurface) {
     image->AnalyseAlpha();
     // Without translucency the picture can live on a display surface alone.
-    if (!image->mHasTranslucent) image->mDropPixels = true;
+    if (!image->mHasTranslucent) {
+      if (display) display->mWantsSurface = true;
+      image->mDropPixels = true;
+    }
   }
-  if (res.mPalettize) image->ConvertToPalette();
+  // A picture already on a surface is converted when its options are applied next.
+  if (res.mPalettize && display && display->PeekSurface())
+    image->mPalettize = true;
+  else if (res.mPalettize)
+    image->ConvertToPalette();
   if (res.mA4R4G4B4) image->mTextureFlags |= TEXFLAG_PREFER_A4R4G4B4;
   if (res.mA8R8G8B8) image->mTextureFlags |= TEXFLAG_PREFER_A8R8G8B8;
   if (res.mMinSubdivide) image->mTextureFlags |= TEXFLAG_MIN_SUBDIVISION;

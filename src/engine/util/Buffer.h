@@ -21,6 +21,8 @@ class Buffer {
   void ReadRaw(void* destination, int count);
   std::string ReadText();
   void RewindRead() { readPos_ = 0; }
+  // Back to a position taken earlier with ReadPosition.
+  void SetReadPosition(int bitPosition) { readPos_ = bitPosition < 0 ? 0 : bitPosition; }
   bool IsReadDone() const { return readPos_ >= bitLength_; }
 
   // Writing; always appends at the end of the data.

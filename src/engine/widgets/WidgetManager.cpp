@@ -1,5 +1,6 @@
 #include "engine/widgets/WidgetManager.h"
 
+#include "engine/graphics/DDImage.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/widgets/WidgetHost.h"
@@ -375,11 +376,17 @@ bool WidgetManager::PaintDirty() {
     ImageHost* images = ImageHost::Current();
     bool is3D = images && images->Is3DActive();
     bool painted = false;
-    // Clears the current context also when a widget's paint throws.
+    // A display target is locked for the whole pass, so its many draws share one lock.
+    auto* surface = dynamic_cast<DDImage*>(mTargetImage);
+    // Unlocks and clears the current context also when a widget's paint throws.
     struct Reset {
         Graphics*& ref;
-        ~Reset() { ref = nullptr; }
-    } reset{mCurrentGraphics};
+        DDImage* locked;
+        ~Reset() {
+            if (locked) locked->UnlockPixels();
+            ref = nullptr;
+        }
+    } reset{mCurrentGraphics, surface && surface->LockPixels() ? surface : nullptr};
     if (anyDirty) {
         for (Widget* c : mChildren) {
             if (c == mModalWidget) flags.mModalReached = true;

@@ -29,10 +29,13 @@ ReportFunction gReport = nullptr;
 FaultContext gFault;
 std::atomic<bool> gReporting{false};
 std::atomic<pid_t> gFaultingThread{0};
+std::atomic<pid_t> gReporterThread{0};
 int gWakePipe[2] = {-1, -1};
 int gDonePipe[2] = {-1, -1};
 
 void ReporterThread() {
+  gReporterThread = pid_t(::syscall(SYS_gettid));
+  PrepareThread();
   char byte;
   for (;;) {
     ssize_t r = ::read(gWakePipe[0], &byte, 1);
@@ -97,7 +100,7 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   bool expected = false;
   if (!gReporting.compare_exchange_strong(expected, true)) {
     // A fault inside the report itself ends the process; faults on other threads wait for it.
-    if (gFaultingThread.load() == self) ::_exit(128 + signal);
+    if (gFaultingThread.load() == self || gReporterThread.load() == self) ::_exit(128 + signal);
     for (;;) ::pause();
   }
   gFaultingThread = self;
@@ -197,17 +200,39 @@ uint32_t ExceptionCodeForSignal(int signal, int signalCode, uint64_t dataAddress
   }
 }
 
+#if !defined(KANDREL_SANITIZED)
+namespace {
+// The thread's alternate stack, given back when the thread ends.
+struct AlternateStack {
+  void* memory = nullptr;
+  ~AlternateStack() {
+    if (!memory) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    std::free(memory);
+  }
+};
+thread_local AlternateStack tAlternateStack;
+}  // namespace
+#endif
+
 void PrepareThread() {
 #if !defined(KANDREL_SANITIZED)
+  if (tAlternateStack.memory) return;
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_sp) return;
-  // Big enough for the handler and the libunwind walk; kept for the thread's life.
+  // Big enough for the handler and the libunwind walk.
   const size_t size = 256 * 1024;
   stack_t s{};
   s.ss_sp = std::malloc(size);
   if (!s.ss_sp) return;
   s.ss_size = size;
-  if (::sigaltstack(&s, nullptr) != 0) std::free(s.ss_sp);
+  if (::sigaltstack(&s, nullptr) != 0) {
+    std::free(s.ss_sp);
+    return;
+  }
+  tAlternateStack.memory = s.ss_sp;
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/crash/crash_capture.h"
 #include "platform/dsound/mixer.h"
 #include "platform/system/debug.h"
 
@@ -31,6 +32,12 @@ Device& TheDevice() {
 }
 
 void Callback(void*, Uint8* stream, int length) {
+  // The device thread is the audio library's own; it is prepared on its first call.
+  thread_local bool prepared = false;
+  if (!prepared) {
+    crash::PrepareThread();
+    prepared = true;
+  }
   RenderAudio(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
 }
 

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/crash/crash_capture.h"
+
 extern char** environ;
 
 namespace platform {
@@ -50,6 +52,7 @@ bool OpenLink(const std::string& link) {
   if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
   // Reap the opener without holding up the caller.
   std::thread([pid] {
+    crash::PrepareThread();
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();

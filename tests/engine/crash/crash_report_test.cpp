@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "engine/util/Strings.h"
+#include "platform/system/msgbox.h"
+#include "platform/window/headless.h"
+#include "platform/window/window.h"
 
 #include "support/test_env.h"
 
@@ -143,6 +147,31 @@ TEST(CrashReport, FaultingChildWritesTheReportAndDiesByItsSignal) {
     EXPECT_NE(report.find("RIP:"), std::string::npos);
   }
 }
+
+// A fault inside the report ends the child at once instead of leaving it waiting for itself.
+TEST(CrashReport, FaultInsideTheReportEndsTheProcess) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::freopen("/dev/null", "w", stderr);
+    platform::crash::InstallCrashHandler([](const FaultContext&) { *static_cast<volatile int*>(nullptr) = 2; });
+    *static_cast<volatile int*>(nullptr) = 1;
+    ::_exit(91);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 500 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) ::usleep(10000);
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the child hung";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+}
 #endif
 
 // A transfer double for the windows.
@@ -243,6 +272,209 @@ TEST(CrashWindows, AbortBeforeTheTransferStartsStillCloses) {
   never.PressProgressAbort();
   never.Timer20ms();
   EXPECT_TRUE(never.Closing());
+}
+
+// The windows on the headless backend: clicks, typing and timers go through the window system.
+class CrashWindowsUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::StartWindowSystem(platform::WindowBackendKind::Headless));
+    hb = platform::ActiveHeadlessBackend();
+    platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& r) {
+      boxes.push_back(r.caption + ": " + r.text);
+      return answers.empty() ? platform::IDCANCEL : Take(answers);
+    });
+  }
+  void TearDown() override {
+    platform::SetMessageBoxHandler(nullptr);
+    platform::StopWindowSystem();
+  }
+  static int Take(std::vector<int>& from) {
+    int v = from.front();
+    from.erase(from.begin());
+    return v;
+  }
+  void Pump(Plinth::CrashWindowsUi& ui) {
+    while (ui.Pump()) {
+    }
+  }
+  void Click(Plinth::CrashWindowsUi& ui, platform::FormWindow* form, int id) {
+    ASSERT_NE(form, nullptr);
+    platform::IntRect r = form->ControlRect(id);
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    hb->Press(form->Handle(), 0, x, y);
+    hb->Release(form->Handle(), 0, x, y);
+    Pump(ui);
+  }
+  // Lets the virtual clock run, one 20 ms step at a time, with the timers firing.
+  void Wait(Plinth::CrashWindowsUi& ui, int ms) {
+    for (int t = 0; t < ms; t += 20) {
+      hb->Clock().AdvanceMs(20);
+      Pump(ui);
+    }
+  }
+  bool Shown(platform::FormWindow* form) {
+    return form && hb->Window(form->Handle()) && hb->Window(form->Handle())->show != platform::SW_HIDE;
+  }
+  uint32_t Pixel(platform::FormWindow* form, int x, int y) { return form->Pixels()[size_t(y * form->Width() + x)]; }
+  // The lowest green value inside a control, its frame left out.
+  uint32_t Darkest(platform::FormWindow* form, int id) {
+    platform::IntRect r = form->ControlRect(id);
+    uint32_t darkest = 0xFF;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+      for (int x = r.left + 2; x < r.right - 2; ++x) darkest = std::min(darkest, Pixel(form, x, y) >> 8 & 0xFF);
+    return darkest;
+  }
+
+  platform::HeadlessBackend* hb = nullptr;
+  std::vector<std::string> boxes;
+  std::vector<int> answers;
+};
+
+using Ui = Plinth::CrashWindowsUi;
+
+TEST_F(CrashWindowsUiTest, WithoutAServerOnlyCloseNowIsOffered) {
+  FakeUpload up;
+  Ui ui(up, true, "", true, [](const std::string&) {});
+  ui.Open("header", "Exception: Access Violation\r\nModule: kandrel");
+  platform::FormWindow* fatal = ui.FatalErrorWindow();
+  ASSERT_TRUE(Shown(fatal));
+  EXPECT_EQ(hb->Window(fatal->Handle())->spec.title, "Fatal Error!");
+  EXPECT_EQ(fatal->ControlRect(Ui::kCloseNow), (platform::IntRect{8, 268, 392, 292}));
+  EXPECT_EQ(fatal->ControlRect(Ui::kSendReport), platform::IntRect{});
+  EXPECT_EQ(fatal->GetText(Ui::kReportText), "Exception: Access Violation\r\nModule: kandrel");
+  // A raised button: light top-left edge, dark bottom-right; held down it turns over.
+  EXPECT_EQ(Pixel(fatal, 8, 268), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(fatal, 391, 291), 0x404040u);
+  hb->Press(fatal->Handle(), 0, 200, 280);
+  Pump(ui);
+  EXPECT_EQ(Pixel(fatal, 8, 268), 0x404040u);
+  EXPECT_FALSE(ui.Flow().Closing());
+  // Released away from the button: no press.
+  hb->Release(fatal->Handle(), 0, 200, 100);
+  Pump(ui);
+  EXPECT_FALSE(ui.Flow().Closing());
+  Click(ui, fatal, Ui::kCloseNow);
+  EXPECT_TRUE(ui.Flow().Closing());
+
+  // Closing the window ends the sequence too; a disabled Send Report does nothing.
+  Ui noApp(up, false, "reports.invalid", true, [](const std::string&) {});
+  noApp.Open("header", "report");
+  EXPECT_FALSE(noApp.FatalErrorWindow()->IsEnabled(Ui::kSendReport));
+  // Labels: solid black where enabled, nothing darker than grey where disabled.
+  EXPECT_EQ(Darkest(noApp.FatalErrorWindow(), Ui::kCloseNow), 0u);
+  EXPECT_EQ(Darkest(noApp.FatalErrorWindow(), Ui::kSendReport), 0x80u);
+  Click(noApp, noApp.FatalErrorWindow(), Ui::kSendReport);
+  EXPECT_EQ(noApp.DetailsWindow(), nullptr);
+  hb->Signal(noApp.FatalErrorWindow()->Handle(), platform::NativeEvent::Kind::CloseRequest);
+  Pump(noApp);
+  EXPECT_TRUE(noApp.Flow().Closing());
+}
+
+// Nobody can see a window on this backend: the report, its title and where it was saved go to
+// standard error instead, and nothing waits for an answer.
+TEST_F(CrashWindowsUiTest, WithoutADisplayTheReportGoesToStandardError) {
+  Plinth::CrashWindowState::Get().reportServer = "reports.invalid";
+  testing::internal::CaptureStderr();
+  Plinth::ShowFatalErrorWindow("Exception at 0001:00000010", "Exception: Access Violation", "/tmp/x/crash.txt", true);
+  const std::string err = testing::internal::GetCapturedStderr();
+  Plinth::CrashWindowState::Get().reportServer.clear();
+  EXPECT_EQ(err, "Exception at 0001:00000010\nThe report was saved to /tmp/x/crash.txt\n\nException: Access Violation\n");
+  EXPECT_TRUE(boxes.empty());
+}
+
+// The wheel scrolls the report, never past its first or last page.
+TEST_F(CrashWindowsUiTest, TheReportScrollsWithinItsLines) {
+  FakeUpload up;
+  Ui ui(up, true, "", true, [](const std::string&) {});
+  std::string report;
+  for (int i = 0; i < 60; ++i) report += "frame " + std::to_string(i) + "\r\n";
+  ui.Open("header", report);
+  platform::FormWindow* fatal = ui.FatalErrorWindow();
+  const std::vector<uint32_t> top = fatal->Pixels();
+  auto wheel = [&](int notches) {
+    hb->Wheel(fatal->Handle(), notches, 100, 150);
+    Pump(ui);
+    return fatal->Pixels();
+  };
+  EXPECT_NE(wheel(-1), top);
+  const std::vector<uint32_t> bottom = wheel(-100);
+  EXPECT_NE(wheel(1), bottom);
+  EXPECT_EQ(wheel(100), top);
+}
+
+TEST_F(CrashWindowsUiTest, TypedTextIsUploadedAndAFailedUploadIsRetried) {
+  FakeUpload up;
+  std::vector<std::string> uploads;
+  Ui ui(up, true, "reports.invalid:8080", true, [&](const std::string& text) {
+    uploads.push_back(text);
+    up.result = Plinth::HTTPTransfer::kInProgress;
+  });
+  ui.Open("header", "report");
+  Click(ui, ui.FatalErrorWindow(), Ui::kSendReport);
+  platform::FormWindow* details = ui.DetailsWindow();
+  ASSERT_TRUE(Shown(details));
+  EXPECT_FALSE(Shown(ui.FatalErrorWindow()));
+  EXPECT_EQ(hb->Window(details->Handle())->spec.title, "Error Details");
+  EXPECT_EQ(details->Focus(), Ui::kUserTextEdit);
+
+  hb->Type(details->Handle(), "It froze");
+  hb->KeyDown(details->Handle(), platform::VK_RETURN);
+  hb->KeyUp(details->Handle(), platform::VK_RETURN);
+  hb->Type(details->Handle(), "then crashedX");
+  hb->KeyDown(details->Handle(), platform::VK_BACK);
+  hb->KeyUp(details->Handle(), platform::VK_BACK);
+  Pump(ui);
+  EXPECT_EQ(details->GetText(Ui::kUserTextEdit), "It froze\r\nthen crashed");
+  Click(ui, details, Ui::kContinue);
+  ASSERT_EQ(uploads, std::vector<std::string>{"It froze\r\nthen crashed"});
+  platform::FormWindow* progress = ui.ProgressWindow();
+  ASSERT_TRUE(Shown(progress));
+  EXPECT_FALSE(Shown(details));
+  EXPECT_EQ(hb->Window(progress->Handle())->spec.title, "Submitting Report");
+
+  // One more dot each second.
+  EXPECT_EQ(progress->GetText(Ui::kPleaseWait), "Please Wait");
+  Wait(ui, 2000);
+  EXPECT_EQ(progress->GetText(Ui::kPleaseWait), "Please Wait . .");
+
+  up.result = Plinth::HTTPTransfer::kConnectFailed;
+  answers = {platform::IDRETRY};
+  Wait(ui, 20);
+  ASSERT_EQ(boxes, std::vector<std::string>{"Connection Failed: Failed to connect to server."});
+  EXPECT_EQ(up.rearms, 1);
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[1], uploads[0]);
+  EXPECT_FALSE(ui.Flow().Closing());
+  up.result = Plinth::HTTPTransfer::kDone;
+  Wait(ui, 20);
+  EXPECT_TRUE(ui.Flow().Closing());
+}
+
+TEST_F(CrashWindowsUiTest, AbortInTheProgressWindowWaitsForTheTransfer) {
+  FakeUpload up;
+  Ui ui(up, true, "reports.invalid", true, [&](const std::string&) {
+    up.running = true;
+    up.result = Plinth::HTTPTransfer::kInProgress;
+  });
+  ui.Open("header", "report");
+  Click(ui, ui.FatalErrorWindow(), Ui::kSendReport);
+  Click(ui, ui.DetailsWindow(), Ui::kContinue);
+  Click(ui, ui.ProgressWindow(), Ui::kProgressAbort);
+  EXPECT_EQ(up.aborts, 1);
+  Wait(ui, 100);
+  EXPECT_FALSE(ui.Flow().Closing());
+  up.running = false;
+  up.result = Plinth::HTTPTransfer::kAborted;
+  Wait(ui, 20);
+  EXPECT_TRUE(ui.Flow().Closing());
+
+  // Abort in the details window ends the sequence without an upload.
+  Ui details(up, true, "reports.invalid", true, [](const std::string&) { FAIL(); });
+  details.Open("header", "report");
+  Click(details, details.FatalErrorWindow(), Ui::kSendReport);
+  Click(details, details.DetailsWindow(), Ui::kDetailsAbort);
+  EXPECT_TRUE(details.Flow().Closing());
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "engine/fonts/SysFont.h"
+#include "engine/graphics/DDImage.h"
+#include "engine/graphics/DDInterface.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "../graphics/test_display.h"
+#include "platform/system/dxresult.h"
 
 namespace Plinth {
 namespace {
@@ -41,79 +45,136 @@ TEST(SysFontTest, WidthsHaveNoKerning) {
   EXPECT_EQ(font.TextWidth("AV"), font.GetSystemFont()->TextWidth("AV"));
 }
 
-TEST(SysFontTest, TextCellStartsOneBelowBaselineMinusAscent) {
-  SysFont font(nullptr, "SansSerif", 10);
-  MemoryImage image;
-  image.Allocate(40, 30);
-  Graphics g(&image);
-  g.MoveOrigin(2, 3);
-  g.SetFont(&font);
-  g.SetColor(Color(255, 200, 100, 7));  // alpha is not used
-  g.DrawText("Hg", 5, 14);
+// Text goes onto display surfaces of every depth the display runs at.
+class SurfaceTextTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    images.clear();
+    display.reset();
+    kandrel::test::ForgetTestDisplay();
+  }
+  void Open(int bits, bool is555 = false) {
+    images.clear();
+    display = kandrel::test::OpenTestDisplay(platform::DesktopOfDepth(bits, is555), 64);
+    ASSERT_NE(display, nullptr);
+  }
+  DDImage* Make(int w, int h, uint32_t fill = 0xFF000000) {
+    images.push_back(std::make_unique<DDImage>(display.get()));
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), fill);
+    images.back()->SetPixels(pixels.data(), w, h, true);
+    return images.back().get();
+  }
+  static std::vector<uint32_t> Words(DDImage* image) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < image->mHeight; ++y)
+      for (int x = 0; x < image->mWidth; ++x) out.push_back(image->PeekSurface()->PixelAt(x, y));
+    return out;
+  }
 
-  std::vector<uint32_t> expected(40 * 30, 0);
-  platform::PixelBuffer buffer{expected.data(), 160, 40, 30, platform::PixelLayout::ARGB8888};
-  font.GetSystemFont()->DrawText(buffer, 2 + 5, 3 + 14 - 12 + 1, "Hg", 0xFFC864, platform::ClipBox{0, 0, 40, 30});
-  const uint32_t* pixels = image.GetPixels();
-  EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + 40 * 30), expected);
-  EXPECT_NE(expected, std::vector<uint32_t>(40 * 30, 0));
+  std::unique_ptr<DDInterface> display;
+  std::vector<std::unique_ptr<DDImage>> images;
+};
+
+TEST_F(SurfaceTextTest, TextCellStartsOneBelowBaselineMinusAscentAtEveryDepth) {
+  struct Case {
+    int bits;
+    bool is555;
+    platform::PixelLayout layout;
+  };
+  for (const Case& c : {Case{32, false, platform::PixelLayout::XRGB8888}, Case{16, false, platform::PixelLayout::RGB565},
+                        Case{16, true, platform::PixelLayout::XRGB1555}}) {
+    SCOPED_TRACE(c.bits * 10 + c.is555);
+    Open(c.bits, c.is555);
+    SysFont font(nullptr, "SansSerif", 10);
+    DDImage* image = Make(40, 30);
+    Graphics g(image);
+    g.MoveOrigin(2, 3);
+    g.SetFont(&font);
+    g.SetColor(Color(255, 200, 100, 7));  // alpha is not used
+    g.DrawText("Hg", 5, 14);
+
+    // The same text drawn straight into a buffer of the surface's format, black beneath.
+    std::vector<uint32_t> wide(40 * 30, 0);
+    std::vector<uint16_t> narrow(40 * 30, 0);
+    platform::PixelBuffer buffer{c.bits == 32 ? static_cast<void*>(wide.data()) : narrow.data(), 40 * c.bits / 8, 40,
+                                 30, c.layout};
+    font.GetSystemFont()->DrawText(buffer, 2 + 5, 3 + 14 - font.GetAscent() + 1, "Hg", 0xFFC864,
+                                   platform::ClipBox{0, 0, 40, 30});
+    if (c.bits == 16) wide.assign(narrow.begin(), narrow.end());
+    ASSERT_NE(image->PeekSurface(), nullptr);
+    EXPECT_EQ(Words(image), wide);
+    EXPECT_NE(wide, std::vector<uint32_t>(40 * 30, 0));
+    // The surface holds the picture now; the pixels come back from it.
+    EXPECT_EQ(image->PeekPixels(), nullptr);
+    EXPECT_EQ(image->GetPixels()[0], 0xFF000000u);
+  }
 }
 
-TEST(SysFontTest, ClipOfTheGraphicsHolds) {
+TEST_F(SurfaceTextTest, ClipOfTheGraphicsHolds) {
+  Open(32);
   SysFont font(nullptr, "SansSerif", 14);
-  MemoryImage image;
-  image.Allocate(40, 30);
-  Graphics g(&image);
+  DDImage* image = Make(40, 30);
+  Graphics g(image);
   g.SetFont(&font);
+  g.SetColor(Color(255, 255, 255));
   g.ClipTo(0, 0, 8, 30);
   g.DrawText("WWW", 0, 20);
-  const uint32_t* pixels = image.GetPixels();
+  const std::vector<uint32_t> words = Words(image);
   bool inside = false;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) {
       if (x >= 8) {
-        EXPECT_EQ(pixels[y * 40 + x], 0u) << x << "," << y;
+        EXPECT_EQ(words[y * 40 + x], 0u) << x << "," << y;
       } else {
-        inside |= pixels[y * 40 + x] != 0;
+        inside |= words[y * 40 + x] != 0;
       }
     }
   EXPECT_TRUE(inside);
 }
 
-class FakeSurface : public SurfaceTextAccess {
- public:
-  bool BeginText(Image* image, platform::PixelBuffer& buffer) override {
-    if (image != target) return false;
-    buffer = platform::PixelBuffer{pixels.data(), 64, 32, 20, platform::PixelLayout::RGB565};
-    return true;
-  }
-  void EndText(Image*) override { ++ended; }
-  Image* target = nullptr;
-  std::vector<uint16_t> pixels = std::vector<uint16_t>(32 * 20, 0);
-  int ended = 0;
-};
-
-TEST(SysFontTest, DisplaySurfacesLendTheirPixelsThroughTheHook) {
+TEST_F(SurfaceTextTest, AHeldLockIsLetGoForTheTextAndTakenAgain) {
+  Open(16);
   SysFont font(nullptr, "SansSerif", 10);
-  FakeSurface surface;
-  MemoryImage onSurface;
-  onSurface.Allocate(32, 20);
-  surface.target = &onSurface;
-  SysFont::SetSurfaceTextAccess(&surface);
-  Graphics g(&onSurface);
+  DDImage* image = Make(32, 20);
+  ASSERT_TRUE(image->LockPixels());
+  Graphics g(image);
   g.SetFont(&font);
   g.SetColor(Color(255, 255, 255));
   g.DrawText("Hi", 1, 14);
-  SysFont::SetSurfaceTextAccess(nullptr);
-  EXPECT_EQ(surface.ended, 1);
-  EXPECT_NE(surface.pixels, std::vector<uint16_t>(32 * 20, 0));
-  EXPECT_EQ(onSurface.GetPixels()[0], 0u);  // the memory pixels were not the target
+  EXPECT_EQ(image->mLockCount, 1);
+  ASSERT_NE(image->mSurfaceDesc.lpSurface, nullptr);
+  // Locked again: no device context while the lock stands.
+  platform::SurfaceDC* dc = nullptr;
+  EXPECT_TRUE(platform::FAILED(image->PeekSurface()->GetDC(&dc)));
+  ASSERT_TRUE(image->UnlockPixels());
+  EXPECT_NE(Words(image), std::vector<uint32_t>(32 * 20, 0));
+}
 
-  // An image that has no pixels of its own draws nothing.
+TEST_F(SurfaceTextTest, ImagesWithoutADisplaySurfaceTakeNoText) {
+  Open(32);
+  SysFont font(nullptr, "SansSerif", 10);
+  auto draw = [&](Image* image) {
+    Graphics g(image);
+    g.SetFont(&font);
+    g.SetColor(Color(255, 255, 255));
+    g.DrawText("Hi", 1, 14);
+  };
+  // A memory image is not drawn on by the system font.
+  MemoryImage memory(nullptr);
+  memory.Allocate(32, 20);
+  memory.ClearPixels();
+  draw(&memory);
+  EXPECT_EQ(std::vector<uint32_t>(memory.GetPixels(), memory.GetPixels() + 32 * 20),
+            std::vector<uint32_t>(32 * 20, 0));
+  // Translucent pixels never go onto a surface.
+  DDImage* glass = Make(32, 20, 0x80000000);
+  draw(glass);
+  EXPECT_EQ(glass->PeekSurface(), nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(glass->GetPixels(), glass->GetPixels() + 32 * 20),
+            std::vector<uint32_t>(32 * 20, 0x80000000));
+  // Nor on an image without pixels of its own.
   Image bare;
-  Graphics none(&bare);
-  none.SetFont(&font);
-  none.DrawText("Hi", 0, 10);
+  draw(&bare);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/util/Matrix.h"
 #include "engine/raster/SpanFillers.h"
 #include "platform/ddraw/present.h"
+#include "test_display.h"
 
 using namespace Plinth;
 using platform::DesktopOfDepth;
@@ -40,18 +41,12 @@ class DDImageTest : public ::testing::Test {
     images.clear();
     display.reset();
     ImageHost::SetCurrent(previous);
-    platform::ResetDesktopSettings();
-    platform::ForgetPresentedFrames();
+    kandrel::test::ForgetTestDisplay();
   }
   void Open(DesktopSettings desktop) {
     images.clear();
-    desktop.width = 32;
-    desktop.height = 32;
-    platform::SetDesktopSettings(desktop);
-    display = std::make_unique<DDInterface>(nullptr);
-    display->mWidth = 32;
-    display->mHeight = 32;
-    ASSERT_EQ(display->Open(0, true), DDInterface::RESULT_OK);
+    display = kandrel::test::OpenTestDisplay(desktop, 32);
+    ASSERT_NE(display, nullptr);
     host.display = display.get();
   }
   void Open16() { Open(DesktopOfDepth(16)); }
