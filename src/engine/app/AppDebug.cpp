@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "engine/app/PlinthAppBase.h"
-#include "engine/app/TextureFigures.h"
 #include "engine/fonts/SysFont.h"
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/DDInterface.h"
+#include "engine/graphics/D3DTester.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/TextureSet.h"
 #include "engine/imagelib/image_lib.h"
 #include "engine/util/ModValFileMap.h"
 #include "engine/util/Paths.h"
@@ -70,7 +71,7 @@ ImageSizes SizesOf(MemoryImage* image) {
   if (image->PeekPixels()) s.bits = 4 * n;
   if (image->HasPaletteForm()) s.palettized = n + 1024;
   if (auto* dd = dynamic_cast<DDImage*>(image); dd && dd->PeekSurface()) s.surface = 4 * n;
-  s.texture = TextureFiguresOf(*image).bytes;
+  if (image->mTextureSet) s.texture = image->mTextureSet->mTextureBytes;
   if (image->PeekDisplayCopy()) s.nativeAlpha = image->HasPaletteForm() ? 1024 : 4 * n;
   if (image->PeekAlphaRuns()) s.alphaRuns = n;
   if (image->PeekAdditiveRuns()) s.additiveRuns = n;
@@ -353,7 +354,7 @@ void PlinthAppBase::DumpImages() {
     page += SizeCell("mBits", s.bits);
     page += SizeCell("Palletized", s.palettized);
     page += SizeCell("DDSurface", s.surface);
-    page += Cell(s.texture ? std::string("Texture<BR>") + TextureFormatName(TextureFiguresOf(*image).format) + "<BR>" +
+    page += Cell(s.texture ? std::string("Texture<BR>") + TextureFormatName(image->mTextureSet->mFormat) + "<BR>" +
                                  GroupThousands(s.texture)
                            : "&nbsp;");
     page += FlagCell("Volatile", image->mVolatile);
@@ -403,26 +404,27 @@ std::string PlinthAppBase::VideoStatsText() {
     caps.dwCaps = platform::DDSCAPS_VIDEOMEMORY;
     if (platform::FAILED(mDDInterface->mDD7->GetAvailableVidMem(&caps, &total, &free))) total = free = 0;
   }
-  const uint32_t formats[4] = {1, 2, 4, 8};
+  const uint32_t formats[4] = {TEXFMT_A8R8G8B8, TEXFMT_A4R4G4B4, TEXFMT_R5G6B5, TEXFMT_PALETTE8};
   int counts[4] = {};
   int bytes[4] = {};
   int textureBytes = 0;
   {
     ScopedLock lock(ImageLock());
     for (MemoryImage* image : mRegisteredImages) {
-      const TextureFigures set = TextureFiguresOf(*image);
-      if (!set.present) continue;
-      textureBytes += set.bytes;
+      const TextureSet* set = image->mTextureSet;
+      if (!set) continue;
+      textureBytes += set->mTextureBytes;
       for (int f = 0; f < 4; ++f) {
-        if (set.format != formats[f]) continue;
+        if (set->mFormat != formats[f]) continue;
         ++counts[f];
-        bytes[f] += set.bytes;
+        bytes[f] += set->mTextureBytes;
       }
     }
   }
-  // No 3-D tester is kept beside the display, so a pass cannot be told from a pass without
-  // failure.
-  const char* verdict = Is3DTestPassed() ? "Supported" : "Unsupported";
+  // A pass that left a warning is supported but not recommended.
+  const D3DTester* tester = mDDInterface ? mDDInterface->mD3DTester.get() : nullptr;
+  const char* verdict = "Unsupported";
+  if (tester && tester->mFailureReason.empty()) verdict = tester->mWarning.empty() ? "Recommended" : "Supported";
   std::string text = FormatText("3D-Mode is %s (3D is %s on this system)\r\n\r\n", Is3DActive() ? "On" : "Off", verdict);
   text += FormatText("Video Memory: %s/%s KB\r\n\r\n", GroupThousands(static_cast<int>((total - free) / 1024)).c_str(),
                      GroupThousands(static_cast<int>(total / 1024)).c_str());
