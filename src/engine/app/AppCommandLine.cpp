@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/app/PlinthAppBase.h"
+#include "engine/util/Paths.h"
 #include "engine/util/Strings.h"
 #include "platform/system/command_line.h"
 #include "platform/system/file.h"
@@ -54,21 +55,8 @@ int PlinthAppBase::FindDemoFiles(const std::string& prefix, int keep, bool delet
   const size_t cut = prefix.find_last_of("\\/");
   const std::string folder = cut == std::string::npos ? "." : prefix.substr(0, cut);
   const std::string base = cut == std::string::npos ? prefix : prefix.substr(cut + 1);
-  std::vector<platform::DirEntry> entries;
-  platform::ListDirectory(platform::NativePath(folder), entries);
-  std::vector<int> numbers;
-  for (const platform::DirEntry& e : entries) {
-    if (e.isDirectory || e.name.size() <= base.size() + 4) continue;
-    if (e.name.compare(0, base.size(), base) != 0) continue;
-    if (e.name.compare(e.name.size() - 4, 4, ".dmo") != 0) continue;
-    const std::string digits = e.name.substr(base.size(), e.name.size() - base.size() - 4);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-    int n = 0;
-    if (digits.size() > 9 || !ParseInteger(digits, n)) continue;
-    numbers.push_back(n);
-  }
+  const std::vector<int> numbers = NumberedFilesIn(folder, base, ".dmo");
   if (numbers.empty()) return 0;
-  std::sort(numbers.begin(), numbers.end());
   if (deleteOldest && static_cast<int>(numbers.size()) > keep - 1)
     platform::DeleteFile(platform::NativePath(prefix + std::to_string(numbers.front()) + ".dmo"));
   return numbers.back();

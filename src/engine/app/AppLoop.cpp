@@ -236,6 +236,7 @@ bool PlinthAppBase::PaintDirtyWidgets() {
     mLastPassDrewNothing = true;
     return false;
   }
+  UpdateOverlays();
   const uint32_t now = TickCount();
   if (now - mLastIdleCheck > 1000) {
     mLastIdleCheck = now;
@@ -252,6 +253,7 @@ bool PlinthAppBase::PaintDirtyWidgets() {
       mLastPassDrewNothing = false;
       ++mDrawCount;
       mDrawTime += static_cast<int>(paintTime);
+      PlaceOverlays();
       if (mWaitForVSync && mWindowIsWindowed && mDDInterface) {
         const uint32_t since = TickCount() - mLastPresentTime;
         const uint32_t per = static_cast<uint32_t>(std::max(mDDInterface->mMillisPerRefresh, 0));

@@ -200,7 +200,6 @@ void PlinthAppBase::HideApplication() {
 }
 
 bool PlinthAppBase::IsAltShortcutKey(int character) { return character == 'r' || character == 'R'; }
-bool PlinthAppBase::OnDebugKey(int) { return false; }
 bool PlinthAppBase::OnRawKeyDown(int, bool, bool) { return false; }
 
 }  // namespace Plinth

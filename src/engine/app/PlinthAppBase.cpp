@@ -110,6 +110,7 @@ PlinthAppBase::~PlinthAppBase() {
   delete mResourceManager;
   mResourceManager = nullptr;
   DeleteSharedImages();
+  ReleaseOverlays();
   delete mDDInterface;
   mDDInterface = nullptr;
   DeleteAudio();

@@ -281,6 +281,25 @@ class PlinthAppBase : public ButtonListener,
   static constexpr int kCursorCount = 13;
   static constexpr uint32_t kFrameTimerId = 100;
 
+  // Developer facilities: overlays, screenshots, the image dump and video statistics.
+  // The drawing pass updates the overlay images (frame rate or pointer position, and the demo's
+  // remaining time while one plays) and places them in the bottom right corner of the screen.
+  void DrawFrameRateOverlay();
+  void DrawPointerOverlay(int x, int y);
+  void DrawDemoTimeOverlay();
+  void UpdateOverlays();
+  void PlaceOverlays();
+  // "_screenshots/imageN.png" with N one above the largest present.
+  void TakeScreenshot();
+  // "_dump/imagelist.html" with a PNG and a thumbnail of every registered image.
+  void DumpImages();
+  void ShowVideoStats();
+  std::string VideoStatsText();
+  // The overlay images live on the display: they go before it does.
+  void ReleaseOverlays();
+  struct OverlayState;
+  OverlayState* mOverlayState = nullptr;
+
  protected:
   // Where the application makes its display and sound manager; a test replaces them.
   virtual DDInterface* NewDisplayInterface();

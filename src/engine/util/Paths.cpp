@@ -1,9 +1,11 @@
 #include "engine/util/Paths.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/system/file.h"
 #include "platform/system/folders.h"
+#include "engine/util/Strings.h"
 
 namespace Plinth {
 
@@ -90,6 +92,24 @@ bool RemoveDirectoryTree(const std::string& path) {
 
 std::string CurrentDirectory() { return platform::CurrentFolder(); }
 
+std::vector<int> NumberedFilesIn(const std::string& folder, const std::string& stem, const std::string& extension) {
+  std::vector<platform::DirEntry> entries;
+  platform::ListDirectory(platform::NativePath(folder), entries);
+  std::vector<int> numbers;
+  const size_t fixed = stem.size() + extension.size();
+  for (const platform::DirEntry& e : entries) {
+    if (e.isDirectory || e.name.size() <= fixed) continue;
+    if (e.name.compare(0, stem.size(), stem) != 0) continue;
+    if (e.name.compare(e.name.size() - extension.size(), extension.size(), extension) != 0) continue;
+    const std::string digits = e.name.substr(stem.size(), e.name.size() - fixed);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    int n = 0;
+    if (digits.size() > 9 || !ParseInteger(digits, n)) continue;
+    numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
 int64_t FileModificationTime(const std::string& path) { return platform::FileModifiedTime(path); }
 
 std::string ResolveRelativePath(const std::string& relative, const std::string& base) {
