@@ -58,10 +58,16 @@ void PlinthAppBase::ChangeScreenMode(bool windowed, bool use3D, bool force) {
   mWindowed = windowed;
   CreateMainWindow();
   if (mMainWindow) {
-    ShowAppWindow(mMainWindow, SW_SHOW);
-    if (!mLinkPending) SetForegroundAppWindow(mMainWindow);
+    // A browser just opened for a link keeps the focus.
+    if (mLinkPending) {
+      ShowAppWindow(mMainWindow, SW_SHOWNOACTIVATE);
+    } else {
+      ShowAppWindow(mMainWindow, SW_SHOWNORMAL);
+      SetForegroundAppWindow(mMainWindow);
+    }
   }
-  SetSoundWindow(windowed);
+  // The mode the window ended in: a refused mode has already switched to the other one.
+  SetSoundWindow(mWindowed);
 }
 
 void PlinthAppBase::SetWindowed(bool windowed) { ChangeScreenMode(windowed, Is3DActive(), false); }
@@ -92,6 +98,17 @@ void PlinthAppBase::SwitchRenderer(bool use3D, bool reopen) {
 
 void PlinthAppBase::ApplyRefreshRate() {
   if (mDDInterface) mRefreshRate = mDDInterface->mRefreshRate;
+  RecordDisplayOpened();
+}
+
+void PlinthAppBase::SetDrawInVideoMemory(bool inVideoMemory) {
+  if (inVideoMemory == mDrawInVideoMemory) return;
+  mDrawInVideoMemory = inVideoMemory;
+  // The display keeps its draw surface where it is (our surfaces all live in memory); the frame is
+  // drawn again onto the screen image all the same.
+  if (!mDDInterface) return;
+  mWidgetManager->SetTargetImage(mDDInterface->ScreenImage());
+  mWidgetManager->SetAllDirty();
 }
 
 // System pop-ups and message boxes.

@@ -73,7 +73,6 @@ void PlinthAppBase::CreateMainWindow() {
     OpenDisplayFailed(result);
     return;
   }
-  RecordDisplayOpened();
   FinishMainWindow();
 }
 

@@ -138,6 +138,7 @@ class PlinthAppBase : public ButtonListener,
   virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
   virtual void SetWindowed(bool windowed);
   virtual void ReapplyScreenMode();
+  virtual void SetDrawInVideoMemory(bool inVideoMemory);
   // The application's dialogs by id; a new dialog under a taken id replaces the old one.
   virtual Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
                              const std::string& footer, int buttonMode);

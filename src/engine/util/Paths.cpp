@@ -90,6 +90,8 @@ bool RemoveDirectoryTree(const std::string& path) {
 
 std::string CurrentDirectory() { return platform::CurrentFolder(); }
 
+int64_t FileModificationTime(const std::string& path) { return platform::FileModifiedTime(path); }
+
 std::string ResolveRelativePath(const std::string& relative, const std::string& base) {
   if (relative.size() >= 2 && relative[1] == ':') return relative;
   const bool anyBackslash =

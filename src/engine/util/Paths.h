@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace Plinth {
@@ -21,6 +22,8 @@ void MakeDirectoryPath(const std::string& path);
 // failures and reports whether everything went.
 bool RemoveDirectoryTree(const std::string& path);
 std::string CurrentDirectory();
+// Last write time in seconds since 1 January 1970; 0 when the file is not found.
+int64_t FileModificationTime(const std::string& path);
 
 // Joins a relative path to a base folder, consuming leading "." and ".." components. A path
 // with a drive ("D:...") is returned as it is.

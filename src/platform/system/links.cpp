@@ -5,11 +5,22 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
 
 namespace platform {
+
+namespace {
+std::mutex gOpenerLock;
+LinkOpener gOpener;
+}  // namespace
+
+void SetLinkOpener(LinkOpener opener) {
+  std::lock_guard<std::mutex> lock(gOpenerLock);
+  gOpener = std::move(opener);
+}
 
 bool IsOpenableLink(const std::string& link) {
   std::string lower;
@@ -26,6 +37,12 @@ bool IsOpenableLink(const std::string& link) {
 
 bool OpenLink(const std::string& link) {
   if (!IsOpenableLink(link)) return false;
+  LinkOpener opener;
+  {
+    std::lock_guard<std::mutex> lock(gOpenerLock);
+    opener = gOpener;
+  }
+  if (opener) return opener(link);
   char program[] = "xdg-open";
   std::string arg = link;
   char* argv[] = {program, arg.data(), nullptr};

@@ -138,6 +138,11 @@ class SdlBackend : public WindowBackend {
       SDL_HideWindow(w);
     } else if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE) {
       SDL_MinimizeWindow(w);
+    } else if (command == SW_SHOWNOACTIVATE) {
+      // Leaves the focus where it is (a browser the program just opened keeps it).
+      SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+      SDL_ShowWindow(w);
+      SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
     } else {
       SDL_ShowWindow(w);
       if (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w);

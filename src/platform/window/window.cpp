@@ -606,7 +606,10 @@ bool ShowAppWindow(WindowHandle window, int command) {
     case SW_SHOWMINIMIZED: r->show = SW_SHOWMINIMIZED; break;
     default: r->show = SW_SHOWNORMAL; break;
   }
-  if (r->native && backend) backend->ShowNative(window, r->show == SW_SHOWNORMAL ? SW_SHOW : r->show);
+  // The backend hears SW_SHOW, SW_SHOWNOACTIVATE, SW_SHOWMINIMIZED or SW_HIDE.
+  int native = r->show == SW_SHOWNORMAL ? SW_SHOW : r->show;
+  if (command == SW_SHOWNOACTIVATE) native = SW_SHOWNOACTIVATE;
+  if (r->native && backend) backend->ShowNative(window, native);
   const IntRect c = ClientScreenRect(*r);
   if (r->show == SW_SHOWMINIMIZED && before != SW_SHOWMINIMIZED) {
     PostLocked(window, WM_SIZE, SIZE_MINIMIZED, 0);

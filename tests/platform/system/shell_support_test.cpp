@@ -107,6 +107,19 @@ TEST(Links, OnlyWebAndMailLinksAreOpenedAndNeverThroughAShell) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/x"));
 }
 
+TEST(Links, AnInstalledOpenerStandsInForTheDesktopsOnOpenableLinksOnly) {
+  std::vector<std::string> seen;
+  SetLinkOpener([&](const std::string& link) {
+    seen.push_back(link);
+    return link.find("refused") == std::string::npos;
+  });
+  EXPECT_TRUE(OpenLink("https://example.org/"));
+  EXPECT_FALSE(OpenLink("https://example.org/refused"));
+  EXPECT_FALSE(OpenLink("file:///etc/passwd"));
+  SetLinkOpener(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"https://example.org/", "https://example.org/refused"}));
+}
+
 TEST(CommandLine, ArgumentsJoinIntoOneLine) {
   EXPECT_EQ(JoinCommandLine({"/opt/k/kandrel", "-record", "-demofile=my demo.dmo"}),
             "\"/opt/k/kandrel\" -record \"-demofile=my demo.dmo\"");
