@@ -403,26 +403,14 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
 }
 #else
-// A texel's channels spread over two words, one channel in each 32-bit half (blue and red, green
-// and alpha), so that each multiply weighs two channels at once.
-inline void Spread(uint32_t p, uint64_t& br, uint64_t& ga) {
-    br = (p & 0xFFu) | (uint64_t(p & 0xFF0000u) << 16);
-    ga = ((p >> 8) & 0xFFu) | (uint64_t(p & 0xFF000000u) << 8);
-}
-
-// Weighs the four texels around a point: across by wx, then down by wy, each in 1/256ths.
 inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx, uint32_t wy) {
-    uint64_t br00, ga00, br10, ga10, br01, ga01, br11, ga11;
-    Spread(p00, br00, ga00);
-    Spread(p10, br10, ga10);
-    Spread(p01, br01, ga01);
-    Spread(p11, br11, ga11);
-    const uint64_t ix = 256 - wx, iy = 256 - wy;
-    const uint64_t round = 0x0000800000008000u;
-    const uint64_t br = ((br00 * ix + br10 * wx) * iy + (br01 * ix + br11 * wx) * wy + round) >> 16;
-    const uint64_t ga = ((ga00 * ix + ga10 * wx) * iy + (ga01 * ix + ga11 * wx) * wy + round) >> 16;
-    return uint32_t(br & 0xFF) | uint32_t((br >> 16) & 0xFF0000u) | uint32_t((ga & 0xFF) << 8) |
-           uint32_t((ga >> 8) & 0xFF000000u);
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        const uint32_t top = ((p00 >> s) & 0xFF) * (256 - wx) + ((p10 >> s) & 0xFF) * wx;
+        const uint32_t bot = ((p01 >> s) & 0xFF) * (256 - wx) + ((p11 >> s) & 0xFF) * wx;
+        out |= ((top * (256 - wy) + bot * wy + 32768) >> 16) << s;
+    }
+    return out;
 }
 #endif
 
