@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "engine/audio/dsound_manager.h"
 #include "engine/graphics/DDInterface.h"
@@ -168,7 +167,7 @@ void PlinthAppBase::ExitWithCode(int code) {
   std::fflush(nullptr);
   if (mLoadingThreadStarted && !mLoadingThreadFinished) {
     // The loading thread cannot be stopped; static destructors must not run under it.
-    _exit(code);
+    std::_Exit(code);
   }
   if (mLoadingThread.joinable()) mLoadingThread.join();
   std::exit(code);

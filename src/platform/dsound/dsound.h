@@ -3,26 +3,9 @@
 // with volume, pan, frequency and looping, mixed by our own mixer into the one audio device.
 #include <cstdint>
 
+#include "platform/system/dxresult.h"
+
 namespace platform {
-
-using HRESULT = int32_t;
-
-constexpr HRESULT DS_OK = 0;
-constexpr HRESULT DSERR_GENERIC = static_cast<HRESULT>(0x80004005);
-constexpr HRESULT DSERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001);
-constexpr HRESULT DSERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
-constexpr HRESULT DSERR_INVALIDPARAM = static_cast<HRESULT>(0x80070057);
-constexpr HRESULT DSERR_ALLOCATED = static_cast<HRESULT>(0x8878000A);
-constexpr HRESULT DSERR_CONTROLUNAVAIL = static_cast<HRESULT>(0x8878001E);
-constexpr HRESULT DSERR_INVALIDCALL = static_cast<HRESULT>(0x88780032);
-constexpr HRESULT DSERR_PRIOLEVELNEEDED = static_cast<HRESULT>(0x88780046);
-constexpr HRESULT DSERR_BADFORMAT = static_cast<HRESULT>(0x88780064);
-constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x88780078);
-constexpr HRESULT DSERR_BUFFERLOST = static_cast<HRESULT>(0x88780096);
-constexpr HRESULT DSERR_UNINITIALIZED = static_cast<HRESULT>(0x887800AA);
-
-inline bool FAILED(HRESULT hr) { return hr < 0; }
-inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 
 enum : uint32_t { DSSCL_NORMAL = 1, DSSCL_PRIORITY = 2, DSSCL_EXCLUSIVE = 3, DSSCL_WRITEPRIMARY = 4 };
 
