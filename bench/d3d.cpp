@@ -18,6 +18,7 @@
 
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/DDInterface.h"
+#include "bench_display.h"
 #include "platform/d3d/d3d.h"
 #include "platform/ddraw/ddraw.h"
 
@@ -175,15 +176,8 @@ void Device(benchmark::State& state, platform::TargetFormat format, int parts) {
 
 void Surface(benchmark::State& state, bool sixteen) {
     using namespace Plinth;
-    platform::DesktopSettings desktop = platform::DesktopOfDepth(sixteen ? 16 : 32);
-    desktop.width = kW;
-    desktop.height = kH;
-    platform::SetDesktopSettings(desktop);
-    DDInterface display(nullptr);
-    display.mWidth = kW;
-    display.mHeight = kH;
-    display.Open(0, true);
-    Image* screen = display.ScreenImage();
+    const auto display = OpenBenchDisplay(sixteen ? 16 : 32, kW, kH);
+    Image* screen = display->ScreenImage();
     MemoryImage background(nullptr), sprite(nullptr), glyphs(nullptr);
     const auto bg = Background(), disc = Disc(kSprite), sheet = GlyphSheet();
     background.SetPixels(bg.data(), kW, kH, true);

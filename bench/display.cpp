@@ -11,6 +11,7 @@
 
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/DDInterface.h"
+#include "bench_display.h"
 #include "platform/ddraw/present.h"
 
 namespace {
@@ -42,14 +43,7 @@ std::vector<std::pair<int, int>> Positions() {
 struct Screen {
   std::unique_ptr<DDInterface> display;
   explicit Screen(bool sixteen) {
-    platform::DesktopSettings d = platform::DesktopOfDepth(sixteen ? 16 : 32);
-    d.width = kWidth;
-    d.height = kHeight;
-    platform::SetDesktopSettings(d);
-    display = std::make_unique<DDInterface>(nullptr);
-    display->mWidth = kWidth;
-    display->mHeight = kHeight;
-    display->Open(0, true);
+    display = OpenBenchDisplay(sixteen ? 16 : 32, kWidth, kHeight);
     display->ScreenImage()->FillRect(Rect(0, 0, kWidth, kHeight), Color(40, 40, 40), 0);
   }
 };

@@ -13,6 +13,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/image_lib.h"
+#include "bench_display.h"
 
 namespace {
 
@@ -82,16 +83,16 @@ void BM_ImageFontTwoLayers1000Glyphs(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageFontTwoLayers1000Glyphs)->Unit(benchmark::kMicrosecond);
 
+// The system font draws only onto display surfaces: the screen of a 32-bit headless display.
 void BM_SysFont1000Glyphs(benchmark::State& state) {
   Plinth::SysFont font(nullptr, "SansSerif", 10);
-  Plinth::MemoryImage dest;
-  dest.Allocate(800, 600);
-  Plinth::Graphics g(&dest);
+  const auto display = OpenBenchDisplay(32, 800, 600);
+  Plinth::Graphics g(display->ScreenImage());
   g.SetFont(&font);
   const std::string line = Line(50);
   for (auto _ : state) {
     for (int row = 0; row < 20; ++row) g.DrawText(line, 10, 20 + row * 14);
-    benchmark::DoNotOptimize(dest.PeekPixels());
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }
