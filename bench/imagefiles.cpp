@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 #include <vector>
 
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/graphics/D3DTester.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextureSet.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/util/ModValFileMap.h"
 #include "engine/util/Paths.h"
 #include "engine/util/Profiler.h"

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "engine/app/PlinthAppBase.h"
-#include "engine/audio/bass_music_interface.h"
-#include "engine/audio/dsound_manager.h"
-#include "engine/audio/fmod_music_interface.h"
-#include "engine/audio/music_interface.h"
+#include "engine/audio/BassMusicInterface.h"
+#include "engine/audio/DSoundManager.h"
+#include "engine/audio/FModMusicInterface.h"
+#include "engine/audio/MusicInterface.h"
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/util/Strings.h"
 
 namespace Plinth {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/audio/dsound_manager.h"
+#include "engine/audio/DSoundManager.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/util/Paths.h"

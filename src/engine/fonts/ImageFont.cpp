@@ -6,7 +6,7 @@
 #include "engine/app/PlinthAppBase.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/util/Strings.h"
 

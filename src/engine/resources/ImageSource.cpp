@@ -1,7 +1,7 @@
 #include "engine/resources/ImageSource.h"
 
 #include "engine/graphics/MemoryImage.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/util/Strings.h"
 
 namespace Plinth {

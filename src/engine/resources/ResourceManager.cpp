@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "engine/app/PlinthAppBase.h"
-#include "engine/audio/dsound_manager.h"
+#include "engine/audio/DSoundManager.h"
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/resources/ImageSource.h"
-#include "engine/resources/xml_parser.h"
+#include "engine/resources/XMLParser.h"
 #include "engine/util/Paths.h"
 #include "engine/util/Strings.h"
 

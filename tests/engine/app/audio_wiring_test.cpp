@@ -3,9 +3,9 @@
 
 #include "../fonts/font_test_util.h"
 #include "app_fixture.h"
-#include "engine/audio/bass_music_interface.h"
-#include "engine/audio/dsound_manager.h"
-#include "engine/audio/fmod_music_interface.h"
+#include "engine/audio/BassMusicInterface.h"
+#include "engine/audio/DSoundManager.h"
+#include "engine/audio/FModMusicInterface.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/util/Paths.h"
 #include "platform/dsound/audio_device.h"

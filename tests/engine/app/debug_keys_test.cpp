@@ -10,7 +10,7 @@
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/util/Profiler.h"
 #include "engine/util/Stopwatch.h"
 #include "platform/system/clock.h"

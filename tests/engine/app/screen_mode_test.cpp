@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "engine/audio/dsound_manager.h"
-#include "engine/audio/music_interface.h"
+#include "engine/audio/DSoundManager.h"
+#include "engine/audio/MusicInterface.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/system/links.h"
 #include "support/test_env.h"

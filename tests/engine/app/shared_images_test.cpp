@@ -1,6 +1,6 @@
 #include "app_fixture.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "support/test_env.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/audio/dsound_manager.h"
+#include "engine/audio/DSoundManager.h"
 #include "platform/dsound/audio_device.h"
 #include "platform/system/clock.h"
 #include "platform/system/file.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/audio/dsound_manager.h"
-#include "engine/audio/fmod_music_interface.h"
-#include "engine/audio/music_interface.h"
+#include "engine/audio/DSoundManager.h"
+#include "engine/audio/FModMusicInterface.h"
+#include "engine/audio/MusicInterface.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/bass_music_interface.h"
-#include "engine/audio/dsound_manager.h"
-#include "engine/audio/fmod_music_interface.h"
+#include "engine/audio/BassMusicInterface.h"
+#include "engine/audio/DSoundManager.h"
+#include "engine/audio/FModMusicInterface.h"
 #include "platform/dsound/audio_device.h"
 #include "platform/music/library.h"
 #include "support/audio_fixtures.h"

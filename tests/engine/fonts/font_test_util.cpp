@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "support/test_env.h"
 
 namespace fonttest {

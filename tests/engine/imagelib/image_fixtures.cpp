@@ -9,7 +9,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "support/test_env.h"
 
 namespace imagetest {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/imagelib/image_fixtures.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "support/test_env.h"
 
 namespace {

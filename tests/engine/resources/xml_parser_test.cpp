@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/xml_parser.h"
+#include "engine/resources/XMLParser.h"
 #include "support/test_env.h"
 
 namespace {

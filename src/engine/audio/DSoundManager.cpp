@@ -1,11 +1,11 @@
-#include "engine/audio/dsound_manager.h"
+#include "engine/audio/DSoundManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/audio/music_libraries.h"
+#include "engine/audio/MusicLibraries.h"
 #include "platform/dsound/audio_device.h"
 #include "platform/dsound/wave_file.h"
 #include "platform/music/decoders.h"

@@ -1,4 +1,4 @@
-#include "engine/audio/bass_music_interface.h"
+#include "engine/audio/BassMusicInterface.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "engine/imagelib/byte_source.h"
+#include "engine/imagelib/ByteSource.h"
 
 #include <algorithm>
 #include <cstring>

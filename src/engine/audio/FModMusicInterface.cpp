@@ -1,4 +1,4 @@
-#include "engine/audio/fmod_music_interface.h"
+#include "engine/audio/FModMusicInterface.h"
 
 #include <cstring>
 

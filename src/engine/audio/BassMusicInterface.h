@@ -1,9 +1,9 @@
 #pragma once
 #include <map>
 
-#include "engine/audio/music_interface.h"
-#include "engine/audio/music_libraries.h"
-#include "engine/audio/sound_manager.h"
+#include "engine/audio/MusicInterface.h"
+#include "engine/audio/MusicLibraries.h"
+#include "engine/audio/SoundManager.h"
 
 namespace Plinth {
 

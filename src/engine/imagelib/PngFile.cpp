@@ -3,8 +3,8 @@
 #include <csetjmp>
 #include <vector>
 
-#include "engine/imagelib/byte_source.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ByteSource.h"
+#include "engine/imagelib/ImageLib.h"
 #include "platform/system/debug.h"
 #include "platform/system/file.h"
 

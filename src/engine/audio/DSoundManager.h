@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/audio/sound_manager.h"
+#include "engine/audio/SoundManager.h"
 #include "platform/dsound/dsound.h"
 
 namespace Plinth {

@@ -1,4 +1,4 @@
-#include "engine/audio/music_libraries.h"
+#include "engine/audio/MusicLibraries.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/resources/xml_parser.h"
+#include "engine/resources/XMLParser.h"
 
 #include <cctype>
 

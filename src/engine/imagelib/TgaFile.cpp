@@ -1,5 +1,5 @@
-#include "engine/imagelib/byte_source.h"
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ByteSource.h"
+#include "engine/imagelib/ImageLib.h"
 
 namespace ImageLib {
 

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <string>
 
-#include "engine/imagelib/image_lib.h"
+#include "engine/imagelib/ImageLib.h"
 #include "platform/system/debug.h"
 
 namespace ImageLib {
