@@ -12,6 +12,7 @@
 #include "platform/system/dxresult.h"
 #include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
+#include "engine/graphics/LineWalk.h"
 
 namespace Plinth {
 
@@ -233,34 +234,8 @@ void Line(const Target<P>& t, const Forms<P>& F, double x1, double y1, double x2
         else
             p = P(F.LineBlend(tint, p));
     };
-    const bool xMajor = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
-    double ma1 = xMajor ? x1 : y1, mi1 = xMajor ? y1 : x1;
-    double ma2 = xMajor ? x2 : y2, mi2 = xMajor ? y2 : x2;
-    if (ma2 < ma1) {
-        std::swap(ma1, ma2);
-        std::swap(mi1, mi2);
-    }
-    const double dMajor = std::fabs(ma2 - ma1), dMinor = std::fabs(mi2 - mi1);
-    const int minorStep = mi2 > mi1 ? 1 : -1;
-    const int minorLo = int(std::min(mi1, mi2)), minorHi = int(std::max(mi1, mi2));
-    const int majorEnd = int(ma2);
-    int major = int(ma1), minor = int(mi1);
-    double err = 2 * dMinor - dMajor;
     // The additive line on 32 bits starts without the fraction of its minor start.
-    if (!additive || Forms<P>::k16) err += (mi1 - std::trunc(mi1)) * 2 * dMinor;
-    while (major <= majorEnd && minor >= minorLo && minor <= minorHi) {
-        if (xMajor)
-            plot(major, minor);
-        else
-            plot(minor, major);
-        if (err < 1) {
-            err += 2 * dMinor;
-        } else {
-            minor += minorStep;
-            err += 2 * (dMinor - dMajor);
-        }
-        ++major;
-    }
+    WalkLine(x1, y1, x2, y2, !additive || Forms<P>::k16, plot);
 }
 
 // The run path of the plain blit (and, written leftwards, of the mirrored one).
