@@ -77,7 +77,8 @@ struct Fixture {
         const auto rotPixels = SpritePixels(0x40A0E0);
         std::vector<uint32_t> rot128(128 * 128);
         for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) rot128[size_t(y * 128 + x)] = rotPixels[size_t((y / 2) * 64 + x / 2)];
+            for (int x = 0; x < 128; ++x)
+                rot128[size_t(y * 128 + x)] = rotPixels[size_t((y / 2) * 64 + x / 2)];
         rotated.SetPixels(rot128.data(), 128, 128, true);
         const uint32_t colours[] = {0xFF4020, 0x20FF40, 0x4020FF, 0xFFFF80};
         uint32_t seed = 12345;
@@ -96,8 +97,8 @@ struct Fixture {
             pxSprites.push_back(Wrap(p, kSprite, kSprite));
         }
         pxScreenBits = screenPixels;
-        pxScreen = pixman_image_create_bits(PIXMAN_a8r8g8b8, kScreenW, kScreenH, pxScreenBits.data(),
-                                            kScreenW * 4);
+        pxScreen =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kScreenW, kScreenH, pxScreenBits.data(), kScreenW * 4);
         pxFull = Wrap(screenPixels, kScreenW, kScreenH);
         pxSmall = Wrap(smallPixels, 256, 192);
         pxRotated = Wrap(rot128, 128, 128);
@@ -120,8 +121,8 @@ void Ours_FullScreenCopy(benchmark::State& state) {
 void Pixman_FullScreenCopy(benchmark::State& state) {
     auto& f = F();
     for (auto _ : state)
-        pixman_image_composite32(PIXMAN_OP_OVER, f.pxFull, nullptr, f.pxScreen, 0, 0, 0, 0, 0, 0,
-                                 kScreenW, kScreenH);
+        pixman_image_composite32(PIXMAN_OP_OVER, f.pxFull, nullptr, f.pxScreen, 0, 0, 0, 0, 0, 0, kScreenW,
+                                 kScreenH);
 }
 
 void OursSprites(benchmark::State& state, int mode, const Color& tint) {
@@ -136,10 +137,9 @@ void PixmanSprites(benchmark::State& state, pixman_op_t op, bool tinted) {
     auto& f = F();
     for (auto _ : state)
         for (int i = 0; i < kSprites; ++i)
-            pixman_image_composite32(op, f.pxSprites[size_t(i) % f.pxSprites.size()],
-                                     tinted ? f.pxTint : nullptr, f.pxScreen, 0, 0, 0, 0,
-                                     f.positions[size_t(i)].first, f.positions[size_t(i)].second,
-                                     kSprite, kSprite);
+            pixman_image_composite32(
+                op, f.pxSprites[size_t(i) % f.pxSprites.size()], tinted ? f.pxTint : nullptr, f.pxScreen, 0,
+                0, 0, 0, f.positions[size_t(i)].first, f.positions[size_t(i)].second, kSprite, kSprite);
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 void Ours_Sprites(benchmark::State& s) { OursSprites(s, 0, Color::White); }
@@ -167,14 +167,18 @@ void Ours_StretchUp(benchmark::State& state) {
         f.screen.BlitStretched(&f.small, Rect(0, 0, kScreenW, kScreenH), Rect(0, 0, 256, 192),
                                Rect(0, 0, kScreenW, kScreenH), Color::White, 0, false);
 }
-void Pixman_StretchUp(benchmark::State& state) { PixmanScaled(state, F().pxSmall, 256, 192, kScreenW, kScreenH); }
+void Pixman_StretchUp(benchmark::State& state) {
+    PixmanScaled(state, F().pxSmall, 256, 192, kScreenW, kScreenH);
+}
 void Ours_StretchDown(benchmark::State& state) {
     auto& f = F();
     for (auto _ : state)
         f.screen.BlitStretched(&f.full, Rect(0, 0, 200, 150), Rect(0, 0, kScreenW, kScreenH),
                                Rect(0, 0, kScreenW, kScreenH), Color::White, 0, false);
 }
-void Pixman_StretchDown(benchmark::State& state) { PixmanScaled(state, F().pxFull, kScreenW, kScreenH, 200, 150); }
+void Pixman_StretchDown(benchmark::State& state) {
+    PixmanScaled(state, F().pxFull, kScreenW, kScreenH, 200, 150);
+}
 
 constexpr double kAngle = 0.5;
 void Ours_Rotated(benchmark::State& state) {
@@ -195,8 +199,8 @@ void PixmanRotated(benchmark::State& state, pixman_filter_t filter) {
     pixman_image_set_transform(f.pxRotated, &t);
     pixman_image_set_filter(f.pxRotated, filter, nullptr, 0);
     for (auto _ : state)
-        pixman_image_composite32(PIXMAN_OP_OVER, f.pxRotated, nullptr, f.pxScreen, 310, 210, 0, 0,
-                                 310, 210, 180, 180);
+        pixman_image_composite32(PIXMAN_OP_OVER, f.pxRotated, nullptr, f.pxScreen, 310, 210, 0, 0, 310, 210,
+                                 180, 180);
     pixman_image_set_transform(f.pxRotated, nullptr);
 }
 void Pixman_RotatedNearest(benchmark::State& s) { PixmanRotated(s, PIXMAN_FILTER_NEAREST); }

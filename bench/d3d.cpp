@@ -46,7 +46,8 @@ std::vector<uint32_t> Disc(int size) {
         for (int x = 0; x < size; ++x) {
             const double d = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0);
             const uint32_t a = uint32_t(std::clamp((size / 2.0 - d) * 64.0, 0.0, 255.0));
-            p[size_t(y) * size + x] = (a << 24) | uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 5) & 0xFF) << 8 | 0x40;
+            p[size_t(y) * size + x] =
+                (a << 24) | uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 5) & 0xFF) << 8 | 0x40;
         }
     return p;
 }
@@ -57,7 +58,9 @@ std::vector<uint32_t> GlyphSheet() {
         for (int x = 0; x < kSheet; ++x) {
             // Strokes of a glyph cell: clear, edge and solid texels as antialiased text has.
             const int cx = x % kGlyphW, cy = y % kGlyphH;
-            const uint32_t a = (cx == 0 || cy == 0) ? 0 : ((cx + cy + x / kGlyphW) % 4 == 0) ? 255 : ((cx * cy) % 3) * 90;
+            const uint32_t a = (cx == 0 || cy == 0)                 ? 0
+                               : ((cx + cy + x / kGlyphW) % 4 == 0) ? 255
+                                                                    : ((cx * cy) % 3) * 90;
             p[size_t(y) * kSheet + x] = (a << 24) | 0xFFFFFF;
         }
     return p;
@@ -74,7 +77,8 @@ Placement GlyphCell(int i) { return {(i % 32) * kGlyphW, ((i / 32) % 21) * kGlyp
 
 // ---- The 3-D device.
 
-platform::D3DTexture MakeTexture(const std::vector<uint32_t>& argb, int w, int h, platform::TexelFormat format) {
+platform::D3DTexture MakeTexture(const std::vector<uint32_t>& argb, int w, int h,
+                                 platform::TexelFormat format) {
     platform::D3DTexture t(w, h, format);
     void* bits;
     int pitch;
@@ -98,7 +102,8 @@ platform::D3DTexture MakeTexture(const std::vector<uint32_t>& argb, int w, int h
 void RectStrip(D3DTLVERTEX q[4], int x, int y, int w, int h, int texW, int texH, int sx, int sy,
                uint32_t color) {
     const float l = float(x) - 0.5f, t = float(y) - 0.5f, r = float(x + w) - 0.5f, b = float(y + h) - 0.5f;
-    const float u0 = float(sx) / texW, v0 = float(sy) / texH, u1 = float(sx + w) / texW, v1 = float(sy + h) / texH;
+    const float u0 = float(sx) / texW, v0 = float(sy) / texH, u1 = float(sx + w) / texW,
+                v1 = float(sy + h) / texH;
     q[0] = {l, t, 0, 1, color, 0, u0, v0};
     q[1] = {l, b, 0, 1, color, 0, u0, v1};
     q[2] = {r, t, 0, 1, color, 0, u1, v0};
@@ -139,7 +144,8 @@ void Device(benchmark::State& state, platform::TargetFormat format, int parts) {
         device.SetTexture(0, &sprite);
         if (parts & kSpritesPart)
             for (int i = 0; i < kSprites; ++i) {
-                RectStrip(q, SpriteAt(i).x, SpriteAt(i).y, kSprite, kSprite, kSprite, kSprite, 0, 0, 0xFFFFFFFF);
+                RectStrip(q, SpriteAt(i).x, SpriteAt(i).y, kSprite, kSprite, kSprite, kSprite, 0, 0,
+                          0xFFFFFFFF);
                 device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX_ALL, q, 4, 0);
             }
         if (parts & kRotatedPart) {
@@ -148,13 +154,20 @@ void Device(benchmark::State& state, platform::TargetFormat format, int parts) {
             filter(true);
             for (int i = 0; i < kRotated; ++i) {
                 const float c = std::cos(RotatedAngle(i)), s = std::sin(RotatedAngle(i));
-                const float x = float(RotatedAt(i).x) - 0.5f, y = float(RotatedAt(i).y) - 0.5f, h = kSprite / 2.0f;
+                const float x = float(RotatedAt(i).x) - 0.5f, y = float(RotatedAt(i).y) - 0.5f,
+                            h = kSprite / 2.0f;
                 auto corner = [&](float px, float py, float u, float v) {
-                    return D3DTLVERTEX{x + h + (px - h) * c - (py - h) * s, y + h + (px - h) * s + (py - h) * c, 0, 1,
-                                       0xFFFFFFFF, 0, u, v};
+                    return D3DTLVERTEX{x + h + (px - h) * c - (py - h) * s,
+                                       y + h + (px - h) * s + (py - h) * c,
+                                       0,
+                                       1,
+                                       0xFFFFFFFF,
+                                       0,
+                                       u,
+                                       v};
                 };
-                const D3DTLVERTEX r[4] = {corner(0, 0, 0, 0), corner(0, kSprite, 0, 1), corner(kSprite, 0, 1, 0),
-                                          corner(kSprite, kSprite, 1, 1)};
+                const D3DTLVERTEX r[4] = {corner(0, 0, 0, 0), corner(0, kSprite, 0, 1),
+                                          corner(kSprite, 0, 1, 0), corner(kSprite, kSprite, 1, 1)};
                 device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX_ALL, r, 4, 0);
             }
             filter(false);
@@ -189,13 +202,15 @@ void Surface(benchmark::State& state, bool sixteen) {
     for (auto _ : state) {
         screen->Blit(&background, 0, 0, Rect(0, 0, kW, kH), Color::White, 0);
         for (int i = 0; i < kSprites; ++i)
-            screen->Blit(&sprite, SpriteAt(i).x, SpriteAt(i).y, Rect(0, 0, kSprite, kSprite), Color::White, 0);
+            screen->Blit(&sprite, SpriteAt(i).x, SpriteAt(i).y, Rect(0, 0, kSprite, kSprite), Color::White,
+                         0);
         for (int i = 0; i < kRotated; ++i)
-            screen->BlitRotated(&sprite, float(RotatedAt(i).x), float(RotatedAt(i).y), Rect(0, 0, kSprite, kSprite),
-                                clip, Color::White, 0, RotatedAngle(i), kSprite / 2.0f, kSprite / 2.0f);
+            screen->BlitRotated(&sprite, float(RotatedAt(i).x), float(RotatedAt(i).y),
+                                Rect(0, 0, kSprite, kSprite), clip, Color::White, 0, RotatedAngle(i),
+                                kSprite / 2.0f, kSprite / 2.0f);
         for (int i = 0; i < kGlyphs; ++i)
-            screen->Blit(&glyphs, GlyphAt(i).x, GlyphAt(i).y, Rect(GlyphCell(i).x, GlyphCell(i).y, kGlyphW, kGlyphH),
-                         tint, 0);
+            screen->Blit(&glyphs, GlyphAt(i).x, GlyphAt(i).y,
+                         Rect(GlyphCell(i).x, GlyphCell(i).y, kGlyphW, kGlyphH), tint, 0);
     }
 }
 
@@ -217,14 +232,14 @@ struct PixmanPicture {
 
 void Pixman(benchmark::State& state, bool sixteen) {
     std::vector<uint32_t> dest(size_t(kW) * kH);
-    pixman_image_t* dst = pixman_image_create_bits(sixteen ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, kW, kH, dest.data(),
-                                                   kW * (sixteen ? 2 : 4));
+    pixman_image_t* dst = pixman_image_create_bits(sixteen ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, kW, kH,
+                                                   dest.data(), kW * (sixteen ? 2 : 4));
     PixmanPicture background(Background(), kW, kH), sprite(Disc(kSprite), kSprite, kSprite),
         rotated(Disc(kSprite), kSprite, kSprite), glyphs(GlyphSheet(), kSheet, kSheet);
     pixman_image_set_filter(rotated.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     const pixman_color_t tintColor = {uint16_t(((kGlyphTint >> 16) & 0xFF) * 257),
-                                      uint16_t(((kGlyphTint >> 8) & 0xFF) * 257), uint16_t((kGlyphTint & 0xFF) * 257),
-                                      0xFFFF};
+                                      uint16_t(((kGlyphTint >> 8) & 0xFF) * 257),
+                                      uint16_t((kGlyphTint & 0xFF) * 257), 0xFFFF};
     pixman_image_t* tint = pixman_image_create_solid_fill(&tintColor);
     pixman_image_set_component_alpha(tint, 1);
     std::vector<pixman_transform_t> turns(kRotated);
@@ -248,11 +263,12 @@ void Pixman(benchmark::State& state, bool sixteen) {
             pixman_image_set_transform(rotated.image, &turns[size_t(i)]);
             const int cx = RotatedAt(i).x + kSprite / 2, cy = RotatedAt(i).y + kSprite / 2;
             pixman_image_composite32(PIXMAN_OP_OVER, rotated.image, nullptr, dst, kSprite / 2 - kReach,
-                                     kSprite / 2 - kReach, 0, 0, cx - kReach, cy - kReach, 2 * kReach, 2 * kReach);
+                                     kSprite / 2 - kReach, 0, 0, cx - kReach, cy - kReach, 2 * kReach,
+                                     2 * kReach);
         }
         for (int i = 0; i < kGlyphs; ++i)
-            pixman_image_composite32(PIXMAN_OP_OVER, glyphs.image, tint, dst, GlyphCell(i).x, GlyphCell(i).y, 0, 0,
-                                     GlyphAt(i).x, GlyphAt(i).y, kGlyphW, kGlyphH);
+            pixman_image_composite32(PIXMAN_OP_OVER, glyphs.image, tint, dst, GlyphCell(i).x, GlyphCell(i).y,
+                                     0, 0, GlyphAt(i).x, GlyphAt(i).y, kGlyphW, kGlyphH);
         benchmark::DoNotOptimize(dest.data());
     }
     pixman_image_unref(tint);

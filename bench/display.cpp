@@ -22,75 +22,78 @@ constexpr int kWidth = 800, kHeight = 600, kSprite = 64, kSprites = 500;
 
 // A disc: opaque inside, a translucent rim, clear outside.
 std::vector<uint32_t> SpritePixels() {
-  std::vector<uint32_t> p(kSprite * kSprite);
-  for (int y = 0; y < kSprite; ++y)
-    for (int x = 0; x < kSprite; ++x) {
-      const double d = std::hypot(x - 31.5, y - 31.5);
-      const uint32_t a = d < 26 ? 255 : d < 32 ? uint32_t((32 - d) / 6 * 255) : 0;
-      p[size_t(y) * kSprite + size_t(x)] = (a << 24) | uint32_t((x * 4) << 16) | uint32_t((y * 4) << 8) | 0x60;
-    }
-  return p;
+    std::vector<uint32_t> p(kSprite * kSprite);
+    for (int y = 0; y < kSprite; ++y)
+        for (int x = 0; x < kSprite; ++x) {
+            const double d = std::hypot(x - 31.5, y - 31.5);
+            const uint32_t a = d < 26 ? 255 : d < 32 ? uint32_t((32 - d) / 6 * 255) : 0;
+            p[size_t(y) * kSprite + size_t(x)] =
+                (a << 24) | uint32_t((x * 4) << 16) | uint32_t((y * 4) << 8) | 0x60;
+        }
+    return p;
 }
 
 std::vector<std::pair<int, int>> Positions() {
-  std::mt19937 rng(7);
-  std::vector<std::pair<int, int>> at;
-  for (int i = 0; i < kSprites; ++i)
-    at.emplace_back(int(rng() % (kWidth - kSprite)), int(rng() % (kHeight - kSprite)));
-  return at;
+    std::mt19937 rng(7);
+    std::vector<std::pair<int, int>> at;
+    for (int i = 0; i < kSprites; ++i)
+        at.emplace_back(int(rng() % (kWidth - kSprite)), int(rng() % (kHeight - kSprite)));
+    return at;
 }
 
 struct Screen {
-  std::unique_ptr<DDInterface> display;
-  explicit Screen(bool sixteen) {
-    display = OpenBenchDisplay(sixteen ? 16 : 32, kWidth, kHeight);
-    display->ScreenImage()->FillRect(Rect(0, 0, kWidth, kHeight), Color(40, 40, 40), 0);
-  }
+    std::unique_ptr<DDInterface> display;
+    explicit Screen(bool sixteen) {
+        display = OpenBenchDisplay(sixteen ? 16 : 32, kWidth, kHeight);
+        display->ScreenImage()->FillRect(Rect(0, 0, kWidth, kHeight), Color(40, 40, 40), 0);
+    }
 };
 
 void Present(benchmark::State& state, bool sixteen) {
-  Screen screen(sixteen);
-  for (auto _ : state) benchmark::DoNotOptimize(screen.display->PresentFrame());
-  state.SetItemsProcessed(state.iterations());
+    Screen screen(sixteen);
+    for (auto _ : state) benchmark::DoNotOptimize(screen.display->PresentFrame());
+    state.SetItemsProcessed(state.iterations());
 }
 
 // mode 0 normal, 1 additive, 2 tinted normal.
 void Sprites(benchmark::State& state, bool sixteen, int mode) {
-  Screen screen(sixteen);
-  MemoryImage sprite(nullptr);
-  const auto pixels = SpritePixels();
-  sprite.SetPixels(pixels.data(), kSprite, kSprite, true);
-  const auto at = Positions();
-  Image* target = screen.display->ScreenImage();
-  const Color tint = mode == 2 ? Color(255, 200, 120, 180) : Color::White;
-  for (auto _ : state)
-    for (const auto& [x, y] : at)
-      target->Blit(&sprite, x, y, Rect(0, 0, kSprite, kSprite), tint, mode == 1 ? 1 : 0);
-  state.SetItemsProcessed(state.iterations() * kSprites);
+    Screen screen(sixteen);
+    MemoryImage sprite(nullptr);
+    const auto pixels = SpritePixels();
+    sprite.SetPixels(pixels.data(), kSprite, kSprite, true);
+    const auto at = Positions();
+    Image* target = screen.display->ScreenImage();
+    const Color tint = mode == 2 ? Color(255, 200, 120, 180) : Color::White;
+    for (auto _ : state)
+        for (const auto& [x, y] : at)
+            target->Blit(&sprite, x, y, Rect(0, 0, kSprite, kSprite), tint, mode == 1 ? 1 : 0);
+    state.SetItemsProcessed(state.iterations() * kSprites);
 }
 
 void PixmanSprites(benchmark::State& state, bool sixteen, int mode) {
-  std::vector<uint32_t> dest(size_t(kWidth) * kHeight, 0xFF282828);
-  pixman_image_t* dst = pixman_image_create_bits(sixteen ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, kWidth, kHeight,
-                                                 dest.data(), kWidth * (sixteen ? 2 : 4));
-  auto pixels = SpritePixels();
-  // pixman works on premultiplied colour.
-  for (uint32_t& p : pixels) {
-    const uint32_t a = p >> 24;
-    p = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) | ((p & 0xFF) * a / 255);
-  }
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, pixels.data(), kSprite * 4);
-  pixman_color_t maskColour{0xB4B4, 0xB4B4, 0xB4B4, 0xB4B4};
-  pixman_image_t* mask = mode == 2 ? pixman_image_create_solid_fill(&maskColour) : nullptr;
-  const auto at = Positions();
-  const pixman_op_t op = mode == 1 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
-  for (auto _ : state)
-    for (const auto& [x, y] : at)
-      pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, x, y, kSprite, kSprite);
-  state.SetItemsProcessed(state.iterations() * kSprites);
-  if (mask) pixman_image_unref(mask);
-  pixman_image_unref(src);
-  pixman_image_unref(dst);
+    std::vector<uint32_t> dest(size_t(kWidth) * kHeight, 0xFF282828);
+    pixman_image_t* dst = pixman_image_create_bits(sixteen ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, kWidth, kHeight,
+                                                   dest.data(), kWidth * (sixteen ? 2 : 4));
+    auto pixels = SpritePixels();
+    // pixman works on premultiplied colour.
+    for (uint32_t& p : pixels) {
+        const uint32_t a = p >> 24;
+        p = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
+            ((p & 0xFF) * a / 255);
+    }
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, pixels.data(), kSprite * 4);
+    pixman_color_t maskColour{0xB4B4, 0xB4B4, 0xB4B4, 0xB4B4};
+    pixman_image_t* mask = mode == 2 ? pixman_image_create_solid_fill(&maskColour) : nullptr;
+    const auto at = Positions();
+    const pixman_op_t op = mode == 1 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+    for (auto _ : state)
+        for (const auto& [x, y] : at)
+            pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, x, y, kSprite, kSprite);
+    state.SetItemsProcessed(state.iterations() * kSprites);
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
 }
 
 BENCHMARK_CAPTURE(Present, 565, true)->Unit(benchmark::kMicrosecond);

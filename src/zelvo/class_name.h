@@ -18,7 +18,7 @@ const char* runtime_class_name(const std::type_info& type);
 
 template <class T>
 const char* class_name() {
-  return ClassName<T>::value;
+    return ClassName<T>::value;
 }
 
 }  // namespace zelvo
@@ -29,9 +29,9 @@ const char* class_name() {
 // Use at global scope, after the class is complete:
 //   ZELVO_CLASS_NAME(zelvo::kandrel::SmallComb, "class zelvo::kandrel::SmallComb");
 #define ZELVO_CLASS_NAME(Type, Text)                                                             \
-  template <>                                                                                  \
-  struct zelvo::ClassName<Type> {                                                              \
-    static constexpr const char* value = Text;                                                 \
-  };                                                                                           \
-  [[maybe_unused]] static const bool ZELVO_CLASS_NAME_CONCAT(zelvo_class_name_, __COUNTER__) = \
-      ::zelvo::register_class_name(typeid(Type), Text)
+    template <>                                                                                  \
+    struct zelvo::ClassName<Type> {                                                              \
+        static constexpr const char* value = Text;                                               \
+    };                                                                                           \
+    [[maybe_unused]] static const bool ZELVO_CLASS_NAME_CONCAT(zelvo_class_name_, __COUNTER__) = \
+        ::zelvo::register_class_name(typeid(Type), Text)

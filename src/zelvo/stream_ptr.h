@@ -13,22 +13,22 @@ namespace zelvo::io::stream {
 // stream lives, so a weak pointer read before its owner still finds the object, and a written
 // object's address is never reused for another during the stream.
 class BoostRegistry {
- public:
-  BoostRegistry() = default;
-  BoostRegistry(const BoostRegistry&) = delete;
-  BoostRegistry& operator=(const BoostRegistry&) = delete;
-  virtual ~BoostRegistry() = default;
+public:
+    BoostRegistry() = default;
+    BoostRegistry(const BoostRegistry&) = delete;
+    BoostRegistry& operator=(const BoostRegistry&) = delete;
+    virtual ~BoostRegistry() = default;
 
-  struct Entry {
-    std::shared_ptr<void> object;
-    std::unique_ptr<int32_t> count;
-    // The id an object read was stored under, so a stale id can never reach a newer object
-    // that took over its address.
-    int32_t id = 0;
-  };
-  std::map<const void*, Entry> entries;
-  // Count cells read for this stream.
-  std::vector<std::unique_ptr<int32_t>> read_counts;
+    struct Entry {
+        std::shared_ptr<void> object;
+        std::unique_ptr<int32_t> count;
+        // The id an object read was stored under, so a stale id can never reach a newer object
+        // that took over its address.
+        int32_t id = 0;
+    };
+    std::map<const void*, Entry> entries;
+    // Count cells read for this stream.
+    std::vector<std::unique_ptr<int32_t>> read_counts;
 };
 
 std::shared_ptr<void> find_shared_ptr(BoostRegistry& registry, const void* address);
@@ -49,31 +49,31 @@ std::shared_ptr<Object> read_shared_object(IStream& in, bool weak = false);
 
 template <class T>
 bool write_shared_ptr(OStream& out, const std::shared_ptr<T>& p) {
-  return write_shared_object(out, std::shared_ptr<const Object>(p));
+    return write_shared_object(out, std::shared_ptr<const Object>(p));
 }
 
 template <class T>
 bool write_weak_ptr(OStream& out, const std::weak_ptr<T>& p) {
-  return write_shared_ptr(out, p.lock());
+    return write_shared_ptr(out, p.lock());
 }
 
 // An object of another class than T fails.
 template <class T>
 std::shared_ptr<T> typed_shared_ptr(IStream& in, const std::shared_ptr<Object>& object) {
-  if (!object) return nullptr;
-  std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(object);
-  if (!typed) in.fail_class(runtime_class_name(typeid(*object)), typeid(T));
-  return typed;
+    if (!object) return nullptr;
+    std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(object);
+    if (!typed) in.fail_class(runtime_class_name(typeid(*object)), typeid(T));
+    return typed;
 }
 
 template <class T>
 std::shared_ptr<T> read_shared_ptr(IStream& in) {
-  return typed_shared_ptr<T>(in, read_shared_object(in, false));
+    return typed_shared_ptr<T>(in, read_shared_object(in, false));
 }
 
 template <class T>
 std::weak_ptr<T> read_weak_ptr(IStream& in) {
-  return typed_shared_ptr<T>(in, read_shared_object(in, true));
+    return typed_shared_ptr<T>(in, read_shared_object(in, true));
 }
 
 }  // namespace zelvo::io::stream

@@ -11,26 +11,26 @@ void SetTempRoot(const std::string& root);
 }
 
 int main(int argc, char** argv) {
-  namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "kandrel_test_XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  if (!made) return 2;
-  const std::string root = made;
-  kandrel::test::SetTempRoot(root);
-  fs::create_directories(root + "/config");
-  fs::create_directories(root + "/data");
-  fs::create_directories(root + "/runtime");
-  fs::create_directories(root + "/tmp");
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-  setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "kandrel_test_XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) return 2;
+    const std::string root = made;
+    kandrel::test::SetTempRoot(root);
+    fs::create_directories(root + "/config");
+    fs::create_directories(root + "/data");
+    fs::create_directories(root + "/runtime");
+    fs::create_directories(root + "/tmp");
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-  testing::InitGoogleTest(&argc, argv);
-  const int rc = RUN_ALL_TESTS();
-  std::error_code ec;
-  if (!std::getenv("KANDREL_KEEP_TEST_FILES")) fs::remove_all(root, ec);
-  return rc;
+    testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    std::error_code ec;
+    if (!std::getenv("KANDREL_KEEP_TEST_FILES")) fs::remove_all(root, ec);
+    return rc;
 }

@@ -13,18 +13,18 @@ std::string ZelvoProgramFolder() { return TempRoot() + "/bin"; }
 std::string ZelvoProgramPath() { return ZelvoProgramFolder() + "/test_zelvo"; }
 
 std::string DefaultLogText() {
-  const std::string path = ZelvoProgramFolder() + "/test_zelvo.log";
-  return std::filesystem::exists(path) ? ReadFileBytes(path) : std::string();
+    const std::string path = ZelvoProgramFolder() + "/test_zelvo.log";
+    return std::filesystem::exists(path) ? ReadFileBytes(path) : std::string();
 }
 
 namespace {
 
 class ZelvoEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    std::filesystem::create_directories(ZelvoProgramFolder());
-    zelvo::detail::set_module_path(ZelvoProgramPath());
-  }
+public:
+    void SetUp() override {
+        std::filesystem::create_directories(ZelvoProgramFolder());
+        zelvo::detail::set_module_path(ZelvoProgramPath());
+    }
 };
 
 [[maybe_unused]] testing::Environment* const environment =

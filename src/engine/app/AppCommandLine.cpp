@@ -10,87 +10,87 @@
 namespace Plinth {
 
 void PlinthAppBase::ReadCommandLine() {
-  mCommandLineRead = true;
-  const std::string line = platform::ProcessCommandLine();
-  size_t pos = 0;
-  if (!line.empty() && line[0] == '"') {
-    const size_t close = line.find('"', 1);
-    if (close == std::string::npos) return;
-    pos = close + 1;
-  }
-  const size_t space = line.find(' ', pos);
-  if (space == std::string::npos) return;
-  ParseCommandLineArgs(line.substr(space + 1));
+    mCommandLineRead = true;
+    const std::string line = platform::ProcessCommandLine();
+    size_t pos = 0;
+    if (!line.empty() && line[0] == '"') {
+        const size_t close = line.find('"', 1);
+        if (close == std::string::npos) return;
+        pos = close + 1;
+    }
+    const size_t space = line.find(' ', pos);
+    if (space == std::string::npos) return;
+    ParseCommandLineArgs(line.substr(space + 1));
 }
 
 void PlinthAppBase::ParseCommandLineArgs(const std::string& text) {
-  bool inQuotes = false;
-  bool inValue = false;
-  std::string name;
-  std::string value;
-  auto finish = [&] {
-    HandleCommandLineOption(name, value);
-    name.clear();
-    value.clear();
-    inValue = false;
-  };
-  for (char c : text) {
-    if (c == '"') {
-      inQuotes = !inQuotes;
-      if (!inQuotes) finish();  // a closing quote ends the argument
-    } else if (c == ' ' && !inQuotes) {
-      finish();
-    } else if (c == '=') {
-      inValue = true;
-    } else if (inValue) {
-      value += c;
-    } else {
-      name += c;
+    bool inQuotes = false;
+    bool inValue = false;
+    std::string name;
+    std::string value;
+    auto finish = [&] {
+        HandleCommandLineOption(name, value);
+        name.clear();
+        value.clear();
+        inValue = false;
+    };
+    for (char c : text) {
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            if (!inQuotes) finish();  // a closing quote ends the argument
+        } else if (c == ' ' && !inQuotes) {
+            finish();
+        } else if (c == '=') {
+            inValue = true;
+        } else if (inValue) {
+            value += c;
+        } else {
+            name += c;
+        }
     }
-  }
-  finish();
+    finish();
 }
 
 int PlinthAppBase::FindDemoFiles(const std::string& prefix, int keep, bool deleteOldest) {
-  const size_t cut = prefix.find_last_of("\\/");
-  const std::string folder = cut == std::string::npos ? "." : prefix.substr(0, cut);
-  const std::string base = cut == std::string::npos ? prefix : prefix.substr(cut + 1);
-  const std::vector<int> numbers = NumberedFilesIn(folder, base, ".dmo");
-  if (numbers.empty()) return 0;
-  if (deleteOldest && static_cast<int>(numbers.size()) > keep - 1)
-    platform::DeleteFile(platform::NativePath(prefix + std::to_string(numbers.front()) + ".dmo"));
-  return numbers.back();
+    const size_t cut = prefix.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos ? "." : prefix.substr(0, cut);
+    const std::string base = cut == std::string::npos ? prefix : prefix.substr(cut + 1);
+    const std::vector<int> numbers = NumberedFilesIn(folder, base, ".dmo");
+    if (numbers.empty()) return 0;
+    if (deleteOldest && static_cast<int>(numbers.size()) > keep - 1)
+        platform::DeleteFile(platform::NativePath(prefix + std::to_string(numbers.front()) + ".dmo"));
+    return numbers.back();
 }
 
 void PlinthAppBase::HandleCommandLineOption(const std::string& name, const std::string& value) {
-  int number = 0;
-  if (name == "-play") {
-    mPlaying = true;
-    mRecording = false;
-  } else if (name == "-recnum") {
-    if (!ParseInteger(value, number) || number <= 0) number = 5;
-    const int n = FindDemoFiles(mDemoFilePrefix, number, true);
-    mDemoFileName = mDemoFilePrefix + FormatText("%d.dmo", n + 1);
-    mRecording = true;
-    mPlaying = false;
-  } else if (name == "-playnum") {
-    ParseInteger(value, number);
-    const int count = std::max(number - 1, 0);
-    const int n = FindDemoFiles(mDemoFilePrefix, count, false);
-    mDemoFileName = mDemoFilePrefix + FormatText("%d.dmo", n - count);
-    mPlaying = true;
-    mRecording = false;
-  } else if (name == "-record") {
-    mRecording = true;
-    mPlaying = false;
-  } else if (name == "-demofile") {
-    mDemoFileName = value;
-  } else if (name == "-screensaver") {
-    mScreenSaverMode = true;
-  } else {
-    ShowFatalError("Invalid Command Line Param: " + name);
-    ExitWithCode(0);
-  }
+    int number = 0;
+    if (name == "-play") {
+        mPlaying = true;
+        mRecording = false;
+    } else if (name == "-recnum") {
+        if (!ParseInteger(value, number) || number <= 0) number = 5;
+        const int n = FindDemoFiles(mDemoFilePrefix, number, true);
+        mDemoFileName = mDemoFilePrefix + FormatText("%d.dmo", n + 1);
+        mRecording = true;
+        mPlaying = false;
+    } else if (name == "-playnum") {
+        ParseInteger(value, number);
+        const int count = std::max(number - 1, 0);
+        const int n = FindDemoFiles(mDemoFilePrefix, count, false);
+        mDemoFileName = mDemoFilePrefix + FormatText("%d.dmo", n - count);
+        mPlaying = true;
+        mRecording = false;
+    } else if (name == "-record") {
+        mRecording = true;
+        mPlaying = false;
+    } else if (name == "-demofile") {
+        mDemoFileName = value;
+    } else if (name == "-screensaver") {
+        mScreenSaverMode = true;
+    } else {
+        ShowFatalError("Invalid Command Line Param: " + name);
+        ExitWithCode(0);
+    }
 }
 
 }  // namespace Plinth

@@ -10,41 +10,42 @@ constexpr int kCmdFiller = 31;
 }
 
 bool PlinthAppBase::ParkLoopForCrashReport(uint32_t faultingThreadId, int timeoutMs) {
-  // A faulting UI thread is held in the fault handler, and without a running loop the UI thread
-  // is not stepping beside the reporter.
-  if (!mLoopRunning || mMainThreadId == 0 || faultingThreadId == mMainThreadId) return true;
-  int expected = 0;
-  mCrashPark.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (mCrashPark.load(std::memory_order_acquire) != 2) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+    // A faulting UI thread is held in the fault handler, and without a running loop the UI thread
+    // is not stepping beside the reporter.
+    if (!mLoopRunning || mMainThreadId == 0 || faultingThreadId == mMainThreadId) return true;
+    int expected = 0;
+    mCrashPark.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (mCrashPark.load(std::memory_order_acquire) != 2) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 void PlinthAppBase::ReleaseParkedLoop() { mCrashPark.store(0, std::memory_order_release); }
 
 void PlinthAppBase::WaitWhileParkedForCrashReport() {
-  int expected = 1;
-  if (!mCrashPark.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) return;
-  // Real time on purpose: the reporter waits in real time, whatever clock the loop runs on.
-  while (mCrashPark.load(std::memory_order_acquire) == 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int expected = 1;
+    if (!mCrashPark.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) return;
+    // Real time on purpose: the reporter waits in real time, whatever clock the loop runs on.
+    while (mCrashPark.load(std::memory_order_acquire) == 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 std::string PlinthAppBase::CloseDemoForCrashReport() {
-  std::string attachment;
-  if (mRecording) {
-    // The crash record lets a replay end where the recording did.
-    WriteUpdateDelta();
-    mDemoStream.WriteBits(0, 1);
-    mDemoStream.WriteBits(kCmdFiller, 5);
-    WriteDemoFile();
-    attachment = mDemoFileName;
-  }
-  mRecording = false;
-  mPlaying = false;
-  return attachment;
+    std::string attachment;
+    if (mRecording) {
+        // The crash record lets a replay end where the recording did.
+        WriteUpdateDelta();
+        mDemoStream.WriteBits(0, 1);
+        mDemoStream.WriteBits(kCmdFiller, 5);
+        WriteDemoFile();
+        attachment = mDemoFileName;
+    }
+    mRecording = false;
+    mPlaying = false;
+    return attachment;
 }
 
 }  // namespace Plinth

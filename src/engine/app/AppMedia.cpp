@@ -20,68 +20,71 @@ namespace Plinth {
 namespace {
 // The audio layer only needs something that names the window.
 AudioWindow AudioWindowOf(platform::WindowHandle window) {
-  return window ? reinterpret_cast<AudioWindow>(static_cast<uintptr_t>(window)) : nullptr;
+    return window ? reinterpret_cast<AudioWindow>(static_cast<uintptr_t>(window)) : nullptr;
 }
 }  // namespace
 
 DSoundManager* PlinthAppBase::NewSoundManager() {
-  return new DSoundManager(mSoundOff ? nullptr : AudioWindowOf(mMainWindow), mUseFModMusic);
+    return new DSoundManager(mSoundOff ? nullptr : AudioWindowOf(mMainWindow), mUseFModMusic);
 }
 
 MusicInterface* PlinthAppBase::MakeMusicPlayer(platform::WindowHandle) {
-  if (mSoundOff) return new MusicInterface;
-  if (mUseFModMusic) return new FModMusicInterface(AudioWindowOf(mInvisibleWindow));
-  return new BassMusicInterface(AudioWindowOf(mInvisibleWindow));
+    if (mSoundOff) return new MusicInterface;
+    if (mUseFModMusic) return new FModMusicInterface(AudioWindowOf(mInvisibleWindow));
+    return new BassMusicInterface(AudioWindowOf(mInvisibleWindow));
 }
 
 void PlinthAppBase::DeleteAudio() {
-  delete mMusicInterface;
-  mMusicInterface = nullptr;
-  delete mSoundManager;
-  mSoundManager = nullptr;
+    delete mMusicInterface;
+    mMusicInterface = nullptr;
+    delete mSoundManager;
+    mSoundManager = nullptr;
 }
 
 void PlinthAppBase::HaltMusic() {
-  if (mMusicInterface) mMusicInterface->HaltAll();
+    if (mMusicInterface) mMusicInterface->HaltAll();
 }
 
 void PlinthAppBase::StepMusicFades() {
-  if (mMusicInterface) mMusicInterface->StepFades();
+    if (mMusicInterface) mMusicInterface->StepFades();
 }
 
 void PlinthAppBase::ApplyMusicVolume(double volume) {
-  if (mMusicInterface) mMusicInterface->SetMusicVolume(volume);
+    if (mMusicInterface) mMusicInterface->SetMusicVolume(volume);
 }
 
 void PlinthAppBase::ApplyEffectsVolume(double volume) {
-  if (mSoundManager) mSoundManager->SetVolume(volume);
+    if (mSoundManager) mSoundManager->SetVolume(volume);
 }
 
 void PlinthAppBase::SetSoundWindow(bool windowed) {
-  if (mSoundManager && !mSoundOff) mSoundManager->SetCooperativeWindow(AudioWindowOf(mMainWindow), windowed);
+    if (mSoundManager && !mSoundOff)
+        mSoundManager->SetCooperativeWindow(AudioWindowOf(mMainWindow), windowed);
 }
 
 void PlinthAppBase::HaltAllSoundInstances() {
-  if (mSoundManager) mSoundManager->HaltAllInstances();
+    if (mSoundManager) mSoundManager->HaltAllInstances();
 }
 
 void PlinthAppBase::PlaySoundEffectPanned(int soundId, int pan) {
-  if (!mSoundManager) return;
-  SoundInstance* instance = mSoundManager->CreateInstance(soundId);
-  if (!instance) return;
-  instance->SetPan(pan);
-  instance->Start(false, true);
+    if (!mSoundManager) return;
+    SoundInstance* instance = mSoundManager->CreateInstance(soundId);
+    if (!instance) return;
+    instance->SetPan(pan);
+    instance->Start(false, true);
 }
 
 void PlinthAppBase::PlaySoundEffect(int soundId) {
-  if (!mSoundManager) return;
-  if (SoundInstance* instance = mSoundManager->CreateInstance(soundId)) instance->Start(false, true);
+    if (!mSoundManager) return;
+    if (SoundInstance* instance = mSoundManager->CreateInstance(soundId)) instance->Start(false, true);
 }
 
-double PlinthAppBase::SystemVolumeLevel() { return mSoundManager ? mSoundManager->GetSystemWaveVolume() : 0.0; }
+double PlinthAppBase::SystemVolumeLevel() {
+    return mSoundManager ? mSoundManager->GetSystemWaveVolume() : 0.0;
+}
 
 void PlinthAppBase::ChangeSystemVolume(double volume) {
-  if (mSoundManager) mSoundManager->SetSystemWaveVolume(volume);
+    if (mSoundManager) mSoundManager->SetSystemWaveVolume(volume);
 }
 
 // Images. The registered set and the shared table change under the display lock, because the
@@ -90,110 +93,112 @@ void PlinthAppBase::ChangeSystemVolume(double volume) {
 CriticalSection& PlinthAppBase::ImageLock() { return mDDInterface ? mDDInterface->mLock : mImageLock; }
 
 void PlinthAppBase::ApplyAllImageOptions() {
-  ScopedLock lock(ImageLock());
-  for (MemoryImage* image : mRegisteredImages) image->ApplyDeferredOptions();
+    ScopedLock lock(ImageLock());
+    for (MemoryImage* image : mRegisteredImages) image->ApplyDeferredOptions();
 }
 
 void PlinthAppBase::FreeAllImageDisplayCaches() {
-  ScopedLock lock(ImageLock());
-  for (MemoryImage* image : mRegisteredImages) image->FreeDisplayCaches();
+    ScopedLock lock(ImageLock());
+    for (MemoryImage* image : mRegisteredImages) image->FreeDisplayCaches();
 }
 
 void PlinthAppBase::FreeAllImageCaches() {
-  ScopedLock lock(ImageLock());
-  for (MemoryImage* image : mRegisteredImages) image->FreeAllCaches();
+    ScopedLock lock(ImageLock());
+    for (MemoryImage* image : mRegisteredImages) image->FreeAllCaches();
 }
 
 // Images live on the display once it is open. Before that no surface can be made, and a display
 // image whose surface draw fails would lose its picture, so a memory image serves instead.
 MemoryImage* PlinthAppBase::NewDisplayImage() {
-  if (mDDInterface && mDDInterface->mInitialized) return new DDImage(mDDInterface);
-  return new MemoryImage(this);
+    if (mDDInterface && mDDInterface->mInitialized) return new DDImage(mDDInterface);
+    return new MemoryImage(this);
 }
 
 MemoryImage* PlinthAppBase::LoadImageFile(const std::string& path, bool analyse) {
-  std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
-  if (!file) return nullptr;
-  MemoryImage* image = NewDisplayImage();
-  image->SetPixels(file->bits.get(), file->width, file->height, analyse);
-  return image;
+    std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
+    if (!file) return nullptr;
+    MemoryImage* image = NewDisplayImage();
+    image->SetPixels(file->bits.get(), file->width, file->height, analyse);
+    return image;
 }
 
 SharedImageHandle PlinthAppBase::FindOrLoadSharedImage(const std::string& name, const std::string& variant,
                                                        bool* loadedNow) {
-  const std::pair<std::string, std::string> key{UppercaseCopy(name), UppercaseCopy(variant)};
-  SharedImageHandle handle;
-  bool inserted = false;
-  {
-    ScopedLock lock(ImageLock());
-    auto [it, isNew] = mSharedImages.try_emplace(key);
-    inserted = isNew;
-    handle = &it->second;
-  }
-  if (loadedNow) *loadedNow = inserted;
-  if (inserted) {
-    // A name starting with '!' is an image the program fills itself; anything else is a file.
-    MemoryImage* image = (!name.empty() && name[0] == '!') ? NewDisplayImage() : LoadImageFile(name, false);
-    ScopedLock lock(ImageLock());
-    handle.GetEntry()->mImage = image;
-  }
-  return handle;
+    const std::pair<std::string, std::string> key{UppercaseCopy(name), UppercaseCopy(variant)};
+    SharedImageHandle handle;
+    bool inserted = false;
+    {
+        ScopedLock lock(ImageLock());
+        auto [it, isNew] = mSharedImages.try_emplace(key);
+        inserted = isNew;
+        handle = &it->second;
+    }
+    if (loadedNow) *loadedNow = inserted;
+    if (inserted) {
+        // A name starting with '!' is an image the program fills itself; anything else is a file.
+        MemoryImage* image =
+            (!name.empty() && name[0] == '!') ? NewDisplayImage() : LoadImageFile(name, false);
+        ScopedLock lock(ImageLock());
+        handle.GetEntry()->mImage = image;
+    }
+    return handle;
 }
 
 MemoryImage* PlinthAppBase::CopyImageRegion(Image* image, const Rect& rect) {
-  MemoryImage* copy = NewDisplayImage();
-  copy->Allocate(rect.mWidth, rect.mHeight);
-  if (auto* source = dynamic_cast<MemoryImage*>(image)) {
-    // Drawn onto a clear image every pixel would be blended (white comes out as 254): a copy
-    // takes the pixels themselves. What lies outside the source stays clear.
-    std::vector<uint32_t> pixels(static_cast<size_t>(copy->GetWidth()) * copy->GetHeight(), 0);
-    const Rect area = rect.Intersection(Rect(0, 0, source->GetWidth(), source->GetHeight()));
-    // A palette image is read through its palette, so the source keeps its small form.
-    const bool palette = source->HasPaletteForm() && !source->PeekPixels();
-    const uint32_t* from = palette || area.IsEmpty() ? nullptr : source->GetPixels();
-    if (palette || from) {
-      for (int y = 0; y < area.mHeight; ++y) {
-        const size_t in = static_cast<size_t>(area.mY + y) * source->GetWidth() + area.mX;
-        uint32_t* out = pixels.data() + static_cast<size_t>(area.mY - rect.mY + y) * copy->GetWidth() +
-                        (area.mX - rect.mX);
-        for (int x = 0; x < area.mWidth; ++x)
-          out[x] = palette ? source->PeekPalette()[source->PeekIndices()[in + x]] : from[in + x];
-      }
+    MemoryImage* copy = NewDisplayImage();
+    copy->Allocate(rect.mWidth, rect.mHeight);
+    if (auto* source = dynamic_cast<MemoryImage*>(image)) {
+        // Drawn onto a clear image every pixel would be blended (white comes out as 254): a copy
+        // takes the pixels themselves. What lies outside the source stays clear.
+        std::vector<uint32_t> pixels(static_cast<size_t>(copy->GetWidth()) * copy->GetHeight(), 0);
+        const Rect area = rect.Intersection(Rect(0, 0, source->GetWidth(), source->GetHeight()));
+        // A palette image is read through its palette, so the source keeps its small form.
+        const bool palette = source->HasPaletteForm() && !source->PeekPixels();
+        const uint32_t* from = palette || area.IsEmpty() ? nullptr : source->GetPixels();
+        if (palette || from) {
+            for (int y = 0; y < area.mHeight; ++y) {
+                const size_t in = static_cast<size_t>(area.mY + y) * source->GetWidth() + area.mX;
+                uint32_t* out = pixels.data() +
+                                static_cast<size_t>(area.mY - rect.mY + y) * copy->GetWidth() +
+                                (area.mX - rect.mX);
+                for (int x = 0; x < area.mWidth; ++x)
+                    out[x] = palette ? source->PeekPalette()[source->PeekIndices()[in + x]] : from[in + x];
+            }
+        }
+        copy->SetPixels(pixels.data(), copy->GetWidth(), copy->GetHeight(), true);
+    } else {
+        Graphics g(copy);
+        g.DrawImageAt(image, -rect.mX, -rect.mY);
     }
-    copy->SetPixels(pixels.data(), copy->GetWidth(), copy->GetHeight(), true);
-  } else {
-    Graphics g(copy);
-    g.DrawImageAt(image, -rect.mX, -rect.mY);
-  }
-  copy->CopyCelLayoutFrom(*image);
-  return copy;
+    copy->CopyCelLayoutFrom(*image);
+    return copy;
 }
 
 MemoryImage* PlinthAppBase::DuplicateImage(Image* image) {
-  return CopyImageRegion(image, Rect(0, 0, image->GetWidth(), image->GetHeight()));
+    return CopyImageRegion(image, Rect(0, 0, image->GetWidth(), image->GetHeight()));
 }
 
 void PlinthAppBase::CleanUpSharedImages() {
-  ScopedLock lock(ImageLock());
-  if (!mSharedImagesNeedCleanUp) return;
-  for (auto it = mSharedImages.begin(); it != mSharedImages.end();) {
-    if (it->second.mRefCount == 0) {
-      delete it->second.mImage;
-      it = mSharedImages.erase(it);
-    } else {
-      ++it;
+    ScopedLock lock(ImageLock());
+    if (!mSharedImagesNeedCleanUp) return;
+    for (auto it = mSharedImages.begin(); it != mSharedImages.end();) {
+        if (it->second.mRefCount == 0) {
+            delete it->second.mImage;
+            it = mSharedImages.erase(it);
+        } else {
+            ++it;
+        }
     }
-  }
-  mSharedImagesNeedCleanUp = false;
+    mSharedImagesNeedCleanUp = false;
 }
 
 void PlinthAppBase::DeleteSharedImages() {
-  ScopedLock lock(ImageLock());
-  for (auto& [key, entry] : mSharedImages) {
-    delete entry.mImage;
-    entry.mImage = nullptr;
-  }
-  mSharedImages.clear();
+    ScopedLock lock(ImageLock());
+    for (auto& [key, entry] : mSharedImages) {
+        delete entry.mImage;
+        entry.mImage = nullptr;
+    }
+    mSharedImages.clear();
 }
 
 }  // namespace Plinth

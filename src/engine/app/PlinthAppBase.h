@@ -34,10 +34,10 @@ class WidgetManager;
 
 // One message waiting in the application's own queue for the main loop.
 struct QueuedMessage {
-  platform::WindowHandle window = 0;
-  uint32_t message = 0;
-  uint32_t wParam = 0;
-  int32_t lParam = 0;
+    platform::WindowHandle window = 0;
+    uint32_t message = 0;
+    uint32_t wParam = 0;
+    int32_t lParam = 0;
 };
 
 // The engine's application object: one per process, reached through PlinthAppBase::Current().
@@ -51,472 +51,473 @@ class PlinthAppBase : public ButtonListener,
                       public WidgetHost,
                       public AppDialogsHost,
                       public ImageSource {
- public:
-  PlinthAppBase();
-  ~PlinthAppBase() override;
-  PlinthAppBase(const PlinthAppBase&) = delete;
-  PlinthAppBase& operator=(const PlinthAppBase&) = delete;
+public:
+    PlinthAppBase();
+    ~PlinthAppBase() override;
+    PlinthAppBase(const PlinthAppBase&) = delete;
+    PlinthAppBase& operator=(const PlinthAppBase&) = delete;
 
-  static PlinthAppBase* Current();
-  // The application the crash reporter describes; cleared when the application goes.
-  static PlinthAppBase* CrashReportApp();
+    static PlinthAppBase* Current();
+    // The application the crash reporter describes; cleared when the application goes.
+    static PlinthAppBase* CrashReportApp();
 
-  // Button listener.
-  void OnButtonPressedCount(int id, int clickCount) override;
-  void OnButtonPressed(int id) override;
-  void OnButtonReleased(int id) override;
-  void OnButtonHeld(int id) override;
-  void OnButtonHoverStart(int id) override;
-  void OnButtonHoverEnd(int id) override;
-  void OnButtonHoverMove(int id, int x, int y) override;
-  // Dialog listener: the two standard buttons become button ids dialog + 2000 and dialog + 3000.
-  void OnDialogButtonPressed(int dialogId, int buttonId) override;
-  void OnDialogButtonReleased(int dialogId, int buttonId) override;
+    // Button listener.
+    void OnButtonPressedCount(int id, int clickCount) override;
+    void OnButtonPressed(int id) override;
+    void OnButtonReleased(int id) override;
+    void OnButtonHeld(int id) override;
+    void OnButtonHoverStart(int id) override;
+    void OnButtonHoverEnd(int id) override;
+    void OnButtonHoverMove(int id, int x, int y) override;
+    // Dialog listener: the two standard buttons become button ids dialog + 2000 and dialog + 3000.
+    void OnDialogButtonPressed(int dialogId, int buttonId) override;
+    void OnDialogButtonReleased(int dialogId, int buttonId) override;
 
-  // Main loop and timing.
-  virtual bool ProcessTimedFrame(bool mayWait);
-  virtual void RunOneUpdate();
-  virtual bool StepUpdate();
-  virtual bool StepFractionalUpdate(float fraction);
-  virtual void CreateMainWindow();
-  virtual void ApplyCursor();
-  virtual void ApplyAllImageOptions();
-  virtual void FreeAllImageDisplayCaches();
-  virtual void FreeAllImageCaches();
-  virtual void OnLoadingFinished() {}
-  virtual MusicInterface* MakeMusicPlayer(platform::WindowHandle window);
-  virtual void OnInitialised() {}
-  virtual void OnShutdownStarted() {}
-  virtual void OnBeforeExit() {}
-  virtual void RunLoadingWork() {}
-  virtual void SaveSettings();
-  virtual void LoadSettings();
-  // A new dialog without images.
-  Dialog* CreateDialogObject(int id, bool modal, const std::string& header, const std::string& lines,
-                             const std::string& footer, int buttonMode) override;
-  virtual void OnBeforeWindow() {}
-  virtual void BeginModalPopup();
-  virtual void EndModalPopup();
-  virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
-  virtual void ShowFatalError(const std::string& text);
-  virtual void AppendScreensaverErrorFile(const std::string& text);
-  void DeleteWidgetLater(Widget* widget) override;
-  virtual void OnLinkOpenFailed(const std::string& link);
-  virtual void OnLinkOpenSucceeded(const std::string& link);
-  virtual bool OpenLinkInBrowser(const std::string& link, bool quitAfter);
-  virtual std::string ReadProductVersion(const std::string& path);
-  virtual void HideApplication();
-  virtual std::string BuildCrashInfoText();
-  virtual void AddCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
-  virtual void RequestShutdown();
-  virtual void ReadCommandLine();
-  virtual void ParseCommandLineArgs(const std::string& text);
-  virtual void HandleCommandLineOption(const std::string& name, const std::string& value);
-  virtual void RunApplication();
-  virtual void InitializeApplication();
-  virtual void OnDisplayReopening() {}
-  virtual bool SkipChangeDirectory(const std::string& folder);
-  // Sound effects started unlooped and discarded when done; nothing without a sound manager.
-  virtual void PlaySoundEffectPanned(int soundId, int pan);
-  virtual void PlaySoundEffect(int soundId);
-  virtual double SystemVolumeLevel();
-  virtual double MusicVolumeLevel();
-  virtual double EffectsVolumeLevel();
-  virtual bool SoundIsMuted();
-  virtual void ChangeSystemVolume(double volume);
-  virtual void ChangeMusicVolume(double volume);
-  virtual void ChangeEffectsVolume(double volume);
-  virtual void SilenceAudio(bool automatic);
-  virtual void RestoreAudio(bool automatic);
-  virtual double LoadingFraction();
-  // A new image from a file, owned by the caller; null when the file cannot be read.
-  MemoryImage* LoadImageFile(const std::string& path, bool commit) override;
-  // The shared image of a name and variant (letter case ignored), loaded on first use; a failed
-  // load keeps an entry without image so the file is not tried again.
-  SharedImageHandle FindOrLoadSharedImage(const std::string& name, const std::string& variant,
-                                          bool* loadedNow) override;
-  virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
-  virtual void SetWindowed(bool windowed);
-  virtual void ReapplyScreenMode();
-  virtual void SetDrawInVideoMemory(bool inVideoMemory);
-  // The application's dialogs by id; a new dialog under a taken id replaces the old one.
-  virtual Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
-                             const std::string& footer, int buttonMode);
-  virtual Dialog* FindDialog(int id);
-  virtual void RegisterDialog(Dialog* dialog);
-  virtual void RegisterDialogWithId(int id, Dialog* dialog);
-  virtual bool CloseDialogObject(Dialog* dialog);
-  bool CloseDialog(int id) override;
-  virtual int CountDialogs();
-  void OnModalDialogOpened() override {}
-  void OnModalDialogClosed() override {}
-  virtual void OnAppActivated() {}
-  virtual void OnAppDeactivated() {}
-  virtual bool IsAltShortcutKey(int character);
-  virtual bool OnDebugKey(int key);
-  virtual bool OnRawKeyDown(int key, bool ctrlDown, bool altDown);
-  virtual void OnCloseRequest() {}
-  virtual void On3DTestRun() {}
-  virtual std::string GetCrashAttachmentPath() { return ""; }
-  virtual bool ReservedQuery(int, int) { return false; }
-  virtual bool PaintDirtyWidgets();
-  virtual void RepaintWindow(int flag);
-  virtual void OnBeforeSettings() {}
-  virtual bool RunMainLoop();
-  virtual bool ApplicationStep(bool* updated);
-  bool ApplicationStep() override { return ApplicationStep(nullptr); }
-  virtual bool AdvanceOneUpdate();
+    // Main loop and timing.
+    virtual bool ProcessTimedFrame(bool mayWait);
+    virtual void RunOneUpdate();
+    virtual bool StepUpdate();
+    virtual bool StepFractionalUpdate(float fraction);
+    virtual void CreateMainWindow();
+    virtual void ApplyCursor();
+    virtual void ApplyAllImageOptions();
+    virtual void FreeAllImageDisplayCaches();
+    virtual void FreeAllImageCaches();
+    virtual void OnLoadingFinished() {}
+    virtual MusicInterface* MakeMusicPlayer(platform::WindowHandle window);
+    virtual void OnInitialised() {}
+    virtual void OnShutdownStarted() {}
+    virtual void OnBeforeExit() {}
+    virtual void RunLoadingWork() {}
+    virtual void SaveSettings();
+    virtual void LoadSettings();
+    // A new dialog without images.
+    Dialog* CreateDialogObject(int id, bool modal, const std::string& header, const std::string& lines,
+                               const std::string& footer, int buttonMode) override;
+    virtual void OnBeforeWindow() {}
+    virtual void BeginModalPopup();
+    virtual void EndModalPopup();
+    virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
+    virtual void ShowFatalError(const std::string& text);
+    virtual void AppendScreensaverErrorFile(const std::string& text);
+    void DeleteWidgetLater(Widget* widget) override;
+    virtual void OnLinkOpenFailed(const std::string& link);
+    virtual void OnLinkOpenSucceeded(const std::string& link);
+    virtual bool OpenLinkInBrowser(const std::string& link, bool quitAfter);
+    virtual std::string ReadProductVersion(const std::string& path);
+    virtual void HideApplication();
+    virtual std::string BuildCrashInfoText();
+    virtual void AddCrashReportFields(std::map<std::string, std::string>& fields) { (void)fields; }
+    virtual void RequestShutdown();
+    virtual void ReadCommandLine();
+    virtual void ParseCommandLineArgs(const std::string& text);
+    virtual void HandleCommandLineOption(const std::string& name, const std::string& value);
+    virtual void RunApplication();
+    virtual void InitializeApplication();
+    virtual void OnDisplayReopening() {}
+    virtual bool SkipChangeDirectory(const std::string& folder);
+    // Sound effects started unlooped and discarded when done; nothing without a sound manager.
+    virtual void PlaySoundEffectPanned(int soundId, int pan);
+    virtual void PlaySoundEffect(int soundId);
+    virtual double SystemVolumeLevel();
+    virtual double MusicVolumeLevel();
+    virtual double EffectsVolumeLevel();
+    virtual bool SoundIsMuted();
+    virtual void ChangeSystemVolume(double volume);
+    virtual void ChangeMusicVolume(double volume);
+    virtual void ChangeEffectsVolume(double volume);
+    virtual void SilenceAudio(bool automatic);
+    virtual void RestoreAudio(bool automatic);
+    virtual double LoadingFraction();
+    // A new image from a file, owned by the caller; null when the file cannot be read.
+    MemoryImage* LoadImageFile(const std::string& path, bool commit) override;
+    // The shared image of a name and variant (letter case ignored), loaded on first use; a failed
+    // load keeps an entry without image so the file is not tried again.
+    SharedImageHandle FindOrLoadSharedImage(const std::string& name, const std::string& variant,
+                                            bool* loadedNow) override;
+    virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
+    virtual void SetWindowed(bool windowed);
+    virtual void ReapplyScreenMode();
+    virtual void SetDrawInVideoMemory(bool inVideoMemory);
+    // The application's dialogs by id; a new dialog under a taken id replaces the old one.
+    virtual Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                               const std::string& footer, int buttonMode);
+    virtual Dialog* FindDialog(int id);
+    virtual void RegisterDialog(Dialog* dialog);
+    virtual void RegisterDialogWithId(int id, Dialog* dialog);
+    virtual bool CloseDialogObject(Dialog* dialog);
+    bool CloseDialog(int id) override;
+    virtual int CountDialogs();
+    void OnModalDialogOpened() override {}
+    void OnModalDialogClosed() override {}
+    virtual void OnAppActivated() {}
+    virtual void OnAppDeactivated() {}
+    virtual bool IsAltShortcutKey(int character);
+    virtual bool OnDebugKey(int key);
+    virtual bool OnRawKeyDown(int key, bool ctrlDown, bool altDown);
+    virtual void OnCloseRequest() {}
+    virtual void On3DTestRun() {}
+    virtual std::string GetCrashAttachmentPath() { return ""; }
+    virtual bool ReservedQuery(int, int) { return false; }
+    virtual bool PaintDirtyWidgets();
+    virtual void RepaintWindow(int flag);
+    virtual void OnBeforeSettings() {}
+    virtual bool RunMainLoop();
+    virtual bool ApplicationStep(bool* updated);
+    bool ApplicationStep() override { return ApplicationStep(nullptr); }
+    virtual bool AdvanceOneUpdate();
 
-  // Non-virtual operations.
-  std::string GetStringProperty(const std::string& key, const std::string& fallback = "") const;
-  void SetStringProperty(const std::string& key, const std::string& value);
-  // Ends the process. The cursor thread is stopped and joined first so that nothing of the
-  // application runs while static destructors do; a loading thread still working ends the process
-  // without them.
-  [[noreturn]] void ExitWithCode(int code);
-  void RegisterImage(MemoryImage* image) override;
-  void UnregisterImage(MemoryImage* image) override;
-  void DropImageFromDisplay(MemoryImage* image) override;
-  bool Is3DActive() override;
-  NativeDisplay* GetDisplay() override;
-  bool ReadBackTextures(MemoryImage* image) override;
-  void SetSharedImagesNeedCleanUp() override { mSharedImagesNeedCleanUp = true; }
-  const uint8_t* GetSaturationTable() const { return mSaturationTable; }
-  bool Is3DTestPassed();
-  // A new image holding the rectangle of the image (cel layout included), owned by the caller.
-  MemoryImage* CopyImageRegion(Image* image, const Rect& rect);
-  MemoryImage* DuplicateImage(Image* image);
-  void CleanUpSharedImages();
-  void SwitchRenderer(bool use3D, bool reopen);
+    // Non-virtual operations.
+    std::string GetStringProperty(const std::string& key, const std::string& fallback = "") const;
+    void SetStringProperty(const std::string& key, const std::string& value);
+    // Ends the process. The cursor thread is stopped and joined first so that nothing of the
+    // application runs while static destructors do; a loading thread still working ends the process
+    // without them.
+    [[noreturn]] void ExitWithCode(int code);
+    void RegisterImage(MemoryImage* image) override;
+    void UnregisterImage(MemoryImage* image) override;
+    void DropImageFromDisplay(MemoryImage* image) override;
+    bool Is3DActive() override;
+    NativeDisplay* GetDisplay() override;
+    bool ReadBackTextures(MemoryImage* image) override;
+    void SetSharedImagesNeedCleanUp() override { mSharedImagesNeedCleanUp = true; }
+    const uint8_t* GetSaturationTable() const { return mSaturationTable; }
+    bool Is3DTestPassed();
+    // A new image holding the rectangle of the image (cel layout included), owned by the caller.
+    MemoryImage* CopyImageRegion(Image* image, const Rect& rect);
+    MemoryImage* DuplicateImage(Image* image);
+    void CleanUpSharedImages();
+    void SwitchRenderer(bool use3D, bool reopen);
 
-  // Settings store under "SOFTWARE\" + the registry key; with an empty key nothing is read or
-  // written. Reads and writes pass through the demo.
-  bool WriteRegistryValue(const std::string& name, uint32_t type, const void* data, int length);
-  bool WriteRegistryText(const std::string& name, const std::string& text);
-  bool WriteRegistryInt(const std::string& name, int value);
-  // length: in, the room at data; out, the bytes read.
-  bool ReadRegistryValue(const std::string& name, uint32_t& type, void* data, int& length);
-  bool ReadRegistryInt(const std::string& name, int& value);
-  void EraseRegistryValue(const std::string& name);
+    // Settings store under "SOFTWARE\" + the registry key; with an empty key nothing is read or
+    // written. Reads and writes pass through the demo.
+    bool WriteRegistryValue(const std::string& name, uint32_t type, const void* data, int length);
+    bool WriteRegistryText(const std::string& name, const std::string& text);
+    bool WriteRegistryInt(const std::string& name, int value);
+    // length: in, the room at data; out, the bytes read.
+    bool ReadRegistryValue(const std::string& name, uint32_t& type, void* data, int& length);
+    bool ReadRegistryInt(const std::string& name, int& value);
+    void EraseRegistryValue(const std::string& name);
 
-  // Window procedure of both window classes, and the deferred queue.
-  static platform::MessageResult WindowProcedure(platform::WindowHandle window, uint32_t message, uint32_t wParam,
-                                                 int32_t lParam);
-  bool ProcessDeferredMessages(bool oneOnly);
-  void UpdateFocusState();
-  void ClearKeyState();
-  void SelectCursor(int number) override;
-  int GetSelectedCursor() const { return mCursorNumber; }
-  void SetCustomCursorsOn(bool on);
-  void AssignCursorPicture(int number, Image* image);
-  bool ScreenSaverMessageFilter(platform::WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam,
-                                platform::MessageResult* result);
-  void UpdateIdleBlanking(uint32_t now);
+    // Window procedure of both window classes, and the deferred queue.
+    static platform::MessageResult WindowProcedure(platform::WindowHandle window, uint32_t message,
+                                                   uint32_t wParam, int32_t lParam);
+    bool ProcessDeferredMessages(bool oneOnly);
+    void UpdateFocusState();
+    void ClearKeyState();
+    void SelectCursor(int number) override;
+    int GetSelectedCursor() const { return mCursorNumber; }
+    void SetCustomCursorsOn(bool on);
+    void AssignCursorPicture(int number, Image* image);
+    bool ScreenSaverMessageFilter(platform::WindowHandle window, uint32_t message, uint32_t wParam,
+                                  int32_t lParam, platform::MessageResult* result);
+    void UpdateIdleBlanking(uint32_t now);
 
-  // The largest N of the files prefix + N + ".dmo"; with deleteOldest, the smallest one goes when
-  // there are keep or more.
-  int FindDemoFiles(const std::string& prefix, int keep, bool deleteOldest);
+    // The largest N of the files prefix + N + ".dmo"; with deleteOldest, the smallest one goes when
+    // there are keep or more.
+    int FindDemoFiles(const std::string& prefix, int keep, bool deleteOldest);
 
-  // Demo recorder and player.
-  void WriteUpdateDelta();
-  // Starts a command record (delta, kind and command bits).
-  void WriteDemoCommand(int command);
-  // Reads the next record's header when none is pending; true when that record is due now.
-  bool ReadNextRecordHeader();
-  void RecordOrReplayBuffer(Buffer& buffer);
-  void RecordOrReplayByte(uint8_t& value);
-  void RecordOrReplayString(std::string& value);
-  bool ReadFileThroughDemo(const std::string& path, Buffer& out, bool bypass);
-  bool ReadDemoFile(std::string* message);
-  void WriteDemoFile();
-  void ToggleDemoSound();
-  void ShowJumpToTime();
-  void ShowMarkerList();
-  // The playback target for a time typed as "h:m:s" counted back from the end of the demo.
-  int JumpTargetForText(const std::string& text) const;
-  // Marker lines "name (hh:mm:ss)" with their updates, for markers still ahead.
-  std::vector<std::pair<std::string, int>> PendingMarkerLines() const;
-  // A recorded length that the data cannot hold ends playback; true when it does.
-  bool DemoLengthInvalid(uint32_t length, uint32_t capacity);
-  // Every record takes 10 bits or more, so fewer left over are the last byte's padding; a record
-  // whose header was read still counts even when it ends the data.
-  bool DemoPlaybackEnded() const {
-    return mDemoDesynced || (mDemoNeedHeader && mDemoStream.BitLength() - mDemoStream.ReadPosition() < 10);
-  }
+    // Demo recorder and player.
+    void WriteUpdateDelta();
+    // Starts a command record (delta, kind and command bits).
+    void WriteDemoCommand(int command);
+    // Reads the next record's header when none is pending; true when that record is due now.
+    bool ReadNextRecordHeader();
+    void RecordOrReplayBuffer(Buffer& buffer);
+    void RecordOrReplayByte(uint8_t& value);
+    void RecordOrReplayString(std::string& value);
+    bool ReadFileThroughDemo(const std::string& path, Buffer& out, bool bypass);
+    bool ReadDemoFile(std::string* message);
+    void WriteDemoFile();
+    void ToggleDemoSound();
+    void ShowJumpToTime();
+    void ShowMarkerList();
+    // The playback target for a time typed as "h:m:s" counted back from the end of the demo.
+    int JumpTargetForText(const std::string& text) const;
+    // Marker lines "name (hh:mm:ss)" with their updates, for markers still ahead.
+    std::vector<std::pair<std::string, int>> PendingMarkerLines() const;
+    // A recorded length that the data cannot hold ends playback; true when it does.
+    bool DemoLengthInvalid(uint32_t length, uint32_t capacity);
+    // Every record takes 10 bits or more, so fewer left over are the last byte's padding; a record
+    // whose header was read still counts even when it ends the data.
+    bool DemoPlaybackEnded() const {
+        return mDemoDesynced ||
+               (mDemoNeedHeader && mDemoStream.BitLength() - mDemoStream.ReadPosition() < 10);
+    }
 
-  // Crash reporting. A fault on another thread parks the UI loop before the reporter touches the
-  // demo stream; the loop stays parked until released (the process ends first outside tests).
-  // True when the loop is parked or cannot be running beside the reporter.
-  bool ParkLoopForCrashReport(uint32_t faultingThreadId, int timeoutMs);
-  void ReleaseParkedLoop();
-  void WaitWhileParkedForCrashReport();
-  // Ends a demo being recorded with the crash record and writes its file; answers what the upload
-  // attaches ("" for nothing). Clears the recording and playback flags.
-  std::string CloseDemoForCrashReport();
-  std::atomic<int> mCrashPark{0};  // 0 running, 1 asked to park, 2 parked
+    // Crash reporting. A fault on another thread parks the UI loop before the reporter touches the
+    // demo stream; the loop stays parked until released (the process ends first outside tests).
+    // True when the loop is parked or cannot be running beside the reporter.
+    bool ParkLoopForCrashReport(uint32_t faultingThreadId, int timeoutMs);
+    void ReleaseParkedLoop();
+    void WaitWhileParkedForCrashReport();
+    // Ends a demo being recorded with the crash record and writes its file; answers what the upload
+    // attaches ("" for nothing). Clears the recording and playback flags.
+    std::string CloseDemoForCrashReport();
+    std::atomic<int> mCrashPark{0};  // 0 running, 1 asked to park, 2 parked
 
-  // Loop helpers.
-  void AccumulateElapsedTime();
-  void DeleteQueuedWidgets();
-  void StartLoadingThread();
-  void WaitForLoadingThread();
+    // Loop helpers.
+    void AccumulateElapsedTime();
+    void DeleteQueuedWidgets();
+    void StartLoadingThread();
+    void WaitForLoadingThread();
 
-  // Widget host.
-  bool HasFocus() override { return mHasFocus; }
-  // The clipboard is left alone while a demo plays.
-  // Clipboard text (Windows-1251); a read passes through the demo.
-  void SetClipboardText(const std::string& text) override;
-  std::string GetClipboardText() override;
-  DialogListener* GetDialogListener() override { return this; }
-  Font* CreateSystemFont(const std::string& face, int pointSize) override;
-  int GetAppWidth() override { return mWidth; }
-  int GetAppHeight() override { return mHeight; }
+    // Widget host.
+    bool HasFocus() override { return mHasFocus; }
+    // The clipboard is left alone while a demo plays.
+    // Clipboard text (Windows-1251); a read passes through the demo.
+    void SetClipboardText(const std::string& text) override;
+    std::string GetClipboardText() override;
+    DialogListener* GetDialogListener() override { return this; }
+    Font* CreateSystemFont(const std::string& face, int pointSize) override;
+    int GetAppWidth() override { return mWidth; }
+    int GetAppHeight() override { return mHeight; }
 
-  WidgetManager* GetWidgetManager() override { return mWidgetManager; }
-  ResourceManager* GetResourceManager() const { return mResourceManager; }
-  DDInterface* GetDisplay() const { return mDDInterface; }
-  DSoundManager* GetSoundManager() const { return mSoundManager; }
-  MusicInterface* GetMusicInterface() const { return mMusicInterface; }
+    WidgetManager* GetWidgetManager() override { return mWidgetManager; }
+    ResourceManager* GetResourceManager() const { return mResourceManager; }
+    DDInterface* GetDisplay() const { return mDDInterface; }
+    DSoundManager* GetSoundManager() const { return mSoundManager; }
+    MusicInterface* GetMusicInterface() const { return mMusicInterface; }
 
-  static constexpr int kCursorCount = 13;
-  static constexpr uint32_t kFrameTimerId = 100;
+    static constexpr int kCursorCount = 13;
+    static constexpr uint32_t kFrameTimerId = 100;
 
-  // Developer facilities: overlays, screenshots, the image dump and video statistics.
-  // The drawing pass updates the overlay images (frame rate or pointer position, and the demo's
-  // remaining time while one plays) and places them in the bottom right corner of the screen.
-  void DrawFrameRateOverlay();
-  void DrawPointerOverlay(int x, int y);
-  void DrawDemoTimeOverlay();
-  void UpdateOverlays();
-  void PlaceOverlays();
-  // "_screenshots/imageN.png" with N one above the largest present.
-  void TakeScreenshot();
-  // "_dump/imagelist.html" with a PNG and a thumbnail of every registered image.
-  void DumpImages();
-  void ShowVideoStats();
-  std::string VideoStatsText();
-  // The overlay images live on the display: they go before it does.
-  void ReleaseOverlays();
-  struct OverlayState;
-  OverlayState* mOverlayState = nullptr;
+    // Developer facilities: overlays, screenshots, the image dump and video statistics.
+    // The drawing pass updates the overlay images (frame rate or pointer position, and the demo's
+    // remaining time while one plays) and places them in the bottom right corner of the screen.
+    void DrawFrameRateOverlay();
+    void DrawPointerOverlay(int x, int y);
+    void DrawDemoTimeOverlay();
+    void UpdateOverlays();
+    void PlaceOverlays();
+    // "_screenshots/imageN.png" with N one above the largest present.
+    void TakeScreenshot();
+    // "_dump/imagelist.html" with a PNG and a thumbnail of every registered image.
+    void DumpImages();
+    void ShowVideoStats();
+    std::string VideoStatsText();
+    // The overlay images live on the display: they go before it does.
+    void ReleaseOverlays();
+    struct OverlayState;
+    OverlayState* mOverlayState = nullptr;
 
- protected:
-  // Where the application makes its display and sound manager; a test replaces them.
-  virtual DDInterface* NewDisplayInterface();
-  virtual DSoundManager* NewSoundManager();
+protected:
+    // Where the application makes its display and sound manager; a test replaces them.
+    virtual DDInterface* NewDisplayInterface();
+    virtual DSoundManager* NewSoundManager();
 
-  // Settings store values under "SOFTWARE\" + the registry key; with an empty key nothing is read
-  // or written.
-  bool ReadSettingDword(const std::string& name, uint32_t& value);
-  bool WriteSettingDword(const std::string& name, uint32_t value);
-  bool EraseSetting(const std::string& name);
-  // The sound manager and the music interface, reached only through these.
-  void DeleteAudio();
-  void HaltMusic();
-  void StepMusicFades();
-  void ApplyMusicVolume(double volume);
-  void ApplyEffectsVolume(double volume);
-  void HaltAllSoundInstances();
-  void SetSoundWindow(bool windowed);
-  void DeleteSharedImages();
-  // Images the application makes for itself: loaded files, program-filled shared images, copies.
-  MemoryImage* NewDisplayImage();
-  CriticalSection& ImageLock();
-  void UpdateScreenSaverInhibit();
-  void PollCrossThreadRequests();
-  void CursorThreadBody();
-  void StopCursorThread();
-  void ApplyRefreshRate();
-  void OpenDisplayFailed(int result);
-  void FinishMainWindow();
-  void MarkLoadingFinished();
-  // Replays the demo's records that are due (the demo player's).
-  void ReplayDemoEvents();
-  platform::MessageResult QueueWindowMessage(platform::WindowHandle window, uint32_t message, uint32_t wParam,
-                                             int32_t lParam);
-  void DispatchDeferred(const QueuedMessage& message);
-  // Playback keys of the demo player (typed while a demo plays).
-  void SteerDemoPlayback(int character);
-  void RecordDeferredMessage(const QueuedMessage& message, bool mouseWasInWindow);
-  void RecordDisplayOpened();
-  void ApplyMinimizedState(bool minimized);
-  void EndDemoAsDesync(const std::string& reason);
-  void LinkCheck(uint32_t now);
-  bool InitWindowClassesAndCursors();
-  void DestroyWindows();
+    // Settings store values under "SOFTWARE\" + the registry key; with an empty key nothing is read
+    // or written.
+    bool ReadSettingDword(const std::string& name, uint32_t& value);
+    bool WriteSettingDword(const std::string& name, uint32_t value);
+    bool EraseSetting(const std::string& name);
+    // The sound manager and the music interface, reached only through these.
+    void DeleteAudio();
+    void HaltMusic();
+    void StepMusicFades();
+    void ApplyMusicVolume(double volume);
+    void ApplyEffectsVolume(double volume);
+    void HaltAllSoundInstances();
+    void SetSoundWindow(bool windowed);
+    void DeleteSharedImages();
+    // Images the application makes for itself: loaded files, program-filled shared images, copies.
+    MemoryImage* NewDisplayImage();
+    CriticalSection& ImageLock();
+    void UpdateScreenSaverInhibit();
+    void PollCrossThreadRequests();
+    void CursorThreadBody();
+    void StopCursorThread();
+    void ApplyRefreshRate();
+    void OpenDisplayFailed(int result);
+    void FinishMainWindow();
+    void MarkLoadingFinished();
+    // Replays the demo's records that are due (the demo player's).
+    void ReplayDemoEvents();
+    platform::MessageResult QueueWindowMessage(platform::WindowHandle window, uint32_t message,
+                                               uint32_t wParam, int32_t lParam);
+    void DispatchDeferred(const QueuedMessage& message);
+    // Playback keys of the demo player (typed while a demo plays).
+    void SteerDemoPlayback(int character);
+    void RecordDeferredMessage(const QueuedMessage& message, bool mouseWasInWindow);
+    void RecordDisplayOpened();
+    void ApplyMinimizedState(bool minimized);
+    void EndDemoAsDesync(const std::string& reason);
+    void LinkCheck(uint32_t now);
+    bool InitWindowClassesAndCursors();
+    void DestroyWindows();
 
- public:
-  // Fields, in the order of their meaning; many are read and written by the UI framework.
-  uint32_t mRandomSeed = 0;
-  std::string mMakerName;
-  std::string mProductName = "Product";
-  std::string mTitle = "PlinthApp";
-  std::string mRegistryKey;
-  int mPreferredX = -1;
-  int mPreferredY = -1;
-  int mWidth = 640;
-  int mHeight = 480;
-  int mColorDepth = 16;
-  double mMusicVolume = 0.85;
-  double mEffectsVolume = 0.85;
-  double mSavedMusicVolume = 0;
-  double mSavedEffectsVolume = 0;
-  bool mSoundOff = false;
-  bool mUseFModMusic = false;
-  bool mCommandLineRead = false;
-  bool mSingleInstanceGuard = true;
-  uint32_t mNotifyMessage = 0;
-  uint8_t mSaturationTable[512];
-  WidgetManager* mWidgetManager = nullptr;
-  std::unique_ptr<AppDialogs> mDialogs;
-  uint32_t mMainThreadId = 0;
-  bool mHidden = false;
-  std::atomic<bool> mShuttingDown{false};
-  bool mLeaveStep = false;
-  bool mWindowed = true;
-  bool mWindowIsWindowed = true;
-  bool mWindowedUnavailable = false;
-  bool mFullScreenUnavailable = false;
-  bool mInitialized = false;
-  uint32_t mStartTick = 0;
-  platform::WindowHandle mMainWindow = 0;
-  platform::WindowHandle mInvisibleWindow = 0;
-  bool mScreenSaverMode = false;
-  bool mAllowMonitorPowerOff = true;
-  std::list<QueuedMessage> mDeferredMessages;
-  bool mSystemPopupOpen = false;
-  DDInterface* mDDInterface = nullptr;
-  bool mDrawInVideoMemory = false;
-  MusicInterface* mMusicInterface = nullptr;
-  bool mSettingsLoaded = false;
-  std::string mProductVersion;
-  Image* mCursorImages[kCursorCount] = {};
-  platform::CursorHandle mOverrideCursor = 0;
-  bool mLinkPending = false;
-  bool mQuitAfterLink = false;
-  std::string mLastLink;
-  uint32_t mLinkTime = 0;
-  uint32_t mLastTimerTick = 0;
-  uint32_t mTimerGapTime = 0;
-  int mMuteCount = 0;
-  int mAutoMuteCount = 0;
-  bool mMutedForFastForward = false;
-  bool mMuteWhenInactive = true;
-  std::set<MemoryImage*> mRegisteredImages;
-  std::map<std::pair<std::string, std::string>, SharedImageEntry> mSharedImages;
-  bool mSharedImagesNeedCleanUp = false;
+public:
+    // Fields, in the order of their meaning; many are read and written by the UI framework.
+    uint32_t mRandomSeed = 0;
+    std::string mMakerName;
+    std::string mProductName = "Product";
+    std::string mTitle = "PlinthApp";
+    std::string mRegistryKey;
+    int mPreferredX = -1;
+    int mPreferredY = -1;
+    int mWidth = 640;
+    int mHeight = 480;
+    int mColorDepth = 16;
+    double mMusicVolume = 0.85;
+    double mEffectsVolume = 0.85;
+    double mSavedMusicVolume = 0;
+    double mSavedEffectsVolume = 0;
+    bool mSoundOff = false;
+    bool mUseFModMusic = false;
+    bool mCommandLineRead = false;
+    bool mSingleInstanceGuard = true;
+    uint32_t mNotifyMessage = 0;
+    uint8_t mSaturationTable[512];
+    WidgetManager* mWidgetManager = nullptr;
+    std::unique_ptr<AppDialogs> mDialogs;
+    uint32_t mMainThreadId = 0;
+    bool mHidden = false;
+    std::atomic<bool> mShuttingDown{false};
+    bool mLeaveStep = false;
+    bool mWindowed = true;
+    bool mWindowIsWindowed = true;
+    bool mWindowedUnavailable = false;
+    bool mFullScreenUnavailable = false;
+    bool mInitialized = false;
+    uint32_t mStartTick = 0;
+    platform::WindowHandle mMainWindow = 0;
+    platform::WindowHandle mInvisibleWindow = 0;
+    bool mScreenSaverMode = false;
+    bool mAllowMonitorPowerOff = true;
+    std::list<QueuedMessage> mDeferredMessages;
+    bool mSystemPopupOpen = false;
+    DDInterface* mDDInterface = nullptr;
+    bool mDrawInVideoMemory = false;
+    MusicInterface* mMusicInterface = nullptr;
+    bool mSettingsLoaded = false;
+    std::string mProductVersion;
+    Image* mCursorImages[kCursorCount] = {};
+    platform::CursorHandle mOverrideCursor = 0;
+    bool mLinkPending = false;
+    bool mQuitAfterLink = false;
+    std::string mLastLink;
+    uint32_t mLinkTime = 0;
+    uint32_t mLastTimerTick = 0;
+    uint32_t mTimerGapTime = 0;
+    int mMuteCount = 0;
+    int mAutoMuteCount = 0;
+    bool mMutedForFastForward = false;
+    bool mMuteWhenInactive = true;
+    std::set<MemoryImage*> mRegisteredImages;
+    std::map<std::pair<std::string, std::string>, SharedImageEntry> mSharedImages;
+    bool mSharedImagesNeedCleanUp = false;
 
-  // Timing.
-  int mUpdatesSinceDraw = 0;
-  int mFrameTime = 10;
-  bool mDrawing = false;
-  bool mLastPassDrewNothing = false;
-  bool mUpdateSinceDraw = true;
-  double mTimeOwed = 0;
-  uint32_t mLastSample = 0;
-  uint32_t mLastInputTime = 0;
-  int mSleepCount = 0;
-  int mDrawCount = 0;
-  int mUpdateCount = 0;
-  int mStepState = 0;
-  int mStepDepth = 0;
-  double mSpeed = 1.0;
-  int mStepMode = 0;
-  uint32_t mNextDrawTime = 0;
-  uint32_t mLastPresentTime = 0;
-  int mDrawTime = 0;
-  int mPresentTime = 0;
+    // Timing.
+    int mUpdatesSinceDraw = 0;
+    int mFrameTime = 10;
+    bool mDrawing = false;
+    bool mLastPassDrewNothing = false;
+    bool mUpdateSinceDraw = true;
+    double mTimeOwed = 0;
+    uint32_t mLastSample = 0;
+    uint32_t mLastInputTime = 0;
+    int mSleepCount = 0;
+    int mDrawCount = 0;
+    int mUpdateCount = 0;
+    int mStepState = 0;
+    int mStepDepth = 0;
+    double mSpeed = 1.0;
+    int mStepMode = 0;
+    uint32_t mNextDrawTime = 0;
+    uint32_t mLastPresentTime = 0;
+    int mDrawTime = 0;
+    int mPresentTime = 0;
 
-  // Demo playback controls (driven by the demo player).
-  bool mDemoPaused = false;
-  int mDemoTargetUpdate = 0;
-  bool mDemoFastForward = false;
-  bool mDemoSingleStep = false;
+    // Demo playback controls (driven by the demo player).
+    bool mDemoPaused = false;
+    int mDemoTargetUpdate = 0;
+    bool mDemoFastForward = false;
+    bool mDemoSingleStep = false;
 
-  int mCursorNumber = 0;
-  DSoundManager* mSoundManager = nullptr;
-  platform::CursorHandle mHandCursor = 0;
-  platform::CursorHandle mOpenHandCursor = 0;
-  std::list<std::pair<int, Widget*>> mDeferredDeletions;
-  bool mMouseInWindow = false;
-  bool mLoopRunning = false;
-  bool mActive = true;
-  bool mMinimized = false;
-  bool mHasFocus = true;
-  bool mOverlayShown = false;
-  int mOverlayMode = 0;
-  bool mAutoStartLoadingThread = true;
-  std::atomic<bool> mLoadingThreadStarted{false};
-  std::atomic<bool> mLoadingThreadFinished{false};
-  bool mLoadingFinished = false;
-  std::atomic<bool> mLoadingPriorityRaised{false};
-  std::atomic<bool> mCrossThreadShutdown{false};
-  std::atomic<bool> mCursorThreadRunning{false};
-  bool mCustomCursors = false;
-  bool mCursorChanged = false;
-  bool mLastRunEndedCleanly = true;
-  std::atomic<int> mLoadingTasksTotal{0};
-  std::atomic<int> mLoadingTasksDone{0};
+    int mCursorNumber = 0;
+    DSoundManager* mSoundManager = nullptr;
+    platform::CursorHandle mHandCursor = 0;
+    platform::CursorHandle mOpenHandCursor = 0;
+    std::list<std::pair<int, Widget*>> mDeferredDeletions;
+    bool mMouseInWindow = false;
+    bool mLoopRunning = false;
+    bool mActive = true;
+    bool mMinimized = false;
+    bool mHasFocus = true;
+    bool mOverlayShown = false;
+    int mOverlayMode = 0;
+    bool mAutoStartLoadingThread = true;
+    std::atomic<bool> mLoadingThreadStarted{false};
+    std::atomic<bool> mLoadingThreadFinished{false};
+    bool mLoadingFinished = false;
+    std::atomic<bool> mLoadingPriorityRaised{false};
+    std::atomic<bool> mCrossThreadShutdown{false};
+    std::atomic<bool> mCursorThreadRunning{false};
+    bool mCustomCursors = false;
+    bool mCursorChanged = false;
+    bool mLastRunEndedCleanly = true;
+    std::atomic<int> mLoadingTasksTotal{0};
+    std::atomic<int> mLoadingTasksDone{0};
 
-  // Demo recorder and player state (the recorder and player fill these).
-  bool mRecording = false;
-  bool mPlaying = false;
-  bool mDemoCloseSeen = false;
-  std::string mDemoFilePrefix = "plinthapp";
-  std::string mDemoFileName;
-  int mDemoLength = 0;
-  int mReplayPointerX = 0;
-  int mReplayPointerY = 0;
-  int mLastRecordUpdate = 0;
-  bool mDemoLoadingMarkerSeen = false;
-  Buffer mDemoStream;
-  bool mDemoNeedHeader = true;
-  bool mDemoNextIsPointer = false;
-  int mDemoNextCommand = 0;
-  int mDemoRecordCount = -1;
-  int mDemoRecordStart = 0;
-  bool mDemoDesynced = false;
-  std::vector<std::pair<std::string, int>> mDemoMarkers;
+    // Demo recorder and player state (the recorder and player fill these).
+    bool mRecording = false;
+    bool mPlaying = false;
+    bool mDemoCloseSeen = false;
+    std::string mDemoFilePrefix = "plinthapp";
+    std::string mDemoFileName;
+    int mDemoLength = 0;
+    int mReplayPointerX = 0;
+    int mReplayPointerY = 0;
+    int mLastRecordUpdate = 0;
+    bool mDemoLoadingMarkerSeen = false;
+    Buffer mDemoStream;
+    bool mDemoNeedHeader = true;
+    bool mDemoNextIsPointer = false;
+    int mDemoNextCommand = 0;
+    int mDemoRecordCount = -1;
+    int mDemoRecordStart = 0;
+    bool mDemoDesynced = false;
+    std::vector<std::pair<std::string, int>> mDemoMarkers;
 
-  bool mDebugKeysEnabled = false;
-  bool mCtrlDown = false;
-  bool mAltDown = false;
-  int mRefreshRate = 100;
-  bool mWaitForVSync = false;
-  bool m3DSettingChanged = false;
-  bool m3DTestRequestedByGame = false;
-  bool m3DTestRequestedBySettings = false;
-  int m3DTestMinMemory = 6;
-  int m3DTestRecommendedMemory = 14;
-  std::map<std::string, std::string> mStringProperties;
-  ResourceManager* mResourceManager = nullptr;
+    bool mDebugKeysEnabled = false;
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    int mRefreshRate = 100;
+    bool mWaitForVSync = false;
+    bool m3DSettingChanged = false;
+    bool m3DTestRequestedByGame = false;
+    bool m3DTestRequestedBySettings = false;
+    int m3DTestMinMemory = 6;
+    int m3DTestRecommendedMemory = 14;
+    std::map<std::string, std::string> mStringProperties;
+    ResourceManager* mResourceManager = nullptr;
 
-  // Process-wide state of the loop and the idle check.
-  bool mPresentationLost = false;
-  uint32_t mLastReopenAttempt = 0;
-  bool mBlanked = false;
-  uint32_t mLastIdleCheck = 0;
-  uint32_t mLastBlankSettingsCheck = 0;
-  uint32_t mScreenSaverTimeoutMs = 0;
-  bool mSystemScreenSaverActive = false;
-  uint32_t mFastPathDrawTick = 0;
-  bool mFastPathTickTaken = false;
+    // Process-wide state of the loop and the idle check.
+    bool mPresentationLost = false;
+    uint32_t mLastReopenAttempt = 0;
+    bool mBlanked = false;
+    uint32_t mLastIdleCheck = 0;
+    uint32_t mLastBlankSettingsCheck = 0;
+    uint32_t mScreenSaverTimeoutMs = 0;
+    bool mSystemScreenSaverActive = false;
+    uint32_t mFastPathDrawTick = 0;
+    bool mFastPathTickTaken = false;
 
- private:
-  struct ScreenSaverState {
-    bool setUp = false;
-    bool closing = false;
-    int moves = 0;
-    platform::IntPoint pointer;
-    uint32_t monitorPowerTick = 0;
-    bool monitorPowerSeen = false;
-  };
-  ScreenSaverState mScreenSaver;
-  CriticalSection mImageLock;
-  std::thread mCursorThread;
-  std::thread mLoadingThread;
-  class InstanceGuard;
-  InstanceGuard* mInstanceGuard = nullptr;
+private:
+    struct ScreenSaverState {
+        bool setUp = false;
+        bool closing = false;
+        int moves = 0;
+        platform::IntPoint pointer;
+        uint32_t monitorPowerTick = 0;
+        bool monitorPowerSeen = false;
+    };
+    ScreenSaverState mScreenSaver;
+    CriticalSection mImageLock;
+    std::thread mCursorThread;
+    std::thread mLoadingThread;
+    class InstanceGuard;
+    InstanceGuard* mInstanceGuard = nullptr;
 };
 
 }  // namespace Plinth

@@ -21,171 +21,181 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kBufferFlags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
-                                  DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;  // 0x80EA
+constexpr uint32_t kBufferFlags = DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLFREQUENCY |
+                                  DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS;  // 0x80EA
 
 void LogSound(const std::string& text) { DebugOutput("sound: " + text + "\n"); }
 
 bool ValidId(int id) { return id >= 0 && id < DSoundManager::kSlotCount; }
 
 const char* DuplicateErrorName(HRESULT hr) {
-  switch (hr) {
-    case DSERR_INVALIDPARAM: return "DSERR_INVALIDPARAM";
-    case DSERR_OUTOFMEMORY: return "DSERR_OUTOFMEMORY";
-    case DSERR_ALLOCATED: return "DSERR_ALLOCATED";
-    case DSERR_INVALIDCALL: return "DSERR_INVALIDCALL";
-    case DSERR_UNINITIALIZED: return "DSERR_UNINITIALIZED";
-    default: return nullptr;
-  }
+    switch (hr) {
+        case DSERR_INVALIDPARAM: return "DSERR_INVALIDPARAM";
+        case DSERR_OUTOFMEMORY: return "DSERR_OUTOFMEMORY";
+        case DSERR_ALLOCATED: return "DSERR_ALLOCATED";
+        case DSERR_INVALIDCALL: return "DSERR_INVALIDCALL";
+        case DSERR_UNINITIALIZED: return "DSERR_UNINITIALIZED";
+        default: return nullptr;
+    }
 }
 
 // Creates every missing folder on the way to a file.
 void CreateFoldersFor(const std::string& filePath) {
-  for (size_t i = 1; i < filePath.size(); ++i) {
-    if (filePath[i] != '/' && filePath[i] != '\\') continue;
-    const std::string folder = filePath.substr(0, i);
-    if (!IsDirectory(folder)) CreateDirectory(folder);
-  }
+    for (size_t i = 1; i < filePath.size(); ++i) {
+        if (filePath[i] != '/' && filePath[i] != '\\') continue;
+        const std::string folder = filePath.substr(0, i);
+        if (!IsDirectory(folder)) CreateDirectory(folder);
+    }
 }
 
 bool HasParentStep(const std::string& name) {
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-    start = end + 1;
-  }
-  return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 uint32_t Be32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
 std::string& AppDataFolderStore() {
-  static std::string folder = SharedAppDataFolder() + "/";
-  return folder;
+    static std::string folder = SharedAppDataFolder() + "/";
+    return folder;
 }
 
 }  // namespace
 
 int32_t SoundVolumeToDirectSound(double product) {
-  if (!(product > 0.0)) return DSBVOLUME_MIN;
-  const double v = std::trunc((std::log10(product * 9.0 + 1.0) - 1.0) * 2333.0);
-  if (v < -2000.0) return DSBVOLUME_MIN;
-  return v > 0.0 ? DSBVOLUME_MAX : static_cast<int32_t>(v);
+    if (!(product > 0.0)) return DSBVOLUME_MIN;
+    const double v = std::trunc((std::log10(product * 9.0 + 1.0) - 1.0) * 2333.0);
+    if (v < -2000.0) return DSBVOLUME_MIN;
+    return v > 0.0 ? DSBVOLUME_MAX : static_cast<int32_t>(v);
 }
 
 int16_t MuLawToPcm16(uint8_t code) {
-  const int sign = code >= 128 ? 1 : -1;
-  const int l = code | 128;
-  int m = 0;
-  if (l >= 240) m = (255 - l) * 2;
-  else if (l >= 224) m = (247 - l) * 4;
-  else if (l >= 208) m = (235 - l) * 8;
-  else if (l >= 192) m = (221 - l) * 16;
-  else if (l >= 176) m = (206 - l) * 32;
-  else if (l >= 160) m = 12192 - l * 64;
-  else if (l >= 144) m = 22368 - l * 128;
-  else if (l >= 129) m = 40672 - l * 256;
-  else m = 8031;  // the loudest code: 4 x 8031 = 32124
-  return static_cast<int16_t>(4 * sign * m);
+    const int sign = code >= 128 ? 1 : -1;
+    const int l = code | 128;
+    int m = 0;
+    if (l >= 240)
+        m = (255 - l) * 2;
+    else if (l >= 224)
+        m = (247 - l) * 4;
+    else if (l >= 208)
+        m = (235 - l) * 8;
+    else if (l >= 192)
+        m = (221 - l) * 16;
+    else if (l >= 176)
+        m = (206 - l) * 32;
+    else if (l >= 160)
+        m = 12192 - l * 64;
+    else if (l >= 144)
+        m = 22368 - l * 128;
+    else if (l >= 129)
+        m = 40672 - l * 256;
+    else
+        m = 8031;  // the loudest code: 4 x 8031 = 32124
+    return static_cast<int16_t>(4 * sign * m);
 }
 
 // ---- DSoundInstance ----
 
-DSoundInstance::DSoundInstance(DSoundManager* manager, SoundBuffer* source) : manager_(manager), source_(source) {
-  DirectSound* sound = manager_->Sound();
-  if (sound == nullptr || source_ == nullptr) return;
-  const HRESULT hr = sound->DuplicateSoundBuffer(source_, &buffer_);
-  if (FAILED(hr)) {
-    // A sound that cannot be duplicated means the sound system is broken beyond use.
-    if (const char* name = DuplicateErrorName(hr)) ShowMessageBox(name, "Hey", MB_OK);
-    std::exit(0);
-  }
-  uint32_t frequency = 0;
-  if (SUCCEEDED(buffer_->GetFrequency(&frequency))) baseFrequency_ = frequency;
-  RehupVolume();
+DSoundInstance::DSoundInstance(DSoundManager* manager, SoundBuffer* source)
+    : manager_(manager), source_(source) {
+    DirectSound* sound = manager_->Sound();
+    if (sound == nullptr || source_ == nullptr) return;
+    const HRESULT hr = sound->DuplicateSoundBuffer(source_, &buffer_);
+    if (FAILED(hr)) {
+        // A sound that cannot be duplicated means the sound system is broken beyond use.
+        if (const char* name = DuplicateErrorName(hr)) ShowMessageBox(name, "Hey", MB_OK);
+        std::exit(0);
+    }
+    uint32_t frequency = 0;
+    if (SUCCEEDED(buffer_->GetFrequency(&frequency))) baseFrequency_ = frequency;
+    RehupVolume();
 }
 
 DSoundInstance::~DSoundInstance() {
-  if (buffer_ != nullptr) buffer_->Release();
+    if (buffer_ != nullptr) buffer_->Release();
 }
 
 void DSoundInstance::Discard() {
-  Halt();
-  discarded_ = true;
+    Halt();
+    discarded_ = true;
 }
 
 void DSoundInstance::RehupVolume() {
-  if (buffer_ == nullptr) return;
-  buffer_->SetVolume(SoundVolumeToDirectSound(manager_->MasterVolume() * volume_ * baseVolume_));
+    if (buffer_ == nullptr) return;
+    buffer_->SetVolume(SoundVolumeToDirectSound(manager_->MasterVolume() * volume_ * baseVolume_));
 }
 
 void DSoundInstance::ApplyPan() {
-  if (buffer_ != nullptr) buffer_->SetPan(basePan_ + pan_);
+    if (buffer_ != nullptr) buffer_->SetPan(basePan_ + pan_);
 }
 
 void DSoundInstance::SetDefaultVolume(double volume) {
-  baseVolume_ = volume;
-  RehupVolume();
+    baseVolume_ = volume;
+    RehupVolume();
 }
 
 void DSoundInstance::SetDefaultPan(int pan) {
-  basePan_ = pan;
-  ApplyPan();
+    basePan_ = pan;
+    ApplyPan();
 }
 
 void DSoundInstance::ShiftPitch(double steps) {
-  if (buffer_ == nullptr) return;
-  double f = baseFrequency_ * std::pow(1.0594630943592953, steps);
-  f = std::clamp(f, static_cast<double>(DSBFREQUENCY_MIN), static_cast<double>(DSBFREQUENCY_MAX));
-  buffer_->SetFrequency(static_cast<uint32_t>(f));
+    if (buffer_ == nullptr) return;
+    double f = baseFrequency_ * std::pow(1.0594630943592953, steps);
+    f = std::clamp(f, static_cast<double>(DSBFREQUENCY_MIN), static_cast<double>(DSBFREQUENCY_MAX));
+    buffer_->SetFrequency(static_cast<uint32_t>(f));
 }
 
 void DSoundInstance::SetVolume(double volume) {
-  volume_ = volume;
-  RehupVolume();
+    volume_ = volume;
+    RehupVolume();
 }
 
 void DSoundInstance::SetPan(int pan) {
-  pan_ = pan;
-  ApplyPan();
+    pan_ = pan;
+    ApplyPan();
 }
 
 bool DSoundInstance::Start(bool looping, bool autoDiscard) {
-  Halt();
-  hasStarted_ = true;
-  autoDiscard_ = autoDiscard;
-  if (buffer_ == nullptr) return false;
-  return SUCCEEDED(buffer_->Play(0, 0, looping ? uint32_t{DSBPLAY_LOOPING} : 0u));
+    Halt();
+    hasStarted_ = true;
+    autoDiscard_ = autoDiscard;
+    if (buffer_ == nullptr) return false;
+    return SUCCEEDED(buffer_->Play(0, 0, looping ? uint32_t{DSBPLAY_LOOPING} : 0u));
 }
 
 void DSoundInstance::Halt() {
-  if (buffer_ != nullptr) {
-    buffer_->Stop();
-    buffer_->SetCurrentPosition(0);
-  }
-  autoDiscard_ = false;
+    if (buffer_ != nullptr) {
+        buffer_->Stop();
+        buffer_->SetCurrentPosition(0);
+    }
+    autoDiscard_ = false;
 }
 
 void DSoundInstance::HaltKeepingAutoDiscard() {
-  const bool keep = autoDiscard_;
-  Halt();
-  autoDiscard_ = keep;
+    const bool keep = autoDiscard_;
+    Halt();
+    autoDiscard_ = keep;
 }
 
 bool DSoundInstance::IsSounding() {
-  if (!hasStarted_ || buffer_ == nullptr) return false;
-  uint32_t status = 0;
-  return SUCCEEDED(buffer_->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
+    if (!hasStarted_ || buffer_ == nullptr) return false;
+    uint32_t status = 0;
+    return SUCCEEDED(buffer_->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
 }
 
 bool DSoundInstance::IsDiscarded() {
-  if (!discarded_ && autoDiscard_ && hasStarted_ && !IsSounding()) Discard();
-  return discarded_;
+    if (!discarded_ && autoDiscard_ && hasStarted_ && !IsSounding()) Discard();
+    return discarded_;
 }
 
 double DSoundInstance::GetVolume() { return volume_; }
@@ -193,48 +203,48 @@ double DSoundInstance::GetVolume() { return volume_; }
 // ---- DSoundManager ----
 
 DSoundManager::DSoundManager(AudioWindow window, bool useFMod) : useFMod_(useFMod) {
-  baseVolumes_.fill(1.0);
-  if (window == nullptr) return;
-  if (FAILED(DirectSoundCreate(nullptr, &sound_, nullptr))) {
-    sound_ = nullptr;
-    return;
-  }
-  if (useFMod_) {
-    fmod_ = GetFModInstance();
-    fmod_->FSOUND_SetHWND(window);
-    fmod_->FSOUND_SetBufferSize(200);
-    fmod_->FSOUND_Init(44100, 64, 2);
-  }
-  if (FAILED(sound_->SetCooperativeLevel(window, DSSCL_PRIORITY))) {
-    sound_->SetCooperativeLevel(window, DSSCL_NORMAL);
-    return;
-  }
-  SoundBufferDesc desc{20, DSBCAPS_PRIMARYBUFFER, 0, nullptr};
-  if (SUCCEEDED(sound_->CreateSoundBuffer(desc, &primary_))) {
-    const WaveFormat format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16};
-    primary_->SetFormat(format);
-  }
+    baseVolumes_.fill(1.0);
+    if (window == nullptr) return;
+    if (FAILED(DirectSoundCreate(nullptr, &sound_, nullptr))) {
+        sound_ = nullptr;
+        return;
+    }
+    if (useFMod_) {
+        fmod_ = GetFModInstance();
+        fmod_->FSOUND_SetHWND(window);
+        fmod_->FSOUND_SetBufferSize(200);
+        fmod_->FSOUND_Init(44100, 64, 2);
+    }
+    if (FAILED(sound_->SetCooperativeLevel(window, DSSCL_PRIORITY))) {
+        sound_->SetCooperativeLevel(window, DSSCL_NORMAL);
+        return;
+    }
+    SoundBufferDesc desc{20, DSBCAPS_PRIMARYBUFFER, 0, nullptr};
+    if (SUCCEEDED(sound_->CreateSoundBuffer(desc, &primary_))) {
+        const WaveFormat format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16};
+        primary_->SetFormat(format);
+    }
 }
 
 DSoundManager::~DSoundManager() {
-  ReleaseAllInstances();
-  ReleaseAllSounds();
-  if (primary_ != nullptr) primary_->Release();
-  if (sound_ != nullptr) {
-    if (fmod_ != nullptr) fmod_->FSOUND_Close();
-    sound_->Release();
-    if (fmod_ != nullptr) ReleaseFModInstance();
-  }
+    ReleaseAllInstances();
+    ReleaseAllSounds();
+    if (primary_ != nullptr) primary_->Release();
+    if (sound_ != nullptr) {
+        if (fmod_ != nullptr) fmod_->FSOUND_Close();
+        sound_->Release();
+        if (fmod_ != nullptr) ReleaseFModInstance();
+    }
 }
 
 void DSoundManager::SetAppDataFolder(const std::string& folder) { AppDataFolderStore() = folder; }
 const std::string& DSoundManager::AppDataFolder() { return AppDataFolderStore(); }
 
 std::string DSoundManager::CachePathFor(const std::string& name) {
-  if (name.size() < 3 || name[0] == '\\' || name[0] == '/' || name[1] == ':') return {};
-  // A name climbing out of its folder would put the cache file anywhere: such names get no cache.
-  if (HasParentStep(name)) return {};
-  return AppDataFolder() + "cached\\" + name + ".wav";
+    if (name.size() < 3 || name[0] == '\\' || name[0] == '/' || name[1] == ':') return {};
+    // A name climbing out of its folder would put the cache file anywhere: such names get no cache.
+    if (HasParentStep(name)) return {};
+    return AppDataFolder() + "cached\\" + name + ".wav";
 }
 
 bool DSoundManager::IsReady() { return sound_ != nullptr; }
@@ -242,306 +252,312 @@ bool DSoundManager::IsReady() { return sound_ != nullptr; }
 SoundBuffer* DSoundManager::SourceBuffer(int id) const { return ValidId(id) ? sources_[id] : nullptr; }
 uint32_t DSoundManager::DataSize(int id) const { return ValidId(id) ? dataSizes_[id] : 0; }
 const std::string& DSoundManager::FileName(int id) const {
-  static const std::string none;
-  return ValidId(id) ? fileNames_[id] : none;
+    static const std::string none;
+    return ValidId(id) ? fileNames_[id] : none;
 }
 
 int DSoundManager::FindOrLoadSound(const std::string& fileName) {
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (!fileNames_[i].empty() && fileNames_[i] == fileName) return i;
-  }
-  for (int i = kSlotCount - 1; i >= 0; --i) {
-    if (sources_[i] == nullptr && fileNames_[i].empty()) return LoadSound(i, fileName) ? i : -1;
-  }
-  return -1;
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (!fileNames_[i].empty() && fileNames_[i] == fileName) return i;
+    }
+    for (int i = kSlotCount - 1; i >= 0; --i) {
+        if (sources_[i] == nullptr && fileNames_[i].empty()) return LoadSound(i, fileName) ? i : -1;
+    }
+    return -1;
 }
 
 bool DSoundManager::LoadSound(int id, const std::string& fileName) {
-  if (!ValidId(id)) return false;
-  ReleaseSound(id);
-  if (sound_ == nullptr) return true;
-  fileNames_[id] = fileName;
-  const std::string cachePath = CachePathFor(fileName);
-  if (!cachePath.empty()) {
-    if (LoadWavFile(id, cachePath)) return true;
-    CreateFoldersFor(NativePath(cachePath));
-  }
-  if (LoadWavFile(id, fileName + ".wav")) return true;
-  const char* decoded[] = {".mp3", ".ogg", ".au"};
-  for (const char* ext : decoded) {
-    const std::string source = fileName + ext;
-    bool loaded = false;
-    if (std::strcmp(ext, ".mp3") == 0) loaded = useFMod_ && LoadFModSample(id, source);
-    else if (std::strcmp(ext, ".ogg") == 0) loaded = LoadOggFile(id, source);
-    else loaded = LoadAuFile(id, source);
-    if (loaded) {
-      if (!cachePath.empty()) WriteWavCache(id, cachePath, source);
-      return true;
+    if (!ValidId(id)) return false;
+    ReleaseSound(id);
+    if (sound_ == nullptr) return true;
+    fileNames_[id] = fileName;
+    const std::string cachePath = CachePathFor(fileName);
+    if (!cachePath.empty()) {
+        if (LoadWavFile(id, cachePath)) return true;
+        CreateFoldersFor(NativePath(cachePath));
     }
-  }
-  // Leave the slot truly empty so the next lookup of this name loads again (or falls back).
-  ReleaseSound(id);
-  LogSound("cannot load '" + fileName + "'");
-  return false;
+    if (LoadWavFile(id, fileName + ".wav")) return true;
+    const char* decoded[] = {".mp3", ".ogg", ".au"};
+    for (const char* ext : decoded) {
+        const std::string source = fileName + ext;
+        bool loaded = false;
+        if (std::strcmp(ext, ".mp3") == 0)
+            loaded = useFMod_ && LoadFModSample(id, source);
+        else if (std::strcmp(ext, ".ogg") == 0)
+            loaded = LoadOggFile(id, source);
+        else
+            loaded = LoadAuFile(id, source);
+        if (loaded) {
+            if (!cachePath.empty()) WriteWavCache(id, cachePath, source);
+            return true;
+        }
+    }
+    // Leave the slot truly empty so the next lookup of this name loads again (or falls back).
+    ReleaseSound(id);
+    LogSound("cannot load '" + fileName + "'");
+    return false;
 }
 
 void DSoundManager::ReleaseSound(int id) {
-  if (!ValidId(id)) return;
-  DropSlotBuffer(id);
-  fileNames_[id].clear();
+    if (!ValidId(id)) return;
+    DropSlotBuffer(id);
+    fileNames_[id].clear();
 }
 
 void DSoundManager::DropSlotBuffer(int id) {
-  if (sources_[id] != nullptr) sources_[id]->Release();
-  sources_[id] = nullptr;
-  dataSizes_[id] = 0;
+    if (sources_[id] != nullptr) sources_[id]->Release();
+    sources_[id] = nullptr;
+    dataSizes_[id] = 0;
 }
 
 void DSoundManager::SetVolume(double volume) {
-  masterVolume_ = volume;
-  for (DSoundInstance* instance : instances_) {
-    if (instance != nullptr && instance->Buffer() != nullptr) instance->RehupVolume();
-  }
+    masterVolume_ = volume;
+    for (DSoundInstance* instance : instances_) {
+        if (instance != nullptr && instance->Buffer() != nullptr) instance->RehupVolume();
+    }
 }
 
 bool DSoundManager::SetSoundDefaultVolume(int id, double volume) {
-  if (!ValidId(id)) return false;
-  baseVolumes_[id] = volume;
-  return true;
+    if (!ValidId(id)) return false;
+    baseVolumes_[id] = volume;
+    return true;
 }
 
 bool DSoundManager::SetSoundDefaultPan(int id, int pan) {
-  if (!ValidId(id)) return false;
-  basePans_[id] = pan;
-  return true;
+    if (!ValidId(id)) return false;
+    basePans_[id] = pan;
+    return true;
 }
 
 SoundInstance* DSoundManager::CreateInstance(int id) {
-  if (!ValidId(id)) return nullptr;
-  const uint32_t now = TickCount();
-  if (now - lastReclaimTime_ > 1000) {
-    lastReclaimTime_ = now;
-    for (DSoundInstance*& instance : instances_) {
-      if (instance != nullptr && instance->IsDiscarded()) {
-        delete instance;
-        instance = nullptr;
-      }
+    if (!ValidId(id)) return nullptr;
+    const uint32_t now = TickCount();
+    if (now - lastReclaimTime_ > 1000) {
+        lastReclaimTime_ = now;
+        for (DSoundInstance*& instance : instances_) {
+            if (instance != nullptr && instance->IsDiscarded()) {
+                delete instance;
+                instance = nullptr;
+            }
+        }
     }
-  }
-  int place = -1;
-  for (int i = 0; i < kInstanceCount && place < 0; ++i) {
-    if (instances_[i] == nullptr) {
-      place = i;
-    } else if (instances_[i]->IsDiscarded()) {
-      delete instances_[i];
-      instances_[i] = nullptr;
-      place = i;
+    int place = -1;
+    for (int i = 0; i < kInstanceCount && place < 0; ++i) {
+        if (instances_[i] == nullptr) {
+            place = i;
+        } else if (instances_[i]->IsDiscarded()) {
+            delete instances_[i];
+            instances_[i] = nullptr;
+            place = i;
+        }
     }
-  }
-  if (place < 0) return nullptr;
-  if (sound_ != nullptr && sources_[id] == nullptr) return nullptr;
-  auto* instance = new DSoundInstance(this, sound_ != nullptr ? sources_[id] : nullptr);
-  instance->SetDefaultPan(basePans_[id]);
-  instance->SetDefaultVolume(baseVolumes_[id]);
-  instances_[place] = instance;
-  return instance;
+    if (place < 0) return nullptr;
+    if (sound_ != nullptr && sources_[id] == nullptr) return nullptr;
+    auto* instance = new DSoundInstance(this, sound_ != nullptr ? sources_[id] : nullptr);
+    instance->SetDefaultPan(basePans_[id]);
+    instance->SetDefaultVolume(baseVolumes_[id]);
+    instances_[place] = instance;
+    return instance;
 }
 
 void DSoundManager::ReleaseAllSounds() {
-  for (int i = 0; i < kSlotCount; ++i) DropSlotBuffer(i);
+    for (int i = 0; i < kSlotCount; ++i) DropSlotBuffer(i);
 }
 
 void DSoundManager::ReleaseAllInstances() {
-  for (DSoundInstance*& instance : instances_) {
-    delete instance;
-    instance = nullptr;
-  }
+    for (DSoundInstance*& instance : instances_) {
+        delete instance;
+        instance = nullptr;
+    }
 }
 
 double DSoundManager::GetSystemWaveVolume() { return GetWaveOutVolume() / 65535.0; }
 
 void DSoundManager::SetSystemWaveVolume(double volume) {
-  SetWaveOutVolume(static_cast<uint32_t>(std::clamp(volume, 0.0, 1.0) * 65535.0));
+    SetWaveOutVolume(static_cast<uint32_t>(std::clamp(volume, 0.0, 1.0) * 65535.0));
 }
 
 void DSoundManager::NoOperation() {}
 
 void DSoundManager::SetCooperativeWindow(AudioWindow window, bool) {
-  if (sound_ != nullptr) sound_->SetCooperativeLevel(window, DSSCL_NORMAL);
+    if (sound_ != nullptr) sound_->SetCooperativeLevel(window, DSSCL_NORMAL);
 }
 
 void DSoundManager::HaltAllInstances() {
-  for (DSoundInstance* instance : instances_) {
-    if (instance == nullptr) continue;
-    instance->HaltKeepingAutoDiscard();
-  }
+    for (DSoundInstance* instance : instances_) {
+        if (instance == nullptr) continue;
+        instance->HaltKeepingAutoDiscard();
+    }
 }
 
 // ---- loaders ----
 
-uint8_t* DSoundManager::CreateSlotBuffer(int id, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t bytes) {
-  DropSlotBuffer(id);
-  WaveFormat format;
-  format.channels = channels;
-  format.samplesPerSec = rate;
-  format.bitsPerSample = bits;
-  format.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-  format.avgBytesPerSec = format.blockAlign * rate;
-  SoundBufferDesc desc{20, kBufferFlags, bytes, &format};
-  if (FAILED(sound_->CreateSoundBuffer(desc, &sources_[id]))) {
-    sources_[id] = nullptr;
-    return nullptr;
-  }
-  void* part1 = nullptr;
-  uint32_t bytes1 = 0;
-  if (FAILED(sources_[id]->Lock(0, bytes, &part1, &bytes1, nullptr, nullptr, 0)) || bytes1 != bytes) {
+uint8_t* DSoundManager::CreateSlotBuffer(int id, uint16_t channels, uint32_t rate, uint16_t bits,
+                                         uint32_t bytes) {
     DropSlotBuffer(id);
-    return nullptr;
-  }
-  return static_cast<uint8_t*>(part1);
+    WaveFormat format;
+    format.channels = channels;
+    format.samplesPerSec = rate;
+    format.bitsPerSample = bits;
+    format.blockAlign = static_cast<uint16_t>(channels * bits / 8);
+    format.avgBytesPerSec = format.blockAlign * rate;
+    SoundBufferDesc desc{20, kBufferFlags, bytes, &format};
+    if (FAILED(sound_->CreateSoundBuffer(desc, &sources_[id]))) {
+        sources_[id] = nullptr;
+        return nullptr;
+    }
+    void* part1 = nullptr;
+    uint32_t bytes1 = 0;
+    if (FAILED(sources_[id]->Lock(0, bytes, &part1, &bytes1, nullptr, nullptr, 0)) || bytes1 != bytes) {
+        DropSlotBuffer(id);
+        return nullptr;
+    }
+    return static_cast<uint8_t*>(part1);
 }
 
 bool DSoundManager::FinishSlotBuffer(int id, uint8_t* data, uint32_t bytes) {
-  if (FAILED(sources_[id]->Unlock(data, bytes, nullptr, 0))) return false;
-  dataSizes_[id] = bytes;
-  return true;
+    if (FAILED(sources_[id]->Unlock(data, bytes, nullptr, 0))) return false;
+    dataSizes_[id] = bytes;
+    return true;
 }
 
 bool DSoundManager::LoadWavFile(int id, const std::string& path) {
-  if (!ValidId(id) || sound_ == nullptr) return false;
-  NativeFile file;
-  if (!file.Open(path, FileAccess::Read, FileCreation::OpenExisting, false)) return false;
-  WavHeader header;
-  const WavStatus status = ReadWavHeader(file, header);
-  if (status != WavStatus::Ok) {
-    LogSound("'" + path + "': " + WavStatusText(status));
-    return false;
-  }
-  if (header.hasDependency && FileWriteTime(header.dependencyPath) != header.dependencyTime) return false;
-  uint8_t* data = CreateSlotBuffer(id, header.channels, header.samplesPerSec, header.bitsPerSample, header.dataSize);
-  if (data == nullptr) {
-    LogSound("'" + path + "': unsupported sound format");
-    return false;
-  }
-  const bool whole = file.Read(data, header.dataSize) == header.dataSize;
-  return FinishSlotBuffer(id, data, header.dataSize) && whole;
+    if (!ValidId(id) || sound_ == nullptr) return false;
+    NativeFile file;
+    if (!file.Open(path, FileAccess::Read, FileCreation::OpenExisting, false)) return false;
+    WavHeader header;
+    const WavStatus status = ReadWavHeader(file, header);
+    if (status != WavStatus::Ok) {
+        LogSound("'" + path + "': " + WavStatusText(status));
+        return false;
+    }
+    if (header.hasDependency && FileWriteTime(header.dependencyPath) != header.dependencyTime) return false;
+    uint8_t* data =
+        CreateSlotBuffer(id, header.channels, header.samplesPerSec, header.bitsPerSample, header.dataSize);
+    if (data == nullptr) {
+        LogSound("'" + path + "': unsupported sound format");
+        return false;
+    }
+    const bool whole = file.Read(data, header.dataSize) == header.dataSize;
+    return FinishSlotBuffer(id, data, header.dataSize) && whole;
 }
 
 bool DSoundManager::LoadOggFile(int id, const std::string& path) {
-  if (!ValidId(id) || sound_ == nullptr) return false;
-  auto decoder = OpenOggDecoder(path);
-  if (decoder == nullptr) return false;
-  const int64_t frames = decoder->TotalFrames();
-  const int64_t blockAlign = decoder->Channels() * 2;
-  // An unknown (negative) or absurd length cannot size a buffer.
-  if (frames <= 0 || frames * blockAlign > DSBSIZE_MAX) {
-    LogSound("'" + path + "': bad length");
-    return false;
-  }
-  const auto bytes = static_cast<uint32_t>(frames * blockAlign);
-  uint8_t* data = CreateSlotBuffer(id, static_cast<uint16_t>(decoder->Channels()), decoder->Rate(), 16, bytes);
-  if (data == nullptr) return false;
-  uint32_t filled = 0;
-  while (filled < bytes) {
-    const int want = static_cast<int>(std::min<uint32_t>(bytes - filled, 65536));
-    const long got = decoder->Read(data + filled, want);
-    if (got <= 0) break;
-    filled += static_cast<uint32_t>(got);
-  }
-  return FinishSlotBuffer(id, data, bytes) && filled == bytes;
+    if (!ValidId(id) || sound_ == nullptr) return false;
+    auto decoder = OpenOggDecoder(path);
+    if (decoder == nullptr) return false;
+    const int64_t frames = decoder->TotalFrames();
+    const int64_t blockAlign = decoder->Channels() * 2;
+    // An unknown (negative) or absurd length cannot size a buffer.
+    if (frames <= 0 || frames * blockAlign > DSBSIZE_MAX) {
+        LogSound("'" + path + "': bad length");
+        return false;
+    }
+    const auto bytes = static_cast<uint32_t>(frames * blockAlign);
+    uint8_t* data =
+        CreateSlotBuffer(id, static_cast<uint16_t>(decoder->Channels()), decoder->Rate(), 16, bytes);
+    if (data == nullptr) return false;
+    uint32_t filled = 0;
+    while (filled < bytes) {
+        const int want = static_cast<int>(std::min<uint32_t>(bytes - filled, 65536));
+        const long got = decoder->Read(data + filled, want);
+        if (got <= 0) break;
+        filled += static_cast<uint32_t>(got);
+    }
+    return FinishSlotBuffer(id, data, bytes) && filled == bytes;
 }
 
 bool DSoundManager::LoadAuFile(int id, const std::string& path) {
-  if (!ValidId(id) || sound_ == nullptr) return false;
-  NativeFile file;
-  if (!file.Open(path, FileAccess::Read, FileCreation::OpenExisting, false)) return false;
-  uint8_t head[24];
-  if (file.Read(head, 24) != 24 || std::memcmp(head, ".snd", 4) != 0) return false;
-  const uint32_t offset = Be32(head + 4);
-  uint32_t size = Be32(head + 8);
-  const uint32_t encoding = Be32(head + 12);
-  const uint32_t rate = Be32(head + 16);
-  const uint32_t channels = Be32(head + 20);
-  if (encoding != 1 && encoding != 2) return false;
-  const int64_t fileSize = file.Size();
-  if (offset > fileSize || file.Seek(offset, 0) != offset) return false;
-  const auto available = static_cast<uint32_t>(std::min<int64_t>(fileSize - offset, UINT32_MAX));
-  if (size == 0xFFFFFFFFu) size = available;  // "unknown": the rest of the file
-  if (size > available || channels == 0 || channels > 2) return false;
-  const uint16_t bits = encoding == 1 ? 16 : 8;
-  const uint64_t bytes64 = static_cast<uint64_t>(size) * bits / 8;
-  if (bytes64 > DSBSIZE_MAX) return false;
-  const auto bytes = static_cast<uint32_t>(bytes64);
-  uint8_t* data = CreateSlotBuffer(id, static_cast<uint16_t>(channels), rate, bits, bytes);
-  if (data == nullptr) return false;
-  bool whole = true;
-  if (encoding == 2) {
-    whole = file.Read(data, size) == size;
-    for (uint32_t i = 0; i < size; ++i) data[i] ^= 0x80;  // signed samples into an unsigned buffer
-  } else {
-    std::string raw(size, '\0');
-    whole = file.Read(raw.data(), size) == size;
-    for (uint32_t i = 0; i < size; ++i) {
-      const int16_t s = MuLawToPcm16(static_cast<uint8_t>(raw[i]));
-      data[2 * i] = static_cast<uint8_t>(s & 0xFF);
-      data[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
+    if (!ValidId(id) || sound_ == nullptr) return false;
+    NativeFile file;
+    if (!file.Open(path, FileAccess::Read, FileCreation::OpenExisting, false)) return false;
+    uint8_t head[24];
+    if (file.Read(head, 24) != 24 || std::memcmp(head, ".snd", 4) != 0) return false;
+    const uint32_t offset = Be32(head + 4);
+    uint32_t size = Be32(head + 8);
+    const uint32_t encoding = Be32(head + 12);
+    const uint32_t rate = Be32(head + 16);
+    const uint32_t channels = Be32(head + 20);
+    if (encoding != 1 && encoding != 2) return false;
+    const int64_t fileSize = file.Size();
+    if (offset > fileSize || file.Seek(offset, 0) != offset) return false;
+    const auto available = static_cast<uint32_t>(std::min<int64_t>(fileSize - offset, UINT32_MAX));
+    if (size == 0xFFFFFFFFu) size = available;  // "unknown": the rest of the file
+    if (size > available || channels == 0 || channels > 2) return false;
+    const uint16_t bits = encoding == 1 ? 16 : 8;
+    const uint64_t bytes64 = static_cast<uint64_t>(size) * bits / 8;
+    if (bytes64 > DSBSIZE_MAX) return false;
+    const auto bytes = static_cast<uint32_t>(bytes64);
+    uint8_t* data = CreateSlotBuffer(id, static_cast<uint16_t>(channels), rate, bits, bytes);
+    if (data == nullptr) return false;
+    bool whole = true;
+    if (encoding == 2) {
+        whole = file.Read(data, size) == size;
+        for (uint32_t i = 0; i < size; ++i) data[i] ^= 0x80;  // signed samples into an unsigned buffer
+    } else {
+        std::string raw(size, '\0');
+        whole = file.Read(raw.data(), size) == size;
+        for (uint32_t i = 0; i < size; ++i) {
+            const int16_t s = MuLawToPcm16(static_cast<uint8_t>(raw[i]));
+            data[2 * i] = static_cast<uint8_t>(s & 0xFF);
+            data[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
+        }
     }
-  }
-  return FinishSlotBuffer(id, data, bytes) && whole;
+    return FinishSlotBuffer(id, data, bytes) && whole;
 }
 
 bool DSoundManager::LoadFModSample(int id, const std::string& path) {
-  if (!ValidId(id) || sound_ == nullptr || fmod_ == nullptr) return false;
-  FMOD_INSTANCE* f = fmod_;
-  fmod::FSOUND_SAMPLE* sample = f->FSOUND_Sample_Load(fmod::FSOUND_FREE, path.c_str(), 0, 0);
-  if (sample == nullptr) return false;
-  const unsigned mode = f->FSOUND_Sample_GetMode(sample);
-  const auto channels = static_cast<uint16_t>(SampleChannels(mode));
-  const auto bits = static_cast<uint16_t>(SampleBits(mode));
-  int rate = 0;
-  f->FSOUND_Sample_GetDefaults(sample, &rate, nullptr, nullptr, nullptr);
-  const uint64_t bytes64 = static_cast<uint64_t>(f->FSOUND_Sample_GetLength(sample)) * channels * bits / 8;
-  bool ok = false;
-  if (rate > 0 && bytes64 <= DSBSIZE_MAX) {
-    const auto bytes = static_cast<uint32_t>(bytes64);
-    if (uint8_t* data = CreateSlotBuffer(id, channels, static_cast<uint32_t>(rate), bits, bytes)) {
-      void* p1 = nullptr;
-      void* p2 = nullptr;
-      unsigned n1 = 0, n2 = 0;
-      if (f->FSOUND_Sample_Lock(sample, 0, static_cast<int>(bytes), &p1, &p2, &n1, &n2)) {
-        std::memcpy(data, p1, std::min<uint32_t>(n1, bytes));
-        f->FSOUND_Sample_Unlock(sample, p1, p2, n1, n2);
-      }
-      ok = FinishSlotBuffer(id, data, bytes);
+    if (!ValidId(id) || sound_ == nullptr || fmod_ == nullptr) return false;
+    FMOD_INSTANCE* f = fmod_;
+    fmod::FSOUND_SAMPLE* sample = f->FSOUND_Sample_Load(fmod::FSOUND_FREE, path.c_str(), 0, 0);
+    if (sample == nullptr) return false;
+    const unsigned mode = f->FSOUND_Sample_GetMode(sample);
+    const auto channels = static_cast<uint16_t>(SampleChannels(mode));
+    const auto bits = static_cast<uint16_t>(SampleBits(mode));
+    int rate = 0;
+    f->FSOUND_Sample_GetDefaults(sample, &rate, nullptr, nullptr, nullptr);
+    const uint64_t bytes64 = static_cast<uint64_t>(f->FSOUND_Sample_GetLength(sample)) * channels * bits / 8;
+    bool ok = false;
+    if (rate > 0 && bytes64 <= DSBSIZE_MAX) {
+        const auto bytes = static_cast<uint32_t>(bytes64);
+        if (uint8_t* data = CreateSlotBuffer(id, channels, static_cast<uint32_t>(rate), bits, bytes)) {
+            void* p1 = nullptr;
+            void* p2 = nullptr;
+            unsigned n1 = 0, n2 = 0;
+            if (f->FSOUND_Sample_Lock(sample, 0, static_cast<int>(bytes), &p1, &p2, &n1, &n2)) {
+                std::memcpy(data, p1, std::min<uint32_t>(n1, bytes));
+                f->FSOUND_Sample_Unlock(sample, p1, p2, n1, n2);
+            }
+            ok = FinishSlotBuffer(id, data, bytes);
+        }
     }
-  }
-  f->FSOUND_Sample_Free(sample);
-  return ok;
+    f->FSOUND_Sample_Free(sample);
+    return ok;
 }
 
 bool DSoundManager::WriteWavCache(int id, const std::string& cachePath, const std::string& sourcePath) {
-  if (cachePath.empty() || !ValidId(id) || sources_[id] == nullptr) return false;
-  SoundBuffer* buffer = sources_[id];
-  const uint32_t size = dataSizes_[id];
-  void* p1 = nullptr;
-  uint32_t n1 = 0;
-  if (size == 0 || FAILED(buffer->Lock(0, size, &p1, &n1, nullptr, nullptr, 0))) return false;
-  WaveFormat format;
-  buffer->GetFormat(&format);
-  // The file this one was decoded from and its write time, to tell when the cache is stale.
-  const size_t n = std::min<size_t>(sourcePath.size(), 0xFFFF);
-  std::string dep;
-  AppendLe(dep, n, 2);
-  dep.append(sourcePath, 0, n);
-  AppendLe(dep, FileWriteTime(sourcePath), 8);
-  const std::string out = WavFileBytes(format.channels, format.samplesPerSec, format.bitsPerSample,
-                                       RiffChunkBytes("dep ", dep), p1, n1);
-  buffer->Unlock(p1, n1, nullptr, 0);
-  if (!WriteFileAtomically(NativePath(cachePath), out)) {
-    LogSound("cannot write the cache file '" + cachePath + "'");
-    return false;
-  }
-  return true;
+    if (cachePath.empty() || !ValidId(id) || sources_[id] == nullptr) return false;
+    SoundBuffer* buffer = sources_[id];
+    const uint32_t size = dataSizes_[id];
+    void* p1 = nullptr;
+    uint32_t n1 = 0;
+    if (size == 0 || FAILED(buffer->Lock(0, size, &p1, &n1, nullptr, nullptr, 0))) return false;
+    WaveFormat format;
+    buffer->GetFormat(&format);
+    // The file this one was decoded from and its write time, to tell when the cache is stale.
+    const size_t n = std::min<size_t>(sourcePath.size(), 0xFFFF);
+    std::string dep;
+    AppendLe(dep, n, 2);
+    dep.append(sourcePath, 0, n);
+    AppendLe(dep, FileWriteTime(sourcePath), 8);
+    const std::string out = WavFileBytes(format.channels, format.samplesPerSec, format.bitsPerSample,
+                                         RiffChunkBytes("dep ", dep), p1, n1);
+    buffer->Unlock(p1, n1, nullptr, 0);
+    if (!WriteFileAtomically(NativePath(cachePath), out)) {
+        LogSound("cannot write the cache file '" + cachePath + "'");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Plinth

@@ -20,8 +20,8 @@ std::string BuildFaultText(const platform::crash::FaultContext& fault, std::stri
 
 // Symbols and line records of a linker map file, keyed by (section, offset).
 struct MapFileSymbols {
-  std::map<std::pair<uint32_t, uint32_t>, std::string> symbols;
-  std::map<std::pair<uint32_t, uint32_t>, std::pair<std::string, int>> lines;
+    std::map<std::pair<uint32_t, uint32_t>, std::string> symbols;
+    std::map<std::pair<uint32_t, uint32_t>, std::pair<std::string, int>> lines;
 };
 bool ParseHexText(const std::string& text, uint32_t& value);
 MapFileSymbols ParseMapFile(std::istream& in);

@@ -52,7 +52,8 @@ inline uint32_t OverOpaque(uint32_t src, uint32_t s, uint32_t dst) {
 // colour whatever their alpha; a tint scales by its colour times its alpha (C' = C * A / 255).
 struct AdditiveTint {
     explicit AdditiveTint(const Color& tint)
-        : r(Scaled(tint.mRed, tint.mAlpha)), g(Scaled(tint.mGreen, tint.mAlpha)),
+        : r(Scaled(tint.mRed, tint.mAlpha)),
+          g(Scaled(tint.mGreen, tint.mAlpha)),
           b(Scaled(tint.mBlue, tint.mAlpha)) {}
     // Kept within a channel so that every sum stays inside the 512-byte table.
     static uint32_t Scaled(int c, int a) {

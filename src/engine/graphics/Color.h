@@ -14,7 +14,9 @@ public:
     constexpr Color() = default;
     // 0xAARRGGBB; a top byte of 0 means opaque so that plain 0xRRGGBB words work.
     constexpr explicit Color(uint32_t packed)
-        : mRed((packed >> 16) & 0xFF), mGreen((packed >> 8) & 0xFF), mBlue(packed & 0xFF),
+        : mRed((packed >> 16) & 0xFF),
+          mGreen((packed >> 8) & 0xFF),
+          mBlue(packed & 0xFF),
           mAlpha((packed >> 24) == 0 ? 255 : int(packed >> 24)) {}
     constexpr Color(int red, int green, int blue) : mRed(red), mGreen(green), mBlue(blue) {}
     constexpr Color(int red, int green, int blue, int alpha)

@@ -49,8 +49,8 @@ D3DTLVERTEX Untextured(float x, float y, uint32_t color) { return {x, y, 0.0f, 1
 }  // namespace
 
 uint32_t PackVertexColor(const Color& c) {
-    return (uint32_t(c.mAlpha & 0xFF) << 24) | (uint32_t(c.mRed & 0xFF) << 16) | (uint32_t(c.mGreen & 0xFF) << 8) |
-           uint32_t(c.mBlue & 0xFF);
+    return (uint32_t(c.mAlpha & 0xFF) << 24) | (uint32_t(c.mRed & 0xFF) << 16) |
+           (uint32_t(c.mGreen & 0xFF) << 8) | uint32_t(c.mBlue & 0xFF);
 }
 
 D3DInterface::~D3DInterface() { Cleanup(); }
@@ -156,7 +156,8 @@ bool D3DInterface::StartScene() {
     RecordD3DError(d->BeginScene(), "BeginScene");
     RecordD3DError(d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1), "D3DRENDERSTATE_ALPHABLENDENABLE");
     RecordD3DError(d->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA), "D3DRENDERSTATE_SRCBLEND");
-    RecordD3DError(d->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA), "D3DRENDERSTATE_DESTBLEND");
+    RecordD3DError(d->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA),
+                   "D3DRENDERSTATE_DESTBLEND");
     RecordD3DError(d->SetRenderState(D3DRENDERSTATE_LIGHTING, 0), "D3DRENDERSTATE_LIGHTING");
     RecordD3DError(d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT), "D3DTSS_MINFILTER");
     RecordD3DError(d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT), "D3DTSS_MAGFILTER");
@@ -175,7 +176,8 @@ bool D3DInterface::StartScene() {
 }
 
 void D3DInterface::SetBlendMode(int mode) {
-    RecordD3DError(mDevice->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA), "D3DRENDERSTATE_SRCBLEND");
+    RecordD3DError(mDevice->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA),
+                   "D3DRENDERSTATE_SRCBLEND");
     RecordD3DError(mDevice->SetRenderState(D3DRENDERSTATE_DESTBLEND,
                                            mode == DRAWMODE_ADDITIVE ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA),
                    "D3DRENDERSTATE_DESTBLEND");
@@ -185,9 +187,12 @@ void D3DInterface::SetLinearFilter(bool linear) {
     RendererValues& r = Renderer();
     if (linear == r.linearFilter) return;
     const char* call = linear ? "SetTextureStageState LINEAR" : "SetTextureStageState Point";
-    RecordD3DError(mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, linear ? D3DTFN_LINEAR : D3DTFN_POINT), call);
-    RecordD3DError(mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, linear ? D3DTFG_LINEAR : D3DTFG_POINT), call);
-    RecordD3DError(mDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, linear ? D3DTFP_POINT : D3DTFP_NONE), call);
+    RecordD3DError(mDevice->SetTextureStageState(0, D3DTSS_MINFILTER, linear ? D3DTFN_LINEAR : D3DTFN_POINT),
+                   call);
+    RecordD3DError(mDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, linear ? D3DTFG_LINEAR : D3DTFG_POINT),
+                   call);
+    RecordD3DError(mDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, linear ? D3DTFP_POINT : D3DTFP_NONE),
+                   call);
     r.linearFilter = linear;
 }
 
@@ -228,23 +233,24 @@ void D3DInterface::Blit(Image* image, float x, float y, const Rect& source, cons
     if (memory) memory->mTextureSet->DrawRect(mDevice.get(), x, y, source, PackVertexColor(color));
 }
 
-void D3DInterface::DrawTransformed(Image* image, const Matrix3x3& matrix, const Rect& source, const Color& color,
-                                   const Rect* clip, int mode, bool linear, float x, float y, bool centred) {
+void D3DInterface::DrawTransformed(Image* image, const Matrix3x3& matrix, const Rect& source,
+                                   const Color& color, const Rect* clip, int mode, bool linear, float x,
+                                   float y, bool centred) {
     MemoryImage* memory = BeginTextured(image, mode, linear);
     if (memory)
-        memory->mTextureSet->DrawTransformed(mDevice.get(), matrix, source, PackVertexColor(color), clip, x, y,
-                                             centred);
+        memory->mTextureSet->DrawTransformed(mDevice.get(), matrix, source, PackVertexColor(color), clip, x,
+                                             y, centred);
 }
 
-void D3DInterface::BlitF(Image* image, float x, float y, const Rect& source, const Rect& clip, const Color& color,
-                         int mode) {
+void D3DInterface::BlitF(Image* image, float x, float y, const Rect& source, const Rect& clip,
+                         const Color& color, int mode) {
     Matrix3x3 m;
     m.Translate(x, y);
     DrawTransformed(image, m, source, color, &clip, mode, true, 0.0f, 0.0f, false);
 }
 
-void D3DInterface::BlitMirrored(Image* image, float x, float y, const Rect& source, const Color& color, int mode,
-                                bool linear) {
+void D3DInterface::BlitMirrored(Image* image, float x, float y, const Rect& source, const Color& color,
+                                int mode, bool linear) {
     Matrix3x3 m;
     m.Translate(-float(source.mWidth), 0.0f);
     m.Scale(-1.0f, 1.0f);
@@ -277,15 +283,17 @@ void D3DInterface::BlitRotated(Image* image, float x, float y, const Rect& clip,
     DrawTransformed(image, m, source, color, &clip, mode, true, 0.0f, 0.0f, false);
 }
 
-void D3DInterface::BlitMatrix(Image* image, const Rect& clip, const Color& color, int mode, const Rect& source,
-                              const Matrix3x3& matrix, bool linear, float x, float y, bool centred) {
+void D3DInterface::BlitMatrix(Image* image, const Rect& clip, const Color& color, int mode,
+                              const Rect& source, const Matrix3x3& matrix, bool linear, float x, float y,
+                              bool centred) {
     DrawTransformed(image, matrix, source, color, &clip, mode, linear, x, y, centred);
 }
 
 void D3DInterface::DrawTriangles(const TriVertexTriangle* triangles, int count, const Color& color, int mode,
                                  Image* image, float x, float y, bool linear) {
     MemoryImage* memory = BeginTextured(image, mode, linear);
-    if (memory) memory->mTextureSet->DrawTriangles(mDevice.get(), triangles, count, PackVertexColor(color), x, y);
+    if (memory)
+        memory->mTextureSet->DrawTriangles(mDevice.get(), triangles, count, PackVertexColor(color), x, y);
 }
 
 bool D3DInterface::BeginUntextured(int mode) {
@@ -300,7 +308,8 @@ bool D3DInterface::FillRect(const Rect& rect, const Color& color, int mode) {
     const uint32_t c = PackVertexColor(color);
     const float l = float(rect.mX) - 0.5f, t = float(rect.mY) - 0.5f;
     const float r = float(rect.mX + rect.mWidth) - 0.5f, b = float(rect.mY + rect.mHeight) - 0.5f;
-    const D3DTLVERTEX strip[4] = {Untextured(l, t, c), Untextured(l, b, c), Untextured(r, t, c), Untextured(r, b, c)};
+    const D3DTLVERTEX strip[4] = {Untextured(l, t, c), Untextured(l, b, c), Untextured(r, t, c),
+                                  Untextured(r, b, c)};
     return !RecordD3DError(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX_ALL, strip, 4, 0),
                            "DrawPrimitive (Rect)");
 }
@@ -310,18 +319,20 @@ void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Co
     const uint32_t c = PackVertexColor(color);
     const D3DTLVERTEX line[3] = {Untextured(float(x1), float(y1), c), Untextured(float(x2), float(y2), c),
                                  Untextured(float(x2) + 0.5f, float(y2) + 0.5f, c)};
-    RecordD3DError(mDevice->DrawPrimitive(D3DPT_LINESTRIP, D3DFVF_TLVERTEX_ALL, line, 3, 0), "DrawPrimitive (Line)");
+    RecordD3DError(mDevice->DrawPrimitive(D3DPT_LINESTRIP, D3DFVF_TLVERTEX_ALL, line, 3, 0),
+                   "DrawPrimitive (Line)");
 }
 
-void D3DInterface::FillPolygon(const IntPoint* points, int count, const Rect* clip, const Color& color, int mode,
-                               int x, int y) {
+void D3DInterface::FillPolygon(const IntPoint* points, int count, const Rect* clip, const Color& color,
+                               int mode, int x, int y) {
     if (!points || count < 3 || !BeginUntextured(mode)) return;
     const uint32_t c = PackVertexColor(color);
     VertexBatch polygon;
-    for (int i = 0; i < count; ++i) polygon.Add(Untextured(float(x + points[i].x), float(y + points[i].y), c));
+    for (int i = 0; i < count; ++i)
+        polygon.Add(Untextured(float(x + points[i].x), float(y + points[i].y), c));
     if (clip) {
-        DrawClippedPolygon(mDevice.get(), polygon, float(clip->mX), float(clip->mY), float(clip->mX + clip->mWidth),
-                           float(clip->mY + clip->mHeight));
+        DrawClippedPolygon(mDevice.get(), polygon, float(clip->mX), float(clip->mY),
+                           float(clip->mX + clip->mWidth), float(clip->mY + clip->mHeight));
         return;
     }
     RecordD3DError(mDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX_ALL, polygon.Data(),

@@ -47,12 +47,11 @@ public:
     // Rebuilds the image's pixels from its textures; the pixel buffer must be allocated.
     bool ReadBackTextures(MemoryImage* image);
 
-    void Blit(Image* image, float x, float y, const Rect& source, const Color& color, int mode,
-              bool linear);
-    void BlitF(Image* image, float x, float y, const Rect& source, const Rect& clip,
-               const Color& color, int mode);
-    void BlitMirrored(Image* image, float x, float y, const Rect& source, const Color& color,
-                      int mode, bool linear);
+    void Blit(Image* image, float x, float y, const Rect& source, const Color& color, int mode, bool linear);
+    void BlitF(Image* image, float x, float y, const Rect& source, const Rect& clip, const Color& color,
+               int mode);
+    void BlitMirrored(Image* image, float x, float y, const Rect& source, const Color& color, int mode,
+                      bool linear);
     void BlitStretched(Image* image, const Rect& dest, const Rect& source, const Rect& clip,
                        const Color& color, int mode, bool quick, bool mirror);
     void BlitRotated(Image* image, float x, float y, const Rect& clip, const Color& color, int mode,
@@ -63,8 +62,8 @@ public:
                        Image* image, float x, float y, bool linear);
     bool FillRect(const Rect& rect, const Color& color, int mode);
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int mode);
-    void FillPolygon(const IntPoint* points, int count, const Rect* clip, const Color& color, int mode,
-                     int x, int y);
+    void FillPolygon(const IntPoint* points, int count, const Rect* clip, const Color& color, int mode, int x,
+                     int y);
 
     platform::D3DDevice* Device() const { return mDevice.get(); }
     bool SceneOpen() const { return mSceneOpen; }
@@ -72,8 +71,8 @@ public:
     platform::WindowHandle mWindow = 0;
     int mWidth = 640;
     int mHeight = 480;
-    DDInterface* mDisplay = nullptr;                   // not owned
-    platform::DirectDraw* mDD7 = nullptr;              // the display's, not owned
+    DDInterface* mDisplay = nullptr;                      // not owned
+    platform::DirectDraw* mDD7 = nullptr;                 // the display's, not owned
     platform::DirectDrawSurface* mDrawSurface = nullptr;  // own reference
     std::unique_ptr<platform::D3DDevice> mDevice;
     platform::D3DVIEWPORT7 mViewport;

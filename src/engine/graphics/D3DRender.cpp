@@ -122,8 +122,8 @@ void ClipPolygon(VertexBatch& polygon, float clipX, float clipY, float clipRight
     ClipBound(scratch, polygon, 1, clipBottom, false);
 }
 
-void DrawClippedPolygon(D3DDevice* device, VertexBatch& polygon, float clipX, float clipY,
-                        float clipRight, float clipBottom) {
+void DrawClippedPolygon(D3DDevice* device, VertexBatch& polygon, float clipX, float clipY, float clipRight,
+                        float clipBottom) {
     ClipPolygon(polygon, clipX, clipY, clipRight, clipBottom);
     if (polygon.Count() >= 3)
         RecordD3DError(device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_TLVERTEX_ALL, polygon.Data(),

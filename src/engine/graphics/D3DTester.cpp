@@ -133,7 +133,10 @@ void D3DTestImage::Create(int width, int height) {
 }
 
 D3DTester::D3DTester(PlinthAppBase* app, int minVidMemory, int recVidMemory)
-    : mApp(app), mMinVidMemory(minVidMemory), mRecVidMemory(recVidMemory), mStoreFile(RegistryStore::DefaultPath()) {}
+    : mApp(app),
+      mMinVidMemory(minVidMemory),
+      mRecVidMemory(recVidMemory),
+      mStoreFile(RegistryStore::DefaultPath()) {}
 
 D3DTester::~D3DTester() { ReleaseAll(); }
 
@@ -311,7 +314,8 @@ bool D3DTester::LoadResult() {
         return false;
     // Read whole before anything is taken, so a half-read verdict never mixes with this run's.
     std::string failure, warning;
-    if (!ReadStoredText(store, key, "FailureReason", failure) || !ReadStoredText(store, key, "Warning", warning))
+    if (!ReadStoredText(store, key, "FailureReason", failure) ||
+        !ReadStoredText(store, key, "Warning", warning))
         return false;
     mFailureReason = failure;
     mWarning = warning;
@@ -347,10 +351,12 @@ bool D3DTester::CardIsAllowed(const std::string& description) {
 void D3DTester::BeginStep(uint32_t srcBlend, const char* srcText, uint32_t destBlend, const char* destText) {
     Check(mActiveDevice->BeginScene(), "BeginScene");
     Check(mActiveDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), "Clear");
-    Check(SetRenderState(mActiveDevice, D3DRENDERSTATE_ALPHABLENDENABLE, 1), "D3DRENDERSTATE_ALPHABLENDENABLE, TRUE");
+    Check(SetRenderState(mActiveDevice, D3DRENDERSTATE_ALPHABLENDENABLE, 1),
+          "D3DRENDERSTATE_ALPHABLENDENABLE, TRUE");
     Check(SetRenderState(mActiveDevice, D3DRENDERSTATE_SRCBLEND, srcBlend), srcText);
     Check(SetRenderState(mActiveDevice, D3DRENDERSTATE_DESTBLEND, destBlend), destText);
-    Check(SetRenderState(mActiveDevice, D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), "D3DRENDERSTATE_CULLMODE, D3DCULL_NONE");
+    Check(SetRenderState(mActiveDevice, D3DRENDERSTATE_CULLMODE, D3DCULL_NONE),
+          "D3DRENDERSTATE_CULLMODE, D3DCULL_NONE");
 }
 
 void D3DTester::EndStep() {
@@ -378,7 +384,8 @@ void D3DTester::DrawTestImage(const D3DTestImage& image, int x, int y, uint32_t 
                                          {left + kTile, top, 0, 1, color, 0, 1, 0},
                                          {left + kTile, top + kTile, 0, 1, color, 0, 1, 1}};
             Check(mActiveDevice->SetTexture(0, mTexture1.get()), "SetTexture theTexture");
-            Check(mActiveDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX_ALL, quad, 4, 0), "DrawPrimitive");
+            Check(mActiveDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX_ALL, quad, 4, 0),
+                  "DrawPrimitive");
             Check(mActiveDevice->SetTexture(0, nullptr), "SetTexture NULL");
         }
 }
@@ -424,7 +431,8 @@ void D3DTester::Step(int index) {
         case 3:
             BeginStep(D3DBLEND_SRCALPHA, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA", D3DBLEND_INVSRCALPHA,
                       "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA");
-            Check(mActiveDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE), "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
+            Check(mActiveDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+                  "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
             DrawTestImage(Solid(0xFF0000FF), 0, 0, 0xFFFFFFFF);
             DrawTestImage(Solid(0xFFFF0000), 0, 0, 0x80FFFFFF);
             EndStep();
@@ -437,7 +445,8 @@ void D3DTester::Step(int index) {
             D3DTestImage stripes;
             stripes.Create(kTile, kTile);
             for (int y = 0; y < kTile; ++y)
-                for (int x = 0; x < kTile; ++x) stripes.mPixels[size_t(y) * kTile + x] = x % 2 ? 0xFFFFFFFF : 0xFF000000;
+                for (int x = 0; x < kTile; ++x)
+                    stripes.mPixels[size_t(y) * kTile + x] = x % 2 ? 0xFFFFFFFF : 0xFF000000;
             DrawTestImage(stripes, -2, -2, 0xFFFFFFFF);
             EndStep();
             for (int y = 0; y < 62; ++y)
@@ -453,7 +462,8 @@ std::string D3DTester::ConvertPixels(const DDSURFACEDESC2& desc, D3DTestImage& i
     const DDPIXELFORMAT& f = desc.ddpfPixelFormat;
     if (f.dwRGBBitCount == 24) return "Can't test 24-bit mode.";
     if (f.dwRGBBitCount != 16 && f.dwRGBBitCount != 32) return "Invalid Color Depth";
-    const int width = std::min(int(desc.dwWidth), image.mWidth), height = std::min(int(desc.dwHeight), image.mHeight);
+    const int width = std::min(int(desc.dwWidth), image.mWidth),
+              height = std::min(int(desc.dwHeight), image.mHeight);
     const auto* bits = static_cast<const uint8_t*>(desc.lpSurface);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = bits + size_t(y) * desc.lPitch;
@@ -490,9 +500,15 @@ void D3DTester::CopyPrimary() {
     desc.dwHeight = uint32_t(mTarget.height);
     DDPIXELFORMAT& f = desc.ddpfPixelFormat;
     switch (mTarget.format) {
-        case TargetFormat::X8R8G8B8: f.dwRGBBitCount = 32, f.dwRBitMask = 0xFF0000, f.dwGBitMask = 0xFF00, f.dwBBitMask = 0xFF; break;
-        case TargetFormat::R5G6B5: f.dwRGBBitCount = 16, f.dwRBitMask = 0xF800, f.dwGBitMask = 0x07E0, f.dwBBitMask = 0x1F; break;
-        case TargetFormat::X1R5G5B5: f.dwRGBBitCount = 16, f.dwRBitMask = 0x7C00, f.dwGBitMask = 0x03E0, f.dwBBitMask = 0x1F; break;
+        case TargetFormat::X8R8G8B8:
+            f.dwRGBBitCount = 32, f.dwRBitMask = 0xFF0000, f.dwGBitMask = 0xFF00, f.dwBBitMask = 0xFF;
+            break;
+        case TargetFormat::R5G6B5:
+            f.dwRGBBitCount = 16, f.dwRBitMask = 0xF800, f.dwGBitMask = 0x07E0, f.dwBBitMask = 0x1F;
+            break;
+        case TargetFormat::X1R5G5B5:
+            f.dwRGBBitCount = 16, f.dwRBitMask = 0x7C00, f.dwGBitMask = 0x03E0, f.dwBBitMask = 0x1F;
+            break;
     }
     const std::string error = ConvertPixels(desc, mReadBack);
     if (!error.empty()) throw TestException(error);

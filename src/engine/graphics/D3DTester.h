@@ -89,8 +89,8 @@ public:
 
 protected:
     // Every state change of the scenes goes through here.
-    virtual platform::HRESULT SetRenderState(platform::D3DDevice* device,
-                                             platform::D3DRENDERSTATETYPE state, uint32_t value);
+    virtual platform::HRESULT SetRenderState(platform::D3DDevice* device, platform::D3DRENDERSTATETYPE state,
+                                             uint32_t value);
     // Who the adapter says it is; false when it cannot say, and the display object is asked.
     virtual bool IdentifyAdapter(platform::AdapterIdentifier& out);
 

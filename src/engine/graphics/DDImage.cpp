@@ -28,7 +28,8 @@ struct Packer {
     uint32_t m[3];
     int s[3], n[3];
     explicit Packer(const DDInterface& d)
-        : m{d.mRedMask, d.mGreenMask, d.mBlueMask}, s{d.mRedShift, d.mGreenShift, d.mBlueShift},
+        : m{d.mRedMask, d.mGreenMask, d.mBlueMask},
+          s{d.mRedShift, d.mGreenShift, d.mBlueShift},
           n{d.mRedBits, d.mGreenBits, d.mBlueBits} {}
     uint32_t operator()(uint32_t pixel) const {
         static constexpr int p[3] = {24, 16, 8};
@@ -130,7 +131,8 @@ bool DDImage::EnsureSurface() {
     desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
     desc.dwWidth = uint32_t(mWidth);
     desc.dwHeight = uint32_t(mHeight);
-    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | (mVideoMemory ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
+    desc.ddsCaps.dwCaps =
+        DDSCAPS_OFFSCREENPLAIN | (mVideoMemory ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
     if (FAILED(mDisplay->CreateSurface(&desc, &mSurface))) {
         mSurface = nullptr;
         return false;
@@ -260,7 +262,8 @@ uint32_t* DDImage::GetPixels() {
                     continue;
                 }
                 uint32_t p = 0xFF000000;
-                for (int c = 0; c < 3; ++c) p |= ((((w & masks[c]) >> shift[c]) << (8 - bits[c])) & 0xFF) << (16 - 8 * c);
+                for (int c = 0; c < 3; ++c)
+                    p |= ((((w & masks[c]) >> shift[c]) << (8 - bits[c])) & 0xFF) << (16 - 8 * c);
                 out[x] = p;
             }
         }
@@ -335,8 +338,8 @@ bool DDImage::BeginText(PixelBuffer& pixels) {
         if (f.dwRGBBitCount == 32 || (f.dwRGBBitCount == 16 && (is565 || is555))) {
             mTextDC = dc;
             const PixelLayout layout = f.dwRGBBitCount == 32 ? PixelLayout::XRGB8888
-                                       : is565                ? PixelLayout::RGB565
-                                                              : PixelLayout::XRGB1555;
+                                       : is565               ? PixelLayout::RGB565
+                                                             : PixelLayout::XRGB1555;
             pixels = PixelBuffer{dc->bits, dc->pitch, dc->width, dc->height, layout};
             return true;
         }
@@ -508,7 +511,8 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Co
         return;
     }
     AnalyseAlpha();
-    const bool cursorArea = mDisplay && (this == mDisplay->mOldCursorAreaImage || this == mDisplay->mNewCursorAreaImage);
+    const bool cursorArea =
+        mDisplay && (this == mDisplay->mOldCursorAreaImage || this == mDisplay->mNewCursorAreaImage);
     if (mSoftwareOnly || mHasTranslucent || (mHasTransparent && !mFirstPixelColourKey) ||
         (mDisplay && mDisplay->mIs3D && !cursorArea)) {
         if (PixelsReachable(this) && PixelsReachable(dynamic_cast<MemoryImage*>(source)))
@@ -537,7 +541,8 @@ void DDImage::BlitF(Image* source, float x, float y, const Rect& sourceRect, con
     BlitRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
 
-void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int mode) {
+void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+                           int mode) {
     if (OnScreen3D()) {
         AnalyseAlpha();
         Renderer3D()->BlitMirrored(source, float(x), float(y), sourceRect, color, mode, false);
@@ -564,8 +569,8 @@ void DDImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matri
     if (format != 0) {
         ClipVertex strip[4];
         MatrixBlitStrip(matrix, x, y, sourceRect, *src, strip);
-        RasterizeTriangleStrip(strip, 4, src, color, mode, c, mSurfaceDesc.lpSurface, mSurfaceDesc.lPitch, format,
-                               smooth, false);
+        RasterizeTriangleStrip(strip, 4, src, color, mode, c, mSurfaceDesc.lpSurface, mSurfaceDesc.lPitch,
+                               format, smooth, false);
     }
     UnlockPixels();
     FreeSoftwareCopies();

@@ -20,29 +20,25 @@ public:
     ~DDImage() override;
     DDImage(const DDImage&) = delete;
 
-    bool FillPolygonAccelerated(const IntPoint* points, int count, const Rect& clip,
-                                const Color& color, int mode, int tx, int ty) override;
+    bool FillPolygonAccelerated(const IntPoint* points, int count, const Rect& clip, const Color& color,
+                                int mode, int tx, int ty) override;
     void FillRect(const Rect& rect, const Color& color, int mode) override;
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int mode) override;
-    void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
-              int mode) override;
-    void BlitF(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-               const Color& color, int mode) override;
+    void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int mode) override;
+    void BlitF(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color,
+               int mode) override;
     void BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-                     const Color& color, int mode, double angle, float centerX,
-                     float centerY) override;
-    void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
-                       const Rect& clip, const Color& color, int mode, bool quick) override;
+                     const Color& color, int mode, double angle, float centerX, float centerY) override;
+    void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                       const Color& color, int mode, bool quick) override;
     void BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
                     const Color& color, int mode, const Rect& sourceRect, bool smooth) override;
-    void BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count,
-                       const Rect& clip, const Color& color, int mode, float tx, float ty,
-                       bool smooth) override;
+    void BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count, const Rect& clip,
+                       const Color& color, int mode, float tx, float ty, bool smooth) override;
     void BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
                       int mode) override;
-    void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
-                               const Rect& clip, const Color& color, int mode,
-                               bool quick) override;
+    void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                               const Color& color, int mode, bool quick) override;
 
     void DropPixelsKeepDisplayCopy() override;
     void FreeAllCaches() override;
@@ -59,13 +55,10 @@ public:
     virtual void SurfaceFillRect(const Rect& rect, const Color& color);
     virtual void SurfaceFillRectAdditive(const Rect& rect, const Color& color);
     virtual void SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
-    virtual void SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourceRect,
-                                     const Color& color);
+    virtual void SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
     virtual void SurfaceDrawLine(double x1, double y1, double x2, double y2, const Color& color);
-    virtual void SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2,
-                                         const Color& color);
-    virtual void SurfaceBlitMirrored(Image* source, int x, int y, const Rect& sourceRect,
-                                     const Color& color);
+    virtual void SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void SurfaceBlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
     virtual void SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect,
                                              const Color& color);
     virtual bool LockPixels();

@@ -40,7 +40,8 @@ struct Tint {
     uint32_t c[3];  // colour channels
     uint32_t C[3];  // colour channel x alpha / 255
     explicit Tint(const Color& color)
-        : white(color == Color::White), A(Channel(color.mAlpha)),
+        : white(color == Color::White),
+          A(Channel(color.mAlpha)),
           c{Channel(color.mRed), Channel(color.mGreen), Channel(color.mBlue)},
           C{c[0] * A / 255, c[1] * A / 255, c[2] * A / 255} {}
 };
@@ -53,8 +54,7 @@ struct Forms {
     // P1: packed opaque fill colour.
     uint32_t FillColour(const Tint& t) const {
         uint32_t out = 0;
-        for (int i = 0; i < 3; ++i)
-            out |= ((k16 ? (t.c[i] + 1) * f.m[i] : t.c[i] * f.m[i]) >> 8) & f.m[i];
+        for (int i = 0; i < 3; ++i) out |= ((k16 ? (t.c[i] + 1) * f.m[i] : t.c[i] * f.m[i]) >> 8) & f.m[i];
         return out;
     }
     // F1: translucent fill.
@@ -133,7 +133,8 @@ struct Forms {
     uint32_t TintedAdd(uint32_t S, uint32_t d, const Tint& t) const {
         uint32_t out = 0;
         for (int i = 0; i < 3; ++i)
-            out |= uint32_t(f.T[i][((d & f.m[i]) >> f.s[i]) + t.C[i] * ((S & f.m[i]) >> f.s[i]) / 256]) << f.s[i];
+            out |= uint32_t(f.T[i][((d & f.m[i]) >> f.s[i]) + t.C[i] * ((S & f.m[i]) >> f.s[i]) / 256])
+                   << f.s[i];
         return out;
     }
     // A3: additive colour; k from AddColour.
@@ -208,7 +209,8 @@ void Fill(const Target<P>& t, const Forms<P>& F, const Rect& r, const Color& col
     }
     if (tint.A >= 255) {
         const P word = P(F.FillColour(tint));
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y) std::fill(t.Row(y) + r.mX, t.Row(y) + r.mX + r.mWidth, word);
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+            std::fill(t.Row(y) + r.mX, t.Row(y) + r.mX + r.mWidth, word);
         return;
     }
     for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
@@ -218,8 +220,8 @@ void Fill(const Target<P>& t, const Forms<P>& F, const Rect& r, const Color& col
 }
 
 template <class P>
-void Line(const Target<P>& t, const Forms<P>& F, double x1, double y1, double x2, double y2, const Color& color,
-          bool additive) {
+void Line(const Target<P>& t, const Forms<P>& F, double x1, double y1, double x2, double y2,
+          const Color& color, bool additive) {
     const Tint tint(color);
     uint32_t k[3];
     F.AddColourParts(tint, k);
@@ -306,8 +308,8 @@ void AdditiveBlit(const Target<P>& t, const Forms<P>& F, const Source& src, cons
 
 // Nearest-pixel stretch in 16.16 steps; `mirrored` writes each row from its right end.
 template <class P>
-void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, const Rect& cd, double sx, double sy,
-                    double sw, double sh, const Color& color, int mode, bool mirrored) {
+void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, const Rect& cd, double sx,
+                    double sy, double sw, double sh, const Color& color, int mode, bool mirrored) {
     const Tint tint(color);
     const int64_t stepX = int64_t(sw * 65536.0 / cd.mWidth);
     const int64_t stepY = int64_t(sh * 65536.0 / cd.mHeight);
@@ -357,8 +359,8 @@ void LimitSteps(int64_t value, int64_t step, int64_t min, int64_t max, int64_t& 
 // surface's format.
 template <class P>
 void RotatedSpan(P* out, int64_t count, int64_t u, int64_t v, int64_t du, int64_t dv, const MemoryImage& src,
-                 const uint32_t* pixels, const uint32_t* palette, const uint8_t* indices, const Rect& sourceRect,
-                 const Forms<P>& F, const Tint& tint, int mode) {
+                 const uint32_t* pixels, const uint32_t* palette, const uint8_t* indices,
+                 const Rect& sourceRect, const Forms<P>& F, const Tint& tint, int mode) {
     const Format& f = F.f;
     static constexpr uint32_t M[3] = {0xFF0000, 0xFF00, 0xFF};
     static constexpr int q[3] = {32, 24, 16};
@@ -366,7 +368,8 @@ void RotatedSpan(P* out, int64_t count, int64_t u, int64_t v, int64_t du, int64_
         const size_t i = size_t(y) * size_t(src.mWidth) + size_t(x);
         return palette ? palette[indices[i]] : pixels[i];
     };
-    const uint32_t C[3] = {tint.white ? 255 : tint.C[0], tint.white ? 255 : tint.C[1], tint.white ? 255 : tint.C[2]};
+    const uint32_t C[3] = {tint.white ? 255 : tint.C[0], tint.white ? 255 : tint.C[1],
+                           tint.white ? 255 : tint.C[2]};
     for (int64_t i = 0; i < count; ++i, u += du, v += dv) {
         const int tx = sourceRect.mX + int(u >> 16), ty = sourceRect.mY + int(v >> 16);
         const uint32_t fx = (uint32_t(u & 0xFFFF) & 0xFFFE) | 1;
@@ -388,14 +391,16 @@ void RotatedSpan(P* out, int64_t count, int64_t u, int64_t v, int64_t du, int64_
         if (mode == DRAWMODE_NORMAL) {
             const uint32_t keep = 256 - total;
             for (int c = 0; c < 3; ++c) {
-                const uint32_t field = tint.white ? (sum[c] >> (q[c] - f.n[c])) << f.s[c]
-                                                  : ((((sum[c] >> 8) * (tint.c[c] + 1)) >> (q[c] - f.n[c])) << f.s[c]);
+                const uint32_t field =
+                    tint.white ? (sum[c] >> (q[c] - f.n[c])) << f.s[c]
+                               : ((((sum[c] >> 8) * (tint.c[c] + 1)) >> (q[c] - f.n[c])) << f.s[c]);
                 word |= field + ((((d & f.m[c]) * keep) >> 8) & f.m[c]);
             }
         } else {
-            const uint32_t index[3] = {((sum[0] >> (32 - f.n[0])) * C[0]) >> 8, (sum[1] * C[1]) >> (32 - f.n[1]),
-                                       (sum[2] * C[2]) >> (24 - f.n[2])};
-            for (int c = 0; c < 3; ++c) word |= uint32_t(f.T[c][index[c] + ((d & f.m[c]) >> f.s[c])]) << f.s[c];
+            const uint32_t index[3] = {((sum[0] >> (32 - f.n[0])) * C[0]) >> 8,
+                                       (sum[1] * C[1]) >> (32 - f.n[1]), (sum[2] * C[2]) >> (24 - f.n[2])};
+            for (int c = 0; c < 3; ++c)
+                word |= uint32_t(f.T[c][index[c] + ((d & f.m[c]) >> f.s[c])]) << f.s[c];
         }
         out[i] = P(word);
     }
@@ -586,7 +591,9 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRec
     if (!src || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
     const double c = std::cos(angle), s = std::sin(angle);
     double minX = 1e7, minY = 1e7, maxX = -1e7, maxY = -1e7;
-    const double corners[4][2] = {{0, 0}, {double(sourceRect.mWidth), 0}, {0, double(sourceRect.mHeight)},
+    const double corners[4][2] = {{0, 0},
+                                  {double(sourceRect.mWidth), 0},
+                                  {0, double(sourceRect.mHeight)},
                                   {double(sourceRect.mWidth), double(sourceRect.mHeight)}};
     for (auto& k : corners) {
         const double px = k[0] - centerX, py = k[1] - centerY;
@@ -622,8 +629,8 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRec
             LimitSteps(u0, du, uMin, uMax, first, last);
             LimitSteps(v0, dv, vMin, vMax, first, last);
             if (first > last) continue;
-            RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u0 + first * du, v0 + first * dv, du, dv, *src,
-                        pixels, src->PeekPalette(), src->PeekIndices(), sourceRect, F, tint, mode);
+            RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u0 + first * du, v0 + first * dv, du,
+                        dv, *src, pixels, src->PeekPalette(), src->PeekIndices(), sourceRect, F, tint, mode);
         }
     });
     FreeSoftwareCopies();
@@ -647,14 +654,15 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sou
 
     if (!quick) {
         if (mSoftwareOnly || mHasTranslucent || mHasTransparent || mDisplay->mIs3D) {
-            if (PixelsReachable(this)) MemoryImage::BlitStretched(source, destRect, sourceRect, clip, color, mode, false);
+            if (PixelsReachable(this))
+                MemoryImage::BlitStretched(source, destRect, sourceRect, clip, color, mode, false);
             return;
         }
         MemoryImage temp(GetHost());
         temp.Allocate(cd.mWidth, cd.mHeight);
-        temp.MemoryImage::BlitStretched(source, Rect(-(cd.mX - destRect.mX), -(cd.mY - destRect.mY),
-                                                     destRect.mWidth, destRect.mHeight),
-                                        sourceRect, Rect(0, 0, cd.mWidth, cd.mHeight), Color::White, 0, false);
+        temp.MemoryImage::BlitStretched(
+            source, Rect(-(cd.mX - destRect.mX), -(cd.mY - destRect.mY), destRect.mWidth, destRect.mHeight),
+            sourceRect, Rect(0, 0, cd.mWidth, cd.mHeight), Color::White, 0, false);
         Blit(&temp, cd.mX, cd.mY, Rect(0, 0, cd.mWidth, cd.mHeight), color, mode);
         FreeSoftwareCopies();
         return;
@@ -672,12 +680,14 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sou
     }
     Source view;
     if (ViewOf(src, mDisplay, view))
-        OnLockedSurface(*this, [&](auto t, auto F) { NearestStretch(t, F, view, cd, sx, sy, sw, sh, color, mode, false); });
+        OnLockedSurface(*this, [&](auto t, auto F) {
+            NearestStretch(t, F, view, cd, sx, sy, sw, sh, color, mode, false);
+        });
     FreeSoftwareCopies();
 }
 
-void DDImage::BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
-                                    const Color& color, int mode, bool quick) {
+void DDImage::BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                    const Rect& clip, const Color& color, int mode, bool quick) {
     if (OnScreen3D()) {
         Renderer3D()->BlitStretched(source, destRect, sourceRect, clip, color, mode, quick, true);
         return;
@@ -695,7 +705,9 @@ void DDImage::BlitStretchedMirrored(Image* source, const Rect& destRect, const R
     if (cd.mWidth <= 0 || cd.mHeight <= 0 || sw <= 0 || sh <= 0) return;
     Source view;
     if (src && ViewOf(src, mDisplay, view))
-        OnLockedSurface(*this, [&](auto t, auto F) { NearestStretch(t, F, view, cd, sx, sy, sw, sh, color, mode, true); });
+        OnLockedSurface(*this, [&](auto t, auto F) {
+            NearestStretch(t, F, view, cd, sx, sy, sw, sh, color, mode, true);
+        });
     FreeSoftwareCopies();
 }
 

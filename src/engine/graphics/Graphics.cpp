@@ -64,22 +64,19 @@ void Graphics::DrawImageAt(Image* image, int x, int y) {
     int tx = TransX(x), ty = TransY(y);
     Rect d = Rect(tx, ty, image->mWidth, image->mHeight).Intersection(mClipRect);
     if (d.mWidth < 1 || d.mHeight < 1) return;
-    mDestImage->Blit(image, d.mX, d.mY, Rect(d.mX - tx, d.mY - ty, d.mWidth, d.mHeight),
-                     ImageTint(), mDrawMode);
+    mDestImage->Blit(image, d.mX, d.mY, Rect(d.mX - tx, d.mY - ty, d.mWidth, d.mHeight), ImageTint(),
+                     mDrawMode);
 }
 
 void Graphics::DrawImageAt(Image* image, int x, int y, const Rect& s) {
     if (!image) return;
     // The near edges count too: a negative origin would read before the pixels.
-    if (s.mX < 0 || s.mY < 0 || s.mX + s.mWidth > image->mWidth ||
-        s.mY + s.mHeight > image->mHeight)
-        return;
+    if (s.mX < 0 || s.mY < 0 || s.mX + s.mWidth > image->mWidth || s.mY + s.mHeight > image->mHeight) return;
     int tx = TransX(x), ty = TransY(y);
     Rect d = Rect(tx, ty, s.mWidth, s.mHeight).Intersection(mClipRect);
     if (d.mWidth < 1 || d.mHeight < 1) return;
-    mDestImage->Blit(image, d.mX, d.mY,
-                     Rect(s.mX + d.mX - tx, s.mY + d.mY - ty, d.mWidth, d.mHeight), ImageTint(),
-                     mDrawMode);
+    mDestImage->Blit(image, d.mX, d.mY, Rect(s.mX + d.mX - tx, s.mY + d.mY - ty, d.mWidth, d.mHeight),
+                     ImageTint(), mDrawMode);
 }
 
 void Graphics::DrawImageAtF(Image* image, float x, float y) {
@@ -95,19 +92,17 @@ void Graphics::DrawImageAtF(Image* image, float x, float y, const Rect& source) 
 void Graphics::DrawImageStretched(Image* image, int x, int y, int w, int h) {
     if (!image) return;
     mDestImage->BlitStretched(image, Rect(TransX(x), TransY(y), w, h),
-                              Rect(0, 0, image->mWidth, image->mHeight), mClipRect, ImageTint(),
-                              mDrawMode, mQuickStretch);
+                              Rect(0, 0, image->mWidth, image->mHeight), mClipRect, ImageTint(), mDrawMode,
+                              mQuickStretch);
 }
 
 void Graphics::DrawImageStretched(Image* image, const Rect& dest, const Rect& source) {
     if (!image) return;
-    mDestImage->BlitStretched(image,
-                              Rect(TransX(dest.mX), TransY(dest.mY), dest.mWidth, dest.mHeight),
+    mDestImage->BlitStretched(image, Rect(TransX(dest.mX), TransY(dest.mY), dest.mWidth, dest.mHeight),
                               source, mClipRect, ImageTint(), mDrawMode, mQuickStretch);
 }
 
-void Graphics::DrawImageRotated(Image* image, float x, float y, double angle, float cx,
-                                float cy) {
+void Graphics::DrawImageRotated(Image* image, float x, float y, double angle, float cx, float cy) {
     if (!image) return;
     DrawImageRotated(image, x, y, angle, cx, cy, Rect(0, 0, image->mWidth, image->mHeight));
 }
@@ -115,8 +110,8 @@ void Graphics::DrawImageRotated(Image* image, float x, float y, double angle, fl
 void Graphics::DrawImageRotated(Image* image, float x, float y, double angle, float cx, float cy,
                                 const Rect& source) {
     if (!image) return;
-    mDestImage->BlitRotated(image, x + mTransX, y + mTransY, source, mClipRect, ImageTint(),
-                            mDrawMode, angle, cx, cy);
+    mDestImage->BlitRotated(image, x + mTransX, y + mTransY, source, mClipRect, ImageTint(), mDrawMode, angle,
+                            cx, cy);
 }
 
 void Graphics::DrawImageRotated(Image* image, int x, int y, double angle, int cx, int cy) {
@@ -128,21 +123,19 @@ void Graphics::DrawImageRotated(Image* image, int x, int y, double angle, int cx
     DrawImageRotated(image, float(x), float(y), angle, float(cx), float(cy), source);
 }
 
-void Graphics::DrawImageMatrix(Image* image, const Matrix3x3& matrix, const Rect& source, float x,
-                               float y) {
+void Graphics::DrawImageMatrix(Image* image, const Matrix3x3& matrix, const Rect& source, float x, float y) {
     if (!image) return;
-    mDestImage->BlitMatrix(image, x + mTransX, y + mTransY, matrix, mClipRect, ImageTint(),
-                           mDrawMode, source, mSmoothTransforms);
+    mDestImage->BlitMatrix(image, x + mTransX, y + mTransY, matrix, mClipRect, ImageTint(), mDrawMode, source,
+                           mSmoothTransforms);
 }
 
-void Graphics::DrawImageTransformed(Image* image, const AffineTransform& transform, float x,
-                                    float y) {
+void Graphics::DrawImageTransformed(Image* image, const AffineTransform& transform, float x, float y) {
     if (!image) return;
     DrawImageTransformed(image, transform, Rect(0, 0, image->mWidth, image->mHeight), x, y);
 }
 
-void Graphics::DrawImageTransformed(Image* image, const AffineTransform& t, const Rect& source,
-                                    float x, float y) {
+void Graphics::DrawImageTransformed(Image* image, const AffineTransform& t, const Rect& source, float x,
+                                    float y) {
     if (!image) return;
     const float hw = float(source.mWidth) * 0.5f, hh = float(source.mHeight) * 0.5f;
     if (t.fullMatrix) {
@@ -181,8 +174,7 @@ void Graphics::DrawImageFramed(const Rect& s, const Rect& d, Image* image) {
     DrawImageAt(image, d.mX, d.mY, Rect(s.mX, s.mY, cw, ch));
     DrawImageAt(image, d.mX + d.mWidth - cw, d.mY, Rect(colRight, s.mY, cw, ch));
     DrawImageAt(image, d.mX, d.mY + d.mHeight - ch, Rect(s.mX, rowBottom, cw, ch));
-    DrawImageAt(image, d.mX + d.mWidth - cw, d.mY + d.mHeight - ch,
-                Rect(colRight, rowBottom, cw, ch));
+    DrawImageAt(image, d.mX + d.mWidth - cw, d.mY + d.mHeight - ch, Rect(colRight, rowBottom, cw, ch));
 
     const int n = (d.mWidth - 2 * cw + cW - 1) / cW;
     const int m = (d.mHeight - 2 * ch + cH - 1) / cH;
@@ -209,8 +201,7 @@ void Graphics::DrawImageFramed(const Rect& s, const Rect& d, Image* image) {
         g.ClipTo(d.mX + cw, d.mY + ch, d.mWidth - 2 * cw, d.mHeight - 2 * ch);
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < m; ++j)
-                g.DrawImageAt(image, d.mX + cw + i * cW, d.mY + ch + j * cH,
-                              Rect(colMid, rowMid, cW, cH));
+                g.DrawImageAt(image, d.mX + cw + i * cW, d.mY + ch + j * cH, Rect(colMid, rowMid, cW, cH));
     }
 }
 
@@ -228,18 +219,15 @@ int HexDigit(char c) {
     return 0;
 }
 
-int HexByte(const std::string& text, size_t at) {
-    return HexDigit(text[at]) * 16 + HexDigit(text[at + 1]);
-}
+int HexByte(const std::string& text, size_t at) { return HexDigit(text[at]) * 16 + HexDigit(text[at + 1]); }
 
 }  // namespace
 
-int Graphics::DrawColourCodedText(const std::string& text, int x, int y, int width,
-                                  int justification, bool draw, int start, int length) {
+int Graphics::DrawColourCodedText(const std::string& text, int x, int y, int width, int justification,
+                                  bool draw, int start, int length) {
     if (!mFont) return 0;
     if (draw && (justification == JUSTIFY_CENTER || justification == JUSTIFY_RIGHT)) {
-        const int measured = DrawColourCodedText(text, x, y, width, JUSTIFY_LEFT, false, start,
-                                                 length);
+        const int measured = DrawColourCodedText(text, x, y, width, JUSTIFY_LEFT, false, start, length);
         x += justification == JUSTIFY_CENTER ? (width - measured) / 2 : width - measured;
     }
     const int size = int(text.size());
@@ -264,8 +252,7 @@ int Graphics::DrawColourCodedText(const std::string& text, int x, int y, int wid
         }
         if (draw) {
             mFont->DrawText(this, x + offset, y, run, mColor, mClipRect);
-            mColor = Color(HexByte(text, i + 1), HexByte(text, i + 3), HexByte(text, i + 5),
-                           mColor.mAlpha);
+            mColor = Color(HexByte(text, i + 1), HexByte(text, i + 3), HexByte(text, i + 5), mColor.mAlpha);
         }
         offset += mFont->TextWidth(run);
         run.clear();
@@ -275,8 +262,8 @@ int Graphics::DrawColourCodedText(const std::string& text, int x, int y, int wid
     return offset + mFont->TextWidth(run);
 }
 
-int Graphics::DrawWrappedText(const Rect& rect, const std::string& text, int lineSpacing,
-                              int justification, int* widestLine) {
+int Graphics::DrawWrappedText(const Rect& rect, const std::string& text, int lineSpacing, int justification,
+                              int* widestLine) {
     if (!mFont) {
         if (widestLine) *widestLine = 0;
         return 0;
@@ -289,8 +276,8 @@ int Graphics::DrawWrappedText(const Rect& rect, const std::string& text, int lin
     const int size = int(text.size());
 
     auto drawLine = [&](int from, int count) {
-        const int drawn = DrawColourCodedText(text, rect.mX, rect.mY + yo, rect.mWidth,
-                                              justification, true, from, count);
+        const int drawn =
+            DrawColourCodedText(text, rect.mX, rect.mY + yo, rect.mWidth, justification, true, from, count);
         widest = std::max(widest, drawn);
         yo += lineSpacing;
     };
@@ -337,8 +324,7 @@ int Graphics::DrawWrappedText(const Rect& rect, const std::string& text, int lin
     return mFont->GetDescent() + yo - lineSpacing;
 }
 
-int Graphics::MeasureWrappedTextHeight(int width, const std::string& text, int lineSpacing,
-                                       int* widestLine) {
+int Graphics::MeasureWrappedTextHeight(int width, const std::string& text, int lineSpacing, int* widestLine) {
     Graphics g(nullptr);
     g.mFont = mFont;
     return g.DrawWrappedText(Rect(0, 0, width, 0), text, lineSpacing, JUSTIFY_LEFT, widestLine);

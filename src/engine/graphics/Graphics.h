@@ -86,15 +86,13 @@ public:
     void DrawImageRotated(Image* image, float x, float y, double angle, float cx, float cy,
                           const Rect& source);
     void DrawImageRotated(Image* image, int x, int y, double angle, int cx, int cy);
-    void DrawImageRotated(Image* image, int x, int y, double angle, int cx, int cy,
-                          const Rect& source);
-    void DrawImageMatrix(Image* image, const Matrix3x3& matrix, const Rect& source, float x,
-                         float y);
+    void DrawImageRotated(Image* image, int x, int y, double angle, int cx, int cy, const Rect& source);
+    void DrawImageMatrix(Image* image, const Matrix3x3& matrix, const Rect& source, float x, float y);
     // The source centred on the transform's origin, offset by (x, y); simple transforms go to
     // the plain, rotated and stretched blits, full matrices to the matrix blit.
     void DrawImageTransformed(Image* image, const AffineTransform& transform, float x, float y);
-    void DrawImageTransformed(Image* image, const AffineTransform& transform, const Rect& source,
-                              float x, float y);
+    void DrawImageTransformed(Image* image, const AffineTransform& transform, const Rect& source, float x,
+                              float y);
     // Nine-piece box: corners kept, edges and centre tiled.
     void DrawImageFramed(const Rect& source, const Rect& dest, Image* image);
     void DrawImageFramed(const Rect& dest, Image* image);
@@ -105,8 +103,8 @@ public:
     int DrawColourCodedText(const std::string& text, int x, int y, int width, int justification,
                             bool draw = true, int start = 0, int length = -1);
     // Word-wrapped paragraph; a line spacing of -1 is the font's own. Returns the height.
-    int DrawWrappedText(const Rect& rect, const std::string& text, int lineSpacing,
-                        int justification, int* widestLine = nullptr);
+    int DrawWrappedText(const Rect& rect, const std::string& text, int lineSpacing, int justification,
+                        int* widestLine = nullptr);
     int MeasureWrappedTextHeight(int width, const std::string& text, int lineSpacing,
                                  int* widestLine = nullptr);
 

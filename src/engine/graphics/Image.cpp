@@ -5,7 +5,9 @@
 namespace Plinth {
 
 Image::Image(const Image& other)
-    : mWidth(other.mWidth), mHeight(other.mHeight), mCelRows(other.mCelRows),
+    : mWidth(other.mWidth),
+      mHeight(other.mHeight),
+      mCelRows(other.mCelRows),
       mCelColumns(other.mCelColumns),
       mAnimation(other.mAnimation ? new CelAnimation(*other.mAnimation) : nullptr) {}
 
@@ -71,15 +73,14 @@ void Image::FillSpans(const Span* spans, int count, const Color& color, int mode
 
 void Image::Blit(Image*, int, int, const Rect&, const Color&, int) {}
 void Image::BlitF(Image*, float, float, const Rect&, const Rect&, const Color&, int) {}
-void Image::BlitRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double,
-                        float, float) {}
+void Image::BlitRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float,
+                        float) {}
 void Image::BlitStretched(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
-void Image::BlitMatrix(Image*, float, float, const Matrix3x3&, const Rect&, const Color&, int,
-                       const Rect&, bool) {}
-void Image::BlitTriangles(Image*, const TriVertexTriangle*, int, const Rect&, const Color&, int,
-                          float, float, bool) {}
+void Image::BlitMatrix(Image*, float, float, const Matrix3x3&, const Rect&, const Color&, int, const Rect&,
+                       bool) {}
+void Image::BlitTriangles(Image*, const TriVertexTriangle*, int, const Rect&, const Color&, int, float, float,
+                          bool) {}
 void Image::BlitMirrored(Image*, int, int, const Rect&, const Color&, int) {}
-void Image::BlitStretchedMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, int,
-                                  bool) {}
+void Image::BlitStretchedMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
 
 }  // namespace Plinth

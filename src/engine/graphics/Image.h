@@ -75,23 +75,19 @@ public:
     virtual void ClearRect(const Rect& rect);
     virtual void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int mode);
     virtual void FillSpans(const Span* spans, int count, const Color& color, int mode);
-    virtual void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
-                      int mode);
+    virtual void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int mode);
     virtual void BlitF(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                        const Color& color, int mode);
-    virtual void BlitRotated(Image* source, float x, float y, const Rect& sourceRect,
-                             const Rect& clip, const Color& color, int mode, double angle,
-                             float centerX, float centerY);
-    virtual void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
-                               const Rect& clip, const Color& color, int mode, bool quick);
-    virtual void BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix,
-                            const Rect& clip, const Color& color, int mode, const Rect& sourceRect,
-                            bool smooth);
-    virtual void BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count,
-                               const Rect& clip, const Color& color, int mode, float tx, float ty,
-                               bool smooth);
-    virtual void BlitMirrored(Image* source, int x, int y, const Rect& sourceRect,
-                              const Color& color, int mode);
+    virtual void BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                             const Color& color, int mode, double angle, float centerX, float centerY);
+    virtual void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                               const Color& color, int mode, bool quick);
+    virtual void BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                            const Color& color, int mode, const Rect& sourceRect, bool smooth);
+    virtual void BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count, const Rect& clip,
+                               const Color& color, int mode, float tx, float ty, bool smooth);
+    virtual void BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+                              int mode);
     virtual void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
                                        const Rect& clip, const Color& color, int mode, bool quick);
 };

@@ -58,11 +58,17 @@ MemoryImage::MemoryImage(ImageHost* host) : mHost(host) {
 }
 
 MemoryImage::MemoryImage(const MemoryImage& other)
-    : Image(other), mPixelVersion(other.mPixelVersion), mTextureFlags(other.mTextureFlags),
-      mAlphaFlagsExplicit(other.mAlphaFlagsExplicit), mHasTransparent(other.mHasTransparent),
-      mHasTranslucent(other.mHasTranslucent), mVolatile(other.mVolatile),
-      mDropPixels(other.mDropPixels), mPalettize(other.mPalettize),
-      mAlphaAnalysisPending(other.mAlphaAnalysisPending), mHost(other.mHost) {
+    : Image(other),
+      mPixelVersion(other.mPixelVersion),
+      mTextureFlags(other.mTextureFlags),
+      mAlphaFlagsExplicit(other.mAlphaFlagsExplicit),
+      mHasTransparent(other.mHasTransparent),
+      mHasTranslucent(other.mHasTranslucent),
+      mVolatile(other.mVolatile),
+      mDropPixels(other.mDropPixels),
+      mPalettize(other.mPalettize),
+      mAlphaAnalysisPending(other.mAlphaAnalysisPending),
+      mHost(other.mHost) {
     const size_t count = PixelCount(*this);
     auto& source = const_cast<MemoryImage&>(other);
     const bool rebuilt = !other.mPixels && !other.mPalette;
@@ -197,8 +203,7 @@ uint8_t* MemoryImage::GetAlphaRuns() {
     if (mPalette && mIndices) {
         const uint32_t* palette = mPalette.get();
         const uint8_t* indices = mIndices.get();
-        mAlphaRuns = BuildRuns(mWidth, mHeight,
-                               [&](size_t i) { return AlphaClass(palette[indices[i]]); });
+        mAlphaRuns = BuildRuns(mWidth, mHeight, [&](size_t i) { return AlphaClass(palette[indices[i]]); });
     } else {
         const uint32_t* words = mDisplayCopy && !mDisplayCopyIsPalette ? mDisplayCopy.get() : GetPixels();
         mAlphaRuns = BuildRuns(mWidth, mHeight, [&](size_t i) { return AlphaClass(words[i]); });
@@ -212,11 +217,10 @@ uint8_t* MemoryImage::GetAdditiveRuns(NativeDisplay* display) {
     if (!words) return nullptr;
     if (mPalette && mIndices) {
         const uint8_t* indices = mIndices.get();
-        mAdditiveRuns = BuildRuns(mWidth, mHeight,
-                                  [&](size_t i) { return (words[indices[i]] & 0xFFFFFF) != 0; });
+        mAdditiveRuns =
+            BuildRuns(mWidth, mHeight, [&](size_t i) { return (words[indices[i]] & 0xFFFFFF) != 0; });
     } else {
-        mAdditiveRuns = BuildRuns(mWidth, mHeight,
-                                  [&](size_t i) { return (words[i] & 0xFFFFFF) != 0; });
+        mAdditiveRuns = BuildRuns(mWidth, mHeight, [&](size_t i) { return (words[i] & 0xFFFFFF) != 0; });
     }
     return mAdditiveRuns.get();
 }

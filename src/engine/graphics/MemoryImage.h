@@ -38,20 +38,17 @@ public:
     void FillRect(const Rect& rect, const Color& color, int mode) override;
     void ClearRect(const Rect& rect) override;
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int mode) override;
-    void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
-              int mode) override;
-    void BlitF(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-               const Color& color, int mode) override;
+    void Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int mode) override;
+    void BlitF(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip, const Color& color,
+               int mode) override;
     void BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
-                     const Color& color, int mode, double angle, float centerX,
-                     float centerY) override;
-    void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
-                       const Rect& clip, const Color& color, int mode, bool quick) override;
+                     const Color& color, int mode, double angle, float centerX, float centerY) override;
+    void BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                       const Color& color, int mode, bool quick) override;
     void BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
                     const Color& color, int mode, const Rect& sourceRect, bool smooth) override;
-    void BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count,
-                       const Rect& clip, const Color& color, int mode, float tx, float ty,
-                       bool smooth) override;
+    void BlitTriangles(Image* source, const TriVertexTriangle* triangles, int count, const Rect& clip,
+                       const Color& color, int mode, float tx, float ty, bool smooth) override;
 
     virtual uint32_t* GetDisplayFormatPixels(NativeDisplay* display);
     virtual uint8_t* GetAlphaRuns();

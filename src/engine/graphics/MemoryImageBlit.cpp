@@ -92,8 +92,7 @@ void MemoryImage::ClearRect(const Rect& rect) {
     NotePixelsChanged();
 }
 
-void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color,
-                           int mode) {
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int mode) {
     if (y1 == y2) {
         const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
         FillRect(Rect(a, int(y1), b - a + 1, 1), color, mode);
@@ -134,8 +133,7 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
             auto mix = [a](uint32_t part, uint32_t d) {
                 return std::min<uint32_t>(255, part + ((d * uint32_t(256 - a) + 127) >> 8));
             };
-            p = Blend::Pack(255, mix(partR, Blend::R(p)), mix(partG, Blend::G(p)),
-                            mix(partB, Blend::B(p)));
+            p = Blend::Pack(255, mix(partR, Blend::R(p)), mix(partG, Blend::G(p)), mix(partB, Blend::B(p)));
         }
     };
 
@@ -152,9 +150,7 @@ namespace {
 inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 // 16-bit lanes of two unpacked pixels: each pixel's alpha in all four of its lanes.
-inline __m128i SpreadAlpha(__m128i px) {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
-}
+inline __m128i SpreadAlpha(__m128i px) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF); }
 inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
@@ -187,8 +183,9 @@ void OverOpaqueRow(uint32_t* out, const uint32_t* in, int n) {
             continue;
         }
         const __m128i d = Load4(out + k);
-        __m128i blended = _mm_packus_epi16(OverOpaque2(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(d, zero)),
-                                           OverOpaque2(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(d, zero)));
+        __m128i blended =
+            _mm_packus_epi16(OverOpaque2(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(d, zero)),
+                             OverOpaque2(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(d, zero)));
         blended = _mm_or_si128(blended, _mm_set1_epi32(int(0xFF000000)));
         Store4(out + k, Select(clear, d, Select(opaque, p, blended)));
     }
@@ -214,7 +211,8 @@ void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& 
     // Two unpacked pixels; `keep` gets the lanes whose pixel shows nothing (o = 0).
     auto tinted2 = [&](__m128i p16, __m128i d16, __m128i& keep) {
         const __m128i x = _mm_mullo_epi16(SpreadAlpha(p16), taVec);  // at most 65025
-        const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+        const __m128i w =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
         keep = _mm_cmpeq_epi16(w, zero);
         const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
         const __m128i a = _mm_mullo_epi16(p16, w);
@@ -263,8 +261,8 @@ void AdditiveRow(uint32_t* out, const uint32_t* in, int n, const Blend::Additive
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i tint = _mm_set_epi16(0, short(t.r), short(t.g), short(t.b), 0, short(t.r),
-                                       short(t.g), short(t.b));
+    const __m128i tint =
+        _mm_set_epi16(0, short(t.r), short(t.g), short(t.b), 0, short(t.r), short(t.g), short(t.b));
     // What two unpacked pixels add, in 16-bit lanes.
     auto adds2 = [&](__m128i s16) {
         if (!Tinted) return _mm_srli_epi16(_mm_mullo_epi16(s16, SpreadAlpha(s16)), 8);
@@ -299,7 +297,8 @@ void AddAmountsRow(uint32_t* out, const uint32_t* amounts, int n) {
     for (; k < n; ++k) {
         const uint32_t d = out[k], a = amounts[k];
         out[k] = (d & 0xFF000000) | (Blend::Saturate(Blend::R(d) + Blend::R(a)) << 16) |
-                 (Blend::Saturate(Blend::G(d) + Blend::G(a)) << 8) | Blend::Saturate(Blend::B(d) + Blend::B(a));
+                 (Blend::Saturate(Blend::G(d) + Blend::G(a)) << 8) |
+                 Blend::Saturate(Blend::B(d) + Blend::B(a));
     }
 }
 
@@ -345,8 +344,7 @@ void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, BlendSegment b
 
 }  // namespace
 
-void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& tint,
-                       int mode) {
+void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& tint, int mode) {
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
     // Keep reads inside the source and writes inside this image, shifting the other side.
@@ -443,9 +441,8 @@ void LimitSteps(int64_t value, int64_t step, int64_t min, int64_t max, int64_t& 
 
 }  // namespace
 
-void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRect,
-                              const Rect& clip, const Color& tint, int mode, double angle,
-                              float centerX, float centerY) {
+void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                              const Color& tint, int mode, double angle, float centerX, float centerY) {
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src) return;
     const bool tinted = tint != Color::White;
@@ -511,9 +508,8 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
             const uint32_t fy = (uint32_t(v & 0xFFFF) & 0xFFFE) | 1;
             const uint32_t p[4] = {view.At(tx, ty), view.At(tx + 1, ty), view.At(tx, ty + 1),
                                    view.At(tx + 1, ty + 1)};
-            const uint32_t w[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16,
-                                   (fx * (0x10000 - fy)) >> 16, ((0x10000 - fx) * fy) >> 16,
-                                   (fx * fy) >> 16};
+            const uint32_t w[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, (fx * (0x10000 - fy)) >> 16,
+                                   ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
             uint32_t cov[4], total = 0, sr = 0, sg = 0, sb = 0;
             for (int k = 0; k < 4; ++k) {
                 cov[k] = (w[k] * (p[k] >> 24)) >> 16;
@@ -542,8 +538,7 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
                 }
             } else if (!tinted) {
                 dst = (dst & 0xFF000000) | (uint32_t(table[Blend::R(dst) + (sr >> 8)]) << 16) |
-                      (uint32_t(table[Blend::G(dst) + (sg >> 8)]) << 8) |
-                      table[Blend::B(dst) + (sb >> 8)];
+                      (uint32_t(table[Blend::G(dst) + (sg >> 8)]) << 8) | table[Blend::B(dst) + (sb >> 8)];
             } else {
                 dst = (dst & 0xFF000000) |
                       (uint32_t(table[Blend::R(dst) + ((sr >> 8) * uint32_t(cr) >> 8)]) << 16) |
@@ -555,8 +550,8 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     if (drew) NotePixelsChanged();
 }
 
-void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
-                                const Rect& clip, const Color& tint, int, bool quick) {
+void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                                const Color& tint, int, bool quick) {
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || destRect.mWidth <= 0 || destRect.mHeight <= 0) return;
     const Rect cd = destRect.Intersection(clip).Intersection(Bounds(*this));
@@ -693,17 +688,16 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
     NotePixelsChanged();
 }
 
-void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix,
-                             const Rect& clip, const Color& tint, int mode, const Rect& sourceRect,
-                             bool smooth) {
+void MemoryImage::BlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                             const Color& tint, int mode, const Rect& sourceRect, bool smooth) {
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || src->mWidth <= 0 || src->mHeight <= 0) return;
     const Rect c = clip.Intersection(Bounds(*this));
     if (c.IsEmpty()) return;
     ClipVertex strip[4];
     MatrixBlitStrip(matrix, x, y, sourceRect, *src, strip);
-    RasterizeTriangleStrip(strip, 4, src, tint, mode, c, GetPixels(), mWidth * 4, RasterFormat(),
-                           smooth, false);
+    RasterizeTriangleStrip(strip, 4, src, tint, mode, c, GetPixels(), mWidth * 4, RasterFormat(), smooth,
+                           false);
     NotePixelsChanged();
 }
 
@@ -724,8 +718,8 @@ void MemoryImage::BlitTriangles(Image* source, const TriVertexTriangle* triangle
             strip[k].y += ty;
             colours = colours || strip[k].color != 0;
         }
-        RasterizeTriangleStrip(strip, 3, src, tint, mode, c, pixels, mWidth * 4, RasterFormat(),
-                               smooth, colours);
+        RasterizeTriangleStrip(strip, 3, src, tint, mode, c, pixels, mWidth * 4, RasterFormat(), smooth,
+                               colours);
     }
     NotePixelsChanged();
 }

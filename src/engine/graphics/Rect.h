@@ -15,9 +15,7 @@ public:
     // Rectangles that are apart give all zero; touching ones keep a zero-sized edge.
     Rect Intersection(const Rect& other) const;
 
-    bool Contains(int x, int y) const {
-        return x >= mX && y >= mY && x < mX + mWidth && y < mY + mHeight;
-    }
+    bool Contains(int x, int y) const { return x >= mX && y >= mY && x < mX + mWidth && y < mY + mHeight; }
     bool IsEmpty() const { return mWidth <= 0 || mHeight <= 0; }
 };
 
@@ -34,8 +32,7 @@ public:
     double mHeight = 0.0;
 
     RectD() = default;
-    RectD(double x, double y, double width, double height)
-        : mX(x), mY(y), mWidth(width), mHeight(height) {}
+    RectD(double x, double y, double width, double height) : mX(x), mY(y), mWidth(width), mHeight(height) {}
 
     RectD Intersection(const RectD& other) const;
 };

@@ -105,15 +105,13 @@ void ConvertToTexels(uint32_t format, const uint32_t* argb, uint8_t* texels, int
                 std::memcpy(texels + i * 2, &t, 2);
                 break;
             }
-            default:
-                std::memcpy(texels + i * 4, &p, 4);
-                break;
+            default: std::memcpy(texels + i * 4, &p, 4); break;
         }
     }
 }
 
-void ConvertFromTexels(uint32_t format, const uint8_t* texels, const D3DPalette* palette,
-                       uint32_t* argb, int count) {
+void ConvertFromTexels(uint32_t format, const uint8_t* texels, const D3DPalette* palette, uint32_t* argb,
+                       int count) {
     for (int i = 0; i < count; ++i) {
         uint32_t out = 0;
         switch (format) {
@@ -135,13 +133,11 @@ void ConvertFromTexels(uint32_t format, const uint8_t* texels, const D3DPalette*
             }
             case TEXFMT_PALETTE8: {
                 const PALETTEENTRY e = palette ? palette->entries[texels[i]] : PALETTEENTRY{};
-                out = (uint32_t(e.peFlags) << 24) | (uint32_t(e.peRed) << 16) |
-                      (uint32_t(e.peGreen) << 8) | e.peBlue;
+                out = (uint32_t(e.peFlags) << 24) | (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) |
+                      e.peBlue;
                 break;
             }
-            default:
-                std::memcpy(&out, texels + i * 4, 4);
-                break;
+            default: std::memcpy(&out, texels + i * 4, 4); break;
         }
         argb[i] = out;
     }
@@ -207,8 +203,8 @@ void TextureSet::Build(D3DDevice* device, MemoryImage* image) {
     image->AnalyseAlpha();
     RendererValues& r = Renderer();
     const bool paletteImage = image->HasPaletteForm();
-    uint32_t format = ChooseTextureFormat(image->mHasTransparent || image->mHasTranslucent,
-                                          paletteImage, image->mTextureFlags, r.formatMask);
+    uint32_t format = ChooseTextureFormat(image->mHasTransparent || image->mHasTranslucent, paletteImage,
+                                          image->mTextureFlags, r.formatMask);
     if (format == TEXFMT_PALETTE8) {
         auto palette = std::make_unique<D3DPalette>();
         const uint32_t* colors = image->PeekPalette();
@@ -253,8 +249,7 @@ void TextureSet::Build(D3DDevice* device, MemoryImage* image) {
     mPixelVersion = image->mPixelVersion;
 }
 
-bool TextureSet::Upload(Piece& piece, int column, int row, const uint32_t* pixels,
-                        const uint8_t* indices) {
+bool TextureSet::Upload(Piece& piece, int column, int row, const uint32_t* pixels, const uint8_t* indices) {
     void* bits = nullptr;
     int pitch = 0;
     if (RecordD3DError(piece.texture->Lock(&bits, &pitch), "Lock Texture")) return false;
@@ -319,9 +314,9 @@ void TextureSet::DrawRect(D3DDevice* device, float x, float y, const Rect& sourc
             const float u1 = float(localX + w) / float(piece.width);
             const float v1 = float(localY + h) / float(piece.height);
             const float left = colX - 0.5f, top = rowY - 0.5f;
-            const D3DTLVERTEX quad[4] = {Vertex(left, top, u0, v0, color), Vertex(left, top + h, u0, v1, color),
-                                         Vertex(left + w, top, u1, v0, color),
-                                         Vertex(left + w, top + h, u1, v1, color)};
+            const D3DTLVERTEX quad[4] = {
+                Vertex(left, top, u0, v0, color), Vertex(left, top + h, u0, v1, color),
+                Vertex(left + w, top, u1, v0, color), Vertex(left + w, top + h, u1, v1, color)};
             RecordD3DError(device->SetTexture(0, piece.texture.get()), "SetTexture gTexture");
             RecordD3DError(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX_ALL, quad, 4, 0),
                            "DrawPrimitive (Tri) 1");

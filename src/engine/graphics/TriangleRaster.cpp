@@ -6,9 +6,9 @@
 
 namespace Plinth {
 
-void RasterizeTriangleStrip(const ClipVertex* vertices, int count, MemoryImage* texture,
-                            const Color& color, int, const Rect& clip, void* pixels, int pitch,
-                            int format, bool smooth, bool vertexColors) {
+void RasterizeTriangleStrip(const ClipVertex* vertices, int count, MemoryImage* texture, const Color& color,
+                            int, const Rect& clip, void* pixels, int pitch, int format, bool smooth,
+                            bool vertexColors) {
     RasterTexture view{};
     if (texture) {
         texture->AnalyseAlpha();
@@ -17,8 +17,8 @@ void RasterizeTriangleStrip(const ClipVertex* vertices, int count, MemoryImage* 
     }
     RasterizeStrip(vertices, count, texture ? &view : nullptr,
                    RasterTint{color.mRed, color.mGreen, color.mBlue, color.mAlpha},
-                   RasterRect{clip.mX, clip.mY, clip.mWidth, clip.mHeight}, pixels, pitch, format,
-                   smooth, vertexColors);
+                   RasterRect{clip.mX, clip.mY, clip.mWidth, clip.mHeight}, pixels, pitch, format, smooth,
+                   vertexColors);
 }
 
 void MatrixBlitStrip(const Matrix3x3& matrix, float x, float y, const Rect& sourceRect,

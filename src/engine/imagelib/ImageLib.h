@@ -9,19 +9,21 @@ namespace ImageLib {
 
 // A decoded picture: rows from the top, each pixel 0xAARRGGBB (in memory: blue, green, red, alpha).
 class Image {
- public:
-  Image() = default;
-  virtual ~Image();
-  Image(const Image&) = delete;
-  Image& operator=(const Image&) = delete;
+public:
+    Image() = default;
+    virtual ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
 
-  uint32_t* Row(int y) { return bits.get() + static_cast<size_t>(y) * static_cast<size_t>(width); }
-  const uint32_t* Row(int y) const { return bits.get() + static_cast<size_t>(y) * static_cast<size_t>(width); }
-  size_t PixelCount() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+    uint32_t* Row(int y) { return bits.get() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+    const uint32_t* Row(int y) const {
+        return bits.get() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    }
+    size_t PixelCount() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
 
-  int32_t width = 0;
-  int32_t height = 0;
-  std::unique_ptr<uint32_t[]> bits;  // width x height pixels
+    int32_t width = 0;
+    int32_t height = 0;
+    std::unique_ptr<uint32_t[]> bits;  // width x height pixels
 };
 
 // Files are outside input: larger claims are refused before anything is allocated.

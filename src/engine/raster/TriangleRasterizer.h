@@ -6,11 +6,11 @@ namespace Plinth {
 // The rasteriser's input vertex: position in destination pixels, texture coordinates as fractions
 // of the texture's width and height, packed colour 0xAARRGGBB.
 struct ClipVertex {
-  float x;
-  float y;
-  float u;
-  float v;
-  uint32_t color;
+    float x;
+    float y;
+    float u;
+    float v;
+    uint32_t color;
 };
 
 constexpr int kClipListSize = 64;
@@ -22,8 +22,8 @@ extern thread_local unsigned gClipVertexPoolUsed;
 
 // Clips a triangle to the inclusive lines left..right, top..bottom. Writes a null-terminated
 // list of up to 64 pointers and returns its length: 0, or 3 and more.
-unsigned ClipTriangle(const ClipVertex* a, const ClipVertex* b, const ClipVertex* c,
-                      const ClipVertex** out, float left, float right, float top, float bottom);
+unsigned ClipTriangle(const ClipVertex* a, const ClipVertex* b, const ClipVertex* c, const ClipVertex** out,
+                      float left, float right, float top, float bottom);
 
 // One Sutherland-Hodgman stage each; the input list is null-terminated.
 unsigned ClipPolygonLeft(const ClipVertex** out, const ClipVertex* const* in, float x);

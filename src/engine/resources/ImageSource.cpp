@@ -9,74 +9,74 @@ namespace Plinth {
 namespace {
 
 ImageSource*& CurrentSource() {
-  static ImageSource* source = nullptr;
-  return source;
+    static ImageSource* source = nullptr;
+    return source;
 }
 
 // Never destroyed: its images may belong to an application that is gone by static destruction.
 SharedImageTable& ProcessTable() {
-  static SharedImageTable* table = new SharedImageTable;
-  return *table;
+    static SharedImageTable* table = new SharedImageTable;
+    return *table;
 }
 
 }  // namespace
 
 ImageSource* ImageSource::Current() {
-  ImageSource* source = CurrentSource();
-  return source ? source : &ProcessTable();
+    ImageSource* source = CurrentSource();
+    return source ? source : &ProcessTable();
 }
 
 void ImageSource::SetCurrent(ImageSource* source) { CurrentSource() = source; }
 
 SharedImageTable::~SharedImageTable() {
-  for (auto& [key, entry] : mEntries) {
-    delete entry->mImage;
-    delete entry;
-  }
+    for (auto& [key, entry] : mEntries) {
+        delete entry->mImage;
+        delete entry;
+    }
 }
 
 SharedImageHandle SharedImageTable::FindOrLoadSharedImage(const std::string& name, const std::string& variant,
                                                           bool* loadedNow) {
-  std::lock_guard<std::recursive_mutex> hold(mLock);
-  auto key = std::make_pair(UppercaseCopy(name), UppercaseCopy(variant));
-  auto found = mEntries.find(key);
-  const bool isNew = found == mEntries.end();
-  if (isNew) found = mEntries.emplace(key, new SharedImageEntry).first;
-  SharedImageHandle handle(found->second);
-  if (loadedNow) *loadedNow = isNew;
-  if (isNew) {
-    if (!name.empty() && name[0] == '!')
-      found->second->mImage = new MemoryImage();
-    else
-      found->second->mImage = LoadImageFile(name, false);
-  }
-  return handle;
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    auto key = std::make_pair(UppercaseCopy(name), UppercaseCopy(variant));
+    auto found = mEntries.find(key);
+    const bool isNew = found == mEntries.end();
+    if (isNew) found = mEntries.emplace(key, new SharedImageEntry).first;
+    SharedImageHandle handle(found->second);
+    if (loadedNow) *loadedNow = isNew;
+    if (isNew) {
+        if (!name.empty() && name[0] == '!')
+            found->second->mImage = new MemoryImage();
+        else
+            found->second->mImage = LoadImageFile(name, false);
+    }
+    return handle;
 }
 
 MemoryImage* SharedImageTable::LoadImageFile(const std::string& path, bool analyse) {
-  std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
-  if (!file) return nullptr;
-  auto* image = new MemoryImage();
-  image->SetPixels(file->bits.get(), file->width, file->height, analyse);
-  return image;
+    std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
+    if (!file) return nullptr;
+    auto* image = new MemoryImage();
+    image->SetPixels(file->bits.get(), file->width, file->height, analyse);
+    return image;
 }
 
 void SharedImageTable::CleanUp() {
-  std::lock_guard<std::recursive_mutex> hold(mLock);
-  for (auto it = mEntries.begin(); it != mEntries.end();) {
-    if (it->second->mRefCount == 0) {
-      delete it->second->mImage;
-      delete it->second;
-      it = mEntries.erase(it);
-    } else {
-      ++it;
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    for (auto it = mEntries.begin(); it != mEntries.end();) {
+        if (it->second->mRefCount == 0) {
+            delete it->second->mImage;
+            delete it->second;
+            it = mEntries.erase(it);
+        } else {
+            ++it;
+        }
     }
-  }
 }
 
 size_t SharedImageTable::EntryCount() {
-  std::lock_guard<std::recursive_mutex> hold(mLock);
-  return mEntries.size();
+    std::lock_guard<std::recursive_mutex> hold(mLock);
+    return mEntries.size();
 }
 
 }  // namespace Plinth

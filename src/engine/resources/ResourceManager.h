@@ -20,9 +20,9 @@ struct XMLToken;
 
 // Thrown by the get-or-throw lookups; carries the manager's error text at the time of the throw.
 class ResourceManagerException : public std::exception {
- public:
-  explicit ResourceManagerException(std::string text) : mText(std::move(text)) {}
-  std::string mText;
+public:
+    explicit ResourceManagerException(std::string text) : mText(std::move(text)) {}
+    std::string mText;
 };
 
 // Numbers read at the start and after every ","; an empty text gives one 0.
@@ -32,126 +32,126 @@ std::vector<int> ParseIntList(const std::string& text);
 // application creates one and the UI framework replaces it with its own; the application deletes
 // whichever it holds.
 class ResourceManager {
- public:
-  struct BaseRes {
-    virtual ~BaseRes() = default;
-    virtual void ReleaseResource() {}
+public:
+    struct BaseRes {
+        virtual ~BaseRes() = default;
+        virtual void ReleaseResource() {}
 
-    std::string mGroup;
-    std::string mPath;
-    std::map<std::string, std::string> mAttributes;
-    bool mFromProgram = false;  // "!program": made by the program, never loaded here
-  };
+        std::string mGroup;
+        std::string mPath;
+        std::map<std::string, std::string> mAttributes;
+        bool mFromProgram = false;  // "!program": made by the program, never loaded here
+    };
 
-  struct ImageRes : BaseRes {
-    void ReleaseResource() override { mImage.Release(); }
+    struct ImageRes : BaseRes {
+        void ReleaseResource() override { mImage.Release(); }
 
-    SharedImageHandle mImage;
-    std::string mAlphaImage;
-    std::string mAlphaGrid;
-    std::string mVariant;
-    bool mPalettize = true;
-    bool mA4R4G4B4 = false;
-    bool mA8R8G8B8 = false;
-    bool mMinSubdivide = false;
-    bool mDDSurface = false;
-    bool mDropPixels = false;
-    int mRows = 1;
-    int mCols = 1;
-    uint32_t mAlphaColor = 0xFFFFFF;
-    CelAnimation mAnimation;
-  };
+        SharedImageHandle mImage;
+        std::string mAlphaImage;
+        std::string mAlphaGrid;
+        std::string mVariant;
+        bool mPalettize = true;
+        bool mA4R4G4B4 = false;
+        bool mA8R8G8B8 = false;
+        bool mMinSubdivide = false;
+        bool mDDSurface = false;
+        bool mDropPixels = false;
+        int mRows = 1;
+        int mCols = 1;
+        uint32_t mAlphaColor = 0xFFFFFF;
+        CelAnimation mAnimation;
+    };
 
-  struct SoundRes : BaseRes {
-    void ReleaseResource() override { mSoundId = -1; }  // the sound stays in the sound manager
+    struct SoundRes : BaseRes {
+        void ReleaseResource() override { mSoundId = -1; }  // the sound stays in the sound manager
 
-    int mSoundId = -1;
-    double mVolume = -1.0;
-    int mPan = 0;
-  };
+        int mSoundId = -1;
+        double mVolume = -1.0;
+        int mPan = 0;
+    };
 
-  struct FontRes : BaseRes {
-    ~FontRes() override;
-    void ReleaseResource() override;
+    struct FontRes : BaseRes {
+        ~FontRes() override;
+        void ReleaseResource() override;
 
-    Font* mFont = nullptr;  // owned
-    // The image a widths-table font was built from; its font data owns it, so that copies of the
-    // font made through "!ref:" keep drawing after this resource is released.
-    MemoryImage* mImage = nullptr;
-    std::string mImagePath;
-    std::string mTags;
-  };
+        Font* mFont = nullptr;  // owned
+        // The image a widths-table font was built from; its font data owns it, so that copies of the
+        // font made through "!ref:" keep drawing after this resource is released.
+        MemoryImage* mImage = nullptr;
+        std::string mImagePath;
+        std::string mTags;
+    };
 
-  using ResMap = std::map<std::string, std::unique_ptr<BaseRes>>;
+    using ResMap = std::map<std::string, std::unique_ptr<BaseRes>>;
 
-  explicit ResourceManager(PlinthAppBase* app);
-  ResourceManager(const ResourceManager&) = delete;
-  ResourceManager& operator=(const ResourceManager&) = delete;
+    explicit ResourceManager(PlinthAppBase* app);
+    ResourceManager(const ResourceManager&) = delete;
+    ResourceManager& operator=(const ResourceManager&) = delete;
 
-  virtual void UnloadGroup(const std::string& group);
-  virtual void UnloadGroupOfMap(ResMap& map, const std::string& group);
-  virtual bool LoadImageRes(ImageRes& res);
-  virtual bool LoadFontRes(FontRes& res);
-  virtual ~ResourceManager();
-  virtual bool LoadNextImage();
-  virtual bool LoadNextSound();
-  virtual bool LoadNextFont();
-  virtual bool LoadNextResource();
-  virtual void BeginGroupLoad(const std::string& group);
-  virtual bool LoadGroup(const std::string& group);
-  virtual SharedImageHandle ImageOrThrow(const std::string& id);
-  virtual int SoundOrThrow(const std::string& id);
-  virtual Font* FontOrThrow(const std::string& id);
+    virtual void UnloadGroup(const std::string& group);
+    virtual void UnloadGroupOfMap(ResMap& map, const std::string& group);
+    virtual bool LoadImageRes(ImageRes& res);
+    virtual bool LoadFontRes(FontRes& res);
+    virtual ~ResourceManager();
+    virtual bool LoadNextImage();
+    virtual bool LoadNextSound();
+    virtual bool LoadNextFont();
+    virtual bool LoadNextResource();
+    virtual void BeginGroupLoad(const std::string& group);
+    virtual bool LoadGroup(const std::string& group);
+    virtual SharedImageHandle ImageOrThrow(const std::string& id);
+    virtual int SoundOrThrow(const std::string& id);
+    virtual Font* FontOrThrow(const std::string& id);
 
-  bool LoadManifest(const std::string& fileName);
-  bool HasFailed() const { return mFailed; }
-  std::string ErrorText() const { return mErrorText; }
-  bool GroupIsLoaded(const std::string& group) const { return mLoadedGroups.count(group) != 0; }
-  int CountGroupResources(const std::string& group) const;
-  SharedImageHandle FindImageHandle(const std::string& id);
-  Font* FindFont(const std::string& id);
+    bool LoadManifest(const std::string& fileName);
+    bool HasFailed() const { return mFailed; }
+    std::string ErrorText() const { return mErrorText; }
+    bool GroupIsLoaded(const std::string& group) const { return mLoadedGroups.count(group) != 0; }
+    int CountGroupResources(const std::string& group) const;
+    SharedImageHandle FindImageHandle(const std::string& id);
+    Font* FindFont(const std::string& id);
 
-  // Sounds go to this manager instead of the application's (null: the application's again).
-  void SetSoundManager(SoundManager* sounds) { mSoundManager = sounds; }
+    // Sounds go to this manager instead of the application's (null: the application's again).
+    void SetSoundManager(SoundManager* sounds) { mSoundManager = sounds; }
 
-  const ResMap& Images() const { return mImages; }
-  const ResMap& Sounds() const { return mSounds; }
-  const ResMap& Fonts() const { return mFonts; }
+    const ResMap& Images() const { return mImages; }
+    const ResMap& Sounds() const { return mSounds; }
+    const ResMap& Fonts() const { return mFonts; }
 
-  PlinthAppBase* mApp;
+    PlinthAppBase* mApp;
 
- protected:
-  // Records only the first error since the last LoadGroup; always false.
-  bool Fail(const std::string& message);
+protected:
+    // Records only the first error since the last LoadGroup; always false.
+    bool Fail(const std::string& message);
 
- private:
-  bool ReadGroups();
-  bool ReadGroupChildren();
-  bool ReadCommon(const XMLToken& token, BaseRes& res, std::string& id);
-  bool ReadImage(const XMLToken& token);
-  bool ReadSound(const XMLToken& token);
-  bool ReadFont(const XMLToken& token);
-  void ReadSetDefaults(const XMLToken& token);
-  bool Insert(ResMap& map, const std::string& id, std::unique_ptr<BaseRes> res);
-  bool ApplyAlphaImage(ImageRes& res, MemoryImage& image, bool grid);
-  SoundManager* SoundTarget();
-  bool Is3DActive();
+private:
+    bool ReadGroups();
+    bool ReadGroupChildren();
+    bool ReadCommon(const XMLToken& token, BaseRes& res, std::string& id);
+    bool ReadImage(const XMLToken& token);
+    bool ReadSound(const XMLToken& token);
+    bool ReadFont(const XMLToken& token);
+    void ReadSetDefaults(const XMLToken& token);
+    bool Insert(ResMap& map, const std::string& id, std::unique_ptr<BaseRes> res);
+    bool ApplyAlphaImage(ImageRes& res, MemoryImage& image, bool grid);
+    SoundManager* SoundTarget();
+    bool Is3DActive();
 
-  std::set<std::string> mLoadedGroups;
-  ResMap mImages;
-  ResMap mSounds;
-  ResMap mFonts;
-  ResMap::iterator mImageCursor;
-  ResMap::iterator mSoundCursor;
-  ResMap::iterator mFontCursor;
-  int mNextSoundId = 0;
-  std::unique_ptr<XMLParser> mParser;
-  std::string mErrorText;
-  bool mFailed = false;
-  std::string mCurrentGroup;
-  std::string mDefaultPath;
-  std::string mDefaultIdPrefix;
-  SoundManager* mSoundManager = nullptr;
+    std::set<std::string> mLoadedGroups;
+    ResMap mImages;
+    ResMap mSounds;
+    ResMap mFonts;
+    ResMap::iterator mImageCursor;
+    ResMap::iterator mSoundCursor;
+    ResMap::iterator mFontCursor;
+    int mNextSoundId = 0;
+    std::unique_ptr<XMLParser> mParser;
+    std::string mErrorText;
+    bool mFailed = false;
+    std::string mCurrentGroup;
+    std::string mDefaultPath;
+    std::string mDefaultIdPrefix;
+    SoundManager* mSoundManager = nullptr;
 };
 
 }  // namespace Plinth

@@ -9,54 +9,54 @@ namespace Plinth {
 // significant first and multi-byte values little-endian; demo files are built from these
 // primitives, so the layout is a file format.
 class Buffer {
- public:
-  Buffer() = default;
-  virtual ~Buffer() = default;
+public:
+    Buffer() = default;
+    virtual ~Buffer() = default;
 
-  // Reading. Past the stored bytes every read yields zeros.
-  uint8_t ReadUInt8();
-  uint32_t ReadBits(int count, bool signExtend);
-  bool ReadFlag();  // a whole byte
-  uint32_t ReadInt32();
-  void ReadRaw(void* destination, int count);
-  std::string ReadText();
-  void RewindRead() { readPos_ = 0; }
-  // Back to a position taken earlier with ReadPosition.
-  void SetReadPosition(int bitPosition) { readPos_ = bitPosition < 0 ? 0 : bitPosition; }
-  bool IsReadDone() const { return readPos_ >= bitLength_; }
+    // Reading. Past the stored bytes every read yields zeros.
+    uint8_t ReadUInt8();
+    uint32_t ReadBits(int count, bool signExtend);
+    bool ReadFlag();  // a whole byte
+    uint32_t ReadInt32();
+    void ReadRaw(void* destination, int count);
+    std::string ReadText();
+    void RewindRead() { readPos_ = 0; }
+    // Back to a position taken earlier with ReadPosition.
+    void SetReadPosition(int bitPosition) { readPos_ = bitPosition < 0 ? 0 : bitPosition; }
+    bool IsReadDone() const { return readPos_ >= bitLength_; }
 
-  // Writing; always appends at the end of the data.
-  void WriteUInt8(uint8_t value);
-  void WriteBits(uint32_t value, int count);
-  void WriteFlag(bool value);  // a whole byte
-  void WriteInt32(uint32_t value);
-  void WriteRaw(const void* source, int count);
-  // A 16-bit length, then the bytes. The length is read back as signed, so at most
-  // kMaxTextLength bytes are stored.
-  void WriteText(const std::string& text);
+    // Writing; always appends at the end of the data.
+    void WriteUInt8(uint8_t value);
+    void WriteBits(uint32_t value, int count);
+    void WriteFlag(bool value);  // a whole byte
+    void WriteInt32(uint32_t value);
+    void WriteRaw(const void* source, int count);
+    // A 16-bit length, then the bytes. The length is read back as signed, so at most
+    // kMaxTextLength bytes are stored.
+    void WriteText(const std::string& text);
 
-  void Reset();
-  // Replaces the data; positions are left alone (callers reset first).
-  void AssignBytes(const void* source, int count);
-  const uint8_t* DataPointer() const { return data_.empty() ? nullptr : data_.data(); }
-  int ByteLength() const { return (bitLength_ + 7) / 8; }
+    void Reset();
+    // Replaces the data; positions are left alone (callers reset first).
+    void AssignBytes(const void* source, int count);
+    const uint8_t* DataPointer() const { return data_.empty() ? nullptr : data_.data(); }
+    int ByteLength() const { return (bitLength_ + 7) / 8; }
 
-  int BitLength() const { return bitLength_; }
-  int ReadPosition() const { return readPos_; }
-  int WritePosition() const { return writePos_; }
+    int BitLength() const { return bitLength_; }
+    int ReadPosition() const { return readPos_; }
+    int WritePosition() const { return writePos_; }
 
-  static constexpr int kMaxTextLength = 32767;
-  // Positions are 32-bit bit counts, so no more bytes than this can be addressed.
-  static constexpr int kMaxBytes = 0x0FFFFFFF;
-  static constexpr int kMaxBitCount = 32;
+    static constexpr int kMaxTextLength = 32767;
+    // Positions are 32-bit bit counts, so no more bytes than this can be addressed.
+    static constexpr int kMaxBytes = 0x0FFFFFFF;
+    static constexpr int kMaxBitCount = 32;
 
- private:
-  void NoteWritten();
+private:
+    void NoteWritten();
 
-  std::vector<uint8_t> data_;
-  int bitLength_ = 0;
-  int readPos_ = 0;
-  int writePos_ = 0;
+    std::vector<uint8_t> data_;
+    int bitLength_ = 0;
+    int readPos_ = 0;
+    int writePos_ = 0;
 };
 
 }  // namespace Plinth

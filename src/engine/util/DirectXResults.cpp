@@ -10,11 +10,12 @@ namespace {
 using namespace platform;
 
 struct NamedResult {
-  HRESULT code;
-  const char* name;
+    HRESULT code;
+    const char* name;
 };
 
-#define NAMED(code) NamedResult{code, #code}
+#define NAMED(code) \
+    NamedResult { code, #code }
 
 // The general COM codes carry several names; each keeps the one listed here.
 constexpr std::array kNames = {
@@ -216,12 +217,12 @@ constexpr std::array kNames = {
 #undef NAMED
 
 constexpr bool AllCodesDistinct() {
-  for (size_t i = 0; i < kNames.size(); ++i) {
-    for (size_t j = i + 1; j < kNames.size(); ++j) {
-      if (kNames[i].code == kNames[j].code) return false;
+    for (size_t i = 0; i < kNames.size(); ++i) {
+        for (size_t j = i + 1; j < kNames.size(); ++j) {
+            if (kNames[i].code == kNames[j].code) return false;
+        }
     }
-  }
-  return true;
+    return true;
 }
 static_assert(kNames.size() == 193);
 static_assert(AllCodesDistinct());
@@ -229,12 +230,12 @@ static_assert(AllCodesDistinct());
 }  // namespace
 
 std::string DirectXErrorName(HRESULT result) {
-  for (const NamedResult& n : kNames) {
-    if (n.code == result) return n.name;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(result));
-  return text;
+    for (const NamedResult& n : kNames) {
+        if (n.code == result) return n.name;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(result));
+    return text;
 }
 
 }  // namespace Plinth

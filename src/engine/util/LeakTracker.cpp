@@ -10,54 +10,55 @@
 namespace Plinth {
 
 LeakTracker::~LeakTracker() {
-  if (reportAtExit_) WriteReport();
-  tracking_ = false;
+    if (reportAtExit_) WriteReport();
+    tracking_ = false;
 }
 
 void LeakTracker::RecordAllocation(const void* address, int64_t size, const char* file, int line) {
-  ScopedLock lock(lock_);
-  if (!tracking_) return;
-  allocations_[reinterpret_cast<uintptr_t>(address)] = Allocation{size, file ? file : "", line};
+    ScopedLock lock(lock_);
+    if (!tracking_) return;
+    allocations_[reinterpret_cast<uintptr_t>(address)] = Allocation{size, file ? file : "", line};
 }
 
 void LeakTracker::ForgetAllocation(const void* address) {
-  ScopedLock lock(lock_);
-  allocations_.erase(reinterpret_cast<uintptr_t>(address));
+    ScopedLock lock(lock_);
+    allocations_.erase(reinterpret_cast<uintptr_t>(address));
 }
 
 bool LeakTracker::WriteReport(const std::string& path) {
-  ScopedLock lock(lock_);
-  if (!tracking_) return false;
-  std::ofstream out(platform::NativePath(path));
-  if (!out) return false;
+    ScopedLock lock(lock_);
+    if (!tracking_) return false;
+    std::ofstream out(platform::NativePath(path));
+    if (!out) return false;
 
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  // asctime's text ends in its own line feed.
-  const std::string header = FormatText("Memory Leak Report for %s\n", local ? std::asctime(local) : "\n");
-  out << header;
-  platform::DebugOutput("\n");
-  platform::DebugOutput(header);
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    // asctime's text ends in its own line feed.
+    const std::string header = FormatText("Memory Leak Report for %s\n", local ? std::asctime(local) : "\n");
+    out << header;
+    platform::DebugOutput("\n");
+    platform::DebugOutput(header);
 
-  int64_t total = 0;
-  for (const auto& [address, allocation] : allocations_) {
-    const std::string entry = FormatText("%s(%d) : Leak %lld byte%s\n", allocation.file.c_str(), allocation.line,
-                                         static_cast<long long>(allocation.size), allocation.size > 1 ? "s" : "");
-    out << entry;
-    platform::DebugOutput(entry);
-    total += allocation.size;
-  }
-  const std::string footer = FormatText(
-      "-----------------------------------------------------------\nTotal Unfreed: %lld bytes\n\n",
-      static_cast<long long>(total));
-  out << footer;
-  platform::DebugOutput(footer);
-  return static_cast<bool>(out.flush());
+    int64_t total = 0;
+    for (const auto& [address, allocation] : allocations_) {
+        const std::string entry =
+            FormatText("%s(%d) : Leak %lld byte%s\n", allocation.file.c_str(), allocation.line,
+                       static_cast<long long>(allocation.size), allocation.size > 1 ? "s" : "");
+        out << entry;
+        platform::DebugOutput(entry);
+        total += allocation.size;
+    }
+    const std::string footer = FormatText(
+        "-----------------------------------------------------------\nTotal Unfreed: %lld bytes\n\n",
+        static_cast<long long>(total));
+    out << footer;
+    platform::DebugOutput(footer);
+    return static_cast<bool>(out.flush());
 }
 
 LeakTracker& GlobalLeakTracker() {
-  static LeakTracker tracker;
-  return tracker;
+    static LeakTracker tracker;
+    return tracker;
 }
 
 void WriteLeakReport() { GlobalLeakTracker().WriteReport(); }

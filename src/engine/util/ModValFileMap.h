@@ -13,28 +13,28 @@ namespace Plinth {
 // values back from the source files by line number.
 
 struct ModValRecord {
-  int set = 0;
-  int32_t integer = 0;
-  double decimal = 0;
+    int set = 0;
+    int32_t integer = 0;
+    double decimal = 0;
 };
 
 // The values found in one source file: one list per value index (M is 0, M1 to M9 are 1 to 9),
 // indexed by line number.
 class ModValFileInfo {
- public:
-  static constexpr int kIndexCount = 10;
-  // Characters of a line that are looked at; the rest of a longer line is ignored.
-  static constexpr size_t kMaxLineLength = 511;
+public:
+    static constexpr int kIndexCount = 10;
+    // Characters of a line that are looked at; the rest of a longer line is ignored.
+    static constexpr size_t kMaxLineLength = 511;
 
-  void Clear();
-  // The value the last parse found for (index, line), or nullptr.
-  const ModValRecord* Find(int index, int line) const;
-  // Stores the values of one line. A second value of one index on the line gives false with
-  // that index.
-  bool ParseLine(const std::string& text, int line, int& repeatedIndex);
+    void Clear();
+    // The value the last parse found for (index, line), or nullptr.
+    const ModValRecord* Find(int index, int line) const;
+    // Stores the values of one line. A second value of one index on the line gives false with
+    // that index.
+    bool ParseLine(const std::string& text, int line, int& repeatedIndex);
 
-  std::array<std::vector<ModValRecord>, kIndexCount> values;
-  bool parsed = false;
+    std::array<std::vector<ModValRecord>, kIndexCount> values;
+    bool parsed = false;
 };
 
 // The text after "(": an optional "-", then decimal digits or "0x"/"0X" and hexadecimal digits,
@@ -46,19 +46,19 @@ bool ParseModValDecimal(const char* text, double& value);
 
 // Every source file that holds a registered value site, in name order.
 class ModValFileMap {
- public:
-  // Finds or makes the record of a source file.
-  ModValFileInfo& Register(const std::string& file);
-  const ModValFileInfo* Find(const std::string& file) const;
-  // Rereads every registered file; true when one of them is newer than the newest time seen
-  // so far (at the first call, the program file's). Failures and the no-change case are shown
-  // in message boxes and give false.
-  bool Reparse(const std::string& programPath);
-  int64_t LatestTime() const { return latestTime_; }
+public:
+    // Finds or makes the record of a source file.
+    ModValFileInfo& Register(const std::string& file);
+    const ModValFileInfo* Find(const std::string& file) const;
+    // Rereads every registered file; true when one of them is newer than the newest time seen
+    // so far (at the first call, the program file's). Failures and the no-change case are shown
+    // in message boxes and give false.
+    bool Reparse(const std::string& programPath);
+    int64_t LatestTime() const { return latestTime_; }
 
- private:
-  std::map<std::string, ModValFileInfo> files_;
-  int64_t latestTime_ = 0;
+private:
+    std::map<std::string, ModValFileInfo> files_;
+    int64_t latestTime_ = 0;
 };
 
 ModValFileMap& GlobalModValFileMap();
@@ -69,27 +69,27 @@ ModValFileInfo& RegisterModValSite(const char* file);
 // One tagged constant: its compiled value until a reparse finds one on its line of its file.
 // It registers its file the first time it is read.
 class ModValSite {
- public:
-  ModValSite(const char* file, int line, int index = 0) : file_(file), line_(line), index_(index) {}
+public:
+    ModValSite(const char* file, int line, int index = 0) : file_(file), line_(line), index_(index) {}
 
-  template <class T>
-  T Value(T compiled) {
-    static_assert(std::is_arithmetic_v<T>);
-    if (info_ == nullptr) info_ = &RegisterModValSite(file_);
-    const ModValRecord* record = info_->Find(index_, line_);
-    if (record == nullptr) return compiled;
-    if constexpr (std::is_floating_point_v<T>) {
-      return static_cast<T>(record->decimal);
-    } else {
-      return static_cast<T>(record->integer);
+    template <class T>
+    T Value(T compiled) {
+        static_assert(std::is_arithmetic_v<T>);
+        if (info_ == nullptr) info_ = &RegisterModValSite(file_);
+        const ModValRecord* record = info_->Find(index_, line_);
+        if (record == nullptr) return compiled;
+        if constexpr (std::is_floating_point_v<T>) {
+            return static_cast<T>(record->decimal);
+        } else {
+            return static_cast<T>(record->integer);
+        }
     }
-  }
 
- private:
-  const char* file_;
-  int line_;
-  int index_;
-  ModValFileInfo* info_ = nullptr;
+private:
+    const char* file_;
+    int line_;
+    int index_;
+    ModValFileInfo* info_ = nullptr;
 };
 
 }  // namespace Plinth

@@ -10,56 +10,56 @@ namespace Plinth {
 // steady counter the platform offers, so one "cycle" is one of its ticks; the rate is measured
 // once, at the first stop, and kept.
 class Profiler {
- public:
-  // Queued samples are folded into the section records once this many are waiting.
-  static constexpr size_t kDrainQueueSize = 65536;
+public:
+    // Queued samples are folded into the section records once this many are waiting.
+    static constexpr size_t kDrainQueueSize = 65536;
 
-  // cyclesPerSecond > 0 skips the measurement (tests use a known rate).
-  explicit Profiler(int64_t cyclesPerSecond = 0) : cyclesPerSecond_(cyclesPerSecond) {}
+    // cyclesPerSecond > 0 skips the measurement (tests use a known rate).
+    explicit Profiler(int64_t cyclesPerSecond = 0) : cyclesPerSecond_(cyclesPerSecond) {}
 
-  // Clears the records; unless keepInactive, the profiler becomes active.
-  void Start(bool keepInactive);
-  // Folds the queue in and works out the times in milliseconds.
-  void Stop();
-  bool Active() const { return active_; }
+    // Clears the records; unless keepInactive, the profiler becomes active.
+    void Start(bool keepInactive);
+    // Folds the queue in and works out the times in milliseconds.
+    void Stop();
+    bool Active() const { return active_; }
 
-  // Section boundaries; queued only while active. The name is kept as a pointer until the
-  // queue is drained, so it must stay alive that long (a literal does).
-  void Begin(const char* name);
-  void End(const char* name);
+    // Section boundaries; queued only while active. The name is kept as a pointer until the
+    // queue is drained, so it must stay alive that long (a literal does).
+    void Begin(const char* name);
+    void End(const char* name);
 
-  std::string ReportText() const;
-  double TotalTime() const { return totalTime_; }
+    std::string ReportText() const;
+    double TotalTime() const { return totalTime_; }
 
- private:
-  struct Sample {
-    const char* name;
-    int64_t stamp;
-    bool begin;
-  };
-  struct Section {
-    int64_t start = 0;
-    int64_t cycles = 0;
-    int64_t longestCycles = 0;
-    double time = 0;
-    double longest = 0;
-    int depth = 0;
-    int calls = 0;
-  };
-  struct NameLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-  };
+private:
+    struct Sample {
+        const char* name;
+        int64_t stamp;
+        bool begin;
+    };
+    struct Section {
+        int64_t start = 0;
+        int64_t cycles = 0;
+        int64_t longestCycles = 0;
+        double time = 0;
+        double longest = 0;
+        int depth = 0;
+        int calls = 0;
+    };
+    struct NameLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
 
-  void Queue(const char* name, bool begin);
-  void DrainSamples();
+    void Queue(const char* name, bool begin);
+    void DrainSamples();
 
-  bool active_ = false;
-  int64_t startStamp_ = 0;
-  std::vector<Sample> queue_;
-  int64_t queueOverhead_ = 0;
-  int64_t cyclesPerSecond_ = 0;
-  double totalTime_ = 0;
-  std::map<std::string, Section, NameLess> sections_;
+    bool active_ = false;
+    int64_t startStamp_ = 0;
+    std::vector<Sample> queue_;
+    int64_t queueOverhead_ = 0;
+    int64_t cyclesPerSecond_ = 0;
+    double totalTime_ = 0;
+    std::map<std::string, Section, NameLess> sections_;
 };
 
 // The process's profiler, driven by the debug keys.
@@ -76,14 +76,14 @@ int64_t MeasureCpuCyclesPerSecond();
 
 // Times a section of the process's profiler for the scope it lives in.
 class ProfileScope {
- public:
-  explicit ProfileScope(const char* name) : name_(name) { GlobalProfiler().Begin(name_); }
-  ~ProfileScope() { GlobalProfiler().End(name_); }
-  ProfileScope(const ProfileScope&) = delete;
-  ProfileScope& operator=(const ProfileScope&) = delete;
+public:
+    explicit ProfileScope(const char* name) : name_(name) { GlobalProfiler().Begin(name_); }
+    ~ProfileScope() { GlobalProfiler().End(name_); }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
 
- private:
-  const char* name_;
+private:
+    const char* name_;
 };
 
 }  // namespace Plinth

@@ -3,14 +3,14 @@
 namespace Plinth {
 
 void MersenneTwister::Seed(uint32_t seed) {
-  state_[0] = seed != 0 ? seed : kDefaultSeed;
-  for (int i = 1; i < kStateSize; ++i) state_[i] = state_[i - 1] * 69069u;
-  index_ = kStateSize;
+    state_[0] = seed != 0 ? seed : kDefaultSeed;
+    for (int i = 1; i < kStateSize; ++i) state_[i] = state_[i - 1] * 69069u;
+    index_ = kStateSize;
 }
 
 MersenneTwister& GlobalRandom() {
-  static MersenneTwister generator;
-  return generator;
+    static MersenneTwister generator;
+    return generator;
 }
 
 void SeedRandom(uint32_t seed) { GlobalRandom().Seed(seed); }

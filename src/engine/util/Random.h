@@ -5,20 +5,20 @@ namespace Plinth {
 
 // The engine's own seedable generator state (the game's draws use the C-library generator).
 class MersenneTwister {
- public:
-  static constexpr int kStateSize = 624;
-  static constexpr uint32_t kDefaultSeed = 4357;
+public:
+    static constexpr int kStateSize = 624;
+    static constexpr uint32_t kDefaultSeed = 4357;
 
-  MersenneTwister() { Seed(kDefaultSeed); }
-  // A seed of 0 stands for the default seed.
-  void Seed(uint32_t seed);
+    MersenneTwister() { Seed(kDefaultSeed); }
+    // A seed of 0 stands for the default seed.
+    void Seed(uint32_t seed);
 
-  uint32_t StateWord(int i) const { return state_[i]; }
-  int Index() const { return index_; }
+    uint32_t StateWord(int i) const { return state_[i]; }
+    int Index() const { return index_; }
 
- private:
-  uint32_t state_[kStateSize];
-  int index_ = kStateSize;
+private:
+    uint32_t state_[kStateSize];
+    int index_ = kStateSize;
 };
 
 // The application's generator.

@@ -5,18 +5,18 @@ namespace Plinth {
 
 // Milliseconds from the performance counter.
 class Stopwatch {
- public:
-  void Start();
-  void Stop();
-  // Measures first while running; otherwise the last measured duration (0 if never started).
-  double ElapsedMilliseconds();
+public:
+    void Start();
+    void Stop();
+    // Measures first while running; otherwise the last measured duration (0 if never started).
+    double ElapsedMilliseconds();
 
- private:
-  void Measure();
+private:
+    void Measure();
 
-  int64_t start_ = 0;
-  double durationMs_ = 0;
-  bool running_ = false;
+    int64_t start_ = 0;
+    double durationMs_ = 0;
+    bool running_ = false;
 };
 
 // The application's stopwatch (the frame-rate overlay times its periods with it).

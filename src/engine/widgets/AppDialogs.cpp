@@ -12,15 +12,13 @@ AppDialogs::~AppDialogs() {
     for (Dialog* d : mList) delete d;
 }
 
-Dialog* AppDialogs::MakeDefaultDialog(int id, bool modal, const std::string& header,
-                                      const std::string& lines, const std::string& footer,
-                                      int buttonMode) {
+Dialog* AppDialogs::MakeDefaultDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                                      const std::string& footer, int buttonMode) {
     return new Dialog(nullptr, nullptr, id, modal, header, lines, footer, buttonMode);
 }
 
-Dialog* AppDialogs::OpenDialog(int id, bool modal, const std::string& header,
-                               const std::string& lines, const std::string& footer,
-                               int buttonMode) {
+Dialog* AppDialogs::OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                               const std::string& footer, int buttonMode) {
     CloseDialog(id);
     Dialog* d = mHost->CreateDialogObject(id, modal, header, lines, footer, buttonMode);
     RegisterDialogWithId(id, d);

@@ -38,9 +38,8 @@ public:
     AppDialogs& operator=(const AppDialogs&) = delete;
 
     // A dialog with no component image and no button image.
-    static Dialog* MakeDefaultDialog(int id, bool modal, const std::string& header,
-                                     const std::string& lines, const std::string& footer,
-                                     int buttonMode);
+    static Dialog* MakeDefaultDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                                     const std::string& footer, int buttonMode);
 
     Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
                        const std::string& footer, int buttonMode);

@@ -33,8 +33,8 @@ void ButtonWidget::DrawStateImage(Graphics& g, Image* image, const Rect& source,
         g.DrawImageAt(image, x, y);
 }
 
-void ButtonWidget::PaintBevel(Graphics& g, const Color& topLeft, const Color& bottomRight,
-                              const Rect& shade1, const Rect& shade2) {
+void ButtonWidget::PaintBevel(Graphics& g, const Color& topLeft, const Color& bottomRight, const Rect& shade1,
+                              const Rect& shade2) {
     g.SetColor(topLeft);
     g.FillRect(0, 0, mWidth - 1, 1);
     g.FillRect(0, 0, 1, mHeight - 1);
@@ -118,12 +118,10 @@ void ButtonWidget::Paint(Graphics& g) {
         }
         if (!pressed) {
             if (!mNoFrame)
-                PaintBevel(g, white, black, {1, mHeight - 2, mWidth - 2, 1},
-                           {mWidth - 2, 1, 1, mHeight - 2});
+                PaintBevel(g, white, black, {1, mHeight - 2, mWidth - 2, 1}, {mWidth - 2, 1, 1, mHeight - 2});
             g.SetColor(label);
         } else {
-            if (!mNoFrame)
-                PaintBevel(g, black, white, {1, 1, mWidth - 3, 1}, {1, 1, 1, mHeight - 3});
+            if (!mNoFrame) PaintBevel(g, black, white, {1, 1, mWidth - 3, 1}, {1, 1, 1, mHeight - 3});
             g.SetColor(black);
             ++x;
             ++y;
@@ -169,8 +167,7 @@ void ButtonWidget::OnPointerPress(int x, int y, int code) {
 
 void ButtonWidget::OnPointerReleased(int x, int y) {
     (void)x, (void)y;
-    if (mIsOver && mManager && mManager->mWindowFocused && mListener)
-        mListener->OnButtonReleased(mId);
+    if (mIsOver && mManager && mManager->mWindowFocused && mListener) mListener->OnButtonReleased(mId);
     Invalidate();
 }
 

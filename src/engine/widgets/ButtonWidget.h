@@ -75,8 +75,8 @@ protected:
     void EnsureFont(int points);
     void InvalidateForHover();
     // The outer edges in two colours, then two shading strips in grey 132.
-    void PaintBevel(Graphics& g, const Color& topLeft, const Color& bottomRight,
-                    const Rect& shade1, const Rect& shade2);
+    void PaintBevel(Graphics& g, const Color& topLeft, const Color& bottomRight, const Rect& shade1,
+                    const Rect& shade2);
 };
 
 // The dialog's button: a nine-piece frame image, or the plain button look without one.

@@ -20,9 +20,8 @@ int ClampRange(int v, int lo, int hi) {
 
 }  // namespace
 
-Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool modal,
-               const std::string& header, const std::string& lines, const std::string& footer,
-               int buttonMode)
+Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool modal, const std::string& header,
+               const std::string& lines, const std::string& footer, int buttonMode)
     : mDialogListener(nullptr),
       mComponentImage(componentImage),
       mHeader(header),
@@ -53,9 +52,8 @@ Dialog::Dialog(Image* componentImage, Image* buttonImage, int id, bool modal,
         mSecondButton->mLabel = labels[1];
     }
     const int label = buttonImage ? 255 : 0;
-    const int colors[7][3] = {{255, 255, 255}, {255, 255, 0},  {255, 255, 255},
-                              {label, label, label}, {label, label, label}, {80, 80, 80},
-                              {255, 255, 255}};
+    const int colors[7][3] = {{255, 255, 255},       {255, 255, 0}, {255, 255, 255}, {label, label, label},
+                              {label, label, label}, {80, 80, 80},  {255, 255, 255}};
     for (int i = 0; i < 7; ++i) SetColor(i, Color(colors[i][0], colors[i][1], colors[i][2]));
 }
 
@@ -144,9 +142,9 @@ int Dialog::GetPreferredHeight(int width) {
         if (any) h += mHeaderSpacing;
         Graphics g;
         g.SetFont(mLinesFont);
-        h += MeasureWrappedText(
-            g, width - mContentRight - mContentLeft - mBackgroundRight - mBackgroundLeft - 4,
-            mLines, mLinesFont->GetLineSpacing() + mExtraLineSpacing);
+        h += MeasureWrappedText(g,
+                                width - mContentRight - mContentLeft - mBackgroundRight - mBackgroundLeft - 4,
+                                mLines, mLinesFont->GetLineSpacing() + mExtraLineSpacing);
         any = true;
     }
     if (!mFooter.empty() && mButtonMode != DIALOG_FOOTER_BUTTON && mHeaderFont) {
@@ -164,8 +162,7 @@ int Dialog::GetPreferredHeight(int width) {
 void Dialog::Paint(Graphics& g) {
     EnsureFonts();
     if (mComponentImage) {
-        g.DrawImageFramed(Rect(mBackgroundLeft, mBackgroundTop,
-                               mWidth - mBackgroundRight - mBackgroundLeft,
+        g.DrawImageFramed(Rect(mBackgroundLeft, mBackgroundTop, mWidth - mBackgroundRight - mBackgroundLeft,
                                mHeight - mBackgroundBottom - mBackgroundTop),
                           mComponentImage);
     } else {
@@ -181,8 +178,7 @@ void Dialog::Paint(Graphics& g) {
     if (!mHeader.empty() && mHeaderFont) {
         g.SetFont(mHeaderFont);
         g.SetColor(GetColor(0));
-        PaintCenteredTextLine(nullptr, g,
-                              y + mHeaderFont->GetAscent() - mHeaderFont->GetAscentPadding(),
+        PaintCenteredTextLine(nullptr, g, y + mHeaderFont->GetAscent() - mHeaderFont->GetAscentPadding(),
                               mHeader);
         y += mHeaderFont->GetHeight() - mHeaderFont->GetAscentPadding() + mHeaderSpacing;
     }
@@ -193,15 +189,13 @@ void Dialog::Paint(Graphics& g) {
         linesHeight = PaintWrappedText(
             g,
             Rect(mBackgroundLeft + mContentLeft + 2, y,
-                 mWidth - mContentRight - mBackgroundLeft - mContentLeft - mBackgroundRight - 4,
-                 0),
+                 mWidth - mContentRight - mBackgroundLeft - mContentLeft - mBackgroundRight - 4, 0),
             mLines, mLinesFont->GetLineSpacing() + mExtraLineSpacing, mLinesAlignment);
     }
     if (!mFooter.empty() && mButtonMode != DIALOG_FOOTER_BUTTON && mHeaderFont) {
         g.SetFont(mHeaderFont);
         g.SetColor(GetColor(2));
-        PaintCenteredTextLine(nullptr, g, y + linesHeight + mHeaderFont->GetLineSpacing() + 8,
-                              mFooter);
+        PaintCenteredTextLine(nullptr, g, y + linesHeight + mHeaderFont->GetLineSpacing() + 8, mFooter);
     }
 }
 
@@ -236,8 +230,7 @@ void Dialog::OnPointerReleased(int x, int y) {
 int Dialog::WaitForResult(bool closeWhenDone) {
     WidgetHost* host = GetHost();
     if (!host) return mResult;
-    while (mManager && mResult == INT_MAX && host->ApplicationStep()) {
-    }
+    while (mManager && mResult == INT_MAX && host->ApplicationStep()) {}
     int result = mResult;
     if (closeWhenDone) host->CloseDialog(mId);
     return result;

@@ -62,9 +62,8 @@ public:
     int mButtonGap = 8;
     int mButtonSideMargin = 0;
 
-    Dialog(Image* componentImage, Image* buttonImage, int id, bool modal,
-           const std::string& header, const std::string& lines, const std::string& footer,
-           int buttonMode);
+    Dialog(Image* componentImage, Image* buttonImage, int id, bool modal, const std::string& header,
+           const std::string& lines, const std::string& footer, int buttonMode);
     ~Dialog() override;
 
     void AttachToManager(WidgetManager* manager) override;

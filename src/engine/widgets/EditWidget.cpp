@@ -10,8 +10,7 @@
 namespace Plinth {
 
 EditWidget::EditWidget(int id, EditListener* listener) : mId(id), mListener(listener) {
-    static const int kColors[5][3] = {
-        {255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
+    static const int kColors[5][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
     SetColorsRGB(kColors, 5);
 }
 
@@ -74,8 +73,7 @@ void EditWidget::SetText(const std::string& text, bool showStart) {
 }
 
 bool EditWidget::IsWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 void EditWidget::SetBounds(int x, int y, int width, int height) {
@@ -108,8 +106,7 @@ void EditWidget::Tick() {
 
 void EditWidget::OnKeyPressed(int key) {
     // The letters reach the field only as characters.
-    if ((key < 65 || key >= 90) && (!mListener || mListener->AllowKey(mId, key)))
-        ProcessKey(key, 0);
+    if ((key < 65 || key >= 90) && (!mListener || mListener->AllowKey(mId, key))) ProcessKey(key, 0);
     Widget::OnKeyPressed(key);
 }
 
@@ -262,9 +259,8 @@ void EditWidget::ProcessKey(int key, char c) {
 
     if (mMaxChars >= 0 && int(mText.size()) > mMaxChars) mText.resize(size_t(mMaxChars));
     auto cutTo = [this](Font* font, int limit) {
-        while (!mText.empty() && font->TextWidth(mPasswordChar ? std::string(mText.size(),
-                                                                             mPasswordChar)
-                                                               : mText) > limit)
+        while (!mText.empty() &&
+               font->TextWidth(mPasswordChar ? std::string(mText.size(), mPasswordChar) : mText) > limit)
             mText.pop_back();
     };
     if (mWidthChecks.empty()) {
@@ -459,8 +455,7 @@ void Slider::Paint(Graphics& g) {
         }
         g.DrawImageAt(mTrackImage, mWidth - cell, y, Rect(2 * cell, 0, cell, th));
     }
-    if (mThumbImage)
-        g.DrawImageAt(mThumbImage, ThumbX(), (mHeight - mThumbImage->GetHeight()) / 2);
+    if (mThumbImage) g.DrawImageAt(mThumbImage, ThumbX(), (mHeight - mThumbImage->GetHeight()) / 2);
 }
 
 }  // namespace Plinth

@@ -26,8 +26,7 @@ bool FlashWidget::StartMovie(const std::string& path) {
     if (!mPlayer) return false;
     if (!mPlayer->LoadMovie(AbsolutePathOf(path))) return false;
     if (mPauseCount == 0 && !mPlayer->Play()) return false;
-    if (mManager && mIsOver)
-        OnPointerMove(mManager->mLastPointerX - mX, mManager->mLastPointerY - mY);
+    if (mManager && mIsOver) OnPointerMove(mManager->mLastPointerX - mX, mManager->mLastPointerY - mY);
     // Started while paused, it plays once the last pause is lifted.
     mPlayState = mPauseCount == 0 ? PLAYING : STOPPED;
     return true;

@@ -115,8 +115,7 @@ int ListWidget::AddLine(const std::string& text, bool sorted) {
     for (ListWidget* l = Head(); l; l = l->mNext) {
         size_t pos = std::min(size_t(at), l->mLines.size());
         l->mLines.insert(l->mLines.begin() + long(pos), l == this ? text : "-");
-        l->mLineColors.insert(l->mLineColors.begin() + long(std::min(pos, l->mLineColors.size())),
-                              color);
+        l->mLineColors.insert(l->mLineColors.begin() + long(std::min(pos, l->mLineColors.size())), color);
         ShiftForInsert(l->mHighlight, at);
         ShiftForInsert(l->mSelection, at);
         l->Invalidate();

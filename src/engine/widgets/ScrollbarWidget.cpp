@@ -41,19 +41,18 @@ void ScrollbuttonWidget::Paint(Graphics& g) {
         if (vertical) {
             int x = mWidth / 2 - k - (pressed ? 0 : 1);
             int y = (mId != 0 && mDirection != 1) ? (mHeight - 4) / 2 + pressed - k + 3
-                                                   : k + (mHeight - 4) / 2 + pressed;
+                                                  : k + (mHeight - 4) / 2 + pressed;
             g.FillRect(x, y, 2 * k + 1, 1);
         } else {
             int y = mHeight / 2 - k - (pressed ? 0 : 1);
             int x = (mId != 0 && mDirection != 3) ? (mWidth - 4) / 2 + pressed - k + 3
-                                                   : k + (mWidth - 4) / 2 + pressed;
+                                                  : k + (mWidth - 4) / 2 + pressed;
             g.FillRect(x, y, 1, 2 * k + 1);
         }
     }
 }
 
-ScrollbarWidget::ScrollbarWidget(int id, ScrollListener* listener)
-    : mId(id), mScrollListener(listener) {
+ScrollbarWidget::ScrollbarWidget(int id, ScrollListener* listener) : mId(id), mScrollListener(listener) {
     SetInactive(true);
     mUpButton = new ScrollbuttonWidget(0, this);
     mDownButton = new ScrollbuttonWidget(1, this);
@@ -198,8 +197,7 @@ void ScrollbarWidget::OnPointerPress(int x, int y, int code) {
 }
 
 void ScrollbarWidget::OnPointerDrag(int x, int y) {
-    if (mDragging)
-        ScrollToThumbOffset(mDragStartThumb + (mHorizontal ? x - mDragStartX : y - mDragStartY));
+    if (mDragging) ScrollToThumbOffset(mDragStartThumb + (mHorizontal ? x - mDragStartX : y - mDragStartY));
     mLastX = x;
     mLastY = y;
 }

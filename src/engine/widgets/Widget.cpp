@@ -36,8 +36,7 @@ void Widget::SetVisible(bool visible) {
 
 void Widget::SetColorsRGBA(const int (*table)[4], int count) {
     mColors.clear();
-    for (int i = 0; i < count; ++i)
-        SetColor(i, Color(table[i][0], table[i][1], table[i][2], table[i][3]));
+    for (int i = 0; i < count; ++i) SetColor(i, Color(table[i][0], table[i][1], table[i][2], table[i][3]));
     Invalidate();
 }
 
@@ -144,8 +143,8 @@ void Widget::PaintCenteredTextLineShadowed(Rect* out, Graphics& g, int y, const 
                     w + std::abs(offset.x), font->GetHeight() + std::abs(offset.y));
 }
 
-int Widget::PaintText(Graphics& g, const std::string& text, int x, int y, int width,
-                      int justification, bool draw, int start, int length) {
+int Widget::PaintText(Graphics& g, const std::string& text, int x, int y, int width, int justification,
+                      bool draw, int start, int length) {
     bool saved = g.mColourCodes;
     g.mColourCodes = true;
     int w = g.DrawColourCodedText(text, x, y, width, justification, draw, start, length);
@@ -153,8 +152,8 @@ int Widget::PaintText(Graphics& g, const std::string& text, int x, int y, int wi
     return w;
 }
 
-int Widget::PaintWrappedText(Graphics& g, const Rect& rect, const std::string& text,
-                             int lineSpacing, int justification) {
+int Widget::PaintWrappedText(Graphics& g, const Rect& rect, const std::string& text, int lineSpacing,
+                             int justification) {
     bool saved = g.mColourCodes;
     g.mColourCodes = true;
     int h = g.DrawWrappedText(rect, text, lineSpacing, justification, nullptr);
@@ -173,8 +172,7 @@ int Widget::CountDigits(int value) {
     return count;
 }
 
-void Widget::PaintNumberFromStrip(Graphics& g, int value, int x, int y, Image* strip,
-                                  int spacing) {
+void Widget::PaintNumberFromStrip(Graphics& g, int value, int x, int y, Image* strip, int spacing) {
     if (!strip) return;
     // A digit strip has no minus sign; negatives would pick cells outside the strip.
     if (value < 0) value = 0;
@@ -193,9 +191,7 @@ void Widget::PaintNumberFromStrip(Graphics& g, int value, int x, int y, Image* s
     }
 }
 
-bool Widget::ContainsPoint(int x, int y) {
-    return x >= mX && x < mX + mWidth && y >= mY && y < mY + mHeight;
-}
+bool Widget::ContainsPoint(int x, int y) { return x >= mX && x < mX + mWidth && y >= mY && y < mY + mHeight; }
 
 Rect Widget::GetInnerBounds() {
     return Rect(mX + mInsetLeft, mY + mInsetTop, mWidth - mInsetLeft - mInsetRight,

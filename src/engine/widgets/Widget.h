@@ -80,19 +80,17 @@ public:
         (void)x, (void)y;
         return true;
     }
-    virtual void PaintCenteredTextLineShadowed(Rect* out, Graphics& g, int y,
-                                               const std::string& text, const Color& textColor,
-                                               const Color& shadowColor, const WidgetPoint& offset);
+    virtual void PaintCenteredTextLineShadowed(Rect* out, Graphics& g, int y, const std::string& text,
+                                               const Color& textColor, const Color& shadowColor,
+                                               const WidgetPoint& offset);
     virtual void PaintCenteredTextLine(Rect* out, Graphics& g, int y, const std::string& text);
-    virtual int PaintText(Graphics& g, const std::string& text, int x, int y, int width,
-                          int justification, bool draw = true, int start = 0, int length = -1);
-    virtual int PaintWrappedText(Graphics& g, const Rect& rect, const std::string& text,
-                                 int lineSpacing, int justification);
-    virtual int MeasureWrappedText(Graphics& g, int width, const std::string& text,
-                                   int lineSpacing);
+    virtual int PaintText(Graphics& g, const std::string& text, int x, int y, int width, int justification,
+                          bool draw = true, int start = 0, int length = -1);
+    virtual int PaintWrappedText(Graphics& g, const Rect& rect, const std::string& text, int lineSpacing,
+                                 int justification);
+    virtual int MeasureWrappedText(Graphics& g, int width, const std::string& text, int lineSpacing);
     virtual int CountDigits(int value);
-    virtual void PaintNumberFromStrip(Graphics& g, int value, int x, int y, Image* strip,
-                                      int spacing);
+    virtual void PaintNumberFromStrip(Graphics& g, int value, int x, int y, Image* strip, int spacing);
     virtual bool ContainsPoint(int x, int y);
     virtual Rect GetInnerBounds();
 

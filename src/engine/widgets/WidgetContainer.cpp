@@ -280,8 +280,7 @@ Widget* WidgetContainer::FindWidgetAt(int x, int y, int flags, int* localX, int*
     for (auto it = mChildren.rbegin(); it != mChildren.rend(); ++it) {
         Widget* c = *it;
         if ((f & PASS_POINTER_INPUT) && c->mVisible) {
-            if (Widget* found = c->FindWidgetAt(x - c->mX, y - c->mY, f, localX, localY))
-                return found;
+            if (Widget* found = c->FindWidgetAt(x - c->mX, y - c->mY, f, localX, localY)) return found;
             if (c->mHitTestable && c->GetInnerBounds().Contains(x, y) &&
                 c->IsOpaqueAt(x - c->mX, y - c->mY)) {
                 if (localX) *localX = x - c->mX;

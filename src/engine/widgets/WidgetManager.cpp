@@ -302,14 +302,11 @@ void WidgetManager::SetModalState(Widget* widget, int add, int remove) {
 }
 
 void WidgetManager::PushModalLayer(Widget* widget, ModalMasks masks) {
-    mModalRecords.push_back(
-        {widget, mModalWidget, mFocusWidget, mBelowModalAddMask, mBelowModalRemoveMask});
+    mModalRecords.push_back({widget, mModalWidget, mFocusWidget, mBelowModalAddMask, mBelowModalRemoveMask});
     SetModalState(widget, masks.mAdd, masks.mRemove);
 }
 
-void WidgetManager::PushModalLayerWithDefaults(Widget* widget) {
-    PushModalLayer(widget, mDefaultModalMasks);
-}
+void WidgetManager::PushModalLayerWithDefaults(Widget* widget) { PushModalLayer(widget, mDefaultModalMasks); }
 
 void WidgetManager::RemoveModalLayer(Widget* widget) {
     if (mModalRecords.empty() || mModalRecords.back().mLayer != widget) return;

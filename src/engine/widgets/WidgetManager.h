@@ -70,8 +70,7 @@ public:
     int mHeldButtons = 0;
     int mPhysicalButtons = 0;
     bool mKeyDown[kKeyCount] = {};
-    int mDefaultFlags = PASS_UPDATE | PASS_DRAW | PASS_CLIP | PASS_POINTER_INPUT |
-                        PASS_KEYBOARD_INPUT;
+    int mDefaultFlags = PASS_UPDATE | PASS_DRAW | PASS_CLIP | PASS_POINTER_INPUT | PASS_KEYBOARD_INPUT;
 
     explicit WidgetManager(PlinthAppBase* app);
     explicit WidgetManager(WidgetHost* host);

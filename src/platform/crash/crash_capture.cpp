@@ -34,184 +34,176 @@ int gWakePipe[2] = {-1, -1};
 int gDonePipe[2] = {-1, -1};
 
 void ReporterThread() {
-  gReporterThread = pid_t(::syscall(SYS_gettid));
-  PrepareThread();
-  char byte;
-  for (;;) {
-    ssize_t r = ::read(gWakePipe[0], &byte, 1);
-    if (r == 1) break;
-    if (r < 0 && errno == EINTR) continue;
-    return;
-  }
-  if (gReport) gReport(gFault);
-  byte = 1;
-  while (::write(gDonePipe[1], &byte, 1) < 0 && errno == EINTR) {
-  }
+    gReporterThread = pid_t(::syscall(SYS_gettid));
+    PrepareThread();
+    char byte;
+    for (;;) {
+        ssize_t r = ::read(gWakePipe[0], &byte, 1);
+        if (r == 1) break;
+        if (r < 0 && errno == EINTR) continue;
+        return;
+    }
+    if (gReport) gReport(gFault);
+    byte = 1;
+    while (::write(gDonePipe[1], &byte, 1) < 0 && errno == EINTR) {}
 }
 
 void CaptureRegisters(const ucontext_t* uc, FaultContext& f) {
-  const greg_t* g = uc->uc_mcontext.gregs;
-  f.rax = uint64_t(g[REG_RAX]);
-  f.rbx = uint64_t(g[REG_RBX]);
-  f.rcx = uint64_t(g[REG_RCX]);
-  f.rdx = uint64_t(g[REG_RDX]);
-  f.rsi = uint64_t(g[REG_RSI]);
-  f.rdi = uint64_t(g[REG_RDI]);
-  f.r8 = uint64_t(g[REG_R8]);
-  f.r9 = uint64_t(g[REG_R9]);
-  f.r10 = uint64_t(g[REG_R10]);
-  f.r11 = uint64_t(g[REG_R11]);
-  f.r12 = uint64_t(g[REG_R12]);
-  f.r13 = uint64_t(g[REG_R13]);
-  f.r14 = uint64_t(g[REG_R14]);
-  f.r15 = uint64_t(g[REG_R15]);
-  f.rip = uint64_t(g[REG_RIP]);
-  f.rsp = uint64_t(g[REG_RSP]);
-  f.rbp = uint64_t(g[REG_RBP]);
-  f.flags = uint64_t(g[REG_EFL]);
-  uint64_t segments = uint64_t(g[REG_CSGSFS]);
-  f.cs = uint16_t(segments);
-  f.gs = uint16_t(segments >> 16);
-  f.fs = uint16_t(segments >> 32);
+    const greg_t* g = uc->uc_mcontext.gregs;
+    f.rax = uint64_t(g[REG_RAX]);
+    f.rbx = uint64_t(g[REG_RBX]);
+    f.rcx = uint64_t(g[REG_RCX]);
+    f.rdx = uint64_t(g[REG_RDX]);
+    f.rsi = uint64_t(g[REG_RSI]);
+    f.rdi = uint64_t(g[REG_RDI]);
+    f.r8 = uint64_t(g[REG_R8]);
+    f.r9 = uint64_t(g[REG_R9]);
+    f.r10 = uint64_t(g[REG_R10]);
+    f.r11 = uint64_t(g[REG_R11]);
+    f.r12 = uint64_t(g[REG_R12]);
+    f.r13 = uint64_t(g[REG_R13]);
+    f.r14 = uint64_t(g[REG_R14]);
+    f.r15 = uint64_t(g[REG_R15]);
+    f.rip = uint64_t(g[REG_RIP]);
+    f.rsp = uint64_t(g[REG_RSP]);
+    f.rbp = uint64_t(g[REG_RBP]);
+    f.flags = uint64_t(g[REG_EFL]);
+    uint64_t segments = uint64_t(g[REG_CSGSFS]);
+    f.cs = uint16_t(segments);
+    f.gs = uint16_t(segments >> 16);
+    f.fs = uint16_t(segments >> 32);
 }
 
 // Walks the faulting thread's stack from the signal frame; libunwind's local walk is safe here.
 void CaptureStack(ucontext_t* uc, FaultContext& f) {
-  unw_cursor_t cursor;
-  if (unw_init_local2(&cursor, reinterpret_cast<unw_context_t*>(uc), UNW_INIT_SIGNAL_FRAME) < 0) return;
-  do {
-    unw_word_t pc = 0, sp = 0;
-    unw_get_reg(&cursor, UNW_REG_IP, &pc);
-    unw_get_reg(&cursor, UNW_REG_SP, &sp);
-    if (pc == 0) break;
-    f.framePc[f.frameCount] = pc;
-    f.frameSp[f.frameCount] = sp;
-    unw_word_t offset = 0;
-    if (unw_get_proc_name(&cursor, f.frameName[f.frameCount], sizeof f.frameName[0], &offset) == 0)
-      f.frameOffset[f.frameCount] = offset;
-    else
-      f.frameName[f.frameCount][0] = 0;
-    ++f.frameCount;
-  } while (f.frameCount < FaultContext::kMaxFrames && unw_step(&cursor) > 0);
+    unw_cursor_t cursor;
+    if (unw_init_local2(&cursor, reinterpret_cast<unw_context_t*>(uc), UNW_INIT_SIGNAL_FRAME) < 0) return;
+    do {
+        unw_word_t pc = 0, sp = 0;
+        unw_get_reg(&cursor, UNW_REG_IP, &pc);
+        unw_get_reg(&cursor, UNW_REG_SP, &sp);
+        if (pc == 0) break;
+        f.framePc[f.frameCount] = pc;
+        f.frameSp[f.frameCount] = sp;
+        unw_word_t offset = 0;
+        if (unw_get_proc_name(&cursor, f.frameName[f.frameCount], sizeof f.frameName[0], &offset) == 0)
+            f.frameOffset[f.frameCount] = offset;
+        else
+            f.frameName[f.frameCount][0] = 0;
+        ++f.frameCount;
+    } while (f.frameCount < FaultContext::kMaxFrames && unw_step(&cursor) > 0);
 }
 
 void OnFault(int signal, siginfo_t* info, void* context) {
-  pid_t self = pid_t(::syscall(SYS_gettid));
-  bool expected = false;
-  if (!gReporting.compare_exchange_strong(expected, true)) {
-    // A fault inside the report itself ends the process; faults on other threads wait for it.
-    if (gFaultingThread.load() == self || gReporterThread.load() == self) ::_exit(128 + signal);
-    for (;;) ::pause();
-  }
-  gFaultingThread = self;
-  auto* uc = static_cast<ucontext_t*>(context);
-  FaultContext& f = gFault;
-  f.signal = signal;
-  f.signalCode = info->si_code;
-  f.threadId = uint32_t(self);
-  f.dataAddress = uint64_t(reinterpret_cast<uintptr_t>(info->si_addr));
-  CaptureRegisters(uc, f);
-  f.address = f.rip;
-  f.exceptionCode = ExceptionCodeForSignal(signal, info->si_code, f.dataAddress, f.rsp);
-  CaptureStack(uc, f);
+    pid_t self = pid_t(::syscall(SYS_gettid));
+    bool expected = false;
+    if (!gReporting.compare_exchange_strong(expected, true)) {
+        // A fault inside the report itself ends the process; faults on other threads wait for it.
+        if (gFaultingThread.load() == self || gReporterThread.load() == self) ::_exit(128 + signal);
+        for (;;) ::pause();
+    }
+    gFaultingThread = self;
+    auto* uc = static_cast<ucontext_t*>(context);
+    FaultContext& f = gFault;
+    f.signal = signal;
+    f.signalCode = info->si_code;
+    f.threadId = uint32_t(self);
+    f.dataAddress = uint64_t(reinterpret_cast<uintptr_t>(info->si_addr));
+    CaptureRegisters(uc, f);
+    f.address = f.rip;
+    f.exceptionCode = ExceptionCodeForSignal(signal, info->si_code, f.dataAddress, f.rsp);
+    CaptureStack(uc, f);
 
-  char byte = 1;
-  while (::write(gWakePipe[1], &byte, 1) < 0 && errno == EINTR) {
-  }
-  while (::read(gDonePipe[0], &byte, 1) < 0 && errno == EINTR) {
-  }
-  // Returning with the default action re-raises the fault, so the process dies by its signal.
-  struct sigaction plain{};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  ::sigaction(signal, &plain, nullptr);
-  if (signal == SIGTRAP || signal == SIGABRT || info->si_code <= 0) ::raise(signal);
+    char byte = 1;
+    while (::write(gWakePipe[1], &byte, 1) < 0 && errno == EINTR) {}
+    while (::read(gDonePipe[0], &byte, 1) < 0 && errno == EINTR) {}
+    // Returning with the default action re-raises the fault, so the process dies by its signal.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(signal, &plain, nullptr);
+    if (signal == SIGTRAP || signal == SIGABRT || info->si_code <= 0) ::raise(signal);
 }
 
 struct PhdrSearch {
-  uint64_t address;
-  ModuleSection* found;
-  bool ok;
+    uint64_t address;
+    ModuleSection* found;
+    bool ok;
 };
 
 int VisitObject(dl_phdr_info* info, size_t, void* data) {
-  auto* search = static_cast<PhdrSearch*>(data);
-  int number = 0;
-  int hit = 0;
-  uint32_t offset = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-      const ElfW(Phdr)& p = info->dlpi_phdr[i];
-      if (p.p_type != PT_LOAD || bool(p.p_flags & PF_X) != (pass == 0)) continue;
-      ++number;
-      uint64_t start = info->dlpi_addr + p.p_vaddr;
-      if (search->address >= start && search->address < start + p.p_memsz) {
-        hit = number;
-        offset = uint32_t(search->address - start);
-      }
+    auto* search = static_cast<PhdrSearch*>(data);
+    int number = 0;
+    int hit = 0;
+    uint32_t offset = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const ElfW(Phdr)& p = info->dlpi_phdr[i];
+            if (p.p_type != PT_LOAD || bool(p.p_flags & PF_X) != (pass == 0)) continue;
+            ++number;
+            uint64_t start = info->dlpi_addr + p.p_vaddr;
+            if (search->address >= start && search->address < start + p.p_memsz) {
+                hit = number;
+                offset = uint32_t(search->address - start);
+            }
+        }
     }
-  }
-  if (!hit) return 0;
-  search->found->section = hit;
-  search->found->offset = offset;
-  if (info->dlpi_name && info->dlpi_name[0]) {
-    search->found->path = info->dlpi_name;
-  } else {
-    char path[4096];
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    search->found->path = n > 0 ? std::string(path, size_t(n)) : std::string();
-  }
-  search->ok = true;
-  return 1;
+    if (!hit) return 0;
+    search->found->section = hit;
+    search->found->offset = offset;
+    if (info->dlpi_name && info->dlpi_name[0]) {
+        search->found->path = info->dlpi_name;
+    } else {
+        char path[4096];
+        ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+        search->found->path = n > 0 ? std::string(path, size_t(n)) : std::string();
+    }
+    search->ok = true;
+    return 1;
 }
 
 }  // namespace
 
 uint32_t ExceptionCodeForSignal(int signal, int signalCode, uint64_t dataAddress, uint64_t stackPointer) {
-  switch (signal) {
-    case SIGSEGV: {
-      // An overflowing stack faults just below its pointer, inside the guard area.
-      uint64_t low = stackPointer > 65536 ? stackPointer - 65536 : 0;
-      if (dataAddress >= low && dataAddress < stackPointer + 4096) return 0xC00000FD;
-      return 0xC0000005;
+    switch (signal) {
+        case SIGSEGV: {
+            // An overflowing stack faults just below its pointer, inside the guard area.
+            uint64_t low = stackPointer > 65536 ? stackPointer - 65536 : 0;
+            if (dataAddress >= low && dataAddress < stackPointer + 4096) return 0xC00000FD;
+            return 0xC0000005;
+        }
+        case SIGBUS: return signalCode == BUS_ADRALN ? 0x80000002 : 0xC0000005;
+        case SIGFPE:
+            switch (signalCode) {
+                case FPE_INTDIV: return 0xC0000094;
+                case FPE_INTOVF: return 0xC0000095;
+                case FPE_FLTDIV: return 0xC000008E;
+                case FPE_FLTOVF: return 0xC0000091;
+                case FPE_FLTUND: return 0xC0000093;
+                case FPE_FLTRES: return 0xC000008F;
+                case FPE_FLTINV: return 0xC0000090;
+                case FPE_FLTSUB: return 0xC000008C;
+                default: return 0xC0000094;
+            }
+        case SIGILL: return signalCode == ILL_PRVOPC || signalCode == ILL_PRVREG ? 0xC0000096 : 0xC000001D;
+        case SIGTRAP: return signalCode == TRAP_TRACE ? 0x80000004 : 0x80000003;
+        case SIGABRT: return 0x40000015;  // the fatal application exit that abort() stands for
+        default: return 0xE0000000u | uint32_t(signal);
     }
-    case SIGBUS:
-      return signalCode == BUS_ADRALN ? 0x80000002 : 0xC0000005;
-    case SIGFPE:
-      switch (signalCode) {
-        case FPE_INTDIV: return 0xC0000094;
-        case FPE_INTOVF: return 0xC0000095;
-        case FPE_FLTDIV: return 0xC000008E;
-        case FPE_FLTOVF: return 0xC0000091;
-        case FPE_FLTUND: return 0xC0000093;
-        case FPE_FLTRES: return 0xC000008F;
-        case FPE_FLTINV: return 0xC0000090;
-        case FPE_FLTSUB: return 0xC000008C;
-        default: return 0xC0000094;
-      }
-    case SIGILL:
-      return signalCode == ILL_PRVOPC || signalCode == ILL_PRVREG ? 0xC0000096 : 0xC000001D;
-    case SIGTRAP:
-      return signalCode == TRAP_TRACE ? 0x80000004 : 0x80000003;
-    case SIGABRT:
-      return 0x40000015;  // the fatal application exit that abort() stands for
-    default:
-      return 0xE0000000u | uint32_t(signal);
-  }
 }
 
 #if !defined(KANDREL_SANITIZED)
 namespace {
 // The thread's alternate stack, given back when the thread ends.
 struct AlternateStack {
-  void* memory = nullptr;
-  ~AlternateStack() {
-    if (!memory) return;
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    ::sigaltstack(&off, nullptr);
-    std::free(memory);
-  }
+    void* memory = nullptr;
+    ~AlternateStack() {
+        if (!memory) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        std::free(memory);
+    }
 };
 thread_local AlternateStack tAlternateStack;
 }  // namespace
@@ -219,69 +211,69 @@ thread_local AlternateStack tAlternateStack;
 
 void PrepareThread() {
 #if !defined(KANDREL_SANITIZED)
-  if (tAlternateStack.memory) return;
-  stack_t current{};
-  if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_sp) return;
-  // Big enough for the handler and the libunwind walk.
-  const size_t size = 256 * 1024;
-  stack_t s{};
-  s.ss_sp = std::malloc(size);
-  if (!s.ss_sp) return;
-  s.ss_size = size;
-  if (::sigaltstack(&s, nullptr) != 0) {
-    std::free(s.ss_sp);
-    return;
-  }
-  tAlternateStack.memory = s.ss_sp;
+    if (tAlternateStack.memory) return;
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_sp) return;
+    // Big enough for the handler and the libunwind walk.
+    const size_t size = 256 * 1024;
+    stack_t s{};
+    s.ss_sp = std::malloc(size);
+    if (!s.ss_sp) return;
+    s.ss_size = size;
+    if (::sigaltstack(&s, nullptr) != 0) {
+        std::free(s.ss_sp);
+        return;
+    }
+    tAlternateStack.memory = s.ss_sp;
 #endif
 }
 
 bool InstallCrashHandler(ReportFunction report) {
 #if defined(KANDREL_SANITIZED)
-  (void)report;
-  return false;
-#else
-  if (gReport) return true;
-  if (::pipe2(gWakePipe, O_CLOEXEC) != 0) return false;
-  if (::pipe2(gDonePipe, O_CLOEXEC) != 0) return false;
-  gReport = report;
-  try {
-    std::thread(ReporterThread).detach();
-  } catch (...) {
-    gReport = nullptr;
+    (void)report;
     return false;
-  }
-  PrepareThread();
-  for (int signal : kSignals) {
-    struct sigaction action{};
-    action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-  }
-  return true;
+#else
+    if (gReport) return true;
+    if (::pipe2(gWakePipe, O_CLOEXEC) != 0) return false;
+    if (::pipe2(gDonePipe, O_CLOEXEC) != 0) return false;
+    gReport = report;
+    try {
+        std::thread(ReporterThread).detach();
+    } catch (...) {
+        gReport = nullptr;
+        return false;
+    }
+    PrepareThread();
+    for (int signal : kSignals) {
+        struct sigaction action {};
+        action.sa_sigaction = OnFault;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+    return true;
 #endif
 }
 
 bool FindModuleSection(uint64_t address, ModuleSection& found) {
-  PhdrSearch search{address, &found, false};
-  ::dl_iterate_phdr(VisitObject, &search);
-  return search.ok;
+    PhdrSearch search{address, &found, false};
+    ::dl_iterate_phdr(VisitObject, &search);
+    return search.ok;
 }
 
 std::string DemangledName(const char* name) {
-  if (!name || !name[0]) return "";
-  int status = 0;
-  char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  std::string result = status == 0 && readable ? readable : name;
-  std::free(readable);
-  return result;
+    if (!name || !name[0]) return "";
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string result = status == 0 && readable ? readable : name;
+    std::free(readable);
+    return result;
 }
 
 std::string SystemDescription() {
-  utsname u{};
-  if (::uname(&u) != 0) return "Linux";
-  return std::string(u.sysname) + " " + u.release + " " + u.version;
+    utsname u{};
+    if (::uname(&u) != 0) return "Linux";
+    return std::string(u.sysname) + " " + u.release + " " + u.version;
 }
 
 }  // namespace platform::crash

@@ -7,24 +7,24 @@ namespace platform::crash {
 
 // What the signal handler captures of a fault; everything else is worked out on the reporter thread.
 struct FaultContext {
-  int signal = 0;
-  int signalCode = 0;
-  uint32_t exceptionCode = 0;
-  uint64_t address = 0;       // where the fault happened (the instruction)
-  uint64_t dataAddress = 0;   // the address the instruction touched, when the signal tells
-  uint32_t threadId = 0;
-  // x86-64 registers.
-  uint64_t rax = 0, rbx = 0, rcx = 0, rdx = 0, rsi = 0, rdi = 0;
-  uint64_t r8 = 0, r9 = 0, r10 = 0, r11 = 0, r12 = 0, r13 = 0, r14 = 0, r15 = 0;
-  uint64_t rip = 0, rsp = 0, rbp = 0, flags = 0;
-  uint16_t cs = 0, fs = 0, gs = 0;
-  static constexpr int kMaxFrames = 64;
-  int frameCount = 0;
-  uint64_t framePc[kMaxFrames] = {};
-  uint64_t frameSp[kMaxFrames] = {};
-  // Raw symbol names and displacements, taken in the handler (libunwind's lookup is signal-safe).
-  char frameName[kMaxFrames][256] = {};
-  uint64_t frameOffset[kMaxFrames] = {};
+    int signal = 0;
+    int signalCode = 0;
+    uint32_t exceptionCode = 0;
+    uint64_t address = 0;      // where the fault happened (the instruction)
+    uint64_t dataAddress = 0;  // the address the instruction touched, when the signal tells
+    uint32_t threadId = 0;
+    // x86-64 registers.
+    uint64_t rax = 0, rbx = 0, rcx = 0, rdx = 0, rsi = 0, rdi = 0;
+    uint64_t r8 = 0, r9 = 0, r10 = 0, r11 = 0, r12 = 0, r13 = 0, r14 = 0, r15 = 0;
+    uint64_t rip = 0, rsp = 0, rbp = 0, flags = 0;
+    uint16_t cs = 0, fs = 0, gs = 0;
+    static constexpr int kMaxFrames = 64;
+    int frameCount = 0;
+    uint64_t framePc[kMaxFrames] = {};
+    uint64_t frameSp[kMaxFrames] = {};
+    // Raw symbol names and displacements, taken in the handler (libunwind's lookup is signal-safe).
+    char frameName[kMaxFrames][256] = {};
+    uint64_t frameOffset[kMaxFrames] = {};
 };
 
 // The exception code a signal stands for. A segmentation fault next to the stack pointer is a
@@ -43,9 +43,9 @@ void PrepareThread();
 // The loaded object and its loadable segment that hold an address. Executable segments are
 // numbered first (from 1), then the others in load order.
 struct ModuleSection {
-  std::string path;
-  int section = 0;
-  uint32_t offset = 0;
+    std::string path;
+    int section = 0;
+    uint32_t offset = 0;
 };
 bool FindModuleSection(uint64_t address, ModuleSection& found);
 

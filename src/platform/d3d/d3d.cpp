@@ -21,8 +21,7 @@ namespace platform {
 
 namespace {
 
-DDPIXELFORMAT MakeFormat(uint32_t flags, uint32_t bits, uint32_t a, uint32_t r, uint32_t g,
-                         uint32_t b) {
+DDPIXELFORMAT MakeFormat(uint32_t flags, uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     DDPIXELFORMAT f;
     f.dwFlags = flags;
     f.dwRGBBitCount = bits;
@@ -82,7 +81,8 @@ struct Pixel<TargetFormat::X8R8G8B8> {
 #if defined(__SSE2__)
     // Load and Store on four pixels.
     static __m128i Load4(const Word* p) {
-        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi32(int(0xFF000000u)));
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                            _mm_set1_epi32(int(0xFF000000u)));
     }
     static void Store4(__m128i c, Word* p) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_and_si128(c, _mm_set1_epi32(0xFFFFFF)));
@@ -100,7 +100,8 @@ struct Pixel<TargetFormat::R5G6B5> {
     static Word Keep(Word p) { return p; }
 #if defined(__SSE2__)
     static __m128i Load4(const Word* p) {
-        const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+        const __m128i v =
+            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
         const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 11), _mm_set1_epi32(31));
         const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 5), _mm_set1_epi32(63));
         const __m128i b = _mm_and_si128(v, _mm_set1_epi32(31));
@@ -111,10 +112,10 @@ struct Pixel<TargetFormat::R5G6B5> {
                             _mm_or_si128(b8, _mm_set1_epi32(int(0xFF000000u))));
     }
     static void Store4(__m128i c, Word* p) {
-        const __m128i w = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
-                         _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
-            _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
+        const __m128i w =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
+                                      _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
+                         _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
         // Sign-extended from 16 bits, the words survive the signed pack unchanged.
         const __m128i s = _mm_srai_epi32(_mm_slli_epi32(w, 16), 16);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(s, s));
@@ -389,8 +390,10 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
     const __m128i zero = _mm_setzero_si128();
     const short ix = short(256 - wx), x = short(wx);
     const __m128i across = _mm_set_epi16(x, x, x, x, ix, ix, ix, ix);
-    const __m128i up = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p10), int(p00)), zero), across);
-    const __m128i down = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p11), int(p01)), zero), across);
+    const __m128i up =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p10), int(p00)), zero), across);
+    const __m128i down =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p11), int(p01)), zero), across);
     // Per channel at most 255 * 256: the row sums fit 16 bits.
     const __m128i top = _mm_add_epi16(up, _mm_srli_si128(up, 8));
     const __m128i bot = _mm_add_epi16(down, _mm_srli_si128(down, 8));
@@ -475,9 +478,10 @@ inline uint32_t Combine(uint32_t texel, uint32_t diffuse, uint32_t alphaOp, uint
 // Whether combining with this diffuse colour leaves every texel as it is (white and opaque
 // under modulation).
 inline bool CombineKeepsTexel(uint32_t diffuse, uint32_t alphaOp, uint32_t colorOp) {
-    const bool colorKept = colorOp == D3DTOP_SELECTARG1 ||
-                           (colorOp != D3DTOP_SELECTARG2 && (diffuse & 0xFFFFFFu) == 0xFFFFFFu);
-    const bool alphaKept = alphaOp == D3DTOP_SELECTARG1 || (alphaOp != D3DTOP_SELECTARG2 && diffuse >> 24 == 255);
+    const bool colorKept =
+        colorOp == D3DTOP_SELECTARG1 || (colorOp != D3DTOP_SELECTARG2 && (diffuse & 0xFFFFFFu) == 0xFFFFFFu);
+    const bool alphaKept =
+        alphaOp == D3DTOP_SELECTARG1 || (alphaOp != D3DTOP_SELECTARG2 && diffuse >> 24 == 255);
     return colorKept && alphaKept;
 }
 
@@ -528,8 +532,8 @@ DDPIXELFORMAT PixelFormatP8() { return MakeFormat(uint32_t(DDPF_RGB) | DDPF_PALE
 
 bool SamePixelFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
     return a.dwSize == b.dwSize && a.dwFlags == b.dwFlags && a.dwRGBBitCount == b.dwRGBBitCount &&
-           a.dwRBitMask == b.dwRBitMask && a.dwGBitMask == b.dwGBitMask &&
-           a.dwBBitMask == b.dwBBitMask && a.dwRGBAlphaBitMask == b.dwRGBAlphaBitMask;
+           a.dwRBitMask == b.dwRBitMask && a.dwGBitMask == b.dwGBitMask && a.dwBBitMask == b.dwBBitMask &&
+           a.dwRGBAlphaBitMask == b.dwRGBAlphaBitMask;
 }
 
 TexelFormat TexelFormatOf(const DDPIXELFORMAT& format) {
@@ -563,7 +567,9 @@ AdapterIdentifier SoftwareAdapterIdentifier() {
 }
 
 D3DTexture::D3DTexture(int width, int height, TexelFormat format)
-    : mWidth(width), mHeight(height), mFormat(format),
+    : mWidth(width),
+      mHeight(height),
+      mFormat(format),
       mBits(static_cast<size_t>(width) * height * TexelBytes(format)) {}
 
 HRESULT D3DTexture::Lock(void** bits, int* pitch) {
@@ -644,8 +650,8 @@ HRESULT D3DDevice::GetViewport(D3DVIEWPORT7* viewport) const {
     return S_OK;
 }
 
-HRESULT D3DDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint32_t color,
-                         float, uint32_t) {
+HRESULT D3DDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint32_t color, float,
+                         uint32_t) {
     if (!mTarget.pixels) return D3DERR_INVALID_DEVICE;
     if (!(flags & D3DCLEAR_TARGET)) return S_OK;
     auto fill = [&](int x1, int y1, int x2, int y2) {
@@ -704,8 +710,7 @@ uint32_t D3DDevice::GetRenderState(D3DRENDERSTATETYPE state) const {
     return state < mRenderStates.size() ? mRenderStates[state] : 0;
 }
 
-HRESULT D3DDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE state,
-                                        uint32_t value) {
+HRESULT D3DDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE state, uint32_t value) {
     // One texture stage is all the renderer uses.
     if (stage != 0 || state >= mStageStates.size()) return DDERR_INVALIDPARAMS;
     mStageStates[state] = value;
@@ -721,7 +726,6 @@ HRESULT D3DDevice::SetTexture(uint32_t stage, D3DTexture* texture) {
     mTexture = texture;
     return S_OK;
 }
-
 
 namespace {
 
@@ -743,7 +747,9 @@ struct Raster {
     uint32_t palette[256];
 
     void* Row(int y) const { return pixels + ptrdiff_t(y) * pitch; }
-    void Blend(int x, int y, const uint32_t* src, int n) const { blend(Row(y), x, src, n, srcBlend, destBlend); }
+    void Blend(int x, int y, const uint32_t* src, int n) const {
+        blend(Row(y), x, src, n, srcBlend, destBlend);
+    }
 };
 
 // A texture without texels (no format or no size) reads as transparent black.
@@ -770,17 +776,14 @@ void PickTexelLoops(TexelFormat format, bool linear, SampleFn& sample, SampleFn&
 bool FastQuad(const Raster& r, const D3DTLVERTEX* v) {
     const float left = v[0].sx, top = v[0].sy, right = v[2].sx, bottom = v[1].sy;
     if (v[1].sx != left || v[2].sy != top || v[3].sx != right || v[3].sy != bottom) return false;
-    if (v[1].tu != v[0].tu || v[2].tv != v[0].tv || v[3].tu != v[2].tu || v[3].tv != v[1].tv)
-        return false;
+    if (v[1].tu != v[0].tu || v[2].tv != v[0].tv || v[3].tu != v[2].tu || v[3].tv != v[1].tv) return false;
     if (v[0].color != v[1].color || v[0].color != v[2].color || v[0].color != v[3].color) return false;
     const int tw = r.tex.width, th = r.tex.height;
     const float u0 = v[0].tu * tw, v0 = v[0].tv * th;
     const float u1 = v[2].tu * tw, v1 = v[1].tv * th;
     if (left - std::floor(left) != 0.5f || top - std::floor(top) != 0.5f) return false;
-    if (right <= left || bottom <= top || u1 - u0 != right - left || v1 - v0 != bottom - top)
-        return false;
-    if (u0 != std::floor(u0) || v0 != std::floor(v0) || u0 < 0 || v0 < 0 || u1 > tw || v1 > th)
-        return false;
+    if (right <= left || bottom <= top || u1 - u0 != right - left || v1 - v0 != bottom - top) return false;
+    if (u0 != std::floor(u0) || v0 != std::floor(v0) || u0 < 0 || v0 < 0 || u1 > tw || v1 > th) return false;
     const int px0 = int(left + 0.5f), py0 = int(top + 0.5f);
     const int pw = int(right - left), ph = int(bottom - top);
     const int x1 = std::max(px0, r.vx1), y1 = std::max(py0, r.vy1);
@@ -789,7 +792,8 @@ bool FastQuad(const Raster& r, const D3DTLVERTEX* v) {
     const int tx0 = int(u0) - px0, ty0 = int(v0) - py0;
     if (r.opaqueRow && CombineKeepsTexel(diffuse, r.alphaOp, r.colorOp)) {
         for (int y = y1; y < y2 && x1 < x2; ++y)
-            r.opaqueRow(r.Row(y), x1, r.tex.bits + (size_t(y + ty0) * size_t(tw) + size_t(x1 + tx0)) * 2, x2 - x1);
+            r.opaqueRow(r.Row(y), x1, r.tex.bits + (size_t(y + ty0) * size_t(tw) + size_t(x1 + tx0)) * 2,
+                        x2 - x1);
         return true;
     }
     uint32_t buf[kChunk];
@@ -864,8 +868,12 @@ struct Interp {
 };
 
 Interp Unpack(const D3DTLVERTEX& v) {
-    return {float((v.color >> 16) & 0xFF), float((v.color >> 8) & 0xFF), float(v.color & 0xFF),
-            float(v.color >> 24), v.tu, v.tv};
+    return {float((v.color >> 16) & 0xFF),
+            float((v.color >> 8) & 0xFF),
+            float(v.color & 0xFF),
+            float(v.color >> 24),
+            v.tu,
+            v.tv};
 }
 
 // Pixel centres at integer coordinates, top-left fill rule, colour and texture coordinates
@@ -927,7 +935,8 @@ void Triangle(const Raster& r, const D3DTLVERTEX& a, const D3DTLVERTEX& bIn, con
                 if (flat) {
                     CombineSpan(color, n, a.color, r.alphaOp, r.colorOp);
                 } else {
-                    for (int i = 0; i < n; ++i) color[i] = Combine(color[i], diffuse[i], r.alphaOp, r.colorOp);
+                    for (int i = 0; i < n; ++i)
+                        color[i] = Combine(color[i], diffuse[i], r.alphaOp, r.colorOp);
                 }
                 r.Blend(xs, y, color, n);
             } else {
@@ -963,8 +972,8 @@ void Line(const Raster& r, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
 
 }  // namespace
 
-HRESULT D3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void* vertices,
-                                 uint32_t count, uint32_t) {
+HRESULT D3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void* vertices, uint32_t count,
+                                 uint32_t) {
     if (FAILED(mDrawFault)) return mDrawFault;
     if (fvf != D3DFVF_TLVERTEX_ALL || (!vertices && count > 0)) return DDERR_INVALIDPARAMS;
     if (!mInScene) return D3DERR_SCENE_NOT_IN_SCENE;
@@ -994,7 +1003,8 @@ HRESULT D3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void
     r.colorOp = mStageStates[D3DTSS_COLOROP];
     r.textured = mTexture != nullptr;
     if (r.textured) {
-        r.linear = mStageStates[D3DTSS_MAGFILTER] == D3DTFG_LINEAR || mStageStates[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
+        r.linear = mStageStates[D3DTSS_MAGFILTER] == D3DTFG_LINEAR ||
+                   mStageStates[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
         r.tex.bits = mTexture->Bits();
         r.tex.width = mTexture->Width();
         r.tex.height = mTexture->Height();
@@ -1002,7 +1012,8 @@ HRESULT D3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void
         if (r.tex.width <= 0 || r.tex.height <= 0) format = TexelFormat::None;
         if (format == TexelFormat::P8) {
             const D3DPalette* palette = mTexture->Palette();
-            for (int i = 0; i < 256; ++i) r.palette[i] = palette ? PaletteColor(palette->entries[i]) : 0xFF000000u;
+            for (int i = 0; i < 256; ++i)
+                r.palette[i] = palette ? PaletteColor(palette->entries[i]) : 0xFF000000u;
             r.tex.palette = r.palette;
         }
         PickTexelLoops(format, r.linear, r.sample, r.samplePoint, r.readRow);

@@ -14,10 +14,10 @@ namespace platform {
 class DirectDrawSurface;
 
 struct PresentedFrame {
-  WindowHandle window = 0;
-  int width = 0, height = 0;
-  std::vector<uint32_t> argb;  // 0xFFRRGGBB, channels expanded by shifting (5 bits of 31 give 248)
-  uint64_t serial = 0;         // counts presentations
+    WindowHandle window = 0;
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;  // 0xFFRRGGBB, channels expanded by shifting (5 bits of 31 give 248)
+    uint64_t serial = 0;         // counts presentations
 };
 
 // The thread that may present; set when a display object is created.

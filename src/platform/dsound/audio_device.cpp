@@ -16,102 +16,102 @@ namespace platform {
 namespace {
 
 struct Device {
-  std::mutex mutex;  // guards sources and the scratch buffer; held while mixing
-  std::map<int, AudioSource> sources;
-  int nextId = 1;
-  std::vector<int32_t> scratch;
-  std::atomic<uint32_t> waveVolume{65535};
-  std::atomic<AudioBackend> backend{AudioBackend::Sdl};
-  std::mutex openMutex;
-  SDL_AudioDeviceID id = 0;
+    std::mutex mutex;  // guards sources and the scratch buffer; held while mixing
+    std::map<int, AudioSource> sources;
+    int nextId = 1;
+    std::vector<int32_t> scratch;
+    std::atomic<uint32_t> waveVolume{65535};
+    std::atomic<AudioBackend> backend{AudioBackend::Sdl};
+    std::mutex openMutex;
+    SDL_AudioDeviceID id = 0;
 };
 
 Device& TheDevice() {
-  static Device* device = new Device;  // lives to the end: the device thread may still call in
-  return *device;
+    static Device* device = new Device;  // lives to the end: the device thread may still call in
+    return *device;
 }
 
 void Callback(void*, Uint8* stream, int length) {
-  // The device thread is the audio library's own; it is prepared on its first call.
-  thread_local bool prepared = false;
-  if (!prepared) {
-    crash::PrepareThread();
-    prepared = true;
-  }
-  RenderAudio(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
+    // The device thread is the audio library's own; it is prepared on its first call.
+    thread_local bool prepared = false;
+    if (!prepared) {
+        crash::PrepareThread();
+        prepared = true;
+    }
+    RenderAudio(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
 }
 
 }  // namespace
 
 void SetAudioBackend(AudioBackend backend) {
-  Device& d = TheDevice();
-  if (backend == AudioBackend::Headless) CloseAudioDevice();
-  d.backend = backend;
+    Device& d = TheDevice();
+    if (backend == AudioBackend::Headless) CloseAudioDevice();
+    d.backend = backend;
 }
 
 AudioBackend GetAudioBackend() { return TheDevice().backend; }
 
 int AddAudioSource(AudioSource source) {
-  Device& d = TheDevice();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  const int id = d.nextId++;
-  d.sources.emplace(id, std::move(source));
-  return id;
+    Device& d = TheDevice();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    const int id = d.nextId++;
+    d.sources.emplace(id, std::move(source));
+    return id;
 }
 
 void RemoveAudioSource(int id) {
-  Device& d = TheDevice();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  d.sources.erase(id);
+    Device& d = TheDevice();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.sources.erase(id);
 }
 
 bool EnsureAudioDevice() {
-  Device& d = TheDevice();
-  if (d.backend == AudioBackend::Headless) return false;
-  std::lock_guard<std::mutex> lock(d.openMutex);
-  if (d.id != 0) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    DebugOutput(std::string("audio: cannot start SDL audio: ") + SDL_GetError() + "\n");
-    return false;
-  }
-  SDL_AudioSpec want{};
-  want.freq = static_cast<int>(kMixRate);
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = Callback;
-  SDL_AudioSpec have{};
-  d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (d.id == 0) {
-    DebugOutput(std::string("audio: cannot open the audio device: ") + SDL_GetError() + "\n");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  SDL_PauseAudioDevice(d.id, 0);
-  return true;
+    Device& d = TheDevice();
+    if (d.backend == AudioBackend::Headless) return false;
+    std::lock_guard<std::mutex> lock(d.openMutex);
+    if (d.id != 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        DebugOutput(std::string("audio: cannot start SDL audio: ") + SDL_GetError() + "\n");
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(kMixRate);
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = Callback;
+    SDL_AudioSpec have{};
+    d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (d.id == 0) {
+        DebugOutput(std::string("audio: cannot open the audio device: ") + SDL_GetError() + "\n");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(d.id, 0);
+    return true;
 }
 
 bool IsAudioDeviceOpen() {
-  Device& d = TheDevice();
-  std::lock_guard<std::mutex> lock(d.openMutex);
-  return d.id != 0;
+    Device& d = TheDevice();
+    std::lock_guard<std::mutex> lock(d.openMutex);
+    return d.id != 0;
 }
 
 void CloseAudioDevice() {
-  Device& d = TheDevice();
-  std::lock_guard<std::mutex> lock(d.openMutex);
-  if (d.id == 0) return;
-  SDL_CloseAudioDevice(d.id);
-  d.id = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Device& d = TheDevice();
+    std::lock_guard<std::mutex> lock(d.openMutex);
+    if (d.id == 0) return;
+    SDL_CloseAudioDevice(d.id);
+    d.id = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void RenderAudio(int16_t* out, size_t frames) {
-  Device& d = TheDevice();
-  std::lock_guard<std::mutex> lock(d.mutex);
-  d.scratch.assign(frames * 2, 0);
-  for (auto& [id, source] : d.sources) source(d.scratch.data(), frames);
-  FinishMix(d.scratch.data(), out, frames * 2, d.waveVolume.load() / 65535.0);
+    Device& d = TheDevice();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.scratch.assign(frames * 2, 0);
+    for (auto& [id, source] : d.sources) source(d.scratch.data(), frames);
+    FinishMix(d.scratch.data(), out, frames * 2, d.waveVolume.load() / 65535.0);
 }
 
 void SetWaveOutVolume(uint32_t value) { TheDevice().waveVolume = std::min<uint32_t>(value, 65535); }

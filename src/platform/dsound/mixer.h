@@ -8,17 +8,17 @@ namespace platform {
 constexpr uint32_t kMixRate = 44100;
 
 struct MixVoice {
-  const uint8_t* data = nullptr;  // PCM: 8-bit unsigned or 16-bit signed, interleaved
-  uint32_t frames = 0;
-  uint16_t channels = 1;  // 1 or 2
-  uint16_t bits = 16;     // 8 or 16
-  uint32_t frequency = 44100;  // playback rate of the data
-  int32_t volume = 0;  // hundredths of a dB, -10000 (silent) .. 0
-  int32_t pan = 0;     // -10000 (left only) .. 10000 (right only)
-  bool looping = false;
-  uint32_t loopStart = 0;  // frame a looping voice wraps back to
-  bool playing = false;
-  uint64_t position = 0;  // frame position, 32.32 fixed point
+    const uint8_t* data = nullptr;  // PCM: 8-bit unsigned or 16-bit signed, interleaved
+    uint32_t frames = 0;
+    uint16_t channels = 1;       // 1 or 2
+    uint16_t bits = 16;          // 8 or 16
+    uint32_t frequency = 44100;  // playback rate of the data
+    int32_t volume = 0;          // hundredths of a dB, -10000 (silent) .. 0
+    int32_t pan = 0;             // -10000 (left only) .. 10000 (right only)
+    bool looping = false;
+    uint32_t loopStart = 0;  // frame a looping voice wraps back to
+    bool playing = false;
+    uint64_t position = 0;  // frame position, 32.32 fixed point
 };
 
 // Linear gain of an attenuation in hundredths of a dB, 16.16 fixed point; -10000 or less is 0.

@@ -8,16 +8,16 @@
 namespace platform {
 
 struct WavHeader {
-  // Before any "fmt " chunk a file is taken as 1 channel, 22050 Hz, 16 bits.
-  uint16_t formatTag = 1;
-  uint16_t channels = 1;
-  uint32_t samplesPerSec = 22050;
-  uint16_t bitsPerSample = 16;
-  bool hasDependency = false;  // a "dep " chunk: the file this one was decoded from
-  std::string dependencyPath;
-  uint64_t dependencyTime = 0;  // its last-write time when this file was made (FILETIME)
-  uint32_t dataSize = 0;
-  int64_t dataOffset = -1;  // where the "data" chunk's bytes start
+    // Before any "fmt " chunk a file is taken as 1 channel, 22050 Hz, 16 bits.
+    uint16_t formatTag = 1;
+    uint16_t channels = 1;
+    uint32_t samplesPerSec = 22050;
+    uint16_t bitsPerSample = 16;
+    bool hasDependency = false;  // a "dep " chunk: the file this one was decoded from
+    std::string dependencyPath;
+    uint64_t dependencyTime = 0;  // its last-write time when this file was made (FILETIME)
+    uint32_t dataSize = 0;
+    int64_t dataOffset = -1;  // where the "data" chunk's bytes start
 };
 
 enum class WavStatus { Ok, NotWave, BadFormatTag, NoData, Damaged };

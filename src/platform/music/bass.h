@@ -13,17 +13,22 @@ using HMUSIC = DWORD;
 using HSTREAM = DWORD;
 
 enum : DWORD {
-  BASS_SAMPLE_LOOP = 4,
-  BASS_MUSIC_LOOP = 4,
-  BASS_MUSIC_RAMP = 0x200,
+    BASS_SAMPLE_LOOP = 4,
+    BASS_MUSIC_LOOP = 4,
+    BASS_MUSIC_RAMP = 0x200,
 };
 enum : DWORD {
-  BASS_CONFIG_BUFFER = 0,
-  BASS_CONFIG_GVOL_SAMPLE = 4,
-  BASS_CONFIG_GVOL_STREAM = 5,
-  BASS_CONFIG_GVOL_MUSIC = 6,
+    BASS_CONFIG_BUFFER = 0,
+    BASS_CONFIG_GVOL_SAMPLE = 4,
+    BASS_CONFIG_GVOL_STREAM = 5,
+    BASS_CONFIG_GVOL_MUSIC = 6,
 };
-enum : DWORD { BASS_ACTIVE_STOPPED = 0, BASS_ACTIVE_PLAYING = 1, BASS_ACTIVE_STALLED = 2, BASS_ACTIVE_PAUSED = 3 };
+enum : DWORD {
+    BASS_ACTIVE_STOPPED = 0,
+    BASS_ACTIVE_PLAYING = 1,
+    BASS_ACTIVE_STALLED = 2,
+    BASS_ACTIVE_PAUSED = 3
+};
 
 BOOL BASS_Init(int device, DWORD frequency, DWORD flags, void* window, const void* classId);
 BOOL BASS_Free();
@@ -39,7 +44,8 @@ BOOL BASS_ChannelResume(DWORD handle);
 BOOL BASS_ChannelSetAttributes(DWORD handle, int frequency, int volume, int pan);
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD position);
 DWORD BASS_ChannelIsActive(DWORD handle);
-HMUSIC BASS_MusicLoad(BOOL memory, const void* file, DWORD offset, DWORD length, DWORD flags, DWORD frequency);
+HMUSIC BASS_MusicLoad(BOOL memory, const void* file, DWORD offset, DWORD length, DWORD flags,
+                      DWORD frequency);
 BOOL BASS_MusicPlay(HMUSIC music);
 // position: order in the low word, row in the high word.
 BOOL BASS_MusicPlayEx(HMUSIC music, DWORD position, int flags, BOOL reset);

@@ -8,15 +8,15 @@
 namespace platform {
 
 class PcmDecoder {
- public:
-  virtual ~PcmDecoder() = default;
-  virtual int Channels() const = 0;
-  virtual uint32_t Rate() const = 0;
-  // Length in frames; negative when unknown.
-  virtual int64_t TotalFrames() = 0;
-  // Up to bytes of 16-bit samples; 0 at the end, negative on error.
-  virtual long Read(void* buffer, int bytes) = 0;
-  virtual bool SeekFrame(int64_t frame) = 0;
+public:
+    virtual ~PcmDecoder() = default;
+    virtual int Channels() const = 0;
+    virtual uint32_t Rate() const = 0;
+    // Length in frames; negative when unknown.
+    virtual int64_t TotalFrames() = 0;
+    // Up to bytes of 16-bit samples; 0 at the end, negative on error.
+    virtual long Read(void* buffer, int bytes) = 0;
+    virtual bool SeekFrame(int64_t frame) = 0;
 };
 
 // Null when the file is missing or not of the decoder's format.

@@ -10,15 +10,15 @@ struct FSOUND_STREAM;
 struct FMUSIC_MODULE;
 
 enum : unsigned {
-  FSOUND_LOOP_OFF = 0x1,
-  FSOUND_LOOP_NORMAL = 0x2,
-  FSOUND_LOOP_BIDI = 0x4,
-  FSOUND_8BITS = 0x8,
-  FSOUND_16BITS = 0x10,
-  FSOUND_MONO = 0x20,
-  FSOUND_STEREO = 0x40,
-  FSOUND_UNSIGNED = 0x80,
-  FSOUND_SIGNED = 0x100,
+    FSOUND_LOOP_OFF = 0x1,
+    FSOUND_LOOP_NORMAL = 0x2,
+    FSOUND_LOOP_BIDI = 0x4,
+    FSOUND_8BITS = 0x8,
+    FSOUND_16BITS = 0x10,
+    FSOUND_MONO = 0x20,
+    FSOUND_STEREO = 0x40,
+    FSOUND_UNSIGNED = 0x80,
+    FSOUND_SIGNED = 0x100,
 };
 constexpr int FSOUND_FREE = -1;
 
@@ -38,7 +38,8 @@ signed char FSOUND_Sample_Unlock(FSOUND_SAMPLE* sample, void* part1, void* part2
 // In samples.
 signed char FSOUND_Sample_SetLoopPoints(FSOUND_SAMPLE* sample, int loopStart, int loopEnd);
 unsigned FSOUND_Sample_GetLength(FSOUND_SAMPLE* sample);
-signed char FSOUND_Sample_GetDefaults(FSOUND_SAMPLE* sample, int* frequency, int* volume, int* pan, int* priority);
+signed char FSOUND_Sample_GetDefaults(FSOUND_SAMPLE* sample, int* frequency, int* volume, int* pan,
+                                      int* priority);
 unsigned FSOUND_Sample_GetMode(FSOUND_SAMPLE* sample);
 int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample);
 signed char FSOUND_StopSound(int channel);

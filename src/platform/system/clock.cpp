@@ -9,29 +9,28 @@ namespace platform {
 
 namespace {
 class RealClock : public ClockSource {
- public:
-  uint64_t NowNs() override {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(ts.tv_nsec);
-  }
-  void SleepMs(uint32_t ms) override {
-    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000L};
-    while (nanosleep(&ts, &ts) != 0) {
+public:
+    uint64_t NowNs() override {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(ts.tv_nsec);
     }
-  }
+    void SleepMs(uint32_t ms) override {
+        timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000L};
+        while (nanosleep(&ts, &ts) != 0) {}
+    }
 };
 
 RealClock& Real() {
-  static RealClock* real = new RealClock;  // never destroyed: used by late static destructors
-  return *real;
+    static RealClock* real = new RealClock;  // never destroyed: used by late static destructors
+    return *real;
 }
 
 std::atomic<ClockSource*> g_source{nullptr};
 
 ClockSource& Source() {
-  ClockSource* s = g_source.load(std::memory_order_acquire);
-  return s ? *s : Real();
+    ClockSource* s = g_source.load(std::memory_order_acquire);
+    return s ? *s : Real();
 }
 }  // namespace
 

@@ -6,22 +6,22 @@ namespace platform {
 // Where time comes from. The real clock reads CLOCK_MONOTONIC; the headless backend installs a
 // virtual one whose sleeping advances time, so loops driven by it run instantly and repeatably.
 class ClockSource {
- public:
-  virtual ~ClockSource() = default;
-  virtual uint64_t NowNs() = 0;
-  virtual void SleepMs(uint32_t ms) = 0;
+public:
+    virtual ~ClockSource() = default;
+    virtual uint64_t NowNs() = 0;
+    virtual void SleepMs(uint32_t ms) = 0;
 };
 
 // A clock that only moves when it sleeps or is advanced.
 class VirtualClock : public ClockSource {
- public:
-  explicit VirtualClock(uint64_t startNs = 1'000'000'000ull) : now_(startNs) {}
-  uint64_t NowNs() override;
-  void SleepMs(uint32_t ms) override;
-  void AdvanceMs(uint32_t ms);
+public:
+    explicit VirtualClock(uint64_t startNs = 1'000'000'000ull) : now_(startNs) {}
+    uint64_t NowNs() override;
+    void SleepMs(uint32_t ms) override;
+    void AdvanceMs(uint32_t ms);
 
- private:
-  uint64_t now_;
+private:
+    uint64_t now_;
 };
 
 // Installs a clock (nullptr restores the real one). Not owned.

@@ -11,53 +11,53 @@ std::mutex g_lock;
 std::string* g_line = nullptr;
 
 std::string Quote(const std::string& arg, bool always) {
-  const bool needs = always || arg.empty() || arg.find_first_of(" \t\"") != std::string::npos;
-  if (!needs) return arg;
-  std::string out = "\"";
-  // The engine's parser groups with quotes and knows no escapes: a quote inside cannot be carried.
-  for (char c : arg)
-    if (c != '"') out += c;
-  return out + "\"";
+    const bool needs = always || arg.empty() || arg.find_first_of(" \t\"") != std::string::npos;
+    if (!needs) return arg;
+    std::string out = "\"";
+    // The engine's parser groups with quotes and knows no escapes: a quote inside cannot be carried.
+    for (char c : arg)
+        if (c != '"') out += c;
+    return out + "\"";
 }
 }  // namespace
 
 std::string JoinCommandLine(const std::vector<std::string>& argv) {
-  std::string line;
-  for (size_t i = 0; i < argv.size(); ++i) {
-    if (i) line += ' ';
-    line += Quote(argv[i], i == 0);
-  }
-  return line;
+    std::string line;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        if (i) line += ' ';
+        line += Quote(argv[i], i == 0);
+    }
+    return line;
 }
 
 void SetProcessCommandLine(int argc, const char* const* argv) {
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
-  SetProcessCommandLine(JoinCommandLine(args));
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    SetProcessCommandLine(JoinCommandLine(args));
 }
 
 void SetProcessCommandLine(const std::string& line) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  if (!g_line) g_line = new std::string;
-  *g_line = line;
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (!g_line) g_line = new std::string;
+    *g_line = line;
 }
 
 std::string ProcessCommandLine() {
-  {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_line) return *g_line;
-  }
-  std::string raw;
-  ReadWholeFile("/proc/self/cmdline", raw);
-  std::vector<std::string> args;
-  size_t start = 0;
-  while (start < raw.size()) {
-    size_t end = raw.find('\0', start);
-    if (end == std::string::npos) end = raw.size();
-    args.push_back(raw.substr(start, end - start));
-    start = end + 1;
-  }
-  return JoinCommandLine(args);
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (g_line) return *g_line;
+    }
+    std::string raw;
+    ReadWholeFile("/proc/self/cmdline", raw);
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t end = raw.find('\0', start);
+        if (end == std::string::npos) end = raw.size();
+        args.push_back(raw.substr(start, end - start));
+        start = end + 1;
+    }
+    return JoinCommandLine(args);
 }
 
 }  // namespace platform

@@ -16,37 +16,37 @@ enum class FileCreation { OpenExisting, OpenOrCreate, CreateOrReplace };
 // A file handle with the sharing rule the system relies on: a file open for writing cannot be
 // opened for writing (or renamed) by anyone else while it stays open; readers are never blocked.
 class NativeFile {
- public:
-  NativeFile() = default;
-  ~NativeFile();
-  NativeFile(const NativeFile&) = delete;
-  NativeFile& operator=(const NativeFile&) = delete;
-  NativeFile(NativeFile&& other) noexcept;
-  NativeFile& operator=(NativeFile&& other) noexcept;
+public:
+    NativeFile() = default;
+    ~NativeFile();
+    NativeFile(const NativeFile&) = delete;
+    NativeFile& operator=(const NativeFile&) = delete;
+    NativeFile(NativeFile&& other) noexcept;
+    NativeFile& operator=(NativeFile&& other) noexcept;
 
-  bool Open(const std::string& path, FileAccess access, FileCreation creation, bool truncate);
-  bool Close();
-  bool IsOpen() const { return fd_ >= 0; }
+    bool Open(const std::string& path, FileAccess access, FileCreation creation, bool truncate);
+    bool Close();
+    bool IsOpen() const { return fd_ >= 0; }
 
-  // Counts; -1 on failure (LastError() tells why).
-  int64_t Read(void* buffer, int64_t count);
-  int64_t Write(const void* buffer, int64_t count);
-  // whence: 0 begin, 1 current, 2 end. Returns the new position or -1.
-  int64_t Seek(int64_t offset, int whence);
-  int64_t Size();
-  bool Flush();
-  bool Truncate(int64_t length);
-  int LastError() const { return error_; }
+    // Counts; -1 on failure (LastError() tells why).
+    int64_t Read(void* buffer, int64_t count);
+    int64_t Write(const void* buffer, int64_t count);
+    // whence: 0 begin, 1 current, 2 end. Returns the new position or -1.
+    int64_t Seek(int64_t offset, int whence);
+    int64_t Size();
+    bool Flush();
+    bool Truncate(int64_t length);
+    int LastError() const { return error_; }
 
- private:
-  int fd_ = -1;
-  int error_ = 0;
+private:
+    int fd_ = -1;
+    int error_ = 0;
 };
 
 // True when another open handle holds the file for writing.
 bool IsWriteLocked(const std::string& path);
 
-bool FileExists(const std::string& path);       // file or folder
+bool FileExists(const std::string& path);  // file or folder
 bool IsDirectory(const std::string& path);
 bool IsSymlink(const std::string& path);        // the link itself, not its target
 bool CreateDirectory(const std::string& path);  // one level
@@ -61,9 +61,9 @@ int64_t FileModifiedTime(const std::string& path);
 int64_t FileSize(const std::string& path);  // -1 when missing
 
 struct DirEntry {
-  std::string name;
-  bool isDirectory = false;
-  bool isSymlink = false;
+    std::string name;
+    bool isDirectory = false;
+    bool isSymlink = false;
 };
 // Entries other than "." and ".."; false when the folder cannot be listed.
 bool ListDirectory(const std::string& path, std::vector<DirEntry>& out);

@@ -6,33 +6,34 @@ namespace platform {
 
 namespace {
 std::mutex& HandlerLock() {
-  static std::mutex* m = new std::mutex;
-  return *m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 PromptHandler& Handler() {
-  static PromptHandler* h = new PromptHandler;
-  return *h;
+    static PromptHandler* h = new PromptHandler;
+    return *h;
 }
 }  // namespace
 
 void SetPromptHandler(PromptHandler handler) {
-  std::lock_guard<std::mutex> lock(HandlerLock());
-  Handler() = std::move(handler);
+    std::lock_guard<std::mutex> lock(HandlerLock());
+    Handler() = std::move(handler);
 }
 
 PromptAnswer ShowPrompt(const PromptRequest& request) {
-  PromptHandler handler;
-  {
-    std::lock_guard<std::mutex> lock(HandlerLock());
-    handler = Handler();
-  }
-  if (!handler) return {};
-  PromptAnswer answer = handler(request);
-  if (answer.ok && request.maxLength > 0 && static_cast<int>(answer.text.size()) > request.maxLength)
-    answer.text.resize(static_cast<size_t>(request.maxLength));
-  if (answer.ok && request.list && (answer.item < 0 || answer.item >= static_cast<int>(request.items.size())))
-    answer.ok = false;
-  return answer;
+    PromptHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(HandlerLock());
+        handler = Handler();
+    }
+    if (!handler) return {};
+    PromptAnswer answer = handler(request);
+    if (answer.ok && request.maxLength > 0 && static_cast<int>(answer.text.size()) > request.maxLength)
+        answer.text.resize(static_cast<size_t>(request.maxLength));
+    if (answer.ok && request.list &&
+        (answer.item < 0 || answer.item >= static_cast<int>(request.items.size())))
+        answer.ok = false;
+    return answer;
 }
 
 }  // namespace platform

@@ -8,15 +8,15 @@ thread_local int pendingCode = 0;
 }  // namespace
 
 void PostQuitRequest(int exitCode) {
-  pending = true;
-  pendingCode = exitCode;
+    pending = true;
+    pendingCode = exitCode;
 }
 
 bool TakeQuitRequest(int& exitCode) {
-  if (!pending) return false;
-  exitCode = pendingCode;
-  pending = false;
-  return true;
+    if (!pending) return false;
+    exitCode = pendingCode;
+    pending = false;
+    return true;
 }
 
 bool HasQuitRequest() { return pending; }

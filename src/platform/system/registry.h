@@ -12,31 +12,31 @@ enum : uint32_t { REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
 // "SOFTWARE\Maker\Game"; key and value names compare without regard to letter case. Every change is
 // written at once, atomically, so a failure leaves the old file intact.
 class RegistryStore {
- public:
-  // The store's file: <per-user folder>/kandrel/registry.dat unless a path is given.
-  explicit RegistryStore(std::string path = DefaultPath());
-  static std::string DefaultPath();
+public:
+    // The store's file: <per-user folder>/kandrel/registry.dat unless a path is given.
+    explicit RegistryStore(std::string path = DefaultPath());
+    static std::string DefaultPath();
 
-  bool Read(const std::string& key, const std::string& name, uint32_t& type, std::string& bytes);
-  bool Write(const std::string& key, const std::string& name, uint32_t type, const std::string& bytes);
-  bool Erase(const std::string& key, const std::string& name);
+    bool Read(const std::string& key, const std::string& name, uint32_t& type, std::string& bytes);
+    bool Write(const std::string& key, const std::string& name, uint32_t type, const std::string& bytes);
+    bool Erase(const std::string& key, const std::string& name);
 
-  bool ReadDword(const std::string& key, const std::string& name, uint32_t& value);
-  bool WriteDword(const std::string& key, const std::string& name, uint32_t value);
-  bool ReadString(const std::string& key, const std::string& name, std::string& value);
-  bool WriteString(const std::string& key, const std::string& name, const std::string& value);
+    bool ReadDword(const std::string& key, const std::string& name, uint32_t& value);
+    bool WriteDword(const std::string& key, const std::string& name, uint32_t value);
+    bool ReadString(const std::string& key, const std::string& name, std::string& value);
+    bool WriteString(const std::string& key, const std::string& name, const std::string& value);
 
- private:
-  struct Value {
-    uint32_t type = REG_NONE;
-    std::string bytes;
-  };
-  using Table = std::map<std::string, Value>;  // "key\name" folded
-  bool Load(Table& out);
-  bool Save(const Table& table);
-  static std::string Fold(const std::string& key, const std::string& name);
+private:
+    struct Value {
+        uint32_t type = REG_NONE;
+        std::string bytes;
+    };
+    using Table = std::map<std::string, Value>;  // "key\name" folded
+    bool Load(Table& out);
+    bool Save(const Table& table);
+    static std::string Fold(const std::string& key, const std::string& name);
 
-  std::string path_;
+    std::string path_;
 };
 
 }  // namespace platform

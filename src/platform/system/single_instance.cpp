@@ -17,99 +17,101 @@ namespace platform {
 namespace {
 // Only safe characters reach a file name; anything else becomes '_'.
 std::string SafeName(const std::string& name) {
-  std::string out;
-  for (unsigned char c : name) out += (std::isalnum(c) || c == '-' || c == '.') ? static_cast<char>(c) : '_';
-  if (out.empty() || out[0] == '.') out.insert(out.begin(), '_');
-  return out.substr(0, 64);
+    std::string out;
+    for (unsigned char c : name)
+        out += (std::isalnum(c) || c == '-' || c == '.') ? static_cast<char>(c) : '_';
+    if (out.empty() || out[0] == '.') out.insert(out.begin(), '_');
+    return out.substr(0, 64);
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return true;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
 }
 }  // namespace
 
 std::string SingleInstance::PathFor(const std::string& name, const char* suffix) {
-  return RuntimeFolder() + "/" + SafeName(name) + suffix;
+    return RuntimeFolder() + "/" + SafeName(name) + suffix;
 }
 
 SingleInstance::~SingleInstance() { Release(); }
 
 bool SingleInstance::Acquire(const std::string& name) {
-  if (Held()) return true;
-  lockPath_ = PathFor(name, ".lock");
-  const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return true;  // no lock possible: never keep the program from starting
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  lockFd_ = fd;
-  socketPath_ = PathFor(name, ".sock");
-  sockaddr_un addr;
-  if (FillAddress(socketPath_, addr)) {
-    ::unlink(socketPath_.c_str());  // left by a copy that died; we hold the lock now
-    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(s, 8) == 0) {
-      listenFd_ = s;
-    } else if (s >= 0) {
-      ::close(s);
+    if (Held()) return true;
+    lockPath_ = PathFor(name, ".lock");
+    const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true;  // no lock possible: never keep the program from starting
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
     }
-  }
-  return true;
+    lockFd_ = fd;
+    socketPath_ = PathFor(name, ".sock");
+    sockaddr_un addr;
+    if (FillAddress(socketPath_, addr)) {
+        ::unlink(socketPath_.c_str());  // left by a copy that died; we hold the lock now
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::listen(s, 8) == 0) {
+            listenFd_ = s;
+        } else if (s >= 0) {
+            ::close(s);
+        }
+    }
+    return true;
 }
 
 void SingleInstance::Release() {
-  if (hook_) RemovePumpHook(hook_);
-  hook_ = 0;
-  if (listenFd_ >= 0) {
-    ::close(listenFd_);
-    ::unlink(socketPath_.c_str());
-  }
-  listenFd_ = -1;
-  if (lockFd_ >= 0) ::close(lockFd_);
-  lockFd_ = -1;
+    if (hook_) RemovePumpHook(hook_);
+    hook_ = 0;
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        ::unlink(socketPath_.c_str());
+    }
+    listenFd_ = -1;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
 }
 
 bool SingleInstance::NotifyRunning(const std::string& name) {
-  sockaddr_un addr;
-  if (!FillAddress(PathFor(name, ".sock"), addr)) return false;
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return false;
-  bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  if (ok) {
-    const char byte = 'N';
-    ok = ::send(s, &byte, 1, MSG_NOSIGNAL) == 1;
-  }
-  ::close(s);
-  return ok;
+    sockaddr_un addr;
+    if (!FillAddress(PathFor(name, ".sock"), addr)) return false;
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (ok) {
+        const char byte = 'N';
+        ok = ::send(s, &byte, 1, MSG_NOSIGNAL) == 1;
+    }
+    ::close(s);
+    return ok;
 }
 
 int SingleInstance::TakeNotifications() {
-  if (listenFd_ < 0) return 0;
-  int count = 0;
-  for (;;) {
-    const int c = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (c < 0) break;
-    ::close(c);
-    ++count;
-  }
-  return count;
+    if (listenFd_ < 0) return 0;
+    int count = 0;
+    for (;;) {
+        const int c = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) break;
+        ::close(c);
+        ++count;
+    }
+    return count;
 }
 
 void SingleInstance::PostOnNotify(uint32_t message) {
-  message_ = message;
-  if (!hook_ && listenFd_ >= 0) hook_ = AddPumpHook(&SingleInstance::PumpHook, this);
+    message_ = message;
+    if (!hook_ && listenFd_ >= 0) hook_ = AddPumpHook(&SingleInstance::PumpHook, this);
 }
 
 void SingleInstance::PumpHook(void* self) {
-  auto* me = static_cast<SingleInstance*>(self);
-  const int n = me->TakeNotifications();
-  if (me->message_ == 0) return;
-  for (int i = 0; i < n; ++i) PostWindowMessage(HWND_BROADCAST, me->message_, 0, 0);
+    auto* me = static_cast<SingleInstance*>(self);
+    const int n = me->TakeNotifications();
+    if (me->message_ == 0) return;
+    for (int i = 0; i < n; ++i) PostWindowMessage(HWND_BROADCAST, me->message_, 0, 0);
 }
 
 }  // namespace platform

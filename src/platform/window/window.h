@@ -10,32 +10,33 @@
 // into messages here, so both backends behave alike. Text is Windows-1251 on this side.
 namespace platform {
 
-using WindowProcFn = MessageResult (*)(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
+using WindowProcFn = MessageResult (*)(WindowHandle window, uint32_t message, uint32_t wParam,
+                                       int32_t lParam);
 
 struct Message {
-  WindowHandle window = 0;
-  uint32_t message = 0;
-  uint32_t wParam = 0;
-  int32_t lParam = 0;
-  uint32_t time = 0;
+    WindowHandle window = 0;
+    uint32_t message = 0;
+    uint32_t wParam = 0;
+    int32_t lParam = 0;
+    uint32_t time = 0;
 };
 
 struct IntRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool operator==(const IntRect&) const = default;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool operator==(const IntRect&) const = default;
 };
 struct IntPoint {
-  int x = 0, y = 0;
-  bool operator==(const IntPoint&) const = default;
+    int x = 0, y = 0;
+    bool operator==(const IntPoint&) const = default;
 };
 
 struct WindowClassInfo {
-  std::string name;
-  uint32_t style = 0;  // CS_DBLCLKS lets double clicks arrive
-  WindowProcFn procedure = nullptr;
-  std::string icon;  // resource name; kept for the backend
+    std::string name;
+    uint32_t style = 0;  // CS_DBLCLKS lets double clicks arrive
+    WindowProcFn procedure = nullptr;
+    std::string icon;  // resource name; kept for the backend
 };
 
 enum class WindowBackendKind { Headless, Sdl };
@@ -65,8 +66,8 @@ void* GetWindowUserData(WindowHandle window);
 // Replaces the window's procedure and answers the previous one, which the new one may chain to.
 WindowProcFn SetWindowProcedure(WindowHandle window, WindowProcFn procedure);
 WindowProcFn GetWindowProcedure(WindowHandle window);
-MessageResult CallWindowProcedure(WindowProcFn procedure, WindowHandle window, uint32_t message, uint32_t wParam,
-                                  int32_t lParam);
+MessageResult CallWindowProcedure(WindowProcFn procedure, WindowHandle window, uint32_t message,
+                                  uint32_t wParam, int32_t lParam);
 // The default handling: Alt+F4 and SC_CLOSE send WM_CLOSE; WM_CLOSE never destroys; SC_MINIMIZE
 // and SC_RESTORE change the show state; WM_SETCURSOR shows the arrow.
 MessageResult DefWindowProcedure(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam);
@@ -94,8 +95,8 @@ IntPoint ClientToScreen(WindowHandle window, IntPoint point);
 IntPoint ScreenToClient(WindowHandle window, IntPoint point);
 // The normal (restored) outer rectangle and the show state.
 struct WindowPlacement {
-  int showCommand = SW_HIDE;
-  IntRect normal;
+    int showCommand = SW_HIDE;
+    IntRect normal;
 };
 WindowPlacement GetAppWindowPlacement(WindowHandle window);
 void SetAppWindowTitle(WindowHandle window, const std::string& title);

@@ -12,404 +12,415 @@ using namespace apptest;
 using namespace platform;
 
 class DemoApp : public TestApp {
- public:
-  // A recording is written when the application goes; never into the working folder.
-  DemoApp() { mDemoFileName = kandrel::test::MakeTempDir("rec") + "/unused.dmo"; }
-  using PlinthAppBase::RecordDeferredMessage;
-  using PlinthAppBase::ReplayDemoEvents;
-  using PlinthAppBase::SteerDemoPlayback;
-  using PlinthAppBase::WriteDemoCommand;
+public:
+    // A recording is written when the application goes; never into the working folder.
+    DemoApp() { mDemoFileName = kandrel::test::MakeTempDir("rec") + "/unused.dmo"; }
+    using PlinthAppBase::RecordDeferredMessage;
+    using PlinthAppBase::ReplayDemoEvents;
+    using PlinthAppBase::SteerDemoPlayback;
+    using PlinthAppBase::WriteDemoCommand;
 
-  void Record(uint32_t message, uint32_t wParam, int32_t lParam) {
-    RecordDeferredMessage(Plinth::QueuedMessage{mMainWindow, message, wParam, lParam}, mMouseInWindow);
-  }
+    void Record(uint32_t message, uint32_t wParam, int32_t lParam) {
+        RecordDeferredMessage(Plinth::QueuedMessage{mMainWindow, message, wParam, lParam}, mMouseInWindow);
+    }
 };
 
 std::vector<uint8_t> Bytes(const Plinth::Buffer& b) {
-  return std::vector<uint8_t>(b.DataPointer(), b.DataPointer() + b.ByteLength());
+    return std::vector<uint8_t>(b.DataPointer(), b.DataPointer() + b.ByteLength());
 }
 
 void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 // A demo file image with the given parts; the marker table and the stream are raw bytes.
 std::string DemoImage(const std::string& version, const std::string& table, const std::string& stream,
                       uint32_t magic = 0x42BEEF78, uint32_t tableLength = UINT32_MAX) {
-  std::string out;
-  PutU32(out, magic);
-  PutU32(out, 2);
-  PutU32(out, 1234);
-  out.push_back(static_cast<char>(version.size() & 0xFF));
-  out.push_back(static_cast<char>(version.size() >> 8));
-  out += version;
-  PutU32(out, tableLength == UINT32_MAX ? static_cast<uint32_t>(table.size()) : tableLength);
-  out += table;
-  PutU32(out, 500);
-  out += stream;
-  return out;
+    std::string out;
+    PutU32(out, magic);
+    PutU32(out, 2);
+    PutU32(out, 1234);
+    out.push_back(static_cast<char>(version.size() & 0xFF));
+    out.push_back(static_cast<char>(version.size() >> 8));
+    out += version;
+    PutU32(out, tableLength == UINT32_MAX ? static_cast<uint32_t>(table.size()) : tableLength);
+    out += table;
+    PutU32(out, 500);
+    out += stream;
+    return out;
 }
 
 std::string MarkerTable(const std::vector<std::pair<std::string, int>>& markers, int count) {
-  Plinth::Buffer b;
-  b.WriteInt32(static_cast<uint32_t>(count));
-  for (auto& [name, update] : markers) {
-    b.WriteText(name);
-    b.WriteInt32(static_cast<uint32_t>(update));
-  }
-  return std::string(reinterpret_cast<const char*>(b.DataPointer()), b.ByteLength());
+    Plinth::Buffer b;
+    b.WriteInt32(static_cast<uint32_t>(count));
+    for (auto& [name, update] : markers) {
+        b.WriteText(name);
+        b.WriteInt32(static_cast<uint32_t>(update));
+    }
+    return std::string(reinterpret_cast<const char*>(b.DataPointer()), b.ByteLength());
 }
 
 class DemoTest : public AppTest {};
 
 TEST_F(DemoTest, GapsAreFilledWithFifteenUpdateRecords) {
-  DemoApp app;
-  app.mRecording = true;
-  app.mUpdateCount = 40;
-  app.Record(WM_KEYDOWN, 'A', 0);
-  // Two fillers (15, kind 0, command 31), then delta 10, command 3 and the key.
-  EXPECT_EQ(Bytes(app.mDemoStream), (std::vector<uint8_t>{0xEF, 0xBF, 0xAF, 0x46, 0x10}));
-  EXPECT_EQ(app.mDemoStream.BitLength(), 38);
-  EXPECT_EQ(app.mLastRecordUpdate, 40);
-  EXPECT_EQ(app.mDemoRecordCount, 2);  // starts at -1
+    DemoApp app;
+    app.mRecording = true;
+    app.mUpdateCount = 40;
+    app.Record(WM_KEYDOWN, 'A', 0);
+    // Two fillers (15, kind 0, command 31), then delta 10, command 3 and the key.
+    EXPECT_EQ(Bytes(app.mDemoStream), (std::vector<uint8_t>{0xEF, 0xBF, 0xAF, 0x46, 0x10}));
+    EXPECT_EQ(app.mDemoStream.BitLength(), 38);
+    EXPECT_EQ(app.mLastRecordUpdate, 40);
+    EXPECT_EQ(app.mDemoRecordCount, 2);  // starts at -1
 
-  // A record in the same update carries delta 0; exactly 15 needs no filler.
-  app.mDemoStream.Reset();
-  app.mUpdateCount = 55;
-  app.WriteDemoCommand(9);
-  EXPECT_EQ(app.mDemoStream.BitLength(), 10);
-  EXPECT_EQ(app.mDemoStream.ReadBits(4, false), 15u);
+    // A record in the same update carries delta 0; exactly 15 needs no filler.
+    app.mDemoStream.Reset();
+    app.mUpdateCount = 55;
+    app.WriteDemoCommand(9);
+    EXPECT_EQ(app.mDemoStream.BitLength(), 10);
+    EXPECT_EQ(app.mDemoStream.ReadBits(4, false), 15u);
 }
 
 TEST_F(DemoTest, PointerRecords) {
-  DemoApp app;
-  app.mRecording = true;
-  app.mMouseInWindow = true;
-  app.mReplayPointerX = 100;
-  app.mReplayPointerY = 100;
-  Plinth::Buffer& s = app.mDemoStream;
+    DemoApp app;
+    app.mRecording = true;
+    app.mMouseInWindow = true;
+    app.mReplayPointerX = 100;
+    app.mReplayPointerY = 100;
+    Plinth::Buffer& s = app.mDemoStream;
 
-  app.Record(WM_MOUSEMOVE, 0, MakeLParam(131, 69));  // (+31, -31): relative
-  EXPECT_EQ(s.ReadBits(4, false), 0u);
-  EXPECT_EQ(s.ReadBits(1, false), 1u);
-  EXPECT_EQ(s.ReadBits(1, false), 0u);
-  EXPECT_EQ(static_cast<int>(s.ReadBits(6, true)), 31);
-  EXPECT_EQ(static_cast<int>(s.ReadBits(6, true)), -31);
-
-  app.Record(WM_MOUSEMOVE, 0, MakeLParam(163, 69));  // (+32, 0): absolute
-  EXPECT_EQ(s.ReadBits(4, false), 0u);
-  EXPECT_EQ(s.ReadBits(1, false), 0u);
-  EXPECT_EQ(s.ReadBits(5, false), 0u);
-  EXPECT_EQ(s.ReadBits(12, false), 163u);
-  EXPECT_EQ(s.ReadBits(12, false), 69u);
-
-  // A captured pointer outside the window is clamped to what 12 bits hold, and the recorder
-  // follows the clamped position so later relative moves stay in step.
-  app.Record(WM_MOUSEMOVE, 0, MakeLParam(-5, 5000));
-  s.ReadBits(10, false);
-  EXPECT_EQ(s.ReadBits(12, false), 0u);
-  EXPECT_EQ(s.ReadBits(12, false), 4095u);
-  EXPECT_EQ(app.mReplayPointerX, 0);
-  EXPECT_EQ(app.mReplayPointerY, 4095);
-
-  // A button at the same position is a button record alone; codes are 3-bit signed.
-  struct Case {
-    uint32_t message;
-    uint32_t down;
-    uint32_t bits;
-    int code;
-  };
-  const Case cases[] = {{WM_LBUTTONDOWN, 1, 1, 1},  {WM_LBUTTONDBLCLK, 1, 2, 2}, {WM_MBUTTONDOWN, 1, 3, 3},
-                        {WM_RBUTTONDOWN, 1, 7, -1}, {WM_RBUTTONDBLCLK, 1, 6, -2}, {WM_RBUTTONUP, 0, 7, -1},
-                        {WM_LBUTTONUP, 0, 1, 1},    {WM_MBUTTONUP, 0, 3, 3}};
-  for (const Case& c : cases) {
-    const int start = s.BitLength();
-    app.Record(c.message, 0, MakeLParam(0, 4095));
-    EXPECT_EQ(s.BitLength() - start, 10) << c.message;
+    app.Record(WM_MOUSEMOVE, 0, MakeLParam(131, 69));  // (+31, -31): relative
     EXPECT_EQ(s.ReadBits(4, false), 0u);
-    EXPECT_EQ(s.ReadBits(1, false), 1u);  // pointer
-    EXPECT_EQ(s.ReadBits(1, false), 1u);  // button
-    EXPECT_EQ(s.ReadBits(1, false), c.down);
-    EXPECT_EQ(s.ReadBits(3, false), c.bits) << c.message;
-    EXPECT_EQ(c.code, static_cast<int>(c.bits << 29) >> 29);  // the 3-bit field read signed
-  }
+    EXPECT_EQ(s.ReadBits(1, false), 1u);
+    EXPECT_EQ(s.ReadBits(1, false), 0u);
+    EXPECT_EQ(static_cast<int>(s.ReadBits(6, true)), 31);
+    EXPECT_EQ(static_cast<int>(s.ReadBits(6, true)), -31);
+
+    app.Record(WM_MOUSEMOVE, 0, MakeLParam(163, 69));  // (+32, 0): absolute
+    EXPECT_EQ(s.ReadBits(4, false), 0u);
+    EXPECT_EQ(s.ReadBits(1, false), 0u);
+    EXPECT_EQ(s.ReadBits(5, false), 0u);
+    EXPECT_EQ(s.ReadBits(12, false), 163u);
+    EXPECT_EQ(s.ReadBits(12, false), 69u);
+
+    // A captured pointer outside the window is clamped to what 12 bits hold, and the recorder
+    // follows the clamped position so later relative moves stay in step.
+    app.Record(WM_MOUSEMOVE, 0, MakeLParam(-5, 5000));
+    s.ReadBits(10, false);
+    EXPECT_EQ(s.ReadBits(12, false), 0u);
+    EXPECT_EQ(s.ReadBits(12, false), 4095u);
+    EXPECT_EQ(app.mReplayPointerX, 0);
+    EXPECT_EQ(app.mReplayPointerY, 4095);
+
+    // A button at the same position is a button record alone; codes are 3-bit signed.
+    struct Case {
+        uint32_t message;
+        uint32_t down;
+        uint32_t bits;
+        int code;
+    };
+    const Case cases[] = {{WM_LBUTTONDOWN, 1, 1, 1},  {WM_LBUTTONDBLCLK, 1, 2, 2},  {WM_MBUTTONDOWN, 1, 3, 3},
+                          {WM_RBUTTONDOWN, 1, 7, -1}, {WM_RBUTTONDBLCLK, 1, 6, -2}, {WM_RBUTTONUP, 0, 7, -1},
+                          {WM_LBUTTONUP, 0, 1, 1},    {WM_MBUTTONUP, 0, 3, 3}};
+    for (const Case& c : cases) {
+        const int start = s.BitLength();
+        app.Record(c.message, 0, MakeLParam(0, 4095));
+        EXPECT_EQ(s.BitLength() - start, 10) << c.message;
+        EXPECT_EQ(s.ReadBits(4, false), 0u);
+        EXPECT_EQ(s.ReadBits(1, false), 1u);  // pointer
+        EXPECT_EQ(s.ReadBits(1, false), 1u);  // button
+        EXPECT_EQ(s.ReadBits(1, false), c.down);
+        EXPECT_EQ(s.ReadBits(3, false), c.bits) << c.message;
+        EXPECT_EQ(c.code, static_cast<int>(c.bits << 29) >> 29);  // the 3-bit field read signed
+    }
 }
 
 TEST_F(DemoTest, WheelAndKeyCommands) {
-  DemoApp app;
-  app.mRecording = true;
-  Plinth::Buffer& s = app.mDemoStream;
-  app.Record(WM_MOUSEWHEEL, MakeLParam(0, 240), 0);
-  app.Record(WM_MOUSEWHEEL, MakeLParam(0, static_cast<uint16_t>(-120)), 0);
-  for (int expected : {2, -1}) {
-    EXPECT_EQ(s.ReadBits(10, false), 21u << 5);  // delta 0, kind 0, command 21
-    EXPECT_EQ(static_cast<int>(s.ReadBits(8, true)), expected);
-  }
+    DemoApp app;
+    app.mRecording = true;
+    Plinth::Buffer& s = app.mDemoStream;
+    app.Record(WM_MOUSEWHEEL, MakeLParam(0, 240), 0);
+    app.Record(WM_MOUSEWHEEL, MakeLParam(0, static_cast<uint16_t>(-120)), 0);
+    for (int expected : {2, -1}) {
+        EXPECT_EQ(s.ReadBits(10, false), 21u << 5);  // delta 0, kind 0, command 21
+        EXPECT_EQ(static_cast<int>(s.ReadBits(8, true)), expected);
+    }
 }
 
 // A scripted session recorded on the headless backend, written, read back and replayed.
 class DemoRoundTrip : public DemoTest {
- protected:
-  static std::vector<std::string> InputCalls(FakeWidgetManager* wm) {
-    std::vector<std::string> out;
-    for (const std::string& e : wm->Take()) {
-      if (e.rfind("move", 0) == 0 || e.rfind("down", 0) == 0 || e.rfind("up", 0) == 0 || e.rfind("key", 0) == 0 ||
-          e.rfind("char", 0) == 0 || e.rfind("wheel", 0) == 0 || e == "exit")
-        out.push_back(e);
+protected:
+    static std::vector<std::string> InputCalls(FakeWidgetManager* wm) {
+        std::vector<std::string> out;
+        for (const std::string& e : wm->Take()) {
+            if (e.rfind("move", 0) == 0 || e.rfind("down", 0) == 0 || e.rfind("up", 0) == 0 ||
+                e.rfind("key", 0) == 0 || e.rfind("char", 0) == 0 || e.rfind("wheel", 0) == 0 || e == "exit")
+                out.push_back(e);
+        }
+        return out;
     }
-    return out;
-  }
 };
 
 TEST_F(DemoRoundTrip, ReplayReproducesTheWidgetManagerCalls) {
-  const std::string file = kandrel::test::MakeTempDir("demo") + "/session.dmo";
-  const std::string dataFile = kandrel::test::MakeTempDir("data") + "/level.txt";
-  ASSERT_TRUE(WriteFileAtomically(dataFile, "level data"));
+    const std::string file = kandrel::test::MakeTempDir("demo") + "/session.dmo";
+    const std::string dataFile = kandrel::test::MakeTempDir("data") + "/level.txt";
+    ASSERT_TRUE(WriteFileAtomically(dataFile, "level data"));
 
-  struct Step {
-    int update;
-    uint32_t message;
-    uint32_t wParam;
-    int32_t lParam;
-  };
-  const std::vector<Step> script = {
-      {1, WM_MOUSEMOVE, 0, MakeLParam(10, 10)},      {2, WM_MOUSEMOVE, 0, MakeLParam(20, 15)},
-      {2, WM_LBUTTONDOWN, 0, MakeLParam(21, 15)},    {3, WM_LBUTTONUP, 0, MakeLParam(300, 200)},
-      {40, WM_KEYDOWN, 'Q', 0},                      {40, WM_CHAR, 'q', 0},
-      {41, WM_KEYUP, 'Q', 0},                        {58, WM_MOUSEWHEEL, MakeLParam(0, 360), 0},
-      {70, WM_RBUTTONDBLCLK, 0, MakeLParam(22, 16)}, {70, WM_RBUTTONUP, 0, MakeLParam(23, 16)},
-  };
-  const int fileReadUpdate = 45;
+    struct Step {
+        int update;
+        uint32_t message;
+        uint32_t wParam;
+        int32_t lParam;
+    };
+    const std::vector<Step> script = {
+        {1, WM_MOUSEMOVE, 0, MakeLParam(10, 10)},
+        {2, WM_MOUSEMOVE, 0, MakeLParam(20, 15)},
+        {2, WM_LBUTTONDOWN, 0, MakeLParam(21, 15)},
+        {3, WM_LBUTTONUP, 0, MakeLParam(300, 200)},
+        {40, WM_KEYDOWN, 'Q', 0},
+        {40, WM_CHAR, 'q', 0},
+        {41, WM_KEYUP, 'Q', 0},
+        {58, WM_MOUSEWHEEL, MakeLParam(0, 360), 0},
+        {70, WM_RBUTTONDBLCLK, 0, MakeLParam(22, 16)},
+        {70, WM_RBUTTONUP, 0, MakeLParam(23, 16)},
+    };
+    const int fileReadUpdate = 45;
 
-  std::vector<std::string> recorded;
-  std::string recordedText;
-  uint32_t seed = 0;
-  {
+    std::vector<std::string> recorded;
+    std::string recordedText;
+    uint32_t seed = 0;
+    {
+        DemoApp app;
+        app.mRecording = true;
+        app.mDemoFileName = file;
+        app.InitializeApplication();
+        app.mLoopRunning = true;
+        app.fake->Take();
+        size_t next = 0;
+        // Operations run inside an update; the messages are handled after it.
+        for (int u = 1; u <= 80; ++u) {
+            app.mUpdateCount = u;
+            if (u == fileReadUpdate) {
+                Plinth::Buffer b;
+                ASSERT_TRUE(app.ReadFileThroughDemo(dataFile, b, false));
+                recordedText.assign(reinterpret_cast<const char*>(b.DataPointer()), b.ByteLength());
+                std::string s = "typed name";
+                app.RecordOrReplayString(s);
+                EXPECT_FALSE(app.ReadFileThroughDemo(dataFile + ".missing", b, false));
+            }
+            while (next < script.size() && script[next].update == u) {
+                const Step& st = script[next++];
+                app.mDeferredMessages.push_back({app.mMainWindow, st.message, st.wParam, st.lParam});
+                app.ProcessDeferredMessages(false);
+            }
+        }
+        recorded = InputCalls(app.fake);
+        seed = app.mRandomSeed;
+    }
+    ASSERT_EQ(recordedText, "level data");
+    ASSERT_GT(recorded.size(), 8u);
+    ASSERT_TRUE(DeleteFile(dataFile));  // playback must not need the file itself
+
     DemoApp app;
-    app.mRecording = true;
+    app.mPlaying = true;
     app.mDemoFileName = file;
     app.InitializeApplication();
-    app.mLoopRunning = true;
+    EXPECT_EQ(app.mRandomSeed, seed);
+    EXPECT_EQ(app.mDemoLength, 80);
+    EXPECT_TRUE(app.mWindowed);  // from the display record
     app.fake->Take();
-    size_t next = 0;
-    // Operations run inside an update; the messages are handled after it.
     for (int u = 1; u <= 80; ++u) {
-      app.mUpdateCount = u;
-      if (u == fileReadUpdate) {
-        Plinth::Buffer b;
-        ASSERT_TRUE(app.ReadFileThroughDemo(dataFile, b, false));
-        recordedText.assign(reinterpret_cast<const char*>(b.DataPointer()), b.ByteLength());
-        std::string s = "typed name";
-        app.RecordOrReplayString(s);
-        EXPECT_FALSE(app.ReadFileThroughDemo(dataFile + ".missing", b, false));
-      }
-      while (next < script.size() && script[next].update == u) {
-        const Step& st = script[next++];
-        app.mDeferredMessages.push_back({app.mMainWindow, st.message, st.wParam, st.lParam});
-        app.ProcessDeferredMessages(false);
-      }
+        app.mUpdateCount = u;
+        if (u == fileReadUpdate) {
+            Plinth::Buffer b;
+            ASSERT_TRUE(app.ReadFileThroughDemo(dataFile, b, false));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.DataPointer()), b.ByteLength()),
+                      "level data");
+            std::string s;
+            app.RecordOrReplayString(s);
+            EXPECT_EQ(s, "typed name");
+            EXPECT_FALSE(app.ReadFileThroughDemo(dataFile + ".missing", b, false));
+        }
+        app.ReplayDemoEvents();
     }
-    recorded = InputCalls(app.fake);
-    seed = app.mRandomSeed;
-  }
-  ASSERT_EQ(recordedText, "level data");
-  ASSERT_GT(recorded.size(), 8u);
-  ASSERT_TRUE(DeleteFile(dataFile));  // playback must not need the file itself
-
-  DemoApp app;
-  app.mPlaying = true;
-  app.mDemoFileName = file;
-  app.InitializeApplication();
-  EXPECT_EQ(app.mRandomSeed, seed);
-  EXPECT_EQ(app.mDemoLength, 80);
-  EXPECT_TRUE(app.mWindowed);  // from the display record
-  app.fake->Take();
-  for (int u = 1; u <= 80; ++u) {
-    app.mUpdateCount = u;
-    if (u == fileReadUpdate) {
-      Plinth::Buffer b;
-      ASSERT_TRUE(app.ReadFileThroughDemo(dataFile, b, false));
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.DataPointer()), b.ByteLength()), "level data");
-      std::string s;
-      app.RecordOrReplayString(s);
-      EXPECT_EQ(s, "typed name");
-      EXPECT_FALSE(app.ReadFileThroughDemo(dataFile + ".missing", b, false));
-    }
-    app.ReplayDemoEvents();
-  }
-  EXPECT_EQ(InputCalls(app.fake), recorded);
-  EXPECT_FALSE(app.mDemoDesynced);
-  EXPECT_TRUE(app.DemoPlaybackEnded());
-  EXPECT_EQ(app.mLastRecordUpdate, 70);  // the replay holds at the end
+    EXPECT_EQ(InputCalls(app.fake), recorded);
+    EXPECT_FALSE(app.mDemoDesynced);
+    EXPECT_TRUE(app.DemoPlaybackEnded());
+    EXPECT_EQ(app.mLastRecordUpdate, 70);  // the replay holds at the end
 }
 
 class DemoFileTest : public DemoTest {
- protected:
-  void SetUp() override {
-    DemoTest::SetUp();
-    file = kandrel::test::MakeTempDir("demo") + "/d.dmo";
-  }
-  std::string Read(DemoApp& app, const std::string& image) {
-    EXPECT_TRUE(WriteFileAtomically(file, image));
-    app.mDemoFileName = file;
-    std::string message;
-    return app.ReadDemoFile(&message) ? "ok" : message;
-  }
-  std::string file;
+protected:
+    void SetUp() override {
+        DemoTest::SetUp();
+        file = kandrel::test::MakeTempDir("demo") + "/d.dmo";
+    }
+    std::string Read(DemoApp& app, const std::string& image) {
+        EXPECT_TRUE(WriteFileAtomically(file, image));
+        app.mDemoFileName = file;
+        std::string message;
+        return app.ReadDemoFile(&message) ? "ok" : message;
+    }
+    std::string file;
 };
 
 TEST_F(DemoFileTest, HeaderChecks) {
-  DemoApp app;
-  app.mProductVersion = "1.1";
-  const std::string table = MarkerTable({}, 0);
-  EXPECT_EQ(Read(app, DemoImage("1.1", table, "x")), "ok");
-  EXPECT_EQ(app.mRandomSeed, 1234u);
-  EXPECT_EQ(app.mDemoLength, 500);
-  EXPECT_EQ(Read(app, DemoImage("1.0", table, "x")), "This demo file appears to be for '1.0'");
-  EXPECT_EQ(Read(app, DemoImage("1.1", table, "x", 0x42BEEF77)), "Invalid demo file.");
-  EXPECT_EQ(Read(app, DemoImage("1.1", table, "")), "Invalid demo file.");                // no events
-  EXPECT_EQ(Read(app, DemoImage("1.1", table, "xy", 0x42BEEF78, 40)), "Invalid demo file.");  // table too long
-  EXPECT_EQ(Read(app, DemoImage("1.1", MarkerTable({{"a", 5}}, 3), "x")), "Invalid demo file.");  // too few
-  EXPECT_EQ(Read(app, DemoImage("1.1", table, "x").substr(0, 15)), "Invalid demo file.");  // cut short
-  app.mDemoFileName = file + ".none";
-  std::string message;
-  EXPECT_FALSE(app.ReadDemoFile(&message));
-  EXPECT_EQ(message, "Demo file not found: " + file + ".none");
+    DemoApp app;
+    app.mProductVersion = "1.1";
+    const std::string table = MarkerTable({}, 0);
+    EXPECT_EQ(Read(app, DemoImage("1.1", table, "x")), "ok");
+    EXPECT_EQ(app.mRandomSeed, 1234u);
+    EXPECT_EQ(app.mDemoLength, 500);
+    EXPECT_EQ(Read(app, DemoImage("1.0", table, "x")), "This demo file appears to be for '1.0'");
+    EXPECT_EQ(Read(app, DemoImage("1.1", table, "x", 0x42BEEF77)), "Invalid demo file.");
+    EXPECT_EQ(Read(app, DemoImage("1.1", table, "")), "Invalid demo file.");  // no events
+    EXPECT_EQ(Read(app, DemoImage("1.1", table, "xy", 0x42BEEF78, 40)),
+              "Invalid demo file.");  // table too long
+    EXPECT_EQ(Read(app, DemoImage("1.1", MarkerTable({{"a", 5}}, 3), "x")), "Invalid demo file.");  // too few
+    EXPECT_EQ(Read(app, DemoImage("1.1", table, "x").substr(0, 15)), "Invalid demo file.");  // cut short
+    app.mDemoFileName = file + ".none";
+    std::string message;
+    EXPECT_FALSE(app.ReadDemoFile(&message));
+    EXPECT_EQ(message, "Demo file not found: " + file + ".none");
 }
 
 TEST_F(DemoFileTest, LongVersionTextsAreReadWhole) {
-  DemoApp app;
-  app.mProductVersion = std::string(300, 'v');
-  EXPECT_EQ(Read(app, DemoImage(app.mProductVersion, MarkerTable({}, 0), "x")), "ok");
-  const std::string other = std::string(299, 'v') + "w";
-  EXPECT_EQ(Read(app, DemoImage(other, MarkerTable({}, 0), "x")), "This demo file appears to be for '" + other + "'");
+    DemoApp app;
+    app.mProductVersion = std::string(300, 'v');
+    EXPECT_EQ(Read(app, DemoImage(app.mProductVersion, MarkerTable({}, 0), "x")), "ok");
+    const std::string other = std::string(299, 'v') + "w";
+    EXPECT_EQ(Read(app, DemoImage(other, MarkerTable({}, 0), "x")),
+              "This demo file appears to be for '" + other + "'");
 }
 
 TEST_F(DemoFileTest, MarkersAndWriterLayout) {
-  DemoApp app;
-  app.mProductVersion = "2.0";
-  ASSERT_EQ(Read(app, DemoImage("2.0", MarkerTable({{"Level 2", 300}, {"Boss", 450}}, 2), "\x05")), "ok");
-  ASSERT_EQ(app.mDemoMarkers.size(), 2u);
-  EXPECT_EQ(app.mDemoMarkers[1], (std::pair<std::string, int>{"Boss", 450}));
+    DemoApp app;
+    app.mProductVersion = "2.0";
+    ASSERT_EQ(Read(app, DemoImage("2.0", MarkerTable({{"Level 2", 300}, {"Boss", 450}}, 2), "\x05")), "ok");
+    ASSERT_EQ(app.mDemoMarkers.size(), 2u);
+    EXPECT_EQ(app.mDemoMarkers[1], (std::pair<std::string, int>{"Boss", 450}));
 
-  // The time to the end, for markers still ahead.
-  app.mFrameTime = 10;
-  app.mDemoLength = 360500;
-  app.mUpdateCount = 350;
-  const auto lines = app.PendingMarkerLines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].first, "Boss (01:00:00)");
-  EXPECT_EQ(lines[0].second, 450);
+    // The time to the end, for markers still ahead.
+    app.mFrameTime = 10;
+    app.mDemoLength = 360500;
+    app.mUpdateCount = 350;
+    const auto lines = app.PendingMarkerLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].first, "Boss (01:00:00)");
+    EXPECT_EQ(lines[0].second, 450);
 
-  // The writer lays down exactly the documented bytes.
-  DemoApp writer;
-  writer.mProductVersion = "2.0";
-  writer.mRecording = true;
-  writer.mRandomSeed = 0x01020304;
-  writer.mDemoFileName = file;
-  writer.mUpdateCount = 7;
-  writer.WriteDemoCommand(9);
-  writer.WriteDemoFile();
-  std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(file, bytes));
-  const std::string expected = std::string("\x78\xEF\xBE\x42\x02\0\0\0\x04\x03\x02\x01\x03\0" "2.0", 17) +
-                               std::string("\x04\0\0\0\0\0\0\0\x07\0\0\0", 12) + "\x27\x01";
-  EXPECT_EQ(bytes, expected);
-  writer.mRecording = false;
+    // The writer lays down exactly the documented bytes.
+    DemoApp writer;
+    writer.mProductVersion = "2.0";
+    writer.mRecording = true;
+    writer.mRandomSeed = 0x01020304;
+    writer.mDemoFileName = file;
+    writer.mUpdateCount = 7;
+    writer.WriteDemoCommand(9);
+    writer.WriteDemoFile();
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(file, bytes));
+    const std::string expected = std::string(
+                                     "\x78\xEF\xBE\x42\x02\0\0\0\x04\x03\x02\x01\x03\0"
+                                     "2.0",
+                                     17) +
+                                 std::string("\x04\0\0\0\0\0\0\0\x07\0\0\0", 12) + "\x27\x01";
+    EXPECT_EQ(bytes, expected);
+    writer.mRecording = false;
 }
 
 // Recorded lengths are checked against the data before anything is copied.
 TEST_F(DemoTest, LengthsBeyondTheDataEndPlaybackAsDesync) {
-  for (int command : {15, 18}) {
-    DemoApp app;
-    app.mPlaying = true;
-    Plinth::Buffer& s = app.mDemoStream;
-    s.WriteBits(0, 4);
-    s.WriteBits(0, 1);
-    s.WriteBits(static_cast<uint32_t>(command), 5);
-    if (command == 15) s.WriteBits(1, 1);
-    s.WriteInt32(0x7FFFFFF0);
-    s.WriteUInt8(1);
-    s.WriteBits(3, 4);  // a later record that must never be read
-    Plinth::Buffer out;
-    out.WriteUInt8(9);
-    if (command == 15) {
-      EXPECT_FALSE(app.ReadFileThroughDemo("any", out, false));
-    } else {
-      app.RecordOrReplayBuffer(out);
+    for (int command : {15, 18}) {
+        DemoApp app;
+        app.mPlaying = true;
+        Plinth::Buffer& s = app.mDemoStream;
+        s.WriteBits(0, 4);
+        s.WriteBits(0, 1);
+        s.WriteBits(static_cast<uint32_t>(command), 5);
+        if (command == 15) s.WriteBits(1, 1);
+        s.WriteInt32(0x7FFFFFF0);
+        s.WriteUInt8(1);
+        s.WriteBits(3, 4);  // a later record that must never be read
+        Plinth::Buffer out;
+        out.WriteUInt8(9);
+        if (command == 15) {
+            EXPECT_FALSE(app.ReadFileThroughDemo("any", out, false));
+        } else {
+            app.RecordOrReplayBuffer(out);
+        }
+        EXPECT_EQ(out.ByteLength(), 0) << command;
+        EXPECT_TRUE(app.mDemoDesynced);
+        EXPECT_EQ(app.mLastRecordUpdate, app.mUpdateCount);  // holds here
+        app.ReplayDemoEvents();
+        EXPECT_EQ(app.mLastRecordUpdate, 0);
     }
-    EXPECT_EQ(out.ByteLength(), 0) << command;
-    EXPECT_TRUE(app.mDemoDesynced);
-    EXPECT_EQ(app.mLastRecordUpdate, app.mUpdateCount);  // holds here
-    app.ReplayDemoEvents();
-    EXPECT_EQ(app.mLastRecordUpdate, 0);
-  }
 }
 
 TEST_F(DemoTest, PlaybackKeys) {
-  DemoApp app;
-  app.mPlaying = true;
-  app.mFrameTime = 10;
-  app.mDemoLength = 100000;
-  app.mUpdateCount = 50;
-  struct Case {
-    int key;
-    int target;
-  };
-  for (const Case& c : {Case{'0', 100000}, Case{'4', 88000}, Case{'5', 91000}, Case{'6', 94000}, Case{'7', 97000},
-                        Case{'8', 99000}, Case{'9', 99500}}) {
-    app.SteerDemoPlayback(c.key);
-    EXPECT_EQ(app.mDemoTargetUpdate, c.target) << static_cast<char>(c.key);
-  }
-  app.SteerDemoPlayback('n');
-  EXPECT_EQ(app.mDemoTargetUpdate, 51);
-  EXPECT_TRUE(app.mDemoSingleStep);
-  app.SteerDemoPlayback('+');
-  app.SteerDemoPlayback('+');
-  EXPECT_DOUBLE_EQ(app.mSpeed, 2.25);
-  app.SteerDemoPlayback('=');
-  EXPECT_DOUBLE_EQ(app.mSpeed, 1.0);
-  app.SteerDemoPlayback('P');
-  EXPECT_TRUE(app.mDemoPaused);
-  app.SteerDemoPlayback('m');
-  EXPECT_TRUE(app.mDemoFastForward);
+    DemoApp app;
+    app.mPlaying = true;
+    app.mFrameTime = 10;
+    app.mDemoLength = 100000;
+    app.mUpdateCount = 50;
+    struct Case {
+        int key;
+        int target;
+    };
+    for (const Case& c : {Case{'0', 100000}, Case{'4', 88000}, Case{'5', 91000}, Case{'6', 94000},
+                          Case{'7', 97000}, Case{'8', 99000}, Case{'9', 99500}}) {
+        app.SteerDemoPlayback(c.key);
+        EXPECT_EQ(app.mDemoTargetUpdate, c.target) << static_cast<char>(c.key);
+    }
+    app.SteerDemoPlayback('n');
+    EXPECT_EQ(app.mDemoTargetUpdate, 51);
+    EXPECT_TRUE(app.mDemoSingleStep);
+    app.SteerDemoPlayback('+');
+    app.SteerDemoPlayback('+');
+    EXPECT_DOUBLE_EQ(app.mSpeed, 2.25);
+    app.SteerDemoPlayback('=');
+    EXPECT_DOUBLE_EQ(app.mSpeed, 1.0);
+    app.SteerDemoPlayback('P');
+    EXPECT_TRUE(app.mDemoPaused);
+    app.SteerDemoPlayback('m');
+    EXPECT_TRUE(app.mDemoFastForward);
 
-  // "1:30" counts 91 seconds back from the end.
-  EXPECT_EQ(app.JumpTargetForText("1:30"), 100000 - 9100);
-  EXPECT_EQ(app.JumpTargetForText("0:1:30"), 100000 - 9100);
-  EXPECT_EQ(app.JumpTargetForText("abc"), 100000 - 100);
+    // "1:30" counts 91 seconds back from the end.
+    EXPECT_EQ(app.JumpTargetForText("1:30"), 100000 - 9100);
+    EXPECT_EQ(app.JumpTargetForText("0:1:30"), 100000 - 9100);
+    EXPECT_EQ(app.JumpTargetForText("abc"), 100000 - 100);
 }
 
 TEST_F(DemoTest, JumpAndMarkerPrompts) {
-  DemoApp app;
-  app.mPlaying = true;
-  app.mFrameTime = 10;
-  app.mDemoLength = 10000;
-  app.mDemoMarkers = {{"early", 10}, {"late", 9000}};
-  app.mUpdateCount = 100;
-  std::vector<PromptRequest> seen;
-  PromptAnswer reply;
-  SetPromptHandler([&](const PromptRequest& r) {
-    seen.push_back(r);
-    return reply;
-  });
-  reply = {true, "0:10", -1};
-  app.SteerDemoPlayback('j');
-  EXPECT_EQ(app.mDemoTargetUpdate, 10000 - 1100);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].caption, "Jump To Time");
+    DemoApp app;
+    app.mPlaying = true;
+    app.mFrameTime = 10;
+    app.mDemoLength = 10000;
+    app.mDemoMarkers = {{"early", 10}, {"late", 9000}};
+    app.mUpdateCount = 100;
+    std::vector<PromptRequest> seen;
+    PromptAnswer reply;
+    SetPromptHandler([&](const PromptRequest& r) {
+        seen.push_back(r);
+        return reply;
+    });
+    reply = {true, "0:10", -1};
+    app.SteerDemoPlayback('j');
+    EXPECT_EQ(app.mDemoTargetUpdate, 10000 - 1100);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Jump To Time");
 
-  reply = {false, "", -1};  // cancelled
-  app.SteerDemoPlayback('J');
-  EXPECT_EQ(app.mDemoTargetUpdate, 10000 - 1100);
+    reply = {false, "", -1};  // cancelled
+    app.SteerDemoPlayback('J');
+    EXPECT_EQ(app.mDemoTargetUpdate, 10000 - 1100);
 
-  reply = {true, "", 0};
-  app.SteerDemoPlayback('l');
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[2].caption, "Marker List");
-  EXPECT_EQ(seen[2].items, (std::vector<std::string>{"late (00:00:10)"}));
-  EXPECT_EQ(app.mDemoTargetUpdate, 9000);
-  SetPromptHandler(nullptr);
+    reply = {true, "", 0};
+    app.SteerDemoPlayback('l');
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].caption, "Marker List");
+    EXPECT_EQ(seen[2].items, (std::vector<std::string>{"late (00:00:10)"}));
+    EXPECT_EQ(app.mDemoTargetUpdate, 9000);
+    SetPromptHandler(nullptr);
 }
 
 }  // namespace
@@ -422,20 +433,20 @@ class ClipboardDemoTest : public AppTest {};
 
 // A clipboard text longer than a demo text holds replays exactly as the recording saw it.
 TEST_F(ClipboardDemoTest, LongClipboardTextsReplayAsRecorded) {
-  DemoApp recorder;
-  recorder.InitializeApplication();
-  recorder.mRecording = true;
-  const std::string text(70000, 'c');
-  recorder.SetClipboardText(text);
-  const std::string seen = recorder.GetClipboardText();
-  EXPECT_EQ(seen.size(), static_cast<size_t>(Plinth::Buffer::kMaxTextLength));
+    DemoApp recorder;
+    recorder.InitializeApplication();
+    recorder.mRecording = true;
+    const std::string text(70000, 'c');
+    recorder.SetClipboardText(text);
+    const std::string seen = recorder.GetClipboardText();
+    EXPECT_EQ(seen.size(), static_cast<size_t>(Plinth::Buffer::kMaxTextLength));
 
-  DemoApp player;
-  player.mPlaying = true;
-  player.mDemoStream.AssignBytes(recorder.mDemoStream.DataPointer(), recorder.mDemoStream.ByteLength());
-  EXPECT_EQ(player.GetClipboardText(), seen);
-  EXPECT_FALSE(player.mDemoDesynced);
-  recorder.mRecording = false;
+    DemoApp player;
+    player.mPlaying = true;
+    player.mDemoStream.AssignBytes(recorder.mDemoStream.DataPointer(), recorder.mDemoStream.ByteLength());
+    EXPECT_EQ(player.GetClipboardText(), seen);
+    EXPECT_FALSE(player.mDemoDesynced);
+    recorder.mRecording = false;
 }
 
 }  // namespace

@@ -13,245 +13,245 @@ using namespace apptest;
 using namespace platform;
 
 class LoopTest : public AppTest {
- protected:
-  // An initialised application whose loading has finished, with the clock at rest.
-  void Ready(TestApp& app) {
-    app.InitializeApplication();
-    app.mLoopRunning = true;
-    app.mLoadingFinished = true;
-    app.mLastSample = TickCount();
-    app.mTimeOwed = 0;
-    app.mStepState = 0;
-    app.fake->Take();
-  }
-  // Runs steps and writes what happened: U update, P paint pass, Sn sleep of n ms.
-  std::string Run(TestApp& app, int steps) {
-    std::string out;
-    for (int i = 0; i < steps; ++i) {
-      const uint32_t before = TickCount();
-      app.ApplicationStep(nullptr);
-      for (const std::string& s : app.fake->Take())
-        if (s == "U" || s == "P") out += s;
-      const uint32_t slept = TickCount() - before;
-      if (slept) out += "S" + std::to_string(slept);
+protected:
+    // An initialised application whose loading has finished, with the clock at rest.
+    void Ready(TestApp& app) {
+        app.InitializeApplication();
+        app.mLoopRunning = true;
+        app.mLoadingFinished = true;
+        app.mLastSample = TickCount();
+        app.mTimeOwed = 0;
+        app.mStepState = 0;
+        app.fake->Take();
     }
-    return out;
-  }
-  // Runs until the first sleep.
-  std::string RunToSleep(TestApp& app) {
-    std::string out;
-    for (int i = 0; i < 1000 && out.find('S') == std::string::npos; ++i) out += Run(app, 1);
-    return out;
-  }
+    // Runs steps and writes what happened: U update, P paint pass, Sn sleep of n ms.
+    std::string Run(TestApp& app, int steps) {
+        std::string out;
+        for (int i = 0; i < steps; ++i) {
+            const uint32_t before = TickCount();
+            app.ApplicationStep(nullptr);
+            for (const std::string& s : app.fake->Take())
+                if (s == "U" || s == "P") out += s;
+            const uint32_t slept = TickCount() - before;
+            if (slept) out += "S" + std::to_string(slept);
+        }
+        return out;
+    }
+    // Runs until the first sleep.
+    std::string RunToSleep(TestApp& app) {
+        std::string out;
+        for (int i = 0; i < 1000 && out.find('S') == std::string::npos; ++i) out += Run(app, 1);
+        return out;
+    }
 };
 
 TEST_F(LoopTest, OwedTimeRunsUpdatesThenDrawsThenSleeps) {
-  TestApp app;
-  Ready(app);
-  app.mTimeOwed = 35;
-  EXPECT_EQ(RunToSleep(app), "UUUPS5");
-  EXPECT_EQ(app.mUpdateCount, 3);
-  EXPECT_EQ(app.mDrawCount, 1);
-  EXPECT_EQ(app.display->presents, 1);
-  EXPECT_EQ(app.mSleepCount, 1);
+    TestApp app;
+    Ready(app);
+    app.mTimeOwed = 35;
+    EXPECT_EQ(RunToSleep(app), "UUUPS5");
+    EXPECT_EQ(app.mUpdateCount, 3);
+    EXPECT_EQ(app.mDrawCount, 1);
+    EXPECT_EQ(app.display->presents, 1);
+    EXPECT_EQ(app.mSleepCount, 1);
 }
 
 TEST_F(LoopTest, AStallCatchesUpTwentyUpdatesWithForcedDraws) {
-  TestApp app;
-  Ready(app);
-  hb->Clock().AdvanceMs(5000);
-  EXPECT_EQ(RunToSleep(app), "UUUUUUUUUPUUUUUUUUUPUUPS10");
-  EXPECT_EQ(app.mUpdateCount, 20);
+    TestApp app;
+    Ready(app);
+    hb->Clock().AdvanceMs(5000);
+    EXPECT_EQ(RunToSleep(app), "UUUUUUUUUPUUUUUUUUUPUUPS10");
+    EXPECT_EQ(app.mUpdateCount, 20);
 }
 
 TEST_F(LoopTest, SpeedChangesTheUpdateCapAndPeriod) {
-  TestApp app;
-  Ready(app);
-  app.mSpeed = 2.0;  // 5 ms per update, 19 updates between draws
-  app.mTimeOwed = 200;
-  const std::string got = RunToSleep(app);
-  EXPECT_EQ(got.substr(0, 20), std::string(19, 'U') + "P");
-  EXPECT_EQ(app.mUpdateCount, 40);
+    TestApp app;
+    Ready(app);
+    app.mSpeed = 2.0;  // 5 ms per update, 19 updates between draws
+    app.mTimeOwed = 200;
+    const std::string got = RunToSleep(app);
+    EXPECT_EQ(got.substr(0, 20), std::string(19, 'U') + "P");
+    EXPECT_EQ(app.mUpdateCount, 40);
 }
 
 TEST_F(LoopTest, NothingToDrawMeansNoPresentationButASleep) {
-  TestApp app;
-  Ready(app);
-  app.fake->dirty = false;
-  app.mLastPresentTime = TickCount();
-  app.mTimeOwed = 10;
-  EXPECT_EQ(RunToSleep(app), "UPS10");
-  EXPECT_EQ(app.display->presents, 0);
-  EXPECT_TRUE(app.mLastPassDrewNothing);
-  // A second without a presentation presents anyway.
-  hb->Clock().AdvanceMs(1000);
-  app.mLastSample = TickCount();
-  app.mTimeOwed = 10;
-  RunToSleep(app);
-  EXPECT_EQ(app.display->presents, 1);
+    TestApp app;
+    Ready(app);
+    app.fake->dirty = false;
+    app.mLastPresentTime = TickCount();
+    app.mTimeOwed = 10;
+    EXPECT_EQ(RunToSleep(app), "UPS10");
+    EXPECT_EQ(app.display->presents, 0);
+    EXPECT_TRUE(app.mLastPassDrewNothing);
+    // A second without a presentation presents anyway.
+    hb->Clock().AdvanceMs(1000);
+    app.mLastSample = TickCount();
+    app.mTimeOwed = 10;
+    RunToSleep(app);
+    EXPECT_EQ(app.display->presents, 1);
 }
 
 TEST_F(LoopTest, WhileLoadingTheMainThreadYieldsTwiceItsWork) {
-  struct Case {
-    uint32_t work;
-    uint32_t expectedYield;
-  } cases[] = {{7, 14}, {200, 250}, {0, 0}};
-  for (const Case& c : cases) {
-    TestApp app;
-    Ready(app);
-    app.mLoadingFinished = false;
-    app.mLoadingPriorityRaised = true;
-    app.fake->onUpdate = [&] { hb->Clock().AdvanceMs(c.work); };
-    app.mTimeOwed = 10;
-    app.mStepState = 1;
-    const uint32_t before = TickCount();
-    EXPECT_TRUE(app.ProcessTimedFrame(true));
-    EXPECT_EQ(app.mUpdateCount, 1);
-    EXPECT_EQ(TickCount() - before, c.work + c.expectedYield) << c.work;
-    // A pass that slept yields nothing more: (0 - 10) x 2 ... is negative.
-    app.fake->onUpdate = nullptr;
-    app.mStepState = 3;
-    app.mUpdateSinceDraw = false;
-    app.mTimeOwed = 0;
-    app.mLastSample = TickCount();
-    const uint32_t t0 = TickCount();
-    app.ProcessTimedFrame(true);
-    EXPECT_EQ(TickCount() - t0, 10u);
-    // Without permission to wait, the pass answers false instead of sleeping.
-    app.mStepState = 3;
-    app.mUpdateSinceDraw = false;
-    app.mTimeOwed = 0;
-    EXPECT_FALSE(app.ProcessTimedFrame(false));
-  }
+    struct Case {
+        uint32_t work;
+        uint32_t expectedYield;
+    } cases[] = {{7, 14}, {200, 250}, {0, 0}};
+    for (const Case& c : cases) {
+        TestApp app;
+        Ready(app);
+        app.mLoadingFinished = false;
+        app.mLoadingPriorityRaised = true;
+        app.fake->onUpdate = [&] { hb->Clock().AdvanceMs(c.work); };
+        app.mTimeOwed = 10;
+        app.mStepState = 1;
+        const uint32_t before = TickCount();
+        EXPECT_TRUE(app.ProcessTimedFrame(true));
+        EXPECT_EQ(app.mUpdateCount, 1);
+        EXPECT_EQ(TickCount() - before, c.work + c.expectedYield) << c.work;
+        // A pass that slept yields nothing more: (0 - 10) x 2 ... is negative.
+        app.fake->onUpdate = nullptr;
+        app.mStepState = 3;
+        app.mUpdateSinceDraw = false;
+        app.mTimeOwed = 0;
+        app.mLastSample = TickCount();
+        const uint32_t t0 = TickCount();
+        app.ProcessTimedFrame(true);
+        EXPECT_EQ(TickCount() - t0, 10u);
+        // Without permission to wait, the pass answers false instead of sleeping.
+        app.mStepState = 3;
+        app.mUpdateSinceDraw = false;
+        app.mTimeOwed = 0;
+        EXPECT_FALSE(app.ProcessTimedFrame(false));
+    }
 }
 
 TEST_F(LoopTest, WhileLoadingTheUpdateCapIsLiftedAndDrawsAreThrottled) {
-  TestApp app;
-  Ready(app);
-  app.mLoadingFinished = false;
-  app.mLoadingThreadStarted = true;  // a loader that has not finished
-  app.mTimeOwed = 150;
-  app.mNextDrawTime = TickCount();
-  const std::string got = RunToSleep(app);
-  EXPECT_EQ(got.substr(0, 16), std::string(15, 'U') + "P");
-  EXPECT_EQ(app.mNextDrawTime, TickCount() - 10 + 50 - 0);  // one draw per 50 ms at most
-  app.mLoadingThreadStarted = false;
+    TestApp app;
+    Ready(app);
+    app.mLoadingFinished = false;
+    app.mLoadingThreadStarted = true;  // a loader that has not finished
+    app.mTimeOwed = 150;
+    app.mNextDrawTime = TickCount();
+    const std::string got = RunToSleep(app);
+    EXPECT_EQ(got.substr(0, 16), std::string(15, 'U') + "P");
+    EXPECT_EQ(app.mNextDrawTime, TickCount() - 10 + 50 - 0);  // one draw per 50 ms at most
+    app.mLoadingThreadStarted = false;
 }
 
 TEST_F(LoopTest, LoadingThreadFinishingRunsTheHookOnce) {
-  struct App : TestApp {
-    void OnLoadingFinished() override { ++finished; }
-    int finished = 0;
-  } app;
-  Ready(app);
-  app.mLoadingFinished = false;
-  app.loadingWork = [&] { app.mLoadingTasksTotal = 4, app.mLoadingTasksDone = 1; };
-  app.StartLoadingThread();
-  app.WaitForLoadingThread();
-  EXPECT_DOUBLE_EQ(app.LoadingFraction(), 0.25);
-  app.mTimeOwed = 30;
-  RunToSleep(app);
-  EXPECT_EQ(app.finished, 1);
-  EXPECT_TRUE(app.mLoadingFinished);
-  EXPECT_FALSE(app.mLoadingPriorityRaised);
-  EXPECT_DOUBLE_EQ(app.LoadingFraction(), 1.0);
+    struct App : TestApp {
+        void OnLoadingFinished() override { ++finished; }
+        int finished = 0;
+    } app;
+    Ready(app);
+    app.mLoadingFinished = false;
+    app.loadingWork = [&] { app.mLoadingTasksTotal = 4, app.mLoadingTasksDone = 1; };
+    app.StartLoadingThread();
+    app.WaitForLoadingThread();
+    EXPECT_DOUBLE_EQ(app.LoadingFraction(), 0.25);
+    app.mTimeOwed = 30;
+    RunToSleep(app);
+    EXPECT_EQ(app.finished, 1);
+    EXPECT_TRUE(app.mLoadingFinished);
+    EXPECT_FALSE(app.mLoadingPriorityRaised);
+    EXPECT_DOUBLE_EQ(app.LoadingFraction(), 1.0);
 }
 
 TEST_F(LoopTest, StepModeOneRunsOneUpdateAndDrawThenHolds) {
-  TestApp app;
-  Ready(app);
-  app.mStepMode = 1;
-  app.mStepState = 1;
-  EXPECT_EQ(Run(app, 1), "UP");
-  EXPECT_EQ(app.mStepMode, 2);
-  hb->Clock().AdvanceMs(100);
-  app.mStepState = 1;
-  EXPECT_EQ(Run(app, 1), "S10");
-  EXPECT_EQ(app.mUpdateCount, 1);
+    TestApp app;
+    Ready(app);
+    app.mStepMode = 1;
+    app.mStepState = 1;
+    EXPECT_EQ(Run(app, 1), "UP");
+    EXPECT_EQ(app.mStepMode, 2);
+    hb->Clock().AdvanceMs(100);
+    app.mStepState = 1;
+    EXPECT_EQ(Run(app, 1), "S10");
+    EXPECT_EQ(app.mUpdateCount, 1);
 }
 
 TEST_F(LoopTest, MinimisedUpdatesCountButDoNotTick) {
-  TestApp app;
-  Ready(app);
-  app.mMinimized = true;
-  app.RunOneUpdate();
-  EXPECT_EQ(app.mUpdateCount, 1);
-  EXPECT_TRUE(app.fake->Take().empty());
+    TestApp app;
+    Ready(app);
+    app.mMinimized = true;
+    app.RunOneUpdate();
+    EXPECT_EQ(app.mUpdateCount, 1);
+    EXPECT_TRUE(app.fake->Take().empty());
 }
 
 class Tracked : public Plinth::Widget {
- public:
-  Tracked(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
-  ~Tracked() override { log_->push_back(name_); }
+public:
+    Tracked(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~Tracked() override { log_->push_back(name_); }
 
- private:
-  std::vector<std::string>* log_;
-  std::string name_;
+private:
+    std::vector<std::string>* log_;
+    std::string name_;
 };
 
 TEST_F(LoopTest, DeferredDeletionsWaitForTheirOwnStepLevel) {
-  TestApp app;
-  Ready(app);
-  std::vector<std::string> deleted;
-  app.mStepDepth = 1;
-  app.DeleteWidgetLater(new Tracked(&deleted, "outer"));
-  app.mStepDepth = 2;  // a modal loop inside the step
-  app.DeleteWidgetLater(new Tracked(&deleted, "inner"));
-  app.DeleteQueuedWidgets();
-  EXPECT_EQ(deleted, (std::vector<std::string>{"inner"}));
-  app.mStepDepth = 1;
-  app.DeleteQueuedWidgets();
-  EXPECT_EQ(deleted, (std::vector<std::string>{"inner", "outer"}));
-  app.mStepDepth = 0;
+    TestApp app;
+    Ready(app);
+    std::vector<std::string> deleted;
+    app.mStepDepth = 1;
+    app.DeleteWidgetLater(new Tracked(&deleted, "outer"));
+    app.mStepDepth = 2;  // a modal loop inside the step
+    app.DeleteWidgetLater(new Tracked(&deleted, "inner"));
+    app.DeleteQueuedWidgets();
+    EXPECT_EQ(deleted, (std::vector<std::string>{"inner"}));
+    app.mStepDepth = 1;
+    app.DeleteQueuedWidgets();
+    EXPECT_EQ(deleted, (std::vector<std::string>{"inner", "outer"}));
+    app.mStepDepth = 0;
 
-  // Through real nested steps: an update asks for a deletion and runs a modal loop.
-  int nested = 0;
-  app.fake->onUpdate = [&] {
-    if (nested++ > 0) return;
-    app.DeleteWidgetLater(new Tracked(&deleted, "during modal"));
-    for (int i = 0; i < 3; ++i) app.ApplicationStep(nullptr);
-    deleted.push_back("modal done");
-  };
-  app.mTimeOwed = 10;
-  RunToSleep(app);
-  EXPECT_EQ(deleted.back(), "during modal");
+    // Through real nested steps: an update asks for a deletion and runs a modal loop.
+    int nested = 0;
+    app.fake->onUpdate = [&] {
+        if (nested++ > 0) return;
+        app.DeleteWidgetLater(new Tracked(&deleted, "during modal"));
+        for (int i = 0; i < 3; ++i) app.ApplicationStep(nullptr);
+        deleted.push_back("modal done");
+    };
+    app.mTimeOwed = 10;
+    RunToSleep(app);
+    EXPECT_EQ(deleted.back(), "during modal");
 }
 
 TEST_F(LoopTest, ShutdownEndsTheLoopAndRunApplicationCleansUp) {
-  TestApp app;
-  app.InitializeApplication();
-  int updates = 0;
-  app.fake->onUpdate = [&] {
-    if (++updates == 5) PostWindowMessage(app.mMainWindow, WM_CLOSE, 0, 0);
-  };
-  app.RunApplication();
-  EXPECT_TRUE(app.mShuttingDown);
-  EXPECT_GE(updates, 5);
-  EXPECT_FALSE(app.mLoopRunning);
-  EXPECT_FALSE(app.mCursorThreadRunning);
-  EXPECT_TRUE(app.mLoadingThreadFinished);
-  EXPECT_FALSE(IsAppWindowVisible(app.mMainWindow));
+    TestApp app;
+    app.InitializeApplication();
+    int updates = 0;
+    app.fake->onUpdate = [&] {
+        if (++updates == 5) PostWindowMessage(app.mMainWindow, WM_CLOSE, 0, 0);
+    };
+    app.RunApplication();
+    EXPECT_TRUE(app.mShuttingDown);
+    EXPECT_GE(updates, 5);
+    EXPECT_FALSE(app.mLoopRunning);
+    EXPECT_FALSE(app.mCursorThreadRunning);
+    EXPECT_TRUE(app.mLoadingThreadFinished);
+    EXPECT_FALSE(IsAppWindowVisible(app.mMainWindow));
 }
 
 TEST_F(LoopTest, ShutdownFromAnotherThreadIsCarriedOutOnTheMainThread) {
-  TestApp app;
-  app.InitializeApplication();
-  app.loadingWork = [&] { app.RequestShutdown(); };
-  app.RunApplication();
-  EXPECT_TRUE(app.mShuttingDown);
-  EXPECT_FALSE(app.mCrossThreadShutdown);
+    TestApp app;
+    app.InitializeApplication();
+    app.loadingWork = [&] { app.RequestShutdown(); };
+    app.RunApplication();
+    EXPECT_TRUE(app.mShuttingDown);
+    EXPECT_FALSE(app.mCrossThreadShutdown);
 }
 
 TEST_F(LoopTest, LostPresentationReopensTheDisplay) {
-  TestApp app;
-  Ready(app);
-  app.display->presentOk = false;
-  EXPECT_TRUE(app.PaintDirtyWidgets());  // the pass drew, the presentation failed
-  EXPECT_TRUE(app.mPresentationLost);
-  EXPECT_EQ(app.display->opens.size(), 2u);
-  app.display->presentOk = true;
-  EXPECT_FALSE(app.PaintDirtyWidgets());  // only retries
-  EXPECT_FALSE(app.mPresentationLost);
+    TestApp app;
+    Ready(app);
+    app.display->presentOk = false;
+    EXPECT_TRUE(app.PaintDirtyWidgets());  // the pass drew, the presentation failed
+    EXPECT_TRUE(app.mPresentationLost);
+    EXPECT_EQ(app.display->opens.size(), 2u);
+    app.display->presentOk = true;
+    EXPECT_FALSE(app.PaintDirtyWidgets());  // only retries
+    EXPECT_FALSE(app.mPresentationLost);
 }
 
 }  // namespace
@@ -260,73 +260,73 @@ namespace {
 
 // Runs the cursor thread's body on a thread of the test's own.
 struct CursorApp : apptest::TestApp {
-  void StartCursor() {
-    cursor = std::thread([this] { CursorThreadBody(); });
-  }
-  void StopCursor() {
-    mShuttingDown = true;
-    cursor.join();
-  }
-  std::thread cursor;
+    void StartCursor() {
+        cursor = std::thread([this] { CursorThreadBody(); });
+    }
+    void StopCursor() {
+        mShuttingDown = true;
+        cursor.join();
+    }
+    std::thread cursor;
 };
 
 struct MoveRecordingDisplay : apptest::FakeDisplay {
-  using FakeDisplay::FakeDisplay;
-  void MoveCursor(int x, int y) override {
-    moves.fetch_add(1);
-    DDInterface::MoveCursor(x, y);
-  }
-  std::atomic<int> moves{0};
+    using FakeDisplay::FakeDisplay;
+    void MoveCursor(int x, int y) override {
+        moves.fetch_add(1);
+        DDInterface::MoveCursor(x, y);
+    }
+    std::atomic<int> moves{0};
 };
 
 struct CursorTestApp : CursorApp {
-  Plinth::DDInterface* NewDisplayInterface() override {
-    recorder = new MoveRecordingDisplay(this, &openResults);
-    display = recorder;
-    return recorder;
-  }
-  MoveRecordingDisplay* recorder = nullptr;
+    Plinth::DDInterface* NewDisplayInterface() override {
+        recorder = new MoveRecordingDisplay(this, &openResults);
+        display = recorder;
+        return recorder;
+    }
+    MoveRecordingDisplay* recorder = nullptr;
 };
 
 bool WaitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 200; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
+    for (int i = 0; i < 200; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
 }
 
 using CursorThreadTest = apptest::AppTest;
 
 TEST_F(CursorThreadTest, DrawsAtOnceWhileTheLoopIsBlockedElseHandsOver) {
-  CursorTestApp app;
-  app.InitializeApplication();
-  ShowAppWindow(app.mMainWindow, SW_SHOW);
-  // The last presentation was long ago: the thread draws the cursor itself.
-  app.mNextDrawTime = TickCount() - 100;
-  hb->MovePointer(app.mMainWindow, 50, 60);
-  app.StartCursor();
-  EXPECT_TRUE(WaitFor([&] { return app.recorder->moves.load() > 0; }));
-  {
-    Plinth::ScopedLock lock(app.display->mLock);
-    EXPECT_EQ(app.display->mDrawnCursorX, 50);
-    EXPECT_EQ(app.display->mDrawnCursorY, 60);
-  }
-  app.StopCursor();
+    CursorTestApp app;
+    app.InitializeApplication();
+    ShowAppWindow(app.mMainWindow, SW_SHOW);
+    // The last presentation was long ago: the thread draws the cursor itself.
+    app.mNextDrawTime = TickCount() - 100;
+    hb->MovePointer(app.mMainWindow, 50, 60);
+    app.StartCursor();
+    EXPECT_TRUE(WaitFor([&] { return app.recorder->moves.load() > 0; }));
+    {
+        Plinth::ScopedLock lock(app.display->mLock);
+        EXPECT_EQ(app.display->mDrawnCursorX, 50);
+        EXPECT_EQ(app.display->mDrawnCursorY, 60);
+    }
+    app.StopCursor();
 
-  // A presentation is due: only the requested position moves; the next one draws it.
-  app.mShuttingDown = false;
-  app.recorder->moves = 0;
-  app.mNextDrawTime = TickCount();
-  app.mDrawCount = 1;
-  hb->MovePointer(app.mMainWindow, 70, 20);
-  app.StartCursor();
-  EXPECT_TRUE(WaitFor([&] {
-    Plinth::ScopedLock lock(app.display->mLock);
-    return app.display->mRequestedCursorX == 70 && app.display->mRequestedCursorY == 20;
-  }));
-  app.StopCursor();
-  EXPECT_EQ(app.recorder->moves.load(), 0);
+    // A presentation is due: only the requested position moves; the next one draws it.
+    app.mShuttingDown = false;
+    app.recorder->moves = 0;
+    app.mNextDrawTime = TickCount();
+    app.mDrawCount = 1;
+    hb->MovePointer(app.mMainWindow, 70, 20);
+    app.StartCursor();
+    EXPECT_TRUE(WaitFor([&] {
+        Plinth::ScopedLock lock(app.display->mLock);
+        return app.display->mRequestedCursorX == 70 && app.display->mRequestedCursorY == 20;
+    }));
+    app.StopCursor();
+    EXPECT_EQ(app.recorder->moves.load(), 0);
 }
 
 }  // namespace

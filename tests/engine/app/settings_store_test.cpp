@@ -11,128 +11,128 @@ using namespace platform;
 class SettingsStoreTest : public AppTest {};
 
 TEST_F(SettingsStoreTest, DormantWithTheEmptyKey) {
-  TestApp app;
-  app.mRecording = true;
-  int v = 0;
-  EXPECT_FALSE(app.WriteRegistryInt("Value", 3));
-  EXPECT_FALSE(app.ReadRegistryInt("Value", v));
-  EXPECT_EQ(app.mDemoStream.BitLength(), 0);  // nothing recorded
-  app.mRecording = false;
+    TestApp app;
+    app.mRecording = true;
+    int v = 0;
+    EXPECT_FALSE(app.WriteRegistryInt("Value", 3));
+    EXPECT_FALSE(app.ReadRegistryInt("Value", v));
+    EXPECT_EQ(app.mDemoStream.BitLength(), 0);  // nothing recorded
+    app.mRecording = false;
 }
 
 TEST_F(SettingsStoreTest, RecordedResultsReplayWithoutTheStore) {
-  Plinth::Buffer stream;
-  {
+    Plinth::Buffer stream;
+    {
+        TestApp app;
+        app.mRegistryKey = "Maker\\Game\\";
+        app.mRecording = true;
+        EXPECT_TRUE(app.WriteRegistryInt("Sub\\Level", 7));
+        int v = 0;
+        EXPECT_TRUE(app.ReadRegistryInt("Sub\\Level", v));
+        EXPECT_EQ(v, 7);
+        EXPECT_FALSE(app.ReadRegistryInt("Missing", v));
+        uint32_t stored = 0;
+        EXPECT_TRUE(RegistryStore().ReadDword("SOFTWARE\\Maker\\Game\\Sub", "Level", stored));
+        EXPECT_EQ(stored, 7u);
+        stream.AssignBytes(app.mDemoStream.DataPointer(), app.mDemoStream.ByteLength());
+        app.mRecording = false;
+    }
+    ASSERT_TRUE(RegistryStore().Erase("SOFTWARE\\Maker\\Game\\Sub", "Level"));
+
     TestApp app;
-    app.mRegistryKey = "Maker\\Game\\";
-    app.mRecording = true;
-    EXPECT_TRUE(app.WriteRegistryInt("Sub\\Level", 7));
+    app.mRegistryKey = "Maker\\Game";
+    app.mPlaying = true;
+    app.mDemoStream.AssignBytes(stream.DataPointer(), stream.ByteLength());
+    EXPECT_TRUE(app.WriteRegistryInt("Sub\\Level", 8));
     int v = 0;
     EXPECT_TRUE(app.ReadRegistryInt("Sub\\Level", v));
-    EXPECT_EQ(v, 7);
+    EXPECT_EQ(v, 7);  // the recorded value, not the store's
     EXPECT_FALSE(app.ReadRegistryInt("Missing", v));
     uint32_t stored = 0;
-    EXPECT_TRUE(RegistryStore().ReadDword("SOFTWARE\\Maker\\Game\\Sub", "Level", stored));
-    EXPECT_EQ(stored, 7u);
-    stream.AssignBytes(app.mDemoStream.DataPointer(), app.mDemoStream.ByteLength());
-    app.mRecording = false;
-  }
-  ASSERT_TRUE(RegistryStore().Erase("SOFTWARE\\Maker\\Game\\Sub", "Level"));
+    EXPECT_FALSE(RegistryStore().ReadDword("SOFTWARE\\Maker\\Game\\Sub", "Level", stored));
+    EXPECT_TRUE(app.DemoPlaybackEnded());
+    EXPECT_FALSE(app.mDemoDesynced);
 
-  TestApp app;
-  app.mRegistryKey = "Maker\\Game";
-  app.mPlaying = true;
-  app.mDemoStream.AssignBytes(stream.DataPointer(), stream.ByteLength());
-  EXPECT_TRUE(app.WriteRegistryInt("Sub\\Level", 8));
-  int v = 0;
-  EXPECT_TRUE(app.ReadRegistryInt("Sub\\Level", v));
-  EXPECT_EQ(v, 7);  // the recorded value, not the store's
-  EXPECT_FALSE(app.ReadRegistryInt("Missing", v));
-  uint32_t stored = 0;
-  EXPECT_FALSE(RegistryStore().ReadDword("SOFTWARE\\Maker\\Game\\Sub", "Level", stored));
-  EXPECT_TRUE(app.DemoPlaybackEnded());
-  EXPECT_FALSE(app.mDemoDesynced);
-
-  // Once the demo's close is seen, writes answer true and reads find nothing.
-  app.mDemoCloseSeen = true;
-  EXPECT_TRUE(app.WriteRegistryInt("X", 1));
-  EXPECT_FALSE(app.ReadRegistryInt("X", v));
+    // Once the demo's close is seen, writes answer true and reads find nothing.
+    app.mDemoCloseSeen = true;
+    EXPECT_TRUE(app.WriteRegistryInt("X", 1));
+    EXPECT_FALSE(app.ReadRegistryInt("X", v));
 }
 
 TEST_F(SettingsStoreTest, RecordedLengthBeyondTheCallersRoomEndsPlayback) {
-  TestApp app;
-  app.mRegistryKey = "Maker\\Game";
-  app.mPlaying = true;
-  Plinth::Buffer& s = app.mDemoStream;
-  s.WriteBits(0, 4);
-  s.WriteBits(0, 1);
-  s.WriteBits(11, 5);
-  s.WriteBits(1, 1);
-  s.WriteInt32(REG_BINARY);
-  s.WriteInt32(64);
-  for (int i = 0; i < 64; ++i) s.WriteUInt8(0xAA);
-  uint8_t room[8] = {};
-  uint32_t type = 0;
-  int length = 8;
-  EXPECT_FALSE(app.ReadRegistryValue("Blob", type, room, length));
-  EXPECT_TRUE(app.mDemoDesynced);
-  for (uint8_t b : room) EXPECT_EQ(b, 0);
-  EXPECT_EQ(length, 8);
+    TestApp app;
+    app.mRegistryKey = "Maker\\Game";
+    app.mPlaying = true;
+    Plinth::Buffer& s = app.mDemoStream;
+    s.WriteBits(0, 4);
+    s.WriteBits(0, 1);
+    s.WriteBits(11, 5);
+    s.WriteBits(1, 1);
+    s.WriteInt32(REG_BINARY);
+    s.WriteInt32(64);
+    for (int i = 0; i < 64; ++i) s.WriteUInt8(0xAA);
+    uint8_t room[8] = {};
+    uint32_t type = 0;
+    int length = 8;
+    EXPECT_FALSE(app.ReadRegistryValue("Blob", type, room, length));
+    EXPECT_TRUE(app.mDemoDesynced);
+    for (uint8_t b : room) EXPECT_EQ(b, 0);
+    EXPECT_EQ(length, 8);
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteAnswersFalse) {
-  // A folder where the store's file belongs makes every write fail.
-  const std::string path = RegistryStore::DefaultPath();
-  const std::string aside = path + ".aside";
-  const bool had = FileExists(path);
-  if (had) {
-    ASSERT_TRUE(RenameFile(path, aside));
-  }
-  CreateDirectory(UserAppDataFolder());
-  CreateDirectory(UserAppDataFolder() + "/kandrel");
-  ASSERT_TRUE(CreateDirectory(path));
-  TestApp app;
-  app.mRegistryKey = "Maker\\Game";
-  app.mRecording = true;
-  EXPECT_FALSE(app.WriteRegistryInt("Value", 1));
-  EXPECT_EQ(app.mDemoStream.ReadBits(10, false), 12u << 5);
-  EXPECT_EQ(app.mDemoStream.ReadBits(1, false), 0u);  // the failure is what replays
-  app.mRecording = false;
-  ASSERT_TRUE(RemoveDirectory(path));
-  if (had) {
-    ASSERT_TRUE(RenameFile(aside, path));
-  }
+    // A folder where the store's file belongs makes every write fail.
+    const std::string path = RegistryStore::DefaultPath();
+    const std::string aside = path + ".aside";
+    const bool had = FileExists(path);
+    if (had) {
+        ASSERT_TRUE(RenameFile(path, aside));
+    }
+    CreateDirectory(UserAppDataFolder());
+    CreateDirectory(UserAppDataFolder() + "/kandrel");
+    ASSERT_TRUE(CreateDirectory(path));
+    TestApp app;
+    app.mRegistryKey = "Maker\\Game";
+    app.mRecording = true;
+    EXPECT_FALSE(app.WriteRegistryInt("Value", 1));
+    EXPECT_EQ(app.mDemoStream.ReadBits(10, false), 12u << 5);
+    EXPECT_EQ(app.mDemoStream.ReadBits(1, false), 0u);  // the failure is what replays
+    app.mRecording = false;
+    ASSERT_TRUE(RemoveDirectory(path));
+    if (had) {
+        ASSERT_TRUE(RenameFile(aside, path));
+    }
 }
 
 TEST_F(SettingsStoreTest, SaveAndLoadTheEngineValues) {
-  {
+    {
+        TestApp app;
+        app.mRegistryKey = "Maker\\Values";
+        app.mMusicVolume = 0.5;
+        app.mEffectsVolume = 0.257;
+        app.mMuteCount = 2;
+        app.mAutoMuteCount = 1;
+        app.mWindowed = false;
+        app.mPreferredX = 40;
+        app.mPreferredY = -3;
+        app.mWaitForVSync = true;
+        app.SaveSettings();
+    }
     TestApp app;
-    app.mRegistryKey = "Maker\\Values";
-    app.mMusicVolume = 0.5;
-    app.mEffectsVolume = 0.257;
-    app.mMuteCount = 2;
-    app.mAutoMuteCount = 1;
-    app.mWindowed = false;
-    app.mPreferredX = 40;
-    app.mPreferredY = -3;
-    app.mWaitForVSync = true;
-    app.SaveSettings();
-  }
-  TestApp app;
-  app.SetStringProperty("RegistryKey", "Maker\\Values");
-  app.LoadSettings();
-  EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.5);
-  EXPECT_DOUBLE_EQ(app.mEffectsVolume, 0.25);
-  EXPECT_EQ(app.mMuteCount, 1);
-  EXPECT_FALSE(app.mWindowed);
-  EXPECT_EQ(app.mPreferredX, 40);
-  EXPECT_EQ(app.mPreferredY, -3);
-  EXPECT_TRUE(app.mWaitForVSync);
-  EXPECT_TRUE(app.mLastRunEndedCleanly);
-  uint32_t inProgress = 0;
-  EXPECT_TRUE(RegistryStore().ReadDword("SOFTWARE\\Maker\\Values", "InProgress", inProgress));
-  EXPECT_EQ(inProgress, 1u);
-  app.mRegistryKey.clear();  // no save at exit
+    app.SetStringProperty("RegistryKey", "Maker\\Values");
+    app.LoadSettings();
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.5);
+    EXPECT_DOUBLE_EQ(app.mEffectsVolume, 0.25);
+    EXPECT_EQ(app.mMuteCount, 1);
+    EXPECT_FALSE(app.mWindowed);
+    EXPECT_EQ(app.mPreferredX, 40);
+    EXPECT_EQ(app.mPreferredY, -3);
+    EXPECT_TRUE(app.mWaitForVSync);
+    EXPECT_TRUE(app.mLastRunEndedCleanly);
+    uint32_t inProgress = 0;
+    EXPECT_TRUE(RegistryStore().ReadDword("SOFTWARE\\Maker\\Values", "InProgress", inProgress));
+    EXPECT_EQ(inProgress, 1u);
+    app.mRegistryKey.clear();  // no save at exit
 }
 
 }  // namespace

@@ -18,106 +18,106 @@
 
 namespace {
 
-using Plinth::HTTPTransfer;
 using crashtest::LoopbackServer;
+using Plinth::HTTPTransfer;
 
 class CrashDemoTest : public apptest::AppTest {};
 
 struct Seen {
-  int result;
-  std::string content;
+    int result;
+    std::string content;
 };
 
 Seen SyncAt(apptest::TestApp& app, HTTPTransfer& t, int update) {
-  app.mUpdateCount = update;
-  t.SyncWithDemo();
-  return {t.GetResult(), t.GetContent()};
+    app.mUpdateCount = update;
+    t.SyncWithDemo();
+    return {t.GetResult(), t.GetContent()};
 }
 
 // Recorded transfer results come back in a replay at the same updates; the replay opens no socket,
 // and a crash closes the recording with its own record so the replay can end where it did.
 TEST_F(CrashDemoTest, TransferResultsAreRecordedAndReplayedAndTheCrashClosesTheDemo) {
-  const std::string file = kandrel::test::MakeTempDir("demo") + "/crash.dmo";
-  {
-    apptest::TestApp rec;
-    rec.mProductVersion = "1.0";
-    rec.mDemoFileName = file;
-    rec.mRecording = true;
-    LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    const std::string file = kandrel::test::MakeTempDir("demo") + "/crash.dmo";
+    {
+        apptest::TestApp rec;
+        rec.mProductVersion = "1.0";
+        rec.mDemoFileName = file;
+        rec.mRecording = true;
+        LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        HTTPTransfer::SetNextTransferId(500);
+        HTTPTransfer t;
+        t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(SyncAt(rec, t, 3).result, HTTPTransfer::kInProgress);
+        ASSERT_EQ(crashtest::WaitForResult(t), HTTPTransfer::kDone);
+        const int bits = rec.mDemoStream.BitLength();
+        EXPECT_EQ(SyncAt(rec, t, 5).content, "ok");
+        EXPECT_GT(rec.mDemoStream.BitLength(), bits);
+        const int recorded = rec.mDemoStream.BitLength();
+        SyncAt(rec, t, 6);  // nothing changed: nothing written
+        EXPECT_EQ(rec.mDemoStream.BitLength(), recorded);
+
+        rec.mUpdateCount = 9;
+        EXPECT_EQ(rec.CloseDemoForCrashReport(), file);
+        EXPECT_FALSE(rec.mRecording);
+    }
+
+    apptest::TestApp play;
+    play.mProductVersion = "1.0";
+    play.mDemoFileName = file;
+    std::string message;
+    ASSERT_TRUE(play.ReadDemoFile(&message)) << message;
+    play.mPlaying = true;
+    LoopbackServer server("HTTP/1.1 500 Wrong\r\n\r\n");
     HTTPTransfer::SetNextTransferId(500);
     HTTPTransfer t;
     t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(SyncAt(rec, t, 3).result, HTTPTransfer::kInProgress);
-    ASSERT_EQ(crashtest::WaitForResult(t), HTTPTransfer::kDone);
-    const int bits = rec.mDemoStream.BitLength();
-    EXPECT_EQ(SyncAt(rec, t, 5).content, "ok");
-    EXPECT_GT(rec.mDemoStream.BitLength(), bits);
-    const int recorded = rec.mDemoStream.BitLength();
-    SyncAt(rec, t, 6);  // nothing changed: nothing written
-    EXPECT_EQ(rec.mDemoStream.BitLength(), recorded);
+    HTTPTransfer other;  // a later number: the records are not its own
+    EXPECT_EQ(SyncAt(play, t, 0).result, HTTPTransfer::kInProgress);
+    EXPECT_EQ(SyncAt(play, t, 3).result, HTTPTransfer::kInProgress);
+    EXPECT_EQ(SyncAt(play, other, 5).result, HTTPTransfer::kIdle);
+    Seen done = SyncAt(play, t, 5);
+    EXPECT_EQ(done.result, HTTPTransfer::kDone);
+    EXPECT_EQ(done.content, "ok");
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_EQ(server.Request(), "");  // nobody connected
 
-    rec.mUpdateCount = 9;
-    EXPECT_EQ(rec.CloseDemoForCrashReport(), file);
-    EXPECT_FALSE(rec.mRecording);
-  }
-
-  apptest::TestApp play;
-  play.mProductVersion = "1.0";
-  play.mDemoFileName = file;
-  std::string message;
-  ASSERT_TRUE(play.ReadDemoFile(&message)) << message;
-  play.mPlaying = true;
-  LoopbackServer server("HTTP/1.1 500 Wrong\r\n\r\n");
-  HTTPTransfer::SetNextTransferId(500);
-  HTTPTransfer t;
-  t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
-  HTTPTransfer other;  // a later number: the records are not its own
-  EXPECT_EQ(SyncAt(play, t, 0).result, HTTPTransfer::kInProgress);
-  EXPECT_EQ(SyncAt(play, t, 3).result, HTTPTransfer::kInProgress);
-  EXPECT_EQ(SyncAt(play, other, 5).result, HTTPTransfer::kIdle);
-  Seen done = SyncAt(play, t, 5);
-  EXPECT_EQ(done.result, HTTPTransfer::kDone);
-  EXPECT_EQ(done.content, "ok");
-  EXPECT_FALSE(t.IsActive());
-  EXPECT_EQ(server.Request(), "");  // nobody connected
-
-  play.mUpdateCount = 9;
-  ASSERT_TRUE(play.ReadNextRecordHeader());
-  EXPECT_FALSE(play.mDemoNextIsPointer);
-  EXPECT_EQ(play.mDemoNextCommand, 31);
-  play.mPlaying = false;
+    play.mUpdateCount = 9;
+    ASSERT_TRUE(play.ReadNextRecordHeader());
+    EXPECT_FALSE(play.mDemoNextIsPointer);
+    EXPECT_EQ(play.mDemoNextCommand, 31);
+    play.mPlaying = false;
 }
 
 // The reporter on another thread waits until the UI loop has paused in its step; a loop that does
 // not pause in time is reported, and a fault on the UI thread itself needs no pause.
 TEST_F(CrashDemoTest, ReporterParksTheUiLoopBeforeTouchingTheDemo) {
-  apptest::TestApp app;
-  app.mLoopRunning = true;
-  app.mMainThreadId = platform::CurrentThreadId();
-  EXPECT_TRUE(app.ParkLoopForCrashReport(app.mMainThreadId, 1000));
-  EXPECT_EQ(app.mCrashPark.load(), 0);
+    apptest::TestApp app;
+    app.mLoopRunning = true;
+    app.mMainThreadId = platform::CurrentThreadId();
+    EXPECT_TRUE(app.ParkLoopForCrashReport(app.mMainThreadId, 1000));
+    EXPECT_EQ(app.mCrashPark.load(), 0);
 
-  const uint32_t other = app.mMainThreadId + 1;
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(app.ParkLoopForCrashReport(other, 50));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  app.ReleaseParkedLoop();
-
-  std::atomic<bool> parked{false};
-  std::atomic<bool> wroteWhileParked{false};
-  std::thread reporter([&] {
-    parked = app.ParkLoopForCrashReport(other, 5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    wroteWhileParked = true;
+    const uint32_t other = app.mMainThreadId + 1;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(app.ParkLoopForCrashReport(other, 50));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     app.ReleaseParkedLoop();
-  });
-  // The UI thread steps until the reporter has asked, then the step holds it.
-  while (app.mCrashPark.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  app.ApplicationStep(nullptr);
-  EXPECT_TRUE(wroteWhileParked.load());
-  reporter.join();
-  EXPECT_TRUE(parked.load());
-  app.mLoopRunning = false;
+
+    std::atomic<bool> parked{false};
+    std::atomic<bool> wroteWhileParked{false};
+    std::thread reporter([&] {
+        parked = app.ParkLoopForCrashReport(other, 5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        wroteWhileParked = true;
+        app.ReleaseParkedLoop();
+    });
+    // The UI thread steps until the reporter has asked, then the step holds it.
+    while (app.mCrashPark.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    app.ApplicationStep(nullptr);
+    EXPECT_TRUE(wroteWhileParked.load());
+    reporter.join();
+    EXPECT_TRUE(parked.load());
+    app.mLoopRunning = false;
 }
 
 #if !defined(KANDREL_SANITIZED)
@@ -125,61 +125,61 @@ TEST_F(CrashDemoTest, ReporterParksTheUiLoopBeforeTouchingTheDemo) {
 // file ends with the crash record, whether the UI thread faulted or another one did while the UI
 // loop kept stepping.
 TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
-  for (bool otherThread : {false, true}) {
-    SCOPED_TRACE(otherThread ? "other thread" : "UI thread");
-    const std::string dir = kandrel::test::MakeTempDir("crashdemo");
-    const std::string file = dir + "/rec.dmo";
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(90);
-      std::freopen("/dev/null", "w", stderr);
-      apptest::TestApp app;
-      app.mProductVersion = "1.0";
-      app.mDemoFileName = file;
-      app.mRecording = true;
-      app.mUpdateCount = 4;
-      app.WriteDemoCommand(9);
-      app.mUpdateCount = 6;
-      Plinth::InstallCrashReporter();
-      if (!otherThread) *static_cast<volatile int*>(nullptr) = 1;
-      app.mMainThreadId = platform::CurrentThreadId();
-      app.mLoopRunning = true;
-      std::thread([] {
-        platform::crash::PrepareThread();
-        *static_cast<volatile int*>(nullptr) = 1;
-      }).detach();
-      for (;;) app.ApplicationStep(nullptr);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-    std::string report;
-    ASSERT_TRUE(platform::ReadWholeFile(dir + "/crash.txt", report));
-    EXPECT_NE(report.find("Product: KandrelTest"), std::string::npos) << report;
+    for (bool otherThread : {false, true}) {
+        SCOPED_TRACE(otherThread ? "other thread" : "UI thread");
+        const std::string dir = kandrel::test::MakeTempDir("crashdemo");
+        const std::string file = dir + "/rec.dmo";
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::chdir(dir.c_str()) != 0) ::_exit(90);
+            std::freopen("/dev/null", "w", stderr);
+            apptest::TestApp app;
+            app.mProductVersion = "1.0";
+            app.mDemoFileName = file;
+            app.mRecording = true;
+            app.mUpdateCount = 4;
+            app.WriteDemoCommand(9);
+            app.mUpdateCount = 6;
+            Plinth::InstallCrashReporter();
+            if (!otherThread) *static_cast<volatile int*>(nullptr) = 1;
+            app.mMainThreadId = platform::CurrentThreadId();
+            app.mLoopRunning = true;
+            std::thread([] {
+                platform::crash::PrepareThread();
+                *static_cast<volatile int*>(nullptr) = 1;
+            }).detach();
+            for (;;) app.ApplicationStep(nullptr);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        std::string report;
+        ASSERT_TRUE(platform::ReadWholeFile(dir + "/crash.txt", report));
+        EXPECT_NE(report.find("Product: KandrelTest"), std::string::npos) << report;
 
-    apptest::TestApp play;
-    play.mProductVersion = "1.0";
-    play.mDemoFileName = file;
-    std::string message;
-    ASSERT_TRUE(play.ReadDemoFile(&message)) << message;
-    play.mUpdateCount = 4;
-    ASSERT_TRUE(play.ReadNextRecordHeader());
-    EXPECT_EQ(play.mDemoNextCommand, 9);
-    // Then only fillers (the stepping loop may have counted on) and the crash record.
-    play.mDemoNeedHeader = true;
-    int records = 0;
-    while (!play.DemoPlaybackEnded()) {
-      play.ReadNextRecordHeader();
-      play.mDemoNeedHeader = true;
-      EXPECT_FALSE(play.mDemoNextIsPointer);
-      EXPECT_EQ(play.mDemoNextCommand, 31);
-      ++records;
+        apptest::TestApp play;
+        play.mProductVersion = "1.0";
+        play.mDemoFileName = file;
+        std::string message;
+        ASSERT_TRUE(play.ReadDemoFile(&message)) << message;
+        play.mUpdateCount = 4;
+        ASSERT_TRUE(play.ReadNextRecordHeader());
+        EXPECT_EQ(play.mDemoNextCommand, 9);
+        // Then only fillers (the stepping loop may have counted on) and the crash record.
+        play.mDemoNeedHeader = true;
+        int records = 0;
+        while (!play.DemoPlaybackEnded()) {
+            play.ReadNextRecordHeader();
+            play.mDemoNeedHeader = true;
+            EXPECT_FALSE(play.mDemoNextIsPointer);
+            EXPECT_EQ(play.mDemoNextCommand, 31);
+            ++records;
+        }
+        EXPECT_GE(records, 1);
+        EXPECT_GE(play.mLastRecordUpdate, 6);
     }
-    EXPECT_GE(records, 1);
-    EXPECT_GE(play.mLastRecordUpdate, 6);
-  }
 }
 #endif
 

@@ -16,9 +16,7 @@ using Words = std::vector<uint32_t>;
 namespace {
 
 // An image of one colour.
-void Solid(MemoryImage& img, int w, int h, uint32_t colour) {
-    Fill(img, w, h, Words(size_t(w * h), colour));
-}
+void Solid(MemoryImage& img, int w, int h, uint32_t colour) { Fill(img, w, h, Words(size_t(w * h), colour)); }
 
 // '#' where the pixel differs from `background`, '.' where it does not.
 std::string Changed(MemoryImage& img, uint32_t background) {
@@ -149,8 +147,7 @@ TEST(Blit, RunsSkipCopyAndBlendAcrossLongRows) {
         for (int x = 0; x < 300; ++x) {
             const uint32_t p = row[size_t(y * 300 + x)];
             const uint32_t a = p >> 24;
-            const uint32_t expected =
-                a == 255 ? p : a ? Blend::OverOpaque(p, a, 0xFF336699) : 0xFF336699;
+            const uint32_t expected = a == 255 ? p : a ? Blend::OverOpaque(p, a, 0xFF336699) : 0xFF336699;
             ASSERT_EQ(At(viaRuns, x, y), expected) << x << "," << y;
         }
     // Starting mid-run and cut short by the row end.
@@ -328,7 +325,8 @@ TEST(BlitStretched, AnEmptyClipDrawsNothingAndKeepsCaches) {
     dst.GetAlphaRuns();
     const int version = dst.mPixelVersion;
     for (bool quick : {false, true})
-        dst.BlitStretched(&src, Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(10, 10, 4, 4), Color::White, 0, quick);
+        dst.BlitStretched(&src, Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(10, 10, 4, 4), Color::White, 0,
+                          quick);
     EXPECT_EQ(dst.mPixelVersion, version);
     EXPECT_NE(dst.PeekAlphaRuns(), nullptr);
 }
@@ -355,8 +353,7 @@ TEST(BlitRotated, AQuarterTurnMovesAColumnToARow) {
     for (int y = 0; y < 4; ++y) s[size_t(y * 4)] = 0xFFFFFFFF;
     Fill(src, 4, 4, s);
     Solid(dst, 20, 20, 0xFF336699);
-    dst.BlitRotated(&src, 10, 10, Rect(0, 0, 4, 4), Rect(0, 0, 20, 20), Color::White, 0,
-                    M_PI / 2, 2, 2);
+    dst.BlitRotated(&src, 10, 10, Rect(0, 0, 4, 4), Rect(0, 0, 20, 20), Color::White, 0, M_PI / 2, 2, 2);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             uint32_t expected = 0xFF336699;
@@ -395,7 +392,8 @@ TEST(BlitRotated, NeverReadsOutsideTheSource) {
     Solid(dst, 32, 32, 0xFF000000);
     for (double angle : {0.0, 0.3, 1.0, 2.5, -0.7}) {
         dst.BlitRotated(&src, 8, 8, Rect(-5, -5, 20, 20), Rect(0, 0, 32, 32), Color::White, 0, angle, 10, 10);
-        dst.BlitRotated(&src, -30, 25, Rect(0, 0, 4, 4), Rect(-100, -100, 500, 500), Color::White, 1, angle, 2, 2);
+        dst.BlitRotated(&src, -30, 25, Rect(0, 0, 4, 4), Rect(-100, -100, 500, 500), Color::White, 1, angle,
+                        2, 2);
     }
     SUCCEED();  // the sanitizers watch the reads and writes
 }

@@ -35,10 +35,9 @@ TEST(Rect, IntersectionOfApartTouchingAndOverlappingRectangles) {
     struct Case {
         Rect a, b, expected;
     } cases[] = {
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},   // touching: zero width kept
-        {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},    // apart: all zero
-        {{0, 0, 10, 10}, {0, 10, 5, 5}, {0, 10, 5, 0}},
-        {{0, 0, 10, 10}, {-5, 3, 8, 100}, {0, 3, 3, 7}},
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},  // touching: zero width kept
+        {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},   // apart: all zero
+        {{0, 0, 10, 10}, {0, 10, 5, 5}, {0, 10, 5, 0}}, {{0, 0, 10, 10}, {-5, 3, 8, 100}, {0, 3, 3, 7}},
         {{2, 2, 4, 4}, {0, 0, 10, 10}, {2, 2, 4, 4}},
     };
     for (auto& c : cases) {

@@ -149,32 +149,41 @@ TEST_F(D3DInterfaceTest, BlendAndFilterPerOperation) {
     const Case cases[] = {
         {"blit", [&] { Screen()->Blit(img, 1, 1, all, Color::White, 0); }, D3DBLEND_INVSRCALPHA, false},
         {"blit additive", [&] { Screen()->Blit(img, 1, 1, all, Color::White, 1); }, D3DBLEND_ONE, false},
-        {"blitF inside", [&] { Screen()->BlitF(img, 1.5f, 1, all, clip, Color::White, 0); }, D3DBLEND_INVSRCALPHA,
-         true},
-        {"stretch quick", [&] { Screen()->BlitStretched(img, Rect(0, 0, 4, 4), all, clip, Color::White, 0, true); },
+        {"blitF inside", [&] { Screen()->BlitF(img, 1.5f, 1, all, clip, Color::White, 0); },
+         D3DBLEND_INVSRCALPHA, true},
+        {"stretch quick",
+         [&] { Screen()->BlitStretched(img, Rect(0, 0, 4, 4), all, clip, Color::White, 0, true); },
          D3DBLEND_INVSRCALPHA, false},
-        {"blitF clipped", [&] { Screen()->BlitF(img, -1, 0, all, clip, Color::White, 1); }, D3DBLEND_ONE, true},
-        {"mirror", [&] { Screen()->BlitMirrored(img, 1, 1, all, Color::White, 0); }, D3DBLEND_INVSRCALPHA, false},
-        {"stretch", [&] { Screen()->BlitStretched(img, Rect(0, 0, 4, 4), all, clip, Color::White, 1, false); },
+        {"blitF clipped", [&] { Screen()->BlitF(img, -1, 0, all, clip, Color::White, 1); }, D3DBLEND_ONE,
+         true},
+        {"mirror", [&] { Screen()->BlitMirrored(img, 1, 1, all, Color::White, 0); }, D3DBLEND_INVSRCALPHA,
+         false},
+        {"stretch",
+         [&] { Screen()->BlitStretched(img, Rect(0, 0, 4, 4), all, clip, Color::White, 1, false); },
          D3DBLEND_ONE, true},
-        {"matrix point", [&] { Screen()->BlitMatrix(img, 4, 4, identity, clip, Color::White, 0, all, false); },
+        {"matrix point",
+         [&] { Screen()->BlitMatrix(img, 4, 4, identity, clip, Color::White, 0, all, false); },
          D3DBLEND_INVSRCALPHA, false},
         {"rotated", [&] { Screen()->BlitRotated(img, 4, 4, all, clip, Color::White, 0, 0.5, 1, 1); },
          D3DBLEND_INVSRCALPHA, true},
-        {"fill additive", [&] { Screen()->FillRect(Rect(0, 0, 2, 2), Color(1, 1, 1), 1); }, D3DBLEND_ONE, true},
-        {"triangles point", [&] { Screen()->BlitTriangles(img, &tri, 1, clip, Color::White, 0, 0, 0, false); },
+        {"fill additive", [&] { Screen()->FillRect(Rect(0, 0, 2, 2), Color(1, 1, 1), 1); }, D3DBLEND_ONE,
+         true},
+        {"triangles point",
+         [&] { Screen()->BlitTriangles(img, &tri, 1, clip, Color::White, 0, 0, 0, false); },
          D3DBLEND_INVSRCALPHA, false},
-        {"stretch mirrored", [&] {
-             Screen()->BlitStretchedMirrored(img, Rect(0, 0, 4, 4), all, clip, Color::White, 0, false);
-         }, D3DBLEND_INVSRCALPHA, true},
+        {"stretch mirrored",
+         [&] { Screen()->BlitStretchedMirrored(img, Rect(0, 0, 4, 4), all, clip, Color::White, 0, false); },
+         D3DBLEND_INVSRCALPHA, true},
     };
     for (const Case& c : cases) {
         c.draw();
         EXPECT_EQ(Device()->GetRenderState(D3DRENDERSTATE_SRCBLEND), uint32_t(D3DBLEND_SRCALPHA)) << c.name;
         EXPECT_EQ(Device()->GetRenderState(D3DRENDERSTATE_DESTBLEND), c.destBlend) << c.name;
-        EXPECT_EQ(Device()->GetTextureStageState(D3DTSS_MAGFILTER), uint32_t(c.linear ? D3DTFG_LINEAR : D3DTFG_POINT))
+        EXPECT_EQ(Device()->GetTextureStageState(D3DTSS_MAGFILTER),
+                  uint32_t(c.linear ? D3DTFG_LINEAR : D3DTFG_POINT))
             << c.name;
-        EXPECT_EQ(Device()->GetTextureStageState(D3DTSS_MIPFILTER), uint32_t(c.linear ? D3DTFP_POINT : D3DTFP_NONE))
+        EXPECT_EQ(Device()->GetTextureStageState(D3DTSS_MIPFILTER),
+                  uint32_t(c.linear ? D3DTFP_POINT : D3DTFP_NONE))
             << c.name;
     }
     EXPECT_TRUE(Renderer().runtimeError.empty()) << Renderer().runtimeError;
@@ -192,8 +201,9 @@ TEST_F(D3DInterfaceTest, PointSampledOperationsLandExactly) {
               std::vector<uint32_t>({0, 0x000021, 0x008200, 0x840000, 0}));
     Screen()->BlitStretched(img, Rect(2, 6, 6, 2), all, clip, Color::White, 0, true);
     for (int y : {6, 7})
-        EXPECT_EQ(std::vector<uint32_t>({At(2, y), At(3, y), At(4, y), At(5, y), At(6, y), At(7, y), At(8, y)}),
-                  std::vector<uint32_t>({0x840000, 0x840000, 0x008200, 0x008200, 0x000021, 0x000021, 0}))
+        EXPECT_EQ(
+            std::vector<uint32_t>({At(2, y), At(3, y), At(4, y), At(5, y), At(6, y), At(7, y), At(8, y)}),
+            std::vector<uint32_t>({0x840000, 0x840000, 0x008200, 0x008200, 0x000021, 0x000021, 0}))
             << y;
     // Clipped at the display's left edge: the part inside is drawn, nothing wraps.
     Screen()->BlitStretched(img, Rect(-2, 9, 6, 1), all, Rect(0, 0, kWidth, kHeight), Color::White, 0, true);

@@ -82,7 +82,8 @@ using kandrel::test::MakeTempDir;
 // An adapter of our own choosing; its driver file is dated to the given year (0: no file).
 class FakeAdapterTester : public D3DTester {
 public:
-    FakeAdapterTester(const std::string& folder, int minMemory, int recMemory) : D3DTester(nullptr, minMemory, recMemory) {
+    FakeAdapterTester(const std::string& folder, int minMemory, int recMemory)
+        : D3DTester(nullptr, minMemory, recMemory) {
         mStoreFile = folder + "/registry.dat";
         mCardListFolder = folder;
     }
@@ -120,7 +121,8 @@ protected:
             kandrel::test::WriteFileBytes(a.driver, "driver");
             using namespace std::chrono;
             const sys_seconds when{sys_days{year(driverYear) / June / 1}.time_since_epoch()};
-            std::filesystem::last_write_time(a.driver, std::filesystem::file_time_type::clock::from_sys(when));
+            std::filesystem::last_write_time(a.driver,
+                                             std::filesystem::file_time_type::clock::from_sys(when));
         }
         return a;
     }
@@ -137,7 +139,9 @@ protected:
         return {tester.mFailureReason, tester.mWarning, tester.mNewResult, tester.mReadBack.mWidth > 0};
     }
 
-    void WriteList(const char* name, const std::string& text) { kandrel::test::WriteFileBytes(folder + "/" + name, text); }
+    void WriteList(const char* name, const std::string& text) {
+        kandrel::test::WriteFileBytes(folder + "/" + name, text);
+    }
 
     std::string folder;
 };
@@ -196,13 +200,13 @@ TEST_F(D3DTesterRun, CardListsAndDriverAge) {
     const std::string longLine = std::string(3999, 'x') + "Generic";
     const Case cases[] = {
         {"refused even when allowed", "geforce\n", "GeForce\n", "NVIDIA GeForce2 MX", 2010, false},
-        {"refused list matches without regard to case, trimmed", "  generic VGA \r\n", nullptr, "Generic vga adapter", 2010, false},
+        {"refused list matches without regard to case, trimmed", "  generic VGA \r\n", nullptr,
+         "Generic vga adapter", 2010, false},
         {"not on the refused list, no allowed list", "Other\n", nullptr, "Generic VGA", 2010, true},
         {"allowed list names it", nullptr, "\nradeon\n", "ATI Radeon 9200", 2010, true},
         {"allowed list exists without it", nullptr, "radeon\n", "Generic VGA", 2010, false},
         {"blank lines match nothing", nullptr, "\n   \n\n", "Generic VGA", 2010, false},
-        {"a long line is read as several patterns", longLine.c_str(), nullptr,
-         "Generic VGA", 2010, false},
+        {"a long line is read as several patterns", longLine.c_str(), nullptr, "Generic VGA", 2010, false},
         {"old driver, unknown maker", nullptr, nullptr, "Generic VGA", 2001, false},
         {"old driver, known maker", nullptr, nullptr, "ATI Radeon 7000", 2001, true},
         {"old driver, nvidia", nullptr, nullptr, "NVIDIA RIVA TNT2", 2001, true},
@@ -215,7 +219,8 @@ TEST_F(D3DTesterRun, CardListsAndDriverAge) {
         if (c.allowed) WriteList("vhw.dat", c.allowed);
         const AdapterIdentifier a = Adapter(c.description, c.driverYear);
         const Verdict v = Run(&a);
-        EXPECT_EQ(v.warning, c.supported ? "" : std::string("Unsupported video card: ") + c.description) << c.name;
+        EXPECT_EQ(v.warning, c.supported ? "" : std::string("Unsupported video card: ") + c.description)
+            << c.name;
         // The scenes still run: an unsupported card is a warning, not a failure.
         EXPECT_EQ(v.failure, "") << c.name;
         EXPECT_TRUE(v.rendered) << c.name;
@@ -274,7 +279,8 @@ TEST_F(D3DTesterRun, TheVerdictIsStoredAsSixValues) {
     EXPECT_EQ(raw("Version", REG_DWORD), std::string("\x02\0\0\0", 4));
     EXPECT_EQ(raw("MinVidMemory", REG_DWORD), std::string("\x05\0\0\0", 4));
     EXPECT_EQ(raw("RecVidMemory", REG_DWORD), std::string("\x14\0\0\0", 4));
-    EXPECT_EQ(raw("DisplayGUID", REG_BINARY), std::string(reinterpret_cast<const char*>(a.deviceIdentifier.bytes), 16));
+    EXPECT_EQ(raw("DisplayGUID", REG_BINARY),
+              std::string(reinterpret_cast<const char*>(a.deviceIdentifier.bytes), 16));
     EXPECT_EQ(raw("FailureReason", REG_SZ), std::string("\0", 1));
     // 64 MB of video memory is above both thresholds: the warning is the list's.
     EXPECT_EQ(raw("Warning", REG_SZ), std::string("Unsupported video card: Refused Card") + '\0');

@@ -146,8 +146,7 @@ TEST(Graphics, TintFollowsTheTintFlagButFillsAlwaysUseTheColour) {
     g.DrawImageAt(&src, 0, 0);
     g.SetTintImages(false);
     g.FillRect(0, 0, 1, 1);
-    EXPECT_EQ(dst.log, (Log{"Blit 0,0 (0,0,4,4) #255.255.255.255 0",
-                            "Blit 0,0 (0,0,4,4) #255.0.0.255 0",
+    EXPECT_EQ(dst.log, (Log{"Blit 0,0 (0,0,4,4) #255.255.255.255 0", "Blit 0,0 (0,0,4,4) #255.0.0.255 0",
                             "FillRect (0,0,1,1) #255.0.0.255 0"}));
 }
 
@@ -211,8 +210,8 @@ TEST(GraphicsText, CaretsAndShortTails) {
         {"A^^B1234567", true, "A^B1234567", 60},  // eight characters from the caret: a caret
         {"ab^^c", true, "ab", 12},                // too short: the walk stops at the caret
         {"ab^12", true, "ab", 12},
-        {"x^zz00GG^y", true, "xy", 12},           // bad digits read as 0, still a code
-        {"ab^^c", false, "ab^^c", 30},            // codes off: carets are plain text
+        {"x^zz00GG^y", true, "xy", 12},  // bad digits read as 0, still a code
+        {"ab^^c", false, "ab^^c", 30},   // codes off: carets are plain text
     };
     for (auto& c : cases) {
         RecordingImage dst(40, 30);

@@ -119,12 +119,9 @@ TEST(MemoryImage, DisplayCopiesArePremultiplied) {
         NativeDisplay display;
         uint32_t expected;
     } cases[] = {
-        {0x80FF0000, Display32(), 0x80800000},
-        {0x00FFFFFF, Display32(), 0x00000000},
-        {0xFFFFFFFF, Display32(), 0xFFFFFFFF},
-        {0xFFFFFFFF, Display565(), 0xFF00FFFF},
-        {0x00FFFFFF, Display565(), 0x00000000},
-        {0xFF808080, Display565(), 0xFF008410},
+        {0x80FF0000, Display32(), 0x80800000},  {0x00FFFFFF, Display32(), 0x00000000},
+        {0xFFFFFFFF, Display32(), 0xFFFFFFFF},  {0xFFFFFFFF, Display565(), 0xFF00FFFF},
+        {0x00FFFFFF, Display565(), 0x00000000}, {0xFF808080, Display565(), 0xFF008410},
     };
     for (auto& c : cases) {
         MemoryImage img(nullptr);

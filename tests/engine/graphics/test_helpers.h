@@ -31,8 +31,8 @@ public:
         mLineSpacingOffset = spacingOffset;
     }
     int TextWidth(const std::string& text) override { return int(text.size()) * mAdvance; }
-    void DrawText(Plinth::Graphics*, int x, int y, const std::string& text,
-                  const Plinth::Color& color, const Plinth::Rect& clip) override {
+    void DrawText(Plinth::Graphics*, int x, int y, const std::string& text, const Plinth::Color& color,
+                  const Plinth::Rect& clip) override {
         if (!text.empty()) calls.push_back({x, y, text, color, clip});
     }
     Plinth::Font* Clone() override { return new FixedFont(*this); }
@@ -62,33 +62,30 @@ public:
     }
     void Blit(Plinth::Image*, int x, int y, const Plinth::Rect& s, const Plinth::Color& c,
               int mode) override {
-        log.push_back("Blit " + std::to_string(x) + "," + std::to_string(y) + " " + R(s) + C(c) +
-                      " " + std::to_string(mode));
+        log.push_back("Blit " + std::to_string(x) + "," + std::to_string(y) + " " + R(s) + C(c) + " " +
+                      std::to_string(mode));
     }
-    void BlitStretched(Plinth::Image*, const Plinth::Rect& d, const Plinth::Rect& s,
-                       const Plinth::Rect& clip, const Plinth::Color& c, int,
-                       bool quick) override {
+    void BlitStretched(Plinth::Image*, const Plinth::Rect& d, const Plinth::Rect& s, const Plinth::Rect& clip,
+                       const Plinth::Color& c, int, bool quick) override {
         log.push_back("Stretch " + R(d) + " " + R(s) + " " + R(clip) + C(c) + (quick ? " q" : ""));
     }
-    void BlitRotated(Plinth::Image*, float x, float y, const Plinth::Rect& s,
-                     const Plinth::Rect& clip, const Plinth::Color& c, int, double angle,
-                     float cx, float cy) override {
+    void BlitRotated(Plinth::Image*, float x, float y, const Plinth::Rect& s, const Plinth::Rect& clip,
+                     const Plinth::Color& c, int, double angle, float cx, float cy) override {
         char buf[160];
-        snprintf(buf, sizeof buf, "Rotated %g,%g %s %s%s a=%g c=%g,%g", x, y, R(s).c_str(),
-                 R(clip).c_str(), C(c).c_str(), angle, cx, cy);
+        snprintf(buf, sizeof buf, "Rotated %g,%g %s %s%s a=%g c=%g,%g", x, y, R(s).c_str(), R(clip).c_str(),
+                 C(c).c_str(), angle, cx, cy);
         log.push_back(buf);
     }
-    void BlitMatrix(Plinth::Image*, float x, float y, const Plinth::Matrix3x3&,
-                    const Plinth::Rect& clip, const Plinth::Color& c, int, const Plinth::Rect& s,
-                    bool smooth) override {
+    void BlitMatrix(Plinth::Image*, float x, float y, const Plinth::Matrix3x3&, const Plinth::Rect& clip,
+                    const Plinth::Color& c, int, const Plinth::Rect& s, bool smooth) override {
         char buf[160];
-        snprintf(buf, sizeof buf, "Matrix %g,%g %s %s%s%s", x, y, R(s).c_str(), R(clip).c_str(),
-                 C(c).c_str(), smooth ? " smooth" : "");
+        snprintf(buf, sizeof buf, "Matrix %g,%g %s %s%s%s", x, y, R(s).c_str(), R(clip).c_str(), C(c).c_str(),
+                 smooth ? " smooth" : "");
         log.push_back(buf);
     }
     static std::string R(const Plinth::Rect& r) {
-        return "(" + std::to_string(r.mX) + "," + std::to_string(r.mY) + "," +
-               std::to_string(r.mWidth) + "," + std::to_string(r.mHeight) + ")";
+        return "(" + std::to_string(r.mX) + "," + std::to_string(r.mY) + "," + std::to_string(r.mWidth) +
+               "," + std::to_string(r.mHeight) + ")";
     }
     static std::string C(const Plinth::Color& c) {
         return " #" + std::to_string(c.mRed) + "." + std::to_string(c.mGreen) + "." +

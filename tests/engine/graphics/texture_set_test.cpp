@@ -32,8 +32,8 @@ protected:
 };
 
 TEST_F(TextureSetTest, SizeTableRaisesOrSplits) {
-    const std::pair<int, int> cases[] = {{0, 1},     {1, 1},     {64, 64},   {100, 128}, {300, 256},
-                                         {400, 128}, {600, 64},  {640, 512}, {800, 256}, {1000, 1024}};
+    const std::pair<int, int> cases[] = {{0, 1},     {1, 1},    {64, 64},   {100, 128}, {300, 256},
+                                         {400, 128}, {600, 64}, {640, 512}, {800, 256}, {1000, 1024}};
     for (auto [size, want] : cases) EXPECT_EQ(TextureSizeTableEntry(size), want) << size;
 }
 
@@ -231,7 +231,7 @@ TEST(PolygonClipper, InterpolatesTextureAndTruncatesColour) {
     EXPECT_FLOAT_EQ(cut.tu, 0.5f);
     EXPECT_FLOAT_EQ(cut.tv, 0.5f);
     EXPECT_EQ(cut.color, 0x7F7F0500u);  // each channel truncated
-    EXPECT_EQ(cut.specular, 0u);         // from the edge's first vertex
+    EXPECT_EQ(cut.specular, 0u);        // from the edge's first vertex
 }
 
 TEST(VertexBatch, GrowsOntoTheHeapPast100) {

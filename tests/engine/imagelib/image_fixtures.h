@@ -17,16 +17,16 @@ std::vector<uint32_t> PixelsOf(const ImageLib::Image& image);
 
 // --- PNG through libpng, rows given exactly as stored (packed, 16-bit big-endian) ---
 struct PngSpec {
-  int width = 0;
-  int height = 0;
-  int colorType = 0;
-  int bitDepth = 8;
-  bool interlaced = false;
-  std::vector<std::vector<uint8_t>> rows;
-  std::vector<uint8_t> palette;  // r, g, b per entry
-  std::vector<uint8_t> paletteAlpha;
-  bool colorKey = false;  // tRNS for grey/RGB: the colour below is transparent
-  uint16_t keyRed = 0, keyGreen = 0, keyBlue = 0, keyGrey = 0;
+    int width = 0;
+    int height = 0;
+    int colorType = 0;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<uint8_t> palette;  // r, g, b per entry
+    std::vector<uint8_t> paletteAlpha;
+    bool colorKey = false;  // tRNS for grey/RGB: the colour below is transparent
+    uint16_t keyRed = 0, keyGreen = 0, keyBlue = 0, keyGrey = 0;
 };
 std::string EncodePng(const PngSpec& spec);
 // Packs indexes or grey levels of `bits` each, first pixel in the high bits.
@@ -46,15 +46,15 @@ Codes LzwEncode(const std::vector<uint8_t>& indexes, int minCodeSize, bool defer
 std::string PackCodes(const Codes& codes);
 
 struct GifSpec {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> globalTable;  // r, g, b per entry; size a power of two >= 2, or empty
-  std::vector<uint8_t> localTable;
-  int transparent = -1;  // graphic control extension when >= 0
-  bool interlaced = false;
-  int minCodeSize = 8;
-  std::string data;  // the packed image data (PackCodes)
-  bool comment = false;  // a comment and an application extension before the image
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> globalTable;  // r, g, b per entry; size a power of two >= 2, or empty
+    std::vector<uint8_t> localTable;
+    int transparent = -1;  // graphic control extension when >= 0
+    bool interlaced = false;
+    int minCodeSize = 8;
+    std::string data;      // the packed image data (PackCodes)
+    bool comment = false;  // a comment and an application extension before the image
 };
 std::string BuildGif(const GifSpec& spec);
 // The stored row order of an interlaced picture of the given height.

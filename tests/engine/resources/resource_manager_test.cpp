@@ -17,316 +17,341 @@ namespace {
 
 // Records what the manager asks of the sound manager; files whose name holds "missing" fail.
 class FakeSounds : public SoundManager {
- public:
-  bool IsReady() override { return true; }
-  int FindOrLoadSound(const std::string&) override { return -1; }
-  bool LoadSound(int id, const std::string& file) override {
-    calls.push_back("load " + std::to_string(id) + " " + file);
-    return file.find("missing") == std::string::npos;
-  }
-  void ReleaseSound(int) override {}
-  void SetVolume(double) override {}
-  bool SetSoundDefaultVolume(int id, double volume) override {
-    calls.push_back("volume " + std::to_string(id) + " " + std::to_string(volume));
-    return true;
-  }
-  bool SetSoundDefaultPan(int id, int pan) override {
-    calls.push_back("pan " + std::to_string(id) + " " + std::to_string(pan));
-    return true;
-  }
-  SoundInstance* CreateInstance(int) override { return nullptr; }
-  void ReleaseAllSounds() override {}
-  void ReleaseAllInstances() override {}
-  double GetSystemWaveVolume() override { return 1; }
-  void SetSystemWaveVolume(double) override {}
-  void NoOperation() override {}
-  void SetCooperativeWindow(AudioWindow, bool) override {}
-  void HaltAllInstances() override {}
+public:
+    bool IsReady() override { return true; }
+    int FindOrLoadSound(const std::string&) override { return -1; }
+    bool LoadSound(int id, const std::string& file) override {
+        calls.push_back("load " + std::to_string(id) + " " + file);
+        return file.find("missing") == std::string::npos;
+    }
+    void ReleaseSound(int) override {}
+    void SetVolume(double) override {}
+    bool SetSoundDefaultVolume(int id, double volume) override {
+        calls.push_back("volume " + std::to_string(id) + " " + std::to_string(volume));
+        return true;
+    }
+    bool SetSoundDefaultPan(int id, int pan) override {
+        calls.push_back("pan " + std::to_string(id) + " " + std::to_string(pan));
+        return true;
+    }
+    SoundInstance* CreateInstance(int) override { return nullptr; }
+    void ReleaseAllSounds() override {}
+    void ReleaseAllInstances() override {}
+    double GetSystemWaveVolume() override { return 1; }
+    void SetSystemWaveVolume(double) override {}
+    void NoOperation() override {}
+    void SetCooperativeWindow(AudioWindow, bool) override {}
+    void HaltAllInstances() override {}
 
-  std::vector<std::string> calls;
+    std::vector<std::string> calls;
 };
 
 class ResourceManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = kandrel::test::MakeTempDir("res");
-    manager.SetSoundManager(&sounds);
-  }
-  std::string Manifest(const std::string& body) {
-    return fonttest::WriteFile(dir, "resource" + std::to_string(++count) + ".xml", body);
-  }
-  std::string Png(const std::string& name, int w, int h, uint32_t pixel) {
-    return fonttest::WritePng(dir, name, w, h, std::vector<uint32_t>(size_t(w) * h, pixel));
-  }
-  std::string In(const std::string& name) const { return dir + "/" + name; }
+protected:
+    void SetUp() override {
+        dir = kandrel::test::MakeTempDir("res");
+        manager.SetSoundManager(&sounds);
+    }
+    std::string Manifest(const std::string& body) {
+        return fonttest::WriteFile(dir, "resource" + std::to_string(++count) + ".xml", body);
+    }
+    std::string Png(const std::string& name, int w, int h, uint32_t pixel) {
+        return fonttest::WritePng(dir, name, w, h, std::vector<uint32_t>(size_t(w) * h, pixel));
+    }
+    std::string In(const std::string& name) const { return dir + "/" + name; }
 
-  std::string dir;
-  int count = 0;
-  FakeSounds sounds;
-  ResourceManager manager{nullptr};
+    std::string dir;
+    int count = 0;
+    FakeSounds sounds;
+    ResourceManager manager{nullptr};
 };
 
 TEST_F(ResourceManagerTest, ManifestFileErrors) {
-  const std::string missing = In("none.xml");
-  EXPECT_FALSE(manager.LoadManifest(missing));
-  EXPECT_EQ(manager.ErrorText(), "Resource file not found: " + missing);
+    const std::string missing = In("none.xml");
+    EXPECT_FALSE(manager.LoadManifest(missing));
+    EXPECT_EQ(manager.ErrorText(), "Resource file not found: " + missing);
 
-  struct Case {
-    const char* body;
-    const char* error;  // before the line and file suffix
-    int line;
-  } cases[] = {
-      {"", "", 1},
-      {"<!-- nothing -->\n", "", 2},
-      {"\n<Foo/>", "Expecting ResourceManifest tag", 2},
-      {"<ResourceManifest>\n<Resources>\n</Resources></ResourceManifest>", "No id specified.", 2},
-      {"<ResourceManifest>\n<Group id=\"a\"/></ResourceManifest>", "Invalid Section 'Group'", 2},
-      {"<ResourceManifest>\njunk<Resources id=\"a\"/></ResourceManifest>", "Element Not Expected 'junk'", 2},
-      {"<ResourceManifest><Resources id=\"a\">\n<Thing/></Resources></ResourceManifest>", "Invalid Section 'Thing'", 2},
-      {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x.png\"><Sound path=\"s\"/></Image>", "Unexpected element found.", 2},
-      {"<ResourceManifest><Resources id=\"a\">\n<Image id=\"x\"/></Resources></ResourceManifest>", "No path specified.", 2},
-      {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"a.png\" anim=\"bounce\"/>", "Invalid animation type.", 2},
-      {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"a.png\"/>\n<Image path=\"sub/a.gif\"/>",
-       "Resource already defined.", 3},
-  };
-  for (const Case& c : cases) {
-    ResourceManager fresh(nullptr);
-    const std::string path = Manifest(c.body);
-    EXPECT_FALSE(fresh.LoadManifest(path)) << c.body;
-    EXPECT_EQ(fresh.ErrorText(), std::string(c.error) + " on Line " + std::to_string(c.line) + " in File '" + path + "'")
-        << c.body;
-  }
+    struct Case {
+        const char* body;
+        const char* error;  // before the line and file suffix
+        int line;
+    } cases[] = {
+        {"", "", 1},
+        {"<!-- nothing -->\n", "", 2},
+        {"\n<Foo/>", "Expecting ResourceManifest tag", 2},
+        {"<ResourceManifest>\n<Resources>\n</Resources></ResourceManifest>", "No id specified.", 2},
+        {"<ResourceManifest>\n<Group id=\"a\"/></ResourceManifest>", "Invalid Section 'Group'", 2},
+        {"<ResourceManifest>\njunk<Resources id=\"a\"/></ResourceManifest>", "Element Not Expected 'junk'",
+         2},
+        {"<ResourceManifest><Resources id=\"a\">\n<Thing/></Resources></ResourceManifest>",
+         "Invalid Section 'Thing'", 2},
+        {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x.png\"><Sound path=\"s\"/></Image>",
+         "Unexpected element found.", 2},
+        {"<ResourceManifest><Resources id=\"a\">\n<Image id=\"x\"/></Resources></ResourceManifest>",
+         "No path specified.", 2},
+        {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"a.png\" anim=\"bounce\"/>",
+         "Invalid animation type.", 2},
+        {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"a.png\"/>\n<Image path=\"sub/a.gif\"/>",
+         "Resource already defined.", 3},
+    };
+    for (const Case& c : cases) {
+        ResourceManager fresh(nullptr);
+        const std::string path = Manifest(c.body);
+        EXPECT_FALSE(fresh.LoadManifest(path)) << c.body;
+        EXPECT_EQ(fresh.ErrorText(),
+                  std::string(c.error) + " on Line " + std::to_string(c.line) + " in File '" + path + "'")
+            << c.body;
+    }
 }
 
 TEST_F(ResourceManagerTest, RecordsTakeDefaultsPrefixesAndAttributes) {
-  const std::string path = Manifest(
-      "<ResourceManifest>\n"
-      "<Resources id=\"Common\">\n"
-      "  <SetDefaults path=\"images\\\" idprefix=\"IMG_\"/>\n"
-      "  <Image path=\"a/b.png\" rows=\"2\" cols=\"0\" nopal a4r4g4b4 alphaimage=\"b_a.png\" noalpha />\n"
-      "  <Image path=\"!program\" id=\"Screen\"/>\n"
-      "  <Image path=\"c.png\" anim=\"Loop\" framedelay=\"3\" framemap=\"0,2,1\" perframedelay=\"5,,7\" cols=\"3\"/>\n"
-      "  <SetDefaults idprefix=\"SND_\"/>\n"
-      "  <Sound path=\"click.ogg\" volume=\"0.5\" pan=\"-20\"/>\n"
-      "  <Font path=\"!ref:IMG_b\" id=\"Copy\" tags=\"bold, shadow\"/>\n"
-      "</Resources>\n"
-      "<Resources id=\"Other\">\n"
-      "  <Image path=\"d.png\"/>\n");  // left open at the end of the file
-  ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
-  const auto& images = manager.Images();
-  ASSERT_EQ(images.count("IMG_b"), 1u);
-  const auto& b = static_cast<const ResourceManager::ImageRes&>(*images.at("IMG_b"));
-  EXPECT_EQ(b.mPath, "images/a/b.png");
-  EXPECT_EQ(b.mGroup, "Common");
-  EXPECT_EQ(b.mAlphaImage, "images/b_a.png");
-  EXPECT_FALSE(b.mPalettize);
-  EXPECT_TRUE(b.mA4R4G4B4);
-  EXPECT_EQ(b.mRows, 2);
-  EXPECT_EQ(b.mCols, 1);  // a cel count below one is taken as one
-  EXPECT_EQ(b.mAttributes.count("noalpha"), 1u);
-  const auto& screen = static_cast<const ResourceManager::ImageRes&>(*images.at("IMG_Screen"));
-  EXPECT_TRUE(screen.mFromProgram);
-  const auto& c = static_cast<const ResourceManager::ImageRes&>(*images.at("IMG_c"));
-  EXPECT_EQ(c.mAnimation.mKind, CelAnimation::Loop);
-  EXPECT_EQ(c.mAnimation.mFrameDelay, 3);
-  EXPECT_EQ(c.mAnimation.mFrameMap, (std::vector<int>{0, 2, 1}));
-  EXPECT_EQ(c.mAnimation.mPerFrameDelay, (std::vector<int>{5, 3, 7}));
-  const auto& sound = static_cast<const ResourceManager::SoundRes&>(*manager.Sounds().at("SND_click"));
-  EXPECT_EQ(sound.mPath, "images/click.ogg");
-  EXPECT_DOUBLE_EQ(sound.mVolume, 0.5);
-  EXPECT_EQ(sound.mPan, -20);
-  const auto& font = static_cast<const ResourceManager::FontRes&>(*manager.Fonts().at("SND_Copy"));
-  EXPECT_EQ(font.mTags, "bold, shadow");
-  EXPECT_EQ(manager.Images().at("SND_d")->mGroup, "Other");
-  EXPECT_EQ(manager.CountGroupResources("Common"), 4);  // the "!program" image is not counted
-  EXPECT_EQ(manager.CountGroupResources(""), 6);
+    const std::string path = Manifest(
+        "<ResourceManifest>\n"
+        "<Resources id=\"Common\">\n"
+        "  <SetDefaults path=\"images\\\" idprefix=\"IMG_\"/>\n"
+        "  <Image path=\"a/b.png\" rows=\"2\" cols=\"0\" nopal a4r4g4b4 alphaimage=\"b_a.png\" noalpha />\n"
+        "  <Image path=\"!program\" id=\"Screen\"/>\n"
+        "  <Image path=\"c.png\" anim=\"Loop\" framedelay=\"3\" framemap=\"0,2,1\" perframedelay=\"5,,7\" "
+        "cols=\"3\"/>\n"
+        "  <SetDefaults idprefix=\"SND_\"/>\n"
+        "  <Sound path=\"click.ogg\" volume=\"0.5\" pan=\"-20\"/>\n"
+        "  <Font path=\"!ref:IMG_b\" id=\"Copy\" tags=\"bold, shadow\"/>\n"
+        "</Resources>\n"
+        "<Resources id=\"Other\">\n"
+        "  <Image path=\"d.png\"/>\n");  // left open at the end of the file
+    ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
+    const auto& images = manager.Images();
+    ASSERT_EQ(images.count("IMG_b"), 1u);
+    const auto& b = static_cast<const ResourceManager::ImageRes&>(*images.at("IMG_b"));
+    EXPECT_EQ(b.mPath, "images/a/b.png");
+    EXPECT_EQ(b.mGroup, "Common");
+    EXPECT_EQ(b.mAlphaImage, "images/b_a.png");
+    EXPECT_FALSE(b.mPalettize);
+    EXPECT_TRUE(b.mA4R4G4B4);
+    EXPECT_EQ(b.mRows, 2);
+    EXPECT_EQ(b.mCols, 1);  // a cel count below one is taken as one
+    EXPECT_EQ(b.mAttributes.count("noalpha"), 1u);
+    const auto& screen = static_cast<const ResourceManager::ImageRes&>(*images.at("IMG_Screen"));
+    EXPECT_TRUE(screen.mFromProgram);
+    const auto& c = static_cast<const ResourceManager::ImageRes&>(*images.at("IMG_c"));
+    EXPECT_EQ(c.mAnimation.mKind, CelAnimation::Loop);
+    EXPECT_EQ(c.mAnimation.mFrameDelay, 3);
+    EXPECT_EQ(c.mAnimation.mFrameMap, (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(c.mAnimation.mPerFrameDelay, (std::vector<int>{5, 3, 7}));
+    const auto& sound = static_cast<const ResourceManager::SoundRes&>(*manager.Sounds().at("SND_click"));
+    EXPECT_EQ(sound.mPath, "images/click.ogg");
+    EXPECT_DOUBLE_EQ(sound.mVolume, 0.5);
+    EXPECT_EQ(sound.mPan, -20);
+    const auto& font = static_cast<const ResourceManager::FontRes&>(*manager.Fonts().at("SND_Copy"));
+    EXPECT_EQ(font.mTags, "bold, shadow");
+    EXPECT_EQ(manager.Images().at("SND_d")->mGroup, "Other");
+    EXPECT_EQ(manager.CountGroupResources("Common"), 4);  // the "!program" image is not counted
+    EXPECT_EQ(manager.CountGroupResources(""), 6);
 }
 
 TEST_F(ResourceManagerTest, ParseIntListReadsAfterEveryComma) {
-  EXPECT_EQ(ParseIntList(""), (std::vector<int>{0}));
-  EXPECT_EQ(ParseIntList("4, 5,,x,-3"), (std::vector<int>{4, 5, 0, 0, -3}));
-  EXPECT_EQ(ParseIntList("99999999999"), (std::vector<int>{2147483647}));
+    EXPECT_EQ(ParseIntList(""), (std::vector<int>{0}));
+    EXPECT_EQ(ParseIntList("4, 5,,x,-3"), (std::vector<int>{4, 5, 0, 0, -3}));
+    EXPECT_EQ(ParseIntList("99999999999"), (std::vector<int>{2147483647}));
 }
 
 TEST_F(ResourceManagerTest, GroupsLoadStepWiseInIdOrderImagesSoundsFonts) {
-  Png("b.png", 2, 2, 0xFF00FF00);
-  Png("a.png", 3, 1, 0x80FF0000);
-  fonttest::WriteFile(dir, "f.txt", "CreateLayer Main; LayerSetAscent Main 3;");
-  const std::string path = Manifest(
-      "<ResourceManifest><Resources id=\"G\">\n"
-      "<SetDefaults path=\"" + dir + "\"/>\n"
-      "<Sound path=\"z.wav\" volume=\"1\"/><Sound path=\"y.wav\" pan=\"5\"/>\n"
-      "<Font path=\"f.txt\"/><Image path=\"b.png\"/><Image path=\"a.png\"/>\n"
-      "<Image path=\"!program\" id=\"P\"/>\n"
-      "</Resources><Resources id=\"Empty\"></Resources></ResourceManifest>");
-  ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
-  EXPECT_TRUE(manager.LoadGroup("Empty"));
-  EXPECT_TRUE(manager.GroupIsLoaded("Empty"));
+    Png("b.png", 2, 2, 0xFF00FF00);
+    Png("a.png", 3, 1, 0x80FF0000);
+    fonttest::WriteFile(dir, "f.txt", "CreateLayer Main; LayerSetAscent Main 3;");
+    const std::string path = Manifest(
+        "<ResourceManifest><Resources id=\"G\">\n"
+        "<SetDefaults path=\"" +
+        dir +
+        "\"/>\n"
+        "<Sound path=\"z.wav\" volume=\"1\"/><Sound path=\"y.wav\" pan=\"5\"/>\n"
+        "<Font path=\"f.txt\"/><Image path=\"b.png\"/><Image path=\"a.png\"/>\n"
+        "<Image path=\"!program\" id=\"P\"/>\n"
+        "</Resources><Resources id=\"Empty\"></Resources></ResourceManifest>");
+    ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
+    EXPECT_TRUE(manager.LoadGroup("Empty"));
+    EXPECT_TRUE(manager.GroupIsLoaded("Empty"));
 
-  manager.BeginGroupLoad("G");
-  std::vector<std::string> steps;
-  while (manager.LoadNextResource()) {
-    std::string state;
-    for (const char* id : {"a", "b"}) state += manager.FindImageHandle(id).GetImage() ? id : "-";
-    state += " " + std::to_string(sounds.calls.size()) + (manager.FindFont("f") ? " f" : " -");
-    steps.push_back(state);
-  }
-  EXPECT_EQ(steps, (std::vector<std::string>{"a- 0 -", "ab 0 -", "ab 2 -", "ab 4 -", "ab 4 f"}));
-  EXPECT_EQ(sounds.calls, (std::vector<std::string>{"load 0 " + dir + "/y.wav", "pan 0 5",
-                                                    "load 1 " + dir + "/z.wav", "volume 1 1.000000"}));
-  EXPECT_FALSE(manager.GroupIsLoaded("G"));  // step-wise loading leaves that to the caller
-  EXPECT_FALSE(manager.HasFailed());
-  EXPECT_EQ(manager.SoundOrThrow("z"), 1);
-  EXPECT_EQ(manager.FontOrThrow("f")->GetAscent(), 3);
-  SharedImageHandle a = manager.ImageOrThrow("a");
-  EXPECT_EQ(a->mWidth, 3);
-  EXPECT_TRUE(a->HasPaletteForm() || a->PeekPixels());
-  EXPECT_THROW(manager.ImageOrThrow("P"), ResourceManagerException);
+    manager.BeginGroupLoad("G");
+    std::vector<std::string> steps;
+    while (manager.LoadNextResource()) {
+        std::string state;
+        for (const char* id : {"a", "b"}) state += manager.FindImageHandle(id).GetImage() ? id : "-";
+        state += " " + std::to_string(sounds.calls.size()) + (manager.FindFont("f") ? " f" : " -");
+        steps.push_back(state);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"a- 0 -", "ab 0 -", "ab 2 -", "ab 4 -", "ab 4 f"}));
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"load 0 " + dir + "/y.wav", "pan 0 5",
+                                                      "load 1 " + dir + "/z.wav", "volume 1 1.000000"}));
+    EXPECT_FALSE(manager.GroupIsLoaded("G"));  // step-wise loading leaves that to the caller
+    EXPECT_FALSE(manager.HasFailed());
+    EXPECT_EQ(manager.SoundOrThrow("z"), 1);
+    EXPECT_EQ(manager.FontOrThrow("f")->GetAscent(), 3);
+    SharedImageHandle a = manager.ImageOrThrow("a");
+    EXPECT_EQ(a->mWidth, 3);
+    EXPECT_TRUE(a->HasPaletteForm() || a->PeekPixels());
+    EXPECT_THROW(manager.ImageOrThrow("P"), ResourceManagerException);
 
-  // Unloading gives no ids back: a reload numbers the sounds on.
-  manager.UnloadGroup("G");
-  EXPECT_FALSE(manager.FindImageHandle("a").GetImage());
-  EXPECT_EQ(manager.FindFont("f"), nullptr);
-  ASSERT_TRUE(manager.LoadGroup("G"));
-  EXPECT_EQ(manager.SoundOrThrow("y"), 2);
-  EXPECT_EQ(manager.SoundOrThrow("z"), 3);
-  EXPECT_TRUE(manager.GroupIsLoaded("G"));
+    // Unloading gives no ids back: a reload numbers the sounds on.
+    manager.UnloadGroup("G");
+    EXPECT_FALSE(manager.FindImageHandle("a").GetImage());
+    EXPECT_EQ(manager.FindFont("f"), nullptr);
+    ASSERT_TRUE(manager.LoadGroup("G"));
+    EXPECT_EQ(manager.SoundOrThrow("y"), 2);
+    EXPECT_EQ(manager.SoundOrThrow("z"), 3);
+    EXPECT_TRUE(manager.GroupIsLoaded("G"));
 }
 
 TEST_F(ResourceManagerTest, OnlyTheFirstErrorIsKeptUntilTheNextLoadGroup) {
-  const std::string path = Manifest(
-      "<ResourceManifest><Resources id=\"G\">\n"
-      "<Image path=\"" + In("absent.png") + "\" id=\"img\"/>\n"
-      "<Sound path=\"missing.wav\" id=\"snd\"/>\n"
-      "</Resources><Resources id=\"S\"><Sound path=\"missing2.wav\"/></Resources></ResourceManifest>");
-  ASSERT_TRUE(manager.LoadManifest(path));
-  EXPECT_FALSE(manager.LoadGroup("G"));
-  EXPECT_EQ(manager.ErrorText(), "Failed to load image: " + In("absent.png"));
-  EXPECT_TRUE(sounds.calls.empty());  // loading stopped at the image
-  EXPECT_FALSE(manager.GroupIsLoaded("G"));
-  try {
-    manager.SoundOrThrow("snd");
-    FAIL();
-  } catch (const ResourceManagerException& e) {
-    EXPECT_EQ(e.mText, "Failed to load image: " + In("absent.png"));  // the earliest error
-  }
-  EXPECT_FALSE(manager.FindImageHandle("img").GetImage());
+    const std::string path = Manifest(
+        "<ResourceManifest><Resources id=\"G\">\n"
+        "<Image path=\"" +
+        In("absent.png") +
+        "\" id=\"img\"/>\n"
+        "<Sound path=\"missing.wav\" id=\"snd\"/>\n"
+        "</Resources><Resources id=\"S\"><Sound path=\"missing2.wav\"/></Resources></ResourceManifest>");
+    ASSERT_TRUE(manager.LoadManifest(path));
+    EXPECT_FALSE(manager.LoadGroup("G"));
+    EXPECT_EQ(manager.ErrorText(), "Failed to load image: " + In("absent.png"));
+    EXPECT_TRUE(sounds.calls.empty());  // loading stopped at the image
+    EXPECT_FALSE(manager.GroupIsLoaded("G"));
+    try {
+        manager.SoundOrThrow("snd");
+        FAIL();
+    } catch (const ResourceManagerException& e) {
+        EXPECT_EQ(e.mText, "Failed to load image: " + In("absent.png"));  // the earliest error
+    }
+    EXPECT_FALSE(manager.FindImageHandle("img").GetImage());
 
-  EXPECT_FALSE(manager.LoadGroup("S"));
-  EXPECT_EQ(manager.ErrorText(), "Failed to load sound: missing2.wav");
-  EXPECT_THROW(manager.FontOrThrow("nope"), ResourceManagerException);
+    EXPECT_FALSE(manager.LoadGroup("S"));
+    EXPECT_EQ(manager.ErrorText(), "Failed to load sound: missing2.wav");
+    EXPECT_THROW(manager.FontOrThrow("nope"), ResourceManagerException);
 }
 
 TEST_F(ResourceManagerTest, AnEmptyGroupNameLoadsAndUnloadsEverything) {
-  Png("one.png", 1, 1, 0xFFFFFFFF);
-  const std::string path = Manifest("<ResourceManifest><Resources id=\"A\"><Image path=\"" + In("one.png") +
-                                    "\"/></Resources><Resources id=\"B\"><Sound path=\"s.wav\"/></Resources>"
-                                    "</ResourceManifest>");
-  ASSERT_TRUE(manager.LoadManifest(path));
-  ASSERT_TRUE(manager.LoadGroup(""));
-  EXPECT_TRUE(manager.FindImageHandle("one").GetImage());
-  EXPECT_EQ(manager.SoundOrThrow("s"), 0);
-  manager.UnloadGroup("");
-  EXPECT_FALSE(manager.FindImageHandle("one").GetImage());
-  EXPECT_THROW(manager.SoundOrThrow("s"), ResourceManagerException);
+    Png("one.png", 1, 1, 0xFFFFFFFF);
+    const std::string path =
+        Manifest("<ResourceManifest><Resources id=\"A\"><Image path=\"" + In("one.png") +
+                 "\"/></Resources><Resources id=\"B\"><Sound path=\"s.wav\"/></Resources>"
+                 "</ResourceManifest>");
+    ASSERT_TRUE(manager.LoadManifest(path));
+    ASSERT_TRUE(manager.LoadGroup(""));
+    EXPECT_TRUE(manager.FindImageHandle("one").GetImage());
+    EXPECT_EQ(manager.SoundOrThrow("s"), 0);
+    manager.UnloadGroup("");
+    EXPECT_FALSE(manager.FindImageHandle("one").GetImage());
+    EXPECT_THROW(manager.SoundOrThrow("s"), ResourceManagerException);
 }
 
 TEST_F(ResourceManagerTest, AlphaImagesAndGridsGoIntoTheAlphaBytes) {
-  Png("pic.png", 4, 2, 0xFF112233);
-  fonttest::WritePng(dir, "pic_alpha.png", 4, 2, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004,
-                                                  0xFF000005, 0xFF000006, 0xFF000007, 0xFF000008});
-  Png("cels.png", 4, 2, 0xFF445566);
-  fonttest::WritePng(dir, "grid.png", 2, 1, {0xFF0000AA, 0xFF0000BB});
-  Png("wrong.png", 3, 3, 0xFFFFFFFF);
-  const std::string path = Manifest(
-      "<ResourceManifest><Resources id=\"G\">\n<SetDefaults path=\"" + dir + "\"/>\n"
-      "<Image path=\"pic.png\" alphaimage=\"pic_alpha.png\" nopal />\n"
-      "<Image path=\"cels.png\" alphagrid=\"grid.png\" cols=\"2\" rows=\"2\" nopal />\n"
-      "</Resources><Resources id=\"Bad\">"
-      "<Image path=\"wrong.png\" id=\"w1\" alphaimage=\"pic_alpha.png\"/>"
-      "</Resources><Resources id=\"BadGrid\">"
-      "<Image path=\"pic.png\" variant=\"g\" id=\"w2\" cols=\"2\" alphagrid=\"wrong.png\"/>"
-      "</Resources></ResourceManifest>");
-  ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
-  ASSERT_TRUE(manager.LoadGroup("G")) << manager.ErrorText();
-  const uint32_t* pic = manager.ImageOrThrow("pic")->GetPixels();
-  EXPECT_EQ(pic[0], 0x01112233u);
-  EXPECT_EQ(pic[7], 0x08112233u);
-  MemoryImage* cels = manager.ImageOrThrow("cels");
-  EXPECT_EQ(cels->mCelColumns, 2);
-  const uint32_t* cel = cels->GetPixels();
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(cel[y * 4 + x], (x % 2 ? 0xBB445566u : 0xAA445566u)) << x << "," << y;
+    Png("pic.png", 4, 2, 0xFF112233);
+    fonttest::WritePng(
+        dir, "pic_alpha.png", 4, 2,
+        {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006, 0xFF000007, 0xFF000008});
+    Png("cels.png", 4, 2, 0xFF445566);
+    fonttest::WritePng(dir, "grid.png", 2, 1, {0xFF0000AA, 0xFF0000BB});
+    Png("wrong.png", 3, 3, 0xFFFFFFFF);
+    const std::string path =
+        Manifest("<ResourceManifest><Resources id=\"G\">\n<SetDefaults path=\"" + dir +
+                 "\"/>\n"
+                 "<Image path=\"pic.png\" alphaimage=\"pic_alpha.png\" nopal />\n"
+                 "<Image path=\"cels.png\" alphagrid=\"grid.png\" cols=\"2\" rows=\"2\" nopal />\n"
+                 "</Resources><Resources id=\"Bad\">"
+                 "<Image path=\"wrong.png\" id=\"w1\" alphaimage=\"pic_alpha.png\"/>"
+                 "</Resources><Resources id=\"BadGrid\">"
+                 "<Image path=\"pic.png\" variant=\"g\" id=\"w2\" cols=\"2\" alphagrid=\"wrong.png\"/>"
+                 "</Resources></ResourceManifest>");
+    ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
+    ASSERT_TRUE(manager.LoadGroup("G")) << manager.ErrorText();
+    const uint32_t* pic = manager.ImageOrThrow("pic")->GetPixels();
+    EXPECT_EQ(pic[0], 0x01112233u);
+    EXPECT_EQ(pic[7], 0x08112233u);
+    MemoryImage* cels = manager.ImageOrThrow("cels");
+    EXPECT_EQ(cels->mCelColumns, 2);
+    const uint32_t* cel = cels->GetPixels();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(cel[y * 4 + x], (x % 2 ? 0xBB445566u : 0xAA445566u)) << x << "," << y;
 
-  EXPECT_FALSE(manager.LoadGroup("Bad"));
-  EXPECT_EQ(manager.ErrorText(), "AlphaImage size mismatch between " + In("wrong.png") + " and " + In("pic_alpha.png"));
-  EXPECT_FALSE(manager.LoadGroup("BadGrid"));
-  EXPECT_EQ(manager.ErrorText(), "GridAlphaImage size mismatch between " + In("pic.png") + " and " + In("wrong.png"));
+    EXPECT_FALSE(manager.LoadGroup("Bad"));
+    EXPECT_EQ(manager.ErrorText(),
+              "AlphaImage size mismatch between " + In("wrong.png") + " and " + In("pic_alpha.png"));
+    EXPECT_FALSE(manager.LoadGroup("BadGrid"));
+    EXPECT_EQ(manager.ErrorText(),
+              "GridAlphaImage size mismatch between " + In("pic.png") + " and " + In("wrong.png"));
 }
 
 TEST_F(ResourceManagerTest, FontsFromDescriptionsWidthTablesAndReferences) {
-  Png("glyphs.png", 6, 4, 0xFFFFFFFF);
-  fonttest::WriteFile(dir, "widths.txt", "2 3 a 3 b 3");
-  fonttest::WriteFile(dir, "desc.txt",
-                      "CreateLayer Main; LayerSetAscent Main 9;\n"
-                      "CreateLayer Bold; LayerRequireTags Bold ('BOLD'); LayerSetAscent Bold 11;");
-  fonttest::WriteFile(dir, "broken.txt", "Nonsense;");
-  std::string longTags;
-  for (int i = 0; i < 300; ++i) longTags += "tag" + std::to_string(i) + ",\t";
-  const std::string path = Manifest(
-      "<ResourceManifest><Resources id=\"Legacy\">\n"
-      "<Font path=\"" + In("widths.txt") + "\" id=\"Old\" image=\"" + In("glyphs.png") + "\"/>\n"
-      "</Resources><Resources id=\"Fonts\">\n<SetDefaults path=\"" + dir + "\"/>\n"
-      "<Font path=\"!ref:Old\" id=\"OldCopy\"/>\n"
-      "<Font path=\"desc.txt\" tags=\"bold\n" + longTags + "\"/>\n"
-      "</Resources><Resources id=\"Broken\"><Font path=\"broken.txt\"/></Resources>"
-      "<Resources id=\"Dangling\"><Font path=\"!ref:Nobody\" id=\"x\"/></Resources></ResourceManifest>");
-  ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
-  ASSERT_TRUE(manager.LoadGroup("Legacy")) << manager.ErrorText();
-  ASSERT_TRUE(manager.LoadGroup("Fonts")) << manager.ErrorText();
-  auto* desc = static_cast<ImageFont*>(manager.FontOrThrow("desc"));
-  EXPECT_TRUE(desc->HasTag("Bold"));
-  EXPECT_TRUE(desc->HasTag("TAG299"));
-  desc->EnsureLayersReady();  // tags take effect at the next measurement
-  EXPECT_EQ(desc->GetAscent(), 11);
+    Png("glyphs.png", 6, 4, 0xFFFFFFFF);
+    fonttest::WriteFile(dir, "widths.txt", "2 3 a 3 b 3");
+    fonttest::WriteFile(dir, "desc.txt",
+                        "CreateLayer Main; LayerSetAscent Main 9;\n"
+                        "CreateLayer Bold; LayerRequireTags Bold ('BOLD'); LayerSetAscent Bold 11;");
+    fonttest::WriteFile(dir, "broken.txt", "Nonsense;");
+    std::string longTags;
+    for (int i = 0; i < 300; ++i) longTags += "tag" + std::to_string(i) + ",\t";
+    const std::string path = Manifest(
+        "<ResourceManifest><Resources id=\"Legacy\">\n"
+        "<Font path=\"" +
+        In("widths.txt") + "\" id=\"Old\" image=\"" + In("glyphs.png") +
+        "\"/>\n"
+        "</Resources><Resources id=\"Fonts\">\n<SetDefaults path=\"" +
+        dir +
+        "\"/>\n"
+        "<Font path=\"!ref:Old\" id=\"OldCopy\"/>\n"
+        "<Font path=\"desc.txt\" tags=\"bold\n" +
+        longTags +
+        "\"/>\n"
+        "</Resources><Resources id=\"Broken\"><Font path=\"broken.txt\"/></Resources>"
+        "<Resources id=\"Dangling\"><Font path=\"!ref:Nobody\" id=\"x\"/></Resources></ResourceManifest>");
+    ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
+    ASSERT_TRUE(manager.LoadGroup("Legacy")) << manager.ErrorText();
+    ASSERT_TRUE(manager.LoadGroup("Fonts")) << manager.ErrorText();
+    auto* desc = static_cast<ImageFont*>(manager.FontOrThrow("desc"));
+    EXPECT_TRUE(desc->HasTag("Bold"));
+    EXPECT_TRUE(desc->HasTag("TAG299"));
+    desc->EnsureLayersReady();  // tags take effect at the next measurement
+    EXPECT_EQ(desc->GetAscent(), 11);
 
-  // The copy keeps drawing with the widths-table image after the original font is released.
-  manager.UnloadGroup("Legacy");
-  EXPECT_EQ(manager.FindFont("Old"), nullptr);
-  Font* copy = manager.FontOrThrow("OldCopy");
-  EXPECT_EQ(copy->TextWidth("ab"), 6);
-  MemoryImage dest;
-  dest.Allocate(8, 8);
-  Graphics g(&dest);
-  g.SetFont(copy);
-  g.SetColor(Color(255, 255, 255));
-  g.DrawText("b", 0, 3);
-  EXPECT_EQ(dest.GetPixels()[0] >> 24, 0xFFu);
+    // The copy keeps drawing with the widths-table image after the original font is released.
+    manager.UnloadGroup("Legacy");
+    EXPECT_EQ(manager.FindFont("Old"), nullptr);
+    Font* copy = manager.FontOrThrow("OldCopy");
+    EXPECT_EQ(copy->TextWidth("ab"), 6);
+    MemoryImage dest;
+    dest.Allocate(8, 8);
+    Graphics g(&dest);
+    g.SetFont(copy);
+    g.SetColor(Color(255, 255, 255));
+    g.DrawText("b", 0, 3);
+    EXPECT_EQ(dest.GetPixels()[0] >> 24, 0xFFu);
 
-  EXPECT_FALSE(manager.LoadGroup("Broken"));
-  EXPECT_EQ(manager.ErrorText(), "Failed to load font: " + In("broken.txt"));
-  EXPECT_FALSE(manager.LoadGroup("Dangling"));
-  EXPECT_EQ(manager.ErrorText(), "Ref font not found: Nobody");
+    EXPECT_FALSE(manager.LoadGroup("Broken"));
+    EXPECT_EQ(manager.ErrorText(), "Failed to load font: " + In("broken.txt"));
+    EXPECT_FALSE(manager.LoadGroup("Dangling"));
+    EXPECT_EQ(manager.ErrorText(), "Ref font not found: Nobody");
 }
 
 TEST_F(ResourceManagerTest, DamagedManifestsFailCleanly) {
-  const std::string good =
-      "<ResourceManifest>\n<Resources id=\"G\">\n<SetDefaults path=\"x\\\" idprefix=\"P_\"/>\n"
-      "<Image path=\"a.png\" anim=\"once\" framemap=\"1,2\" rows=\"3\"/>\n<Sound path=\"s.wav\" volume=\"0.3\"/>\n"
-      "<Font path=\"f.txt\" tags=\"a,b\"/>\n</Resources>\n</ResourceManifest>\n";
-  platform::CSrand(11);
-  auto check = [&](const std::string& text) {
-    ResourceManager fresh(nullptr);
-    if (!fresh.LoadManifest(Manifest(text))) {
-      EXPECT_TRUE(fresh.HasFailed());
+    const std::string good =
+        "<ResourceManifest>\n<Resources id=\"G\">\n<SetDefaults path=\"x\\\" idprefix=\"P_\"/>\n"
+        "<Image path=\"a.png\" anim=\"once\" framemap=\"1,2\" rows=\"3\"/>\n<Sound path=\"s.wav\" "
+        "volume=\"0.3\"/>\n"
+        "<Font path=\"f.txt\" tags=\"a,b\"/>\n</Resources>\n</ResourceManifest>\n";
+    platform::CSrand(11);
+    auto check = [&](const std::string& text) {
+        ResourceManager fresh(nullptr);
+        if (!fresh.LoadManifest(Manifest(text))) {
+            EXPECT_TRUE(fresh.HasFailed());
+        }
+    };
+    for (size_t cut = 0; cut < good.size(); cut += 2) check(good.substr(0, cut));
+    for (int round = 0; round < 200; ++round) {
+        std::string text = good;
+        for (int flips = 0; flips < 3; ++flips)
+            text[size_t(platform::CRand()) % text.size()] ^= char(1 << (platform::CRand() % 8));
+        check(text);
     }
-  };
-  for (size_t cut = 0; cut < good.size(); cut += 2) check(good.substr(0, cut));
-  for (int round = 0; round < 200; ++round) {
-    std::string text = good;
-    for (int flips = 0; flips < 3; ++flips) text[size_t(platform::CRand()) % text.size()] ^= char(1 << (platform::CRand() % 8));
-    check(text);
-  }
 }
 
 }  // namespace

@@ -66,15 +66,43 @@ TEST(EditKeys, Scenarios) {
     };
     const Case cases[] = {
         {"typing then undo removes the run; undo again redoes",
-         [](EditRig& e) { e.Type("abc"); e.Ctrl(26); }, "|0|-1"},
-        {"undo twice", [](EditRig& e) { e.Type("abc"); e.Ctrl(26); e.Ctrl(26); }, "abc|3|-1"},
+         [](EditRig& e) {
+             e.Type("abc");
+             e.Ctrl(26);
+         },
+         "|0|-1"},
+        {"undo twice",
+         [](EditRig& e) {
+             e.Type("abc");
+             e.Ctrl(26);
+             e.Ctrl(26);
+         },
+         "abc|3|-1"},
         {"backspace at 0 changes nothing and keeps the undo step",
-         [](EditRig& e) { e.Type("ab"); e.Key(36); e.Key(8); e.Ctrl(26); }, "|0|-1"},
+         [](EditRig& e) {
+             e.Type("ab");
+             e.Key(36);
+             e.Key(8);
+             e.Ctrl(26);
+         },
+         "|0|-1"},
         {"a run of backspaces is one undo step",
-         [](EditRig& e) { e.Type("abcd"); e.Key(35); e.Key(8); e.Key(8); e.Key(8); e.Ctrl(26); },
+         [](EditRig& e) {
+             e.Type("abcd");
+             e.Key(35);
+             e.Key(8);
+             e.Key(8);
+             e.Key(8);
+             e.Ctrl(26);
+         },
          "abcd|4|-1"},
         {"typing after SetText records a step",
-         [](EditRig& e) { e.edit.SetText("xy", true); e.Key(35); e.Type("z"); e.Ctrl(26); },
+         [](EditRig& e) {
+             e.edit.SetText("xy", true);
+             e.Key(35);
+             e.Type("z");
+             e.Ctrl(26);
+         },
          "xy|2|-1"},
         {"typing after a click records a step",
          [](EditRig& e) {
@@ -87,11 +115,28 @@ TEST(EditKeys, Scenarios) {
              e.Ctrl(26);
          },
          "ab|0|-1"},
-        {"delete at the caret", [](EditRig& e) { e.Type("abc"); e.Key(36); e.Key(46); }, "bc|0|-1"},
+        {"delete at the caret",
+         [](EditRig& e) {
+             e.Type("abc");
+             e.Key(36);
+             e.Key(46);
+         },
+         "bc|0|-1"},
         {"shift+home selects, a typed char replaces",
-         [](EditRig& e) { e.Type("abc"); e.Shifted(36); e.Type("x"); }, "x|1|-1"},
+         [](EditRig& e) {
+             e.Type("abc");
+             e.Shifted(36);
+             e.Type("x");
+         },
+         "x|1|-1"},
         {"left with a selection goes to its left end",
-         [](EditRig& e) { e.Type("abc"); e.Shifted(37); e.Shifted(37); e.Key(37); }, "abc|1|-1"},
+         [](EditRig& e) {
+             e.Type("abc");
+             e.Shifted(37);
+             e.Shifted(37);
+             e.Key(37);
+         },
+         "abc|1|-1"},
         {"ctrl+left jumps words",
          [](EditRig& e) {
              e.Type("ab cd");
@@ -103,9 +148,22 @@ TEST(EditKeys, Scenarios) {
         {"control and upper-half characters are refused",
          [](EditRig& e) { e.Type(std::string("a\x01\x80\xbf", 4)); }, "a|1|-1"},
         {"refused whole text is rolled back",
-         [](EditRig& e) { e.filter.refuseText = "ab"; e.Type("abc"); }, "ac|2|-1"},
-        {"maximum characters", [](EditRig& e) { e.edit.mMaxChars = 2; e.Type("abc"); }, "ab|2|-1"},
-        {"pixel width limit", [](EditRig& e) { e.edit.mMaxPixelWidth = 20; e.Type("abcd"); },
+         [](EditRig& e) {
+             e.filter.refuseText = "ab";
+             e.Type("abc");
+         },
+         "ac|2|-1"},
+        {"maximum characters",
+         [](EditRig& e) {
+             e.edit.mMaxChars = 2;
+             e.Type("abc");
+         },
+         "ab|2|-1"},
+        {"pixel width limit",
+         [](EditRig& e) {
+             e.edit.mMaxPixelWidth = 20;
+             e.Type("abcd");
+         },
          "abc|3|-1"},
     };
     for (const Case& k : cases) {

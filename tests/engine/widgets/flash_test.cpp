@@ -26,8 +26,8 @@ struct FakePlayer : platform::FlashPlayer {
     }
     bool IsPlaying() override { return playing; }
     void SendPointerMessage(uint32_t m, uint32_t k, int x, int y) override {
-        log->push_back("msg " + std::to_string(m) + " " + std::to_string(k) + " " +
-                       std::to_string(x) + "," + std::to_string(y));
+        log->push_back("msg " + std::to_string(m) + " " + std::to_string(k) + " " + std::to_string(x) + "," +
+                       std::to_string(y));
     }
     void SetBounds(int, int, int, int) override {}
 };
@@ -130,7 +130,7 @@ TEST(Flash, PointerReachesThePlayerInScreenCoordinates) {
     t.manager.HandlePointerDown(16, 26, -1);  // right button: not forwarded
     t.manager.HandlePointerUp(16, 26, -1);
     t.manager.HandlePointerMove(300, 300);
-    EXPECT_EQ(t.Take(), (Log{"msg 512 0 15,25", "msg 513 1 15,25", "msg 512 1 16,26",
-                             "msg 514 0 16,26", "msg 512 0 9,19", "cursor 0"}));
+    EXPECT_EQ(t.Take(), (Log{"msg 512 0 15,25", "msg 513 1 15,25", "msg 512 1 16,26", "msg 514 0 16,26",
+                             "msg 512 0 9,19", "cursor 0"}));
     t.manager.DetachChild(&w);
 }

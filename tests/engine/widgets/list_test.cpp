@@ -18,8 +18,7 @@ struct LogList : ListListener {
     }
     void OnListDetached(int id) override { log->push_back("detached " + std::to_string(id)); }
     void OnListHiliteChanged(int id, int o, int n) override {
-        log->push_back("hilite " + std::to_string(id) + " " + std::to_string(o) + ">" +
-                       std::to_string(n));
+        log->push_back("hilite " + std::to_string(id) + " " + std::to_string(o) + ">" + std::to_string(n));
     }
 };
 
@@ -140,8 +139,8 @@ TEST(List, PointerHighlightClickWheelAndCursor) {
     t.manager.HandlePointerDown(10, 25, -2);
     t.manager.HandlePointerUp(10, 25, -1);
     t.manager.HandlePointerMove(300, 300);
-    EXPECT_EQ(t.Take(), (Log{"hilite 4 -1>0", "cursor 1", "hilite 4 0>2", "cursor 1",
-                             "click 4 2 -2", "hilite 4 2>-1", "cursor 0"}));
+    EXPECT_EQ(t.Take(), (Log{"hilite 4 -1>0", "cursor 1", "hilite 4 0>2", "cursor 1", "click 4 2 -2",
+                             "hilite 4 2>-1", "cursor 0"}));
     t.manager.MoveFocusTo(&l);
     t.manager.HandleWheel(-1);
     EXPECT_EQ(bar.mValue, 5);

@@ -75,8 +75,8 @@ TEST_F(PaintTargetTest, ADisplayTargetStaysLockedForTheWholePass) {
     t.manager.AttachChild(&b);
     EXPECT_TRUE(t.manager.PaintDirty());
     // Each fill nests inside the pass's lock: the surface is locked once.
-    EXPECT_EQ(t.Take(), (Log{"lock", "a Paint at lock 1", "lock", "unlock", "b Paint at lock 1", "lock", "unlock",
-                             "unlock"}));
+    EXPECT_EQ(t.Take(), (Log{"lock", "a Paint at lock 1", "lock", "unlock", "b Paint at lock 1", "lock",
+                             "unlock", "unlock"}));
     EXPECT_EQ(screen->mLockCount, 0);
     EXPECT_EQ(screen->PeekSurface()->PixelAt(0, 0), 0xF800u);
     EXPECT_EQ(screen->PeekSurface()->PixelAt(9, 9), 0xF800u);

@@ -29,11 +29,18 @@ TEST_F(Routing, PressDragOffDragBackRelease) {
     t.manager.HandlePointerUp(20, 20, 1);
     t.manager.HandlePointerMove(21, 20);
     EXPECT_EQ(t.Take(), (Log{
-                            "a Enter", "cursor 1", "a Move 10,10",       // pointer arrives
-                            "a Press 10,10 1", "a Down b0 c1",           // press
-                            "a Drag 250,10", "a Leave", "cursor 0",      // drag off
-                            "a Drag 20,20", "a Enter", "cursor 1",       // drag back
-                            "a Release 20,20 1",                         // release, no move
+                            "a Enter",
+                            "cursor 1",
+                            "a Move 10,10",  // pointer arrives
+                            "a Press 10,10 1",
+                            "a Down b0 c1",  // press
+                            "a Drag 250,10",
+                            "a Leave",
+                            "cursor 0",  // drag off
+                            "a Drag 20,20",
+                            "a Enter",
+                            "cursor 1",           // drag back
+                            "a Release 20,20 1",  // release, no move
                             "a Move 21,20",
                         }));
 }
@@ -47,20 +54,28 @@ TEST_F(Routing, RightPressWhileLeftIsHeldGoesToTheHolder) {
     t.manager.HandlePointerUp(250, 10, -1);
     EXPECT_EQ(t.manager.mHeldWidget, nullptr);
     EXPECT_EQ(t.Take(), (Log{
-                            "a Enter", "a Move 10,10", "a Press 10,10 1", "a Down b0 c1",
-                            "a Drag 250,10", "a Leave",
+                            "a Enter",
+                            "a Move 10,10",
+                            "a Press 10,10 1",
+                            "a Down b0 c1",
+                            "a Drag 250,10",
+                            "a Leave",
                             // the press itself updates the pointer, then goes to the holder
-                            "b Enter", "b Move 50,10",
-                            "a Press 250,10 -1", "a Down b1 c1",
+                            "b Enter",
+                            "b Move 50,10",
+                            "a Press 250,10 -1",
+                            "a Down b1 c1",
                             "a Release 250,10 1",
                             "a Release 250,10 -1",
                         }));
 }
 
 TEST_F(Routing, ButtonCodesTranslate) {
-    const std::pair<int, const char*> cases[] = {
-        {1, "a Down b0 c1"}, {2, "a Down b0 c2"}, {-1, "a Down b1 c1"},
-        {-2, "a Down b1 c2"}, {3, "a Down b2 c1"}};
+    const std::pair<int, const char*> cases[] = {{1, "a Down b0 c1"},
+                                                 {2, "a Down b0 c2"},
+                                                 {-1, "a Down b1 c1"},
+                                                 {-2, "a Down b1 c2"},
+                                                 {3, "a Down b2 c1"}};
     for (auto [code, expect] : cases) {
         t.manager.HandlePointerDown(5, 5, code);
         t.manager.HandlePointerUp(5, 5, code == 2 ? 1 : code == -2 ? -1 : code);
@@ -97,8 +112,8 @@ TEST_F(Routing, ModalLayerWithDefaultMasks) {
     LogWidget later(&t.log, "later", 200, 0, 10, 10);
     t.manager.AttachChild(&later);
     t.manager.HandlePointerMove(205, 5);  // added later: above, works
-    EXPECT_EQ(t.Take(), (Log{"inside Enter", "inside Move 5,5", "inside Leave", "later Enter",
-                             "later Move 5,5"}));
+    EXPECT_EQ(t.Take(),
+              (Log{"inside Enter", "inside Move 5,5", "inside Leave", "later Enter", "later Move 5,5"}));
     // Removing the layer gives the focus back.
     t.manager.RemoveModalLayer(&modal);
     EXPECT_EQ(t.manager.mFocusWidget, &a);
@@ -109,8 +124,7 @@ TEST_F(Routing, ModalLayerWithDefaultMasks) {
 }
 
 TEST_F(Routing, RemovingALayerKeepsAFocusTakenMeanwhileAndDropsStaleLayers) {
-    LogWidget m1(&t.log, "m1", 0, 0, 10, 10), m2(&t.log, "m2", 0, 0, 10, 10),
-        m3(&t.log, "m3", 0, 0, 10, 10);
+    LogWidget m1(&t.log, "m1", 0, 0, 10, 10), m2(&t.log, "m2", 0, 0, 10, 10), m3(&t.log, "m3", 0, 0, 10, 10);
     a.mAcceptsFocus = true;
     t.manager.MoveFocusTo(&a);
     for (auto* m : {&m1, &m2, &m3}) t.manager.AttachChild(m);
@@ -149,9 +163,9 @@ TEST_F(Routing, KeysCtrlTabAndTabOrder) {
     t.manager.HandleKeyDown(9);  // Shift+Tab back
     t.manager.HandleChar('x');
     t.manager.HandleKeyDown(300);  // not recorded, still passed on
-    EXPECT_EQ(t.Take(), (Log{"a KeyDown 17", "a KeyDown 9", "a FocusLost", "b FocusGained",
-                             "ct Char 9", "b KeyUp 17", "b KeyDown 16", "b KeyDown 9",
-                             "b FocusLost", "a FocusGained", "a Char 120", "a KeyDown 300"}));
+    EXPECT_EQ(t.Take(), (Log{"a KeyDown 17", "a KeyDown 9", "a FocusLost", "b FocusGained", "ct Char 9",
+                             "b KeyUp 17", "b KeyDown 16", "b KeyDown 9", "b FocusLost", "a FocusGained",
+                             "a Char 120", "a KeyDown 300"}));
     // No tab neighbour: the focus stays.
     t.manager.HandleKeyUp(16);
     a.mTabNext = nullptr;
@@ -189,8 +203,7 @@ TEST_F(Routing, PopupClosesOnAPressOutsideWhichStillLands) {
     t.manager.HandlePointerDown(10, 10, 1);  // on a, outside the pop-up
     EXPECT_EQ(t.manager.mPopupWidget, nullptr);
     EXPECT_FALSE(t.manager.HasChild(&pop));
-    EXPECT_EQ(t.Take(), (Log{"pop Leave", "a Enter", "a Move 10,10", "a Press 10,10 1",
-                             "a Down b0 c1"}));
+    EXPECT_EQ(t.Take(), (Log{"pop Leave", "a Enter", "a Move 10,10", "a Press 10,10 1", "a Down b0 c1"}));
     t.manager.HandlePointerUp(10, 10, 1);
     // Detached some other way, the pointer is cleared too.
     t.manager.ShowPopupWidget(&pop);

@@ -34,9 +34,7 @@ TEST_F(Scroll, ThumbGeometry) {
         int length, position;
     };
     const Case cases[] = {
-        {100, 10, 45, 18, 81 + 10},
-        {100, 10, 0, 18, 10},
-        {100, 10, 90, 18, 162 + 10},
+        {100, 10, 45, 18, 81 + 10}, {100, 10, 0, 18, 10}, {100, 10, 90, 18, 162 + 10},
         {100, 100, 0, 180, 10},  // page equal to the maximum: fills the track
         {50, 100, 0, 0, 10},     // page above the maximum: no thumb
         {0, 0, 0, 8, 10},        // zero divisors count as 0
@@ -174,8 +172,7 @@ TEST_F(Scroll, PaintsTrackThumbAndArrows) {
     bar.mDownButton->Paint(ag);
     // Pointing down, not pressed: rows 1, 3, 5, 7 wide going up from y 6.
     std::vector<std::string> rows(arrow.log.end() - 4, arrow.log.end());
-    EXPECT_EQ(rows, (std::vector<std::string>{"FillRect (4,6,1,1) #0.0.0.255 0",
-                                              "FillRect (3,5,3,1) #0.0.0.255 0",
-                                              "FillRect (2,4,5,1) #0.0.0.255 0",
-                                              "FillRect (1,3,7,1) #0.0.0.255 0"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "FillRect (4,6,1,1) #0.0.0.255 0", "FillRect (3,5,3,1) #0.0.0.255 0",
+                        "FillRect (2,4,5,1) #0.0.0.255 0", "FillRect (1,3,7,1) #0.0.0.255 0"}));
 }

@@ -59,8 +59,8 @@ TEST(WidgetTree, InvalidationFollowsOverlapCoverAndSeeThrough) {
 
 TEST(WidgetTree, PlainInvalidationRepaintsOverlappingSiblingsAbove) {
     Tree t;
-    LogWidget a(&t.log, "a", 0, 0, 50, 50), b(&t.log, "b", 40, 40, 50, 50),
-        c(&t.log, "c", 200, 200, 10, 10), d(&t.log, "d", 80, 80, 10, 10);
+    LogWidget a(&t.log, "a", 0, 0, 50, 50), b(&t.log, "b", 40, 40, 50, 50), c(&t.log, "c", 200, 200, 10, 10),
+        d(&t.log, "d", 80, 80, 10, 10);
     for (auto* w : {&a, &b, &c, &d}) t.manager.AttachChild(w);
     Clean({&a, &b, &c, &d});
     a.Invalidate();
@@ -89,8 +89,7 @@ TEST(WidgetTree, SeeThroughChildInvalidatesWhatLiesBelow) {
 TEST(WidgetTree, CoverIsTestedOnTheVisiblePartOnly) {
     Tree t(100, 100);
     // c pokes out of the screen; b covers all of c that is on screen.
-    LogWidget a(&t.log, "a", 50, 50, 50, 50), b(&t.log, "b", 60, 60, 40, 40),
-        c(&t.log, "c", 70, 70, 60, 60);
+    LogWidget a(&t.log, "a", 50, 50, 50, 50), b(&t.log, "b", 60, 60, 40, 40), c(&t.log, "c", 70, 70, 60, 60);
     for (auto* w : {&a, &b, &c}) t.manager.AttachChild(w);
     Clean({&a, &b, &c});
     c.InvalidateFully();
@@ -119,8 +118,7 @@ TEST(WidgetTree, VisibilityAndBoundsInvalidateOnlyOnChange) {
 
 TEST(WidgetTree, AttachDetachAndReparent) {
     Tree t;
-    LogWidget p(&t.log, "p", 0, 0, 100, 100), q(&t.log, "q", 0, 0, 100, 100),
-        w(&t.log, "w", 1, 1, 5, 5);
+    LogWidget p(&t.log, "p", 0, 0, 100, 100), q(&t.log, "q", 0, 0, 100, 100), w(&t.log, "w", 1, 1, 5, 5);
     t.manager.AttachChild(&p);
     t.manager.AttachChild(&q);
     p.AttachChild(&w);
@@ -331,8 +329,8 @@ TEST(WidgetBase, ColoursDigitsAndTextHelpers) {
     EXPECT_EQ(w.GetColor(-3), Color(0, 0, 0, 255));
     EXPECT_EQ(w.GetColorOr(7, Color(5, 5, 5)), Color(5, 5, 5));
 
-    const std::pair<int, int> digits[] = {{0, 1}, {9, 1}, {10, 2}, {-5, 1}, {999999999, 9},
-                                          {1000000000, 10}, {2147483647, 10}};
+    const std::pair<int, int> digits[] = {{0, 1},         {9, 1},           {10, 2},         {-5, 1},
+                                          {999999999, 9}, {1000000000, 10}, {2147483647, 10}};
     for (auto [v, n] : digits) EXPECT_EQ(w.CountDigits(v), n) << v;
 }
 

@@ -22,8 +22,8 @@ D3DTLVERTEX V(float x, float y, float u, float v, uint32_t color = 0xFFFFFFFF) {
     return {x, y, 0.0f, 1.0f, color, 0, u, v};
 }
 
-void Quad(D3DTLVERTEX out[4], float x, float y, float w, float h, uint32_t color = 0xFFFFFFFF,
-          float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
+void Quad(D3DTLVERTEX out[4], float x, float y, float w, float h, uint32_t color = 0xFFFFFFFF, float u0 = 0,
+          float v0 = 0, float u1 = 1, float v1 = 1) {
     out[0] = V(x, y, u0, v0, color);
     out[1] = V(x, y + h, u0, v1, color);
     out[2] = V(x + w, y, u1, v0, color);

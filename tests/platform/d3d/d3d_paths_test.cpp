@@ -33,7 +33,8 @@ struct Target {
     TargetFormat format;
     std::vector<uint8_t> bytes;
     int Bpp() const { return format == TargetFormat::X8R8G8B8 ? 4 : 2; }
-    explicit Target(TargetFormat f, uint32_t seed) : format(f), bytes(size_t(kW) * kH * (f == TargetFormat::X8R8G8B8 ? 4 : 2)) {
+    explicit Target(TargetFormat f, uint32_t seed)
+        : format(f), bytes(size_t(kW) * kH * (f == TargetFormat::X8R8G8B8 ? 4 : 2)) {
         // Unused bits set too: whatever the device writes back must clear them as the rules do.
         Noise n{seed};
         for (auto& b : bytes) b = uint8_t(n.Next());
@@ -42,7 +43,8 @@ struct Target {
 };
 
 // A texture of the given format filled with noise; its alpha takes 0 and 255 often, as sprites do.
-std::unique_ptr<D3DTexture> NoiseTexture(int w, int h, TexelFormat format, uint32_t seed, D3DPalette* palette) {
+std::unique_ptr<D3DTexture> NoiseTexture(int w, int h, TexelFormat format, uint32_t seed,
+                                         D3DPalette* palette) {
     auto t = std::make_unique<D3DTexture>(w, h, format);
     void* bits;
     int pitch;
@@ -59,7 +61,10 @@ std::unique_ptr<D3DTexture> NoiseTexture(int w, int h, TexelFormat format, uint3
     if (palette) {
         for (auto& e : palette->entries) {
             const uint32_t v = n.Next();
-            e = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v % 3 == 0 ? 255 : v % 3 == 1 ? 0 : v >> 24)};
+            e = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16),
+                 uint8_t(v % 3 == 0   ? 255
+                         : v % 3 == 1 ? 0
+                                      : v >> 24)};
         }
         t->SetPalette(palette);
     }
@@ -100,22 +105,26 @@ D3DTLVERTEX V(float x, float y, float u, float v, uint32_t c) { return {x, y, 0,
 
 // A rectangle as a strip, corners at (x, y) and (x + w, y + h), texels from (s, t) to (s + sw,
 // t + th) of a texture tw x th in size.
-Draw Rect(float x, float y, float w, float h, float s, float t, float sw, float sh, int tw, int th, uint32_t c) {
+Draw Rect(float x, float y, float w, float h, float s, float t, float sw, float sh, int tw, int th,
+          uint32_t c) {
     const float u0 = s / tw, v0 = t / th, u1 = (s + sw) / tw, v1 = (t + sh) / th;
-    return {D3DPT_TRIANGLESTRIP, {V(x, y, u0, v0, c), V(x, y + h, u0, v1, c), V(x + w, y, u1, v0, c), V(x + w, y + h, u1, v1, c)}};
+    return {D3DPT_TRIANGLESTRIP,
+            {V(x, y, u0, v0, c), V(x, y + h, u0, v1, c), V(x + w, y, u1, v0, c), V(x + w, y + h, u1, v1, c)}};
 }
 
 // A quad turned by the angle about its centre, as a strip or, rim order, a fan.
 Draw Turned(float cx, float cy, float half, float angle, bool fan, uint32_t c) {
     const float co = std::cos(angle) * half, si = std::sin(angle) * half;
-    const D3DTLVERTEX tl = V(cx - co + si, cy - si - co, 0, 0, c), bl = V(cx - co - si, cy - si + co, 0, 1, c);
-    const D3DTLVERTEX tr = V(cx + co + si, cy + si - co, 1, 0, c), br = V(cx + co - si, cy + si + co, 1, 1, c);
+    const D3DTLVERTEX tl = V(cx - co + si, cy - si - co, 0, 0, c),
+                      bl = V(cx - co - si, cy - si + co, 0, 1, c);
+    const D3DTLVERTEX tr = V(cx + co + si, cy + si - co, 1, 0, c),
+                      br = V(cx + co - si, cy + si + co, 1, 1, c);
     if (fan) return {D3DPT_TRIANGLEFAN, {tl, bl, br, tr}};
     return {D3DPT_TRIANGLESTRIP, {tl, bl, tr, br}};
 }
 
-void Configure(D3DDevice& d, d3dref::States& ref, const Blend& b, const Stage& s, bool linear, D3DTexture* tex,
-               const D3DVIEWPORT7& vp) {
+void Configure(D3DDevice& d, d3dref::States& ref, const Blend& b, const Stage& s, bool linear,
+               D3DTexture* tex, const D3DVIEWPORT7& vp) {
     d.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, b.on);
     d.SetRenderState(D3DRENDERSTATE_SRCBLEND, b.src);
     d.SetRenderState(D3DRENDERSTATE_DESTBLEND, b.dst);
@@ -139,8 +148,9 @@ void Configure(D3DDevice& d, d3dref::States& ref, const Blend& b, const Stage& s
 }
 
 // Draws the list both ways on identical targets and reports the first pixel that differs.
-std::string Mismatch(TargetFormat format, uint32_t seed, const Blend& b, const Stage& s, bool linear, D3DTexture* tex,
-                     const D3DVIEWPORT7& vp, const std::vector<Draw>& draws, uint64_t* fastQuads = nullptr) {
+std::string Mismatch(TargetFormat format, uint32_t seed, const Blend& b, const Stage& s, bool linear,
+                     D3DTexture* tex, const D3DVIEWPORT7& vp, const std::vector<Draw>& draws,
+                     uint64_t* fastQuads = nullptr) {
     Target mine(format, seed), ref(format, seed);
     D3DDevice d(mine.Desc());
     d3dref::States st;
@@ -148,7 +158,8 @@ std::string Mismatch(TargetFormat format, uint32_t seed, const Blend& b, const S
     EXPECT_EQ(d.BeginScene(), S_OK);
     const RenderTarget refDesc = ref.Desc();
     for (const Draw& draw : draws) {
-        EXPECT_EQ(d.DrawPrimitive(draw.type, D3DFVF_TLVERTEX_ALL, draw.v.data(), uint32_t(draw.v.size()), 0), S_OK);
+        EXPECT_EQ(d.DrawPrimitive(draw.type, D3DFVF_TLVERTEX_ALL, draw.v.data(), uint32_t(draw.v.size()), 0),
+                  S_OK);
         d3dref::Draw(refDesc, st, draw.type, draw.v.data(), uint32_t(draw.v.size()));
     }
     if (fastQuads) *fastQuads = d.FastQuads();
@@ -160,9 +171,9 @@ std::string Mismatch(TargetFormat format, uint32_t seed, const Blend& b, const S
                 std::memcpy(&a, &mine.bytes[at], size_t(mine.Bpp()));
                 std::memcpy(&r, &ref.bytes[at], size_t(mine.Bpp()));
                 std::ostringstream o;
-                o << "pixel " << x << "," << y << ": device " << std::hex << a << ", per-pixel " << r << std::dec
-                  << " (target " << int(format) << ", blend " << b.on << " " << b.src << "/" << b.dst << ", ops "
-                  << s.colorOp << "/" << s.alphaOp << ", linear " << linear << ")";
+                o << "pixel " << x << "," << y << ": device " << std::hex << a << ", per-pixel " << r
+                  << std::dec << " (target " << int(format) << ", blend " << b.on << " " << b.src << "/"
+                  << b.dst << ", ops " << s.colorOp << "/" << s.alphaOp << ", linear " << linear << ")";
                 return o.str();
             }
         }
@@ -173,8 +184,10 @@ struct Texture {
     TexelFormat format;
     bool palette;
 };
-constexpr Texture kTextures[] = {{TexelFormat::A8R8G8B8, false}, {TexelFormat::A4R4G4B4, false},
-                                 {TexelFormat::R5G6B5, false},   {TexelFormat::P8, true},
+constexpr Texture kTextures[] = {{TexelFormat::A8R8G8B8, false},
+                                 {TexelFormat::A4R4G4B4, false},
+                                 {TexelFormat::R5G6B5, false},
+                                 {TexelFormat::P8, true},
                                  {TexelFormat::P8, false}};
 
 D3DVIEWPORT7 Viewport(int x, int y, int w, int h) {
@@ -192,15 +205,16 @@ TEST(D3DDevicePaths, OneToOneQuadsMatchThePerPixelRulesAndTakeTheCopyingPath) {
     for (const Texture& tx : kTextures) {
         D3DPalette palette;
         auto tex = NoiseTexture(tw, th, tx.format, 11 + uint32_t(tx.format), tx.palette ? &palette : nullptr);
-        auto wide = NoiseTexture(512, 4, tx.format, 17 + uint32_t(tx.format), tx.palette ? &palette : nullptr);
+        auto wide =
+            NoiseTexture(512, 4, tx.format, 17 + uint32_t(tx.format), tx.palette ? &palette : nullptr);
         const std::vector<Draw> wideQuads = {Rect(6.5f, 1.5f, 290, 3, 100, 0, 290, 3, 512, 4, 0xFFFFFFFF),
                                              Rect(-20.5f, 20.5f, 133, 4, 0, 0, 133, 4, 512, 4, 0xE0FF80FF)};
         const std::vector<Draw> quads = {
-            Rect(3.5f, 2.5f, tw, th, 0, 0, tw, th, tw, th, white),          // whole texture
-            Rect(20.5f, 4.5f, 7, 5, 4, 3, 7, 5, tw, th, tint),               // odd-sized part, tinted
-            Rect(-4.5f, 20.5f, 9, 6, 2, 1, 9, 6, tw, th, white),             // off the left edge
-            Rect(30.5f, 24.5f, 10, 8, 1, 0, 10, 8, tw, th, 0x80FFFFFF),      // off the right and bottom
-            Rect(14.5f, 15.5f, 1, 1, 12, 7, 1, 1, tw, th, tint),             // a single texel
+            Rect(3.5f, 2.5f, tw, th, 0, 0, tw, th, tw, th, white),       // whole texture
+            Rect(20.5f, 4.5f, 7, 5, 4, 3, 7, 5, tw, th, tint),           // odd-sized part, tinted
+            Rect(-4.5f, 20.5f, 9, 6, 2, 1, 9, 6, tw, th, white),         // off the left edge
+            Rect(30.5f, 24.5f, 10, 8, 1, 0, 10, 8, tw, th, 0x80FFFFFF),  // off the right and bottom
+            Rect(14.5f, 15.5f, 1, 1, 12, 7, 1, 1, tw, th, tint),         // a single texel
         };
         for (TargetFormat target : kTargets)
             for (const Blend& b : kBlends)
@@ -208,7 +222,8 @@ TEST(D3DDevicePaths, OneToOneQuadsMatchThePerPixelRulesAndTakeTheCopyingPath) {
                     for (bool linear : {false, true})
                         for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(5, 3, 276, 23)}) {
                             uint64_t fast = 0;
-                            const std::string diff = Mismatch(target, 7, b, s, linear, tex.get(), vp, quads, &fast);
+                            const std::string diff =
+                                Mismatch(target, 7, b, s, linear, tex.get(), vp, quads, &fast);
                             ASSERT_EQ(diff, "") << "texture format " << int(tx.format);
                             EXPECT_EQ(fast, quads.size());
                             ASSERT_EQ(Mismatch(target, 8, b, s, linear, wide.get(), vp, wideQuads, &fast), "")
@@ -225,19 +240,24 @@ TEST(D3DDevicePaths, ScaledTurnedAndShadedTrianglesMatchThePerPixelRules) {
     for (const Texture& tx : kTextures) {
         for (int size : {16, 9}) {
             D3DPalette palette;
-            auto tex = NoiseTexture(size, size + 2, tx.format, 5 + uint32_t(size), tx.palette ? &palette : nullptr);
+            auto tex =
+                NoiseTexture(size, size + 2, tx.format, 5 + uint32_t(size), tx.palette ? &palette : nullptr);
             const std::vector<Draw> shapes = {
-                Rect(1.5f, 1.5f, 2.0f * size, 2.0f * (size + 2), 0, 0, size, size + 2, size, size + 2, 0xFFFFFFFF),
-                Rect(-3.5f, 20.5f, 296.0f, 5.0f, 0, 0, size, size + 2, size, size + 2, 0xFFFFFFFF),  // rows over 256
-                Rect(-0.5f, 12.5f, size / 2.0f, (size + 2) / 2.0f, 0, 0, size, size + 2, size, size + 2, tint),
-                Rect(10.25f, 3.75f, 17.3f, 9.6f, 1.5f, 0.5f, size - 3.0f, size - 1.0f, size, size + 2, 0xFFFFFFFF),
+                Rect(1.5f, 1.5f, 2.0f * size, 2.0f * (size + 2), 0, 0, size, size + 2, size, size + 2,
+                     0xFFFFFFFF),
+                Rect(-3.5f, 20.5f, 296.0f, 5.0f, 0, 0, size, size + 2, size, size + 2,
+                     0xFFFFFFFF),  // rows over 256
+                Rect(-0.5f, 12.5f, size / 2.0f, (size + 2) / 2.0f, 0, 0, size, size + 2, size, size + 2,
+                     tint),
+                Rect(10.25f, 3.75f, 17.3f, 9.6f, 1.5f, 0.5f, size - 3.0f, size - 1.0f, size, size + 2,
+                     0xFFFFFFFF),
                 Turned(18.0f, 14.0f, 11.0f, 0.52f, false, 0xFFFFFFFF),
                 Turned(30.3f, 24.7f, 9.5f, 2.2f, true, tint),
                 Turned(5.0f, 25.0f, 7.0f, -0.8f, false, 0x7FFFFFFF),
                 {D3DPT_TRIANGLELIST,
                  {V(2.2f, 3.1f, -0.3f, -0.2f, 0xFF102030), V(33.7f, 9.4f, 1.4f, 0.1f, 0x80F0E0D0),
-                  V(12.6f, 27.9f, 0.5f, 1.3f, 0x20FF00FF), V(36.0f, 0.0f, 1, 0, 0xFFFFFFFF), V(36.0f, 28.0f, 1, 1, 0xFFFFFFFF),
-                  V(20.0f, 28.0f, 0, 1, 0x00FFFFFF)}},
+                  V(12.6f, 27.9f, 0.5f, 1.3f, 0x20FF00FF), V(36.0f, 0.0f, 1, 0, 0xFFFFFFFF),
+                  V(36.0f, 28.0f, 1, 1, 0xFFFFFFFF), V(20.0f, 28.0f, 0, 1, 0x00FFFFFF)}},
             };
             for (TargetFormat target : kTargets)
                 for (const Blend& b : kBlends)
@@ -253,12 +273,15 @@ TEST(D3DDevicePaths, ScaledTurnedAndShadedTrianglesMatchThePerPixelRules) {
 TEST(D3DDevicePaths, UntexturedFillsAndThinSlantsMatchThePerPixelRules) {
     // Flat and shaded fills, slivers thinner than a pixel and edges through pixel centres.
     const std::vector<Draw> shapes = {
-        {D3DPT_TRIANGLESTRIP, {V(2.5f, 2.5f, 0, 0, 0x80FF0000), V(2.5f, 9.5f, 0, 0, 0x80FF0000), V(30.5f, 2.5f, 0, 0, 0x80FF0000),
-                               V(30.5f, 9.5f, 0, 0, 0x80FF0000)}},
-        {D3DPT_TRIANGLEFAN, {V(18, 18, 0, 0, 0xFF00FF00), V(4, 12, 0, 0, 0x40000000), V(35, 14, 0, 0, 0xC00000FF),
-                             V(30, 28, 0, 0, 0xFFFFFFFF), V(6, 27, 0, 0, 0x10808080), V(4, 12, 0, 0, 0x40000000)}},
-        {D3DPT_TRIANGLELIST, {V(0.3f, 0.2f, 0, 0, 0xFFFFFFFF), V(36.9f, 1.1f, 0, 0, 0xFFFFFFFF), V(0.3f, 0.9f, 0, 0, 0xFFFFFFFF),
-                              V(10, -5, 0, 0, 0xFF123456), V(10.4f, 40, 0, 0, 0xFF123456), V(9.9f, 40, 0, 0, 0xFF123456)}},
+        {D3DPT_TRIANGLESTRIP,
+         {V(2.5f, 2.5f, 0, 0, 0x80FF0000), V(2.5f, 9.5f, 0, 0, 0x80FF0000), V(30.5f, 2.5f, 0, 0, 0x80FF0000),
+          V(30.5f, 9.5f, 0, 0, 0x80FF0000)}},
+        {D3DPT_TRIANGLEFAN,
+         {V(18, 18, 0, 0, 0xFF00FF00), V(4, 12, 0, 0, 0x40000000), V(35, 14, 0, 0, 0xC00000FF),
+          V(30, 28, 0, 0, 0xFFFFFFFF), V(6, 27, 0, 0, 0x10808080), V(4, 12, 0, 0, 0x40000000)}},
+        {D3DPT_TRIANGLELIST,
+         {V(0.3f, 0.2f, 0, 0, 0xFFFFFFFF), V(36.9f, 1.1f, 0, 0, 0xFFFFFFFF), V(0.3f, 0.9f, 0, 0, 0xFFFFFFFF),
+          V(10, -5, 0, 0, 0xFF123456), V(10.4f, 40, 0, 0, 0xFF123456), V(9.9f, 40, 0, 0, 0xFF123456)}},
     };
     for (TargetFormat target : kTargets)
         for (const Blend& b : kBlends)

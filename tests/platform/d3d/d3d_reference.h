@@ -43,9 +43,11 @@ inline void Write(const RenderTarget& t, int x, int y, uint32_t c) {
     if (t.format == TargetFormat::X8R8G8B8)
         reinterpret_cast<uint32_t*>(row)[x] = c & 0xFFFFFFu;
     else if (t.format == TargetFormat::R5G6B5)
-        reinterpret_cast<uint16_t*>(row)[x] = uint16_t(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x1F));
+        reinterpret_cast<uint16_t*>(row)[x] =
+            uint16_t(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x1F));
     else
-        reinterpret_cast<uint16_t*>(row)[x] = uint16_t(((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x1F));
+        reinterpret_cast<uint16_t*>(row)[x] =
+            uint16_t(((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x1F));
 }
 
 inline uint32_t Factor(uint32_t blend, uint32_t s, uint32_t sa) {
@@ -74,14 +76,17 @@ inline void Shade(const RenderTarget& t, const States& st, int x, int y, uint32_
 inline uint32_t Sample(const D3DTexture& tex, float u, float v, bool linear) {
     const int w = tex.Width(), h = tex.Height();
     if (!linear)
-        return tex.Texel(std::clamp(int(std::floor(u * w)), 0, w - 1), std::clamp(int(std::floor(v * h)), 0, h - 1));
+        return tex.Texel(std::clamp(int(std::floor(u * w)), 0, w - 1),
+                         std::clamp(int(std::floor(v * h)), 0, h - 1));
     const float fx = u * w - 0.5f, fy = v * h - 0.5f;
     const float flx = std::floor(fx), fly = std::floor(fy);
-    const uint32_t wx = uint32_t(std::lround((fx - flx) * 256.0f)), wy = uint32_t(std::lround((fy - fly) * 256.0f));
+    const uint32_t wx = uint32_t(std::lround((fx - flx) * 256.0f)),
+                   wy = uint32_t(std::lround((fy - fly) * 256.0f));
     const int x0 = int(flx), y0 = int(fly);
     const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
     const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
-    const uint32_t p00 = tex.Texel(xa, ya), p10 = tex.Texel(xb, ya), p01 = tex.Texel(xa, yb), p11 = tex.Texel(xb, yb);
+    const uint32_t p00 = tex.Texel(xa, ya), p10 = tex.Texel(xb, ya), p01 = tex.Texel(xa, yb),
+                   p11 = tex.Texel(xb, yb);
     uint32_t out = 0;
     for (int s = 0; s < 32; s += 8) {
         const uint32_t top = ((p00 >> s) & 0xFF) * (256 - wx) + ((p10 >> s) & 0xFF) * wx;
@@ -98,7 +103,10 @@ inline uint32_t Combine(uint32_t t, uint32_t d, uint32_t alphaOp, uint32_t color
         out |= (colorOp == D3DTOP_SELECTARG1 ? tc : colorOp == D3DTOP_SELECTARG2 ? dc : Mul255(tc, dc)) << s;
     }
     const uint32_t ta = t >> 24, da = d >> 24;
-    return out | ((alphaOp == D3DTOP_SELECTARG1 ? ta : alphaOp == D3DTOP_SELECTARG2 ? da : Mul255(ta, da)) << 24);
+    return out | ((alphaOp == D3DTOP_SELECTARG1   ? ta
+                   : alphaOp == D3DTOP_SELECTARG2 ? da
+                                                  : Mul255(ta, da))
+                  << 24);
 }
 
 inline uint32_t ToByte(float f) { return f <= 0.0f ? 0 : f >= 255.0f ? 255 : uint32_t(f + 0.5f); }
@@ -123,16 +131,26 @@ inline void Triangle(const RenderTarget& t, const States& st, const D3DTLVERTEX&
         return e;
     };
     const Edge e0 = edge(*b, *c), e1 = edge(*c, a), e2 = edge(a, *b);
-    const int x1 = std::max(st.vx, int(std::max(std::ceil(std::min({double(a.sx), double(b->sx), double(c->sx)})), -1e9)));
-    const int x2 = std::min(st.vx + st.vw - 1, int(std::min(std::floor(std::max({double(a.sx), double(b->sx), double(c->sx)})), 1e9)));
-    const int y1 = std::max(st.vy, int(std::max(std::ceil(std::min({double(a.sy), double(b->sy), double(c->sy)})), -1e9)));
-    const int y2 = std::min(st.vy + st.vh - 1, int(std::min(std::floor(std::max({double(a.sy), double(b->sy), double(c->sy)})), 1e9)));
+    const int x1 = std::max(
+        st.vx, int(std::max(std::ceil(std::min({double(a.sx), double(b->sx), double(c->sx)})), -1e9)));
+    const int x2 =
+        std::min(st.vx + st.vw - 1,
+                 int(std::min(std::floor(std::max({double(a.sx), double(b->sx), double(c->sx)})), 1e9)));
+    const int y1 = std::max(
+        st.vy, int(std::max(std::ceil(std::min({double(a.sy), double(b->sy), double(c->sy)})), -1e9)));
+    const int y2 =
+        std::min(st.vy + st.vh - 1,
+                 int(std::min(std::floor(std::max({double(a.sy), double(b->sy), double(c->sy)})), 1e9)));
     struct I {
         float r, g, b, a, u, v;
     };
     auto unpack = [](const D3DTLVERTEX& v) {
-        return I{float((v.color >> 16) & 0xFF), float((v.color >> 8) & 0xFF), float(v.color & 0xFF),
-                 float(v.color >> 24), v.tu, v.tv};
+        return I{float((v.color >> 16) & 0xFF),
+                 float((v.color >> 8) & 0xFF),
+                 float(v.color & 0xFF),
+                 float(v.color >> 24),
+                 v.tu,
+                 v.tv};
     };
     const I ia = unpack(a), ib = unpack(*b), ic = unpack(*c);
     const bool flat = a.color == b->color && a.color == c->color;
@@ -145,18 +163,21 @@ inline void Triangle(const RenderTarget& t, const States& st, const D3DTLVERTEX&
             const float l0 = float(w0 * inv), l1 = float(w1 * inv), l2 = float(w2 * inv);
             uint32_t color = a.color;
             if (!flat)
-                color = (ToByte(ia.a * l0 + ib.a * l1 + ic.a * l2) << 24) | (ToByte(ia.r * l0 + ib.r * l1 + ic.r * l2) << 16) |
-                        (ToByte(ia.g * l0 + ib.g * l1 + ic.g * l2) << 8) | ToByte(ia.b * l0 + ib.b * l1 + ic.b * l2);
+                color = (ToByte(ia.a * l0 + ib.a * l1 + ic.a * l2) << 24) |
+                        (ToByte(ia.r * l0 + ib.r * l1 + ic.r * l2) << 16) |
+                        (ToByte(ia.g * l0 + ib.g * l1 + ic.g * l2) << 8) |
+                        ToByte(ia.b * l0 + ib.b * l1 + ic.b * l2);
             if (st.texture)
-                color = Combine(Sample(*st.texture, ia.u * l0 + ib.u * l1 + ic.u * l2, ia.v * l0 + ib.v * l1 + ic.v * l2,
-                                       st.linear),
+                color = Combine(Sample(*st.texture, ia.u * l0 + ib.u * l1 + ic.u * l2,
+                                       ia.v * l0 + ib.v * l1 + ic.v * l2, st.linear),
                                 color, st.alphaOp, st.colorOp);
             Shade(t, st, x, y, color);
         }
 }
 
 // Strips, fans and lists of triangles.
-inline void Draw(const RenderTarget& t, const States& st, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, uint32_t n) {
+inline void Draw(const RenderTarget& t, const States& st, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                 uint32_t n) {
     if (type == D3DPT_TRIANGLESTRIP)
         for (uint32_t i = 2; i < n; ++i) Triangle(t, st, v[i - 2], v[i - 1], v[i]);
     else if (type == D3DPT_TRIANGLEFAN)

@@ -14,126 +14,131 @@
 namespace {
 
 TEST(CRand, MatchesTheClassicGenerator) {
-  platform::CSrand(1);
-  // The first draws of the classic generator seeded with 1.
-  const int expected[] = {41, 18467, 6334, 26500, 19169};
-  for (int e : expected) EXPECT_EQ(platform::CRand(), e);
-  platform::CSrand(12345);
-  const int a = platform::CRand();
-  platform::CSrand(12345);
-  EXPECT_EQ(platform::CRand(), a);
-  for (int i = 0; i < 1000; ++i) {
-    const int v = platform::CRand();
-    ASSERT_GE(v, 0);
-    ASSERT_LE(v, platform::kCRandMax);
-  }
+    platform::CSrand(1);
+    // The first draws of the classic generator seeded with 1.
+    const int expected[] = {41, 18467, 6334, 26500, 19169};
+    for (int e : expected) EXPECT_EQ(platform::CRand(), e);
+    platform::CSrand(12345);
+    const int a = platform::CRand();
+    platform::CSrand(12345);
+    EXPECT_EQ(platform::CRand(), a);
+    for (int i = 0; i < 1000; ++i) {
+        const int v = platform::CRand();
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, platform::kCRandMax);
+    }
 }
 
 TEST(Clock, VirtualClockAdvancesOnlyWhenSleeping) {
-  platform::VirtualClock clock;
-  platform::SetClockSource(&clock);
-  const uint32_t t0 = platform::TickCount();
-  EXPECT_EQ(platform::TickCount(), t0);
-  platform::SleepMs(25);
-  EXPECT_EQ(platform::TickCount(), t0 + 25);
-  EXPECT_EQ(platform::PerformanceFrequency(), 1'000'000'000);
-  platform::SetClockSource(nullptr);
-  const uint32_t r0 = platform::TickCount();
-  platform::SleepMs(2);
-  EXPECT_GE(platform::TickCount() - r0, 1u);
+    platform::VirtualClock clock;
+    platform::SetClockSource(&clock);
+    const uint32_t t0 = platform::TickCount();
+    EXPECT_EQ(platform::TickCount(), t0);
+    platform::SleepMs(25);
+    EXPECT_EQ(platform::TickCount(), t0 + 25);
+    EXPECT_EQ(platform::PerformanceFrequency(), 1'000'000'000);
+    platform::SetClockSource(nullptr);
+    const uint32_t r0 = platform::TickCount();
+    platform::SleepMs(2);
+    EXPECT_GE(platform::TickCount() - r0, 1u);
 }
 
 TEST(Codepage, RoundTripsEveryAssignedByte) {
-  for (int b = 1; b < 256; ++b) {
-    const std::string one(1, static_cast<char>(b));
-    EXPECT_EQ(platform::Utf8ToCp1251(platform::Cp1251ToUtf8(one)), one) << b;
-  }
-  EXPECT_EQ(platform::Cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
-  EXPECT_EQ(platform::Cp1251ToUtf8("\xB9"), "\xE2\x84\x96");  // numero sign
-  EXPECT_EQ(platform::Utf8ToCp1251("\xE4\xB8\xAD"), "?");      // no Windows-1251 form
-  EXPECT_EQ(platform::Utf8ToCp1251("a\xC3"), "a?");            // cut sequence
+    for (int b = 1; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(platform::Utf8ToCp1251(platform::Cp1251ToUtf8(one)), one) << b;
+    }
+    EXPECT_EQ(platform::Cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"),
+              "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+    EXPECT_EQ(platform::Cp1251ToUtf8("\xB9"), "\xE2\x84\x96");  // numero sign
+    EXPECT_EQ(platform::Utf8ToCp1251("\xE4\xB8\xAD"), "?");     // no Windows-1251 form
+    EXPECT_EQ(platform::Utf8ToCp1251("a\xC3"), "a?");           // cut sequence
 }
 
 TEST(Files, BothSeparatorsAndCaseFoldedNames) {
-  const std::string dir = kandrel::test::MakeTempDir();
-  std::filesystem::create_directories(dir + "/Data/Sub");
-  kandrel::test::WriteFileBytes(dir + "/Data/Sub/File.TXT", "x");
-  EXPECT_TRUE(platform::FileExists(dir + "\\data\\sub\\file.txt"));
-  EXPECT_EQ(platform::NativePath(dir + "\\data\\SUB\\file.txt"), dir + "/Data/Sub/File.TXT");
-  // A new name under a case-folded folder keeps its own spelling.
-  EXPECT_EQ(platform::NativePath(dir + "/data/new.bin"), dir + "/Data/new.bin");
-  EXPECT_FALSE(platform::FileExists(dir + "/data/missing"));
+    const std::string dir = kandrel::test::MakeTempDir();
+    std::filesystem::create_directories(dir + "/Data/Sub");
+    kandrel::test::WriteFileBytes(dir + "/Data/Sub/File.TXT", "x");
+    EXPECT_TRUE(platform::FileExists(dir + "\\data\\sub\\file.txt"));
+    EXPECT_EQ(platform::NativePath(dir + "\\data\\SUB\\file.txt"), dir + "/Data/Sub/File.TXT");
+    // A new name under a case-folded folder keeps its own spelling.
+    EXPECT_EQ(platform::NativePath(dir + "/data/new.bin"), dir + "/Data/new.bin");
+    EXPECT_FALSE(platform::FileExists(dir + "/data/missing"));
 }
 
 TEST(Files, WriterExcludesOtherWritersAndRenameButNotReaders) {
-  const std::string dir = kandrel::test::MakeTempDir();
-  const std::string path = dir + "/app.log";
-  platform::NativeFile writer;
-  ASSERT_TRUE(writer.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateOrReplace, true));
-  ASSERT_EQ(writer.Write("abc", 3), 3);
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/app.log";
+    platform::NativeFile writer;
+    ASSERT_TRUE(
+        writer.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateOrReplace, true));
+    ASSERT_EQ(writer.Write("abc", 3), 3);
 
-  platform::NativeFile second;
-  EXPECT_FALSE(second.Open(path, platform::FileAccess::Write, platform::FileCreation::OpenOrCreate, false));
-  EXPECT_TRUE(platform::IsWriteLocked(path));
-  EXPECT_FALSE(platform::RenameFile(path, dir + "/app.prev.log"));
+    platform::NativeFile second;
+    EXPECT_FALSE(second.Open(path, platform::FileAccess::Write, platform::FileCreation::OpenOrCreate, false));
+    EXPECT_TRUE(platform::IsWriteLocked(path));
+    EXPECT_FALSE(platform::RenameFile(path, dir + "/app.prev.log"));
 
-  platform::NativeFile reader;
-  ASSERT_TRUE(reader.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting, false));
-  char buf[4] = {};
-  EXPECT_EQ(reader.Read(buf, 3), 3);
-  EXPECT_STREQ(buf, "abc");
+    platform::NativeFile reader;
+    ASSERT_TRUE(reader.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting, false));
+    char buf[4] = {};
+    EXPECT_EQ(reader.Read(buf, 3), 3);
+    EXPECT_STREQ(buf, "abc");
 
-  writer.Close();
-  EXPECT_FALSE(platform::IsWriteLocked(path));
-  EXPECT_TRUE(platform::RenameFile(path, dir + "/app.prev.log"));
+    writer.Close();
+    EXPECT_FALSE(platform::IsWriteLocked(path));
+    EXPECT_TRUE(platform::RenameFile(path, dir + "/app.prev.log"));
 }
 
 TEST(Files, TruncationWaitsForTheLock) {
-  const std::string dir = kandrel::test::MakeTempDir();
-  const std::string path = dir + "/held.txt";
-  platform::NativeFile writer;
-  ASSERT_TRUE(writer.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateOrReplace, true));
-  writer.Write("keep", 4);
-  platform::NativeFile other;
-  EXPECT_FALSE(other.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateOrReplace, true));
-  EXPECT_EQ(platform::FileSize(path), 4);
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/held.txt";
+    platform::NativeFile writer;
+    ASSERT_TRUE(
+        writer.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateOrReplace, true));
+    writer.Write("keep", 4);
+    platform::NativeFile other;
+    EXPECT_FALSE(
+        other.Open(path, platform::FileAccess::Write, platform::FileCreation::CreateOrReplace, true));
+    EXPECT_EQ(platform::FileSize(path), 4);
 }
 
 TEST(Files, AtomicWriteReplacesWholeFile) {
-  const std::string dir = kandrel::test::MakeTempDir();
-  const std::string path = dir + "/save.dat";
-  ASSERT_TRUE(platform::WriteFileAtomically(path, "first"));
-  ASSERT_TRUE(platform::WriteFileAtomically(path, "2nd"));
-  std::string back;
-  ASSERT_TRUE(platform::ReadWholeFile(path, back));
-  EXPECT_EQ(back, "2nd");
-  std::vector<platform::DirEntry> entries;
-  ASSERT_TRUE(platform::ListDirectory(dir, entries));
-  EXPECT_EQ(entries.size(), 1u);  // no temporary left behind
-  EXPECT_FALSE(platform::WriteFileAtomically(dir + "/no/such/folder/x", "y"));
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/save.dat";
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "first"));
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "2nd"));
+    std::string back;
+    ASSERT_TRUE(platform::ReadWholeFile(path, back));
+    EXPECT_EQ(back, "2nd");
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDirectory(dir, entries));
+    EXPECT_EQ(entries.size(), 1u);  // no temporary left behind
+    EXPECT_FALSE(platform::WriteFileAtomically(dir + "/no/such/folder/x", "y"));
 }
 
 TEST(Folders, FollowTheEnvironment) {
-  EXPECT_EQ(platform::UserAppDataFolder(), kandrel::test::TempRoot() + "/config");
-  EXPECT_EQ(platform::SharedAppDataFolder(), kandrel::test::TempRoot() + "/data");
-  EXPECT_EQ(platform::TempFolder(), kandrel::test::TempRoot() + "/tmp/");
-  EXPECT_FALSE(platform::ProgramPath().empty());
-  EXPECT_TRUE(platform::IsDirectory(platform::ProgramFolder()));
+    EXPECT_EQ(platform::UserAppDataFolder(), kandrel::test::TempRoot() + "/config");
+    EXPECT_EQ(platform::SharedAppDataFolder(), kandrel::test::TempRoot() + "/data");
+    EXPECT_EQ(platform::TempFolder(), kandrel::test::TempRoot() + "/tmp/");
+    EXPECT_FALSE(platform::ProgramPath().empty());
+    EXPECT_TRUE(platform::IsDirectory(platform::ProgramFolder()));
 }
 
 TEST(MessageBox, ResponderAnswersAndDefaultsFollowTheStyle) {
-  EXPECT_EQ(platform::DefaultMessageBoxAnswer(platform::MB_OK), platform::IDOK);
-  EXPECT_EQ(platform::DefaultMessageBoxAnswer(platform::MB_ABORTRETRYIGNORE), platform::IDABORT);
-  EXPECT_EQ(platform::DefaultMessageBoxAnswer(platform::MB_YESNO | platform::MB_DEFBUTTON2), platform::IDNO);
-  std::string seen;
-  platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& r) {
-    seen = r.caption + ":" + r.text;
-    return platform::IDRETRY;
-  });
-  EXPECT_EQ(platform::ShowMessageBox("body", "title", platform::MB_RETRYCANCEL), platform::IDRETRY);
-  EXPECT_EQ(seen, "title:body");
-  platform::SetMessageBoxHandler(nullptr);
-  EXPECT_EQ(platform::ShowMessageBox("b", "t", platform::MB_YESNOCANCEL), platform::IDYES);
+    EXPECT_EQ(platform::DefaultMessageBoxAnswer(platform::MB_OK), platform::IDOK);
+    EXPECT_EQ(platform::DefaultMessageBoxAnswer(platform::MB_ABORTRETRYIGNORE), platform::IDABORT);
+    EXPECT_EQ(platform::DefaultMessageBoxAnswer(platform::MB_YESNO | platform::MB_DEFBUTTON2),
+              platform::IDNO);
+    std::string seen;
+    platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& r) {
+        seen = r.caption + ":" + r.text;
+        return platform::IDRETRY;
+    });
+    EXPECT_EQ(platform::ShowMessageBox("body", "title", platform::MB_RETRYCANCEL), platform::IDRETRY);
+    EXPECT_EQ(seen, "title:body");
+    platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(platform::ShowMessageBox("b", "t", platform::MB_YESNOCANCEL), platform::IDYES);
 }
 
 }  // namespace
