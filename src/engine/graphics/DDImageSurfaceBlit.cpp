@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/graphics/DDImage.h"
 #include "platform/system/dxresult.h"
 #include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/LineWalk.h"
+#include "engine/graphics/RunWalk.h"
+#include "engine/graphics/SurfaceRows.h"
 
 namespace Plinth {
 
@@ -240,36 +243,115 @@ void Line(const Target<P>& t, const Forms<P>& F, double x1, double y1, double x2
     WalkLine(x1, y1, x2, y2, !additive || Forms<P>::k16, plot);
 }
 
+// Walks source row `sy` across `s` run by run: runs whose first word does not `show` are skipped,
+// the others go to `draw(i, n)`, i counted from the rectangle's left.
+template <class Shows, class Draw>
+void ForEachShownRun(const Source& src, const uint8_t* runs, int sy, const Rect& s, Shows shows, Draw draw) {
+    int i = 0;
+    while (i < s.mWidth) {
+        const int sx = s.mX + i;
+        int n = runs ? runs[size_t(sy) * size_t(src.width) + size_t(sx)] : 1;
+        n = std::clamp(n, 1, s.mWidth - i);
+        if (shows(src.At(sx, sy))) draw(i, n);
+        i += n;
+    }
+}
+
+bool Shows(uint32_t word) { return (word >> 24) != 0; }
+bool HasColour(uint32_t word) { return (word & 0xFFFFFF) != 0; }
+
+// Whether a 32-bit format's fields are whole bytes with green in the middle one: the row kernels'
+// layout (the red and blue fields may change places).
+bool ByteLayout(const Format& f) {
+    const bool redHigh = f.m[0] == 0xFF0000 && f.m[2] == 0xFF;
+    const bool blueHigh = f.m[0] == 0xFF && f.m[2] == 0xFF0000;
+    return f.m[1] == 0xFF00 && (redHigh || blueHigh);
+}
+
+SurfaceRows::ByteTint ByteTintOf(const Format& f, const Tint& t) {
+    SurfaceRows::ByteTint b{{0, 0, 0, 0}, t.A};
+    for (int i = 0; i < 3; ++i) b.colour[f.s[i] / 8] = uint16_t(t.C[i]);
+    return b;
+}
+
+// The source row of a blit as plain words, left to right as it lands: read in place where it can
+// be, else gathered (through the palette, or from the right end when mirrored) into `buffer`.
+const uint32_t* SourceRow(const Source& src, int sy, const Rect& s, bool mirrored,
+                          std::vector<uint32_t>& buffer) {
+    if (!src.indices && !mirrored) return src.words + size_t(sy) * size_t(src.width) + size_t(s.mX);
+    buffer.resize(size_t(s.mWidth));
+    for (int i = 0; i < s.mWidth; ++i)
+        buffer[size_t(i)] = src.At(mirrored ? s.mX + s.mWidth - 1 - i : s.mX + i, sy);
+    return buffer.data();
+}
+
+// A row without translucent pixels: copied whole, or word by word past the clear ones.
+template <class P>
+void CopyRow(P* out, const uint32_t* in, int n, bool transparent) {
+    if (!transparent) {
+        if constexpr (sizeof(P) == 4)
+            std::memcpy(out, in, size_t(n) * 4);
+        else
+            for (int i = 0; i < n; ++i) out[i] = P(in[i]);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        if (in[i] > 0x00FFFFFF) out[i] = P(in[i]);
+}
+
+// The byte-layout rows of the normal and additive blits, through the row kernels.
+void KernelBlit(const Target<uint32_t>& t, const Format& f, const Source& src, const uint8_t* runs, int x,
+                int y, const Rect& s, const Color& color, bool mirrored, bool additive) {
+    const Tint tint(color);
+    const SurfaceRows::ByteTint bytes = ByteTintOf(f, tint);
+    auto kernel = [&](uint32_t* out, const uint32_t* in, int n) {
+        if (additive)
+            tint.white ? SurfaceRows::Add(out, in, n) : SurfaceRows::TintedAdd(out, in, n, bytes);
+        else
+            tint.white ? SurfaceRows::Over(out, in, n) : SurfaceRows::TintedOver(out, in, n, bytes);
+    };
+    // Additive runs class by colour: those without are skipped, none is copied.
+    auto kind = [&](uint32_t word) {
+        if (additive) return HasColour(word) ? RunKind::Blend : RunKind::Skip;
+        const RunKind k = ByAlpha(word);
+        return k == RunKind::Copy && !tint.white ? RunKind::Blend : k;
+    };
+    thread_local std::vector<uint32_t> buffer;
+    for (int row = 0; row < s.mHeight; ++row) {
+        const int sy = s.mY + row;
+        const uint32_t* in = SourceRow(src, sy, s, mirrored, buffer);
+        uint32_t* out = t.Row(y + row) + x;
+        // Mirrored rows run the other way from their run bytes.
+        if (runs && !mirrored && s.mWidth >= kWideRow)
+            WalkRuns(in, runs + size_t(sy) * size_t(src.width) + size_t(s.mX), s.mWidth, kind, kernel, out);
+        else
+            kernel(out, in, s.mWidth);
+    }
+}
+
 // The run path of the plain blit (and, written leftwards, of the mirrored one).
 template <class P>
 void RunBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uint8_t* runs, int x, int y,
              const Rect& s, const Color& color, bool mirrored) {
+    if constexpr (!Forms<P>::k16) {
+        if (ByteLayout(F.f)) return KernelBlit(t, F.f, src, runs, x, y, s, color, mirrored, false);
+    }
     const Tint tint(color);
     for (int row = 0; row < s.mHeight; ++row) {
         P* out = t.Row(y + row);
         const int sy = s.mY + row;
-        int i = 0;
-        while (i < s.mWidth) {
+        ForEachShownRun(src, runs, sy, s, Shows, [&](int i, int n) {
             const int sx = s.mX + i;
-            const uint32_t first = src.At(sx, sy);
-            int n = runs ? runs[size_t(sy) * size_t(src.width) + size_t(sx)] : 1;
-            n = std::clamp(n, 1, s.mWidth - i);
-            const uint32_t a = first >> 24;
-            if (a == 0) {
-                i += n;
-                continue;
-            }
+            const uint32_t a = src.At(sx, sy) >> 24;
             if (a >= 255 && tint.white && !mirrored && !src.indices) {
                 // An opaque run is the display copy's words as they stand.
                 const uint32_t* from = src.words + size_t(sy) * size_t(src.width) + size_t(sx);
                 std::copy(from, from + n, out + x + i);
-                i += n;
-                continue;
+                return;
             }
-            for (int j = 0; j < n; ++j, ++i) {
-                const int dx = mirrored ? x + s.mWidth - 1 - i : x + i;
-                P& d = out[dx];
-                const uint32_t S = src.At(s.mX + i, sy);
+            for (int j = i; j < i + n; ++j) {
+                P& d = out[mirrored ? x + s.mWidth - 1 - j : x + j];
+                const uint32_t S = src.At(s.mX + j, sy);
                 if (tint.white)
                     d = a >= 255 ? P(S) : P(F.Over(S, d));
                 else if (a >= 255 && tint.A >= 255)
@@ -277,32 +359,27 @@ void RunBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uin
                 else
                     d = P(F.TintedOver(S, d, tint));
             }
-        }
+        });
     }
 }
 
 template <class P>
 void AdditiveBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uint8_t* runs, int x, int y,
                   const Rect& s, const Color& color, bool mirrored) {
+    if constexpr (!Forms<P>::k16) {
+        if (ByteLayout(F.f)) return KernelBlit(t, F.f, src, runs, x, y, s, color, mirrored, true);
+    }
     const Tint tint(color);
     for (int row = 0; row < s.mHeight; ++row) {
         P* out = t.Row(y + row);
         const int sy = s.mY + row;
-        int i = 0;
-        while (i < s.mWidth) {
-            const int sx = s.mX + i;
-            int n = runs ? runs[size_t(sy) * size_t(src.width) + size_t(sx)] : 1;
-            n = std::clamp(n, 1, s.mWidth - i);
-            if ((src.At(sx, sy) & 0xFFFFFF) == 0) {
-                i += n;
-                continue;
-            }
-            for (int j = 0; j < n; ++j, ++i) {
-                P& d = out[mirrored ? x + s.mWidth - 1 - i : x + i];
-                const uint32_t S = src.At(s.mX + i, sy);
+        ForEachShownRun(src, runs, sy, s, HasColour, [&](int i, int n) {
+            for (int j = i; j < i + n; ++j) {
+                P& d = out[mirrored ? x + s.mWidth - 1 - j : x + j];
+                const uint32_t S = src.At(s.mX + j, sy);
                 d = tint.white ? P(F.Add(S, d)) : P(F.TintedAdd(S, d, tint));
             }
-        }
+        });
     }
 }
 
@@ -497,14 +574,10 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
         if (!ViewOf(src, mDisplay, view)) return;
         const bool transparent = src->mHasTransparent;
         OnLockedSurface(*this, [&](auto t, auto) {
-            using P = std::remove_pointer_t<decltype(t.Row(0))>;
-            for (int row = 0; row < s.mHeight; ++row) {
-                P* out = t.Row(y + row) + x;
-                for (int i = 0; i < s.mWidth; ++i) {
-                    const uint32_t S = view.At(s.mX + i, s.mY + row);
-                    if (!transparent || S > 0x00FFFFFF) out[i] = P(S);
-                }
-            }
+            std::vector<uint32_t> buffer;
+            for (int row = 0; row < s.mHeight; ++row)
+                CopyRow(t.Row(y + row) + x, SourceRow(view, s.mY + row, s, false, buffer), s.mWidth,
+                        transparent);
         });
         return;
     }

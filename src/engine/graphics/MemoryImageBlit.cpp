@@ -12,6 +12,7 @@
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/LineWalk.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/RunWalk.h"
 #include "engine/graphics/TriangleRaster.h"
 #include "engine/util/Matrix.h"
 
@@ -310,38 +311,6 @@ void AdditiveRowFor(bool tinted, bool translucent, uint32_t* out, const uint32_t
         translucent ? AdditiveRow<false, true>(out, in, n, t) : AdditiveRow<false, false>(out, in, n, t);
 }
 
-// Runs at least this long are skipped or copied whole; shorter ones join the segment around them,
-// which the row kernel takes four pixels at a time.
-constexpr int kLongRun = 32;
-constexpr int kWideRow = 256;
-
-// Splits a source row by its run bytes into long clear runs to skip, long opaque runs to copy
-// and the segments between them, which `blend` handles.
-template <class BlendSegment>
-void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, BlendSegment blend, uint32_t* out) {
-    auto isLong = [&](int at, int n) {
-        const uint32_t a = in[at] >> 24;
-        return (a == 0 || a == 255) && (n >= kLongRun || (a == 0 && at + n == width));
-    };
-    int i = 0;
-    while (i < width) {
-        const int n = std::min<int>(runs[i], width - i);
-        if (isLong(i, n)) {
-            if (in[i] >> 24) std::memcpy(out + i, in + i, size_t(n) * 4);
-            i += n;
-            continue;
-        }
-        int j = i + n;
-        while (j < width) {
-            const int m = std::min<int>(runs[j], width - j);
-            if (isLong(j, m)) break;
-            j += m;
-        }
-        blend(out + i, in + i, j - i);
-        i = j;
-    }
-}
-
 }  // namespace
 
 void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& tint, int mode) {
@@ -398,7 +367,7 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
             // Wide rows are split by their run bytes: long clear runs are skipped and long opaque
             // ones copied; a sprite's short runs go faster through the kernel in one piece.
             if (d.mWidth >= kWideRow)
-                WalkRuns(in, rowRuns, d.mWidth, OverOpaqueRow, out);
+                WalkRuns(in, rowRuns, d.mWidth, ByAlpha, OverOpaqueRow, out);
             else
                 OverOpaqueRow(out, in, d.mWidth);
         }
