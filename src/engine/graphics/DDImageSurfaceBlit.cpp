@@ -14,6 +14,7 @@
 #include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/LineWalk.h"
+#include "engine/graphics/RotatedBounds.h"
 #include "engine/graphics/RunWalk.h"
 #include "engine/graphics/SurfaceRows.h"
 
@@ -414,24 +415,6 @@ void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, co
     }
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-// Narrows [lo, hi] to the steps k for which value + k * step lies in [min, max].
-void LimitSteps(int64_t value, int64_t step, int64_t min, int64_t max, int64_t& lo, int64_t& hi) {
-    if (step == 0) {
-        if (value < min || value > max) hi = lo - 1;
-        return;
-    }
-    const int64_t a = step > 0 ? -FloorDiv(value - min, step) : -FloorDiv(max - value, -step);
-    const int64_t b = step > 0 ? FloorDiv(max - value, step) : FloorDiv(value - min, -step);
-    lo = std::max(lo, a);
-    hi = std::min(hi, b);
-}
-
 // The rotated blit's per-pixel sums: four bilinear texels weighted by coverage, written in the
 // surface's format.
 template <class P>
@@ -662,48 +645,21 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRec
     }
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
-    const double c = std::cos(angle), s = std::sin(angle);
-    double minX = 1e7, minY = 1e7, maxX = -1e7, maxY = -1e7;
-    const double corners[4][2] = {{0, 0},
-                                  {double(sourceRect.mWidth), 0},
-                                  {0, double(sourceRect.mHeight)},
-                                  {double(sourceRect.mWidth), double(sourceRect.mHeight)}};
-    for (auto& k : corners) {
-        const double px = k[0] - centerX, py = k[1] - centerY;
-        const double X = x + centerX + px * c + py * s, Y = y + centerY - px * s + py * c;
-        minX = std::min(minX, X);
-        maxX = std::max(maxX, X);
-        minY = std::min(minY, Y);
-        maxY = std::max(maxY, Y);
-    }
-    const int left = int(std::floor(minX)), top = int(std::floor(minY));
-    const Rect area = Rect(left, top, int(std::floor(maxX)) + 1 - left, int(std::floor(maxY)) + 1 - top)
-                          .Intersection(clip)
-                          .Intersection(Rect(0, 0, mWidth, mHeight));
-    if (area.IsEmpty()) return;
-    // Keep every sample and its right and lower neighbours inside the source.
-    const int loX = std::max(0, -sourceRect.mX), loY = std::max(0, -sourceRect.mY);
-    const int hiX = std::min(sourceRect.mWidth, src->mWidth - sourceRect.mX);
-    const int hiY = std::min(sourceRect.mHeight, src->mHeight - sourceRect.mY);
-    const int64_t uMin = int64_t(loX) << 16, uMax = (int64_t(hiX) << 16) - 0x27FFF;
-    const int64_t vMin = int64_t(loY) << 16, vMax = (int64_t(hiY) << 16) - 0x17FFF;
-    if (uMax < uMin || vMax < vMin) return;
+    const RotatedBounds bounds(x, y, sourceRect, src->mWidth, src->mHeight, clip, Rect(0, 0, mWidth, mHeight),
+                               angle, centerX, centerY);
+    if (bounds.Empty()) return;
+    const Rect& area = bounds.Area();
+    const int64_t du = bounds.Du(), dv = bounds.Dv();
     const bool byIndex = src->HasPaletteForm();
     const uint32_t* pixels = byIndex ? nullptr : src->GetPixels();
     if (!byIndex && !pixels) return;
-    const int64_t du = int64_t(c * 65536), dv = int64_t(s * 65536);
     const Tint tint(color);
     OnLockedSurface(*this, [&](auto t, auto F) {
         for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
-            const double dx = area.mX - x - centerX, dy = Y - y - centerY;
-            const int64_t u0 = int64_t((dx * c - dy * s + centerX) * 65536);
-            const int64_t v0 = int64_t((dy * c + dx * s + centerY) * 65536);
-            int64_t first = 0, last = area.mWidth - 1;
-            LimitSteps(u0, du, uMin, uMax, first, last);
-            LimitSteps(v0, dv, vMin, vMax, first, last);
-            if (first > last) continue;
-            RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u0 + first * du, v0 + first * dv, du,
-                        dv, *src, pixels, src->PeekPalette(), src->PeekIndices(), sourceRect, F, tint, mode);
+            int64_t first, last, u, v;
+            if (!bounds.Row(Y, first, last, u, v)) continue;
+            RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u, v, du, dv, *src, pixels,
+                        src->PeekPalette(), src->PeekIndices(), sourceRect, F, tint, mode);
         }
     });
     FreeSoftwareCopies();

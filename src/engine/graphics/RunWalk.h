@@ -18,7 +18,8 @@ constexpr int kWideRow = 256;
 // runs to skip or copy and the segments between them, which `blend(out, in, n)` takes. A run to
 // skip that ends the row is skipped however short. `kind(word)` classes a run by its first word.
 template <class Kind, class BlendSegment>
-void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, Kind kind, BlendSegment blend, uint32_t* out) {
+void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, Kind kind, BlendSegment blend,
+              uint32_t* out) {
     auto whole = [&](int at, int n) -> RunKind {
         const RunKind k = kind(in[at]);
         if (k == RunKind::Blend) return k;

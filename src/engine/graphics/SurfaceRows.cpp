@@ -76,7 +76,8 @@ inline __m128i Mix2(__m128i s16, __m128i d16, __m128i k, __m128i c) {
 inline __m128i Keep2(__m128i s16, __m128i tintAlpha, bool opaqueTint) {
     const __m128i a = SpreadAlpha(s16);
     const __m128i x = _mm_mullo_epi16(a, tintAlpha);
-    const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    const __m128i q =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
     const __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), q);
     return opaqueTint ? _mm_andnot_si128(_mm_cmpeq_epi16(a, _mm_set1_epi16(255)), k) : k;
 }
@@ -105,8 +106,9 @@ void Over(uint32_t* out, const uint32_t* in, int n) {
         }
         const __m128i d = Load(out + i);
         const __m128i dc = _mm_and_si128(d, _mm_set1_epi32(kColourBytes));
-        const __m128i faded = _mm_packus_epi16(Fade2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dc, zero)),
-                                               Fade2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dc, zero)));
+        const __m128i faded =
+            _mm_packus_epi16(Fade2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dc, zero)),
+                             Fade2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dc, zero)));
         const __m128i blended = _mm_add_epi32(s, faded);
         Store(out + i, Select(clear, d, Select(opaque, s, blended)));
     }
@@ -164,7 +166,8 @@ void TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
         if (All(none)) continue;
         const __m128i d = Load(out + i);
         auto two = [&](__m128i s16) { return _mm_srli_epi16(_mm_mullo_epi16(s16, colour), 8); };
-        const __m128i adds = _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero)), two(_mm_unpackhi_epi8(s, zero)));
+        const __m128i adds =
+            _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero)), two(_mm_unpackhi_epi8(s, zero)));
         Store(out + i, Select(none, d, _mm_adds_epu8(_mm_and_si128(d, colourBytes), adds)));
     }
 #endif

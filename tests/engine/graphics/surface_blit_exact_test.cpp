@@ -94,7 +94,8 @@ protected:
                 const size_t at = size_t(sy) * size_t(source.mWidth) + size_t(sx);
                 const uint32_t s = indices ? words[indices[at]] : words[at];
                 uint32_t& d = expected[size_t(dy * w + dx)];
-                d = c.mode ? surfaceref::Additive(layout, s, d, tint) : surfaceref::Normal(layout, s, d, tint);
+                d = c.mode ? surfaceref::Additive(layout, s, d, tint)
+                           : surfaceref::Normal(layout, s, d, tint);
             }
 
         if (c.mode == 0 && !c.mirrored) dest.SurfaceBlit(&source, x, y, from, c.tint);
@@ -107,8 +108,8 @@ protected:
                 const uint32_t got = dest.PeekSurface()->PixelAt(i, j);
                 if (got != expected[size_t(j * w + i)]) {
                     ++wrong;
-                    ADD_FAILURE() << c.what << " at " << i << "," << j << " from " << x << "," << y << ": got "
-                                  << std::hex << got << " want " << expected[size_t(j * w + i)];
+                    ADD_FAILURE() << c.what << " at " << i << "," << j << " from " << x << "," << y
+                                  << ": got " << std::hex << got << " want " << expected[size_t(j * w + i)];
                 }
             }
     }
@@ -141,8 +142,10 @@ TEST_P(SurfaceBlitExactTest, EveryBlendMatchesThePixelForm) {
         const struct {
             int x, y;
             Rect from;
-        } placements[] = {{5, 3, Rect(0, 0, w, h)},     {-7, -2, Rect(0, 0, w, h)},
-                          {W - w + 9, 4, Rect(2, 1, w - 3, h - 1)}, {1, 2, Rect(-3, -1, w + 5, h + 4)},
+        } placements[] = {{5, 3, Rect(0, 0, w, h)},
+                          {-7, -2, Rect(0, 0, w, h)},
+                          {W - w + 9, 4, Rect(2, 1, w - 3, h - 1)},
+                          {1, 2, Rect(-3, -1, w + 5, h + 4)},
                           {3, H - 2, Rect(0, 0, w, h)}};
         for (const Case& c : kCases)
             for (const auto& p : placements) Check(c, source, W, H, p.x, p.y, p.from, rng);
