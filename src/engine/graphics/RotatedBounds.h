@@ -14,8 +14,8 @@ class RotatedBounds {
 public:
     // The source rectangle turned by `angle` about (centerX, centerY) and placed at (x, y); the area
     // is cut to `clip` and to the destination `dest`.
-    RotatedBounds(float x, float y, const Rect& sourceRect, int sourceWidth, int sourceHeight, const Rect& clip,
-                  const Rect& dest, double angle, float centerX, float centerY)
+    RotatedBounds(float x, float y, const Rect& sourceRect, int sourceWidth, int sourceHeight,
+                  const Rect& clip, const Rect& dest, double angle, float centerX, float centerY)
         : mX(x), mY(y), mCenterX(centerX), mCenterY(centerY), mCos(std::cos(angle)), mSin(std::sin(angle)) {
         double minX = kFar, minY = kFar, maxX = -kFar, maxY = -kFar;
         const double corners[4][2] = {{0, 0},
