@@ -64,16 +64,20 @@ void Ours(benchmark::State& state, bool sixteen, Draw draw) {
     auto turned = Make(Disc(kTurned), kTurned, kTurned);
     for (auto _ : state) {
         switch (draw) {
-        case Draw::Copy: screen->Blit(background.get(), 0, 0, all, Color::White, 0); break;
-        case Draw::QuickOpaque: screen->BlitStretched(opaque.get(), all, small, all, Color::White, 0, true); break;
-        case Draw::QuickAlpha:
-            screen->BlitStretched(translucent.get(), all, small, all, Color::White, 0, true);
-            break;
-        case Draw::Smooth: screen->BlitStretched(opaque.get(), all, small, all, Color::White, 0, false); break;
-        case Draw::Rotated:
-            screen->BlitRotated(turned.get(), 336, 236, Rect(0, 0, kTurned, kTurned), all, Color::White, 0, kAngle,
-                                kTurned / 2, kTurned / 2);
-            break;
+            case Draw::Copy: screen->Blit(background.get(), 0, 0, all, Color::White, 0); break;
+            case Draw::QuickOpaque:
+                screen->BlitStretched(opaque.get(), all, small, all, Color::White, 0, true);
+                break;
+            case Draw::QuickAlpha:
+                screen->BlitStretched(translucent.get(), all, small, all, Color::White, 0, true);
+                break;
+            case Draw::Smooth:
+                screen->BlitStretched(opaque.get(), all, small, all, Color::White, 0, false);
+                break;
+            case Draw::Rotated:
+                screen->BlitRotated(turned.get(), 336, 236, Rect(0, 0, kTurned, kTurned), all, Color::White,
+                                    0, kAngle, kTurned / 2, kTurned / 2);
+                break;
         }
     }
 }
@@ -109,7 +113,8 @@ void Pixman(benchmark::State& state, bool sixteen, Draw draw) {
         pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(-400), pixman_int_to_fixed(-300));
         pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(kAngle)),
                                 pixman_double_to_fixed(std::sin(kAngle)));
-        pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(kTurned / 2), pixman_int_to_fixed(kTurned / 2));
+        pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(kTurned / 2),
+                                   pixman_int_to_fixed(kTurned / 2));
     } else if (draw != Draw::Copy) {
         pixman_transform_init_scale(&t, pixman_double_to_fixed(double(w) / kWidth),
                                     pixman_double_to_fixed(double(h) / kHeight));
@@ -127,10 +132,10 @@ void Pixman(benchmark::State& state, bool sixteen, Draw draw) {
     pixman_image_unref(dst);
 }
 
-#define BOTH(name, draw)                                                                           \
-    BENCHMARK_CAPTURE(Ours, name##565, true, draw)->Unit(benchmark::kMicrosecond);                 \
-    BENCHMARK_CAPTURE(Pixman, name##565, true, draw)->Unit(benchmark::kMicrosecond);               \
-    BENCHMARK_CAPTURE(Ours, name##888, false, draw)->Unit(benchmark::kMicrosecond);                \
+#define BOTH(name, draw)                                                             \
+    BENCHMARK_CAPTURE(Ours, name##565, true, draw)->Unit(benchmark::kMicrosecond);   \
+    BENCHMARK_CAPTURE(Pixman, name##565, true, draw)->Unit(benchmark::kMicrosecond); \
+    BENCHMARK_CAPTURE(Ours, name##888, false, draw)->Unit(benchmark::kMicrosecond);  \
     BENCHMARK_CAPTURE(Pixman, name##888, false, draw)->Unit(benchmark::kMicrosecond)
 
 BOTH(Copy, Draw::Copy);

@@ -384,7 +384,21 @@ void AdditiveBlit(const Target<P>& t, const Forms<P>& F, const Source& src, cons
     }
 }
 
-// Nearest-pixel stretch in 16.16 steps; `mirrored` writes each row from its right end.
+// Source words over a row without a tint: clear ones leave the destination, and a source known
+// to be opaque throughout is copied.
+template <class P>
+void OverRow(P* out, const uint32_t* in, int n, const Forms<P>& F, bool opaque) {
+    if (opaque) return CopyRow(out, in, n, false);
+    if constexpr (!Forms<P>::k16) {
+        if (ByteLayout(F.f)) return SurfaceRows::Over(out, in, n);
+    }
+    for (int i = 0; i < n; ++i)
+        if (in[i] >> 24) out[i] = P(F.Over(in[i], out[i]));
+}
+
+// Nearest-pixel stretch in 16.16 steps; `mirrored` writes each row from its right end. Each
+// row's source words are gathered in landing order through a column table made once (and kept
+// while the source row repeats), then blended as a row.
 template <class P>
 void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, const Rect& cd, double sx,
                     double sy, double sw, double sh, const Color& color, int mode, bool mirrored) {
@@ -393,21 +407,34 @@ void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, co
     const int64_t stepY = int64_t(sh * 65536.0 / cd.mHeight);
     int64_t py = int64_t(sy * 65536.0);
     const int64_t startX = int64_t(sx * 65536.0);
+    const int n = cd.mWidth;
+    thread_local std::vector<int> columns;
+    thread_local std::vector<uint32_t> words;
+    columns.resize(size_t(n));
+    words.resize(size_t(n));
+    int64_t px = startX;
+    for (int i = 0; i < n; ++i, px += stepX)
+        columns[size_t(mirrored ? n - 1 - i : i)] = std::clamp(int(px >> 16), 0, src.width - 1);
+    // Opaque pixels blend to their own words: a source without alpha is copied.
+    const bool opaque = !src.image->mHasTranslucent && !src.image->mHasTransparent;
+    int gathered = -1;
     for (int row = 0; row < cd.mHeight; ++row, py += stepY) {
         const int srow = std::clamp(int(py >> 16), 0, src.height - 1);
-        P* out = t.Row(cd.mY + row);
-        int64_t px = startX;
-        for (int i = 0; i < cd.mWidth; ++i, px += stepX) {
-            const int scol = std::clamp(int(px >> 16), 0, src.width - 1);
-            const uint32_t S = src.At(scol, srow);
-            P& d = out[mirrored ? cd.mX + cd.mWidth - 1 - i : cd.mX + i];
-            const uint32_t a = S >> 24;
+        if (srow != gathered) {
+            for (int i = 0; i < n; ++i) words[size_t(i)] = src.At(columns[size_t(i)], srow);
+            gathered = srow;
+        }
+        P* out = t.Row(cd.mY + row) + cd.mX;
+        const uint32_t* in = words.data();
+        if (mode == DRAWMODE_NORMAL && tint.white) {
+            OverRow(out, in, n, F, opaque);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const uint32_t S = in[i];
+            P& d = out[i];
             if (mode == DRAWMODE_NORMAL) {
-                if (tint.white) {
-                    if (a >= 1) d = P(F.Over(S, d));
-                } else if (a * tint.A / 255 >= 1) {
-                    d = P(F.TintedOver(S, d, tint));
-                }
+                if ((S >> 24) * tint.A / 255 >= 1) d = P(F.TintedOver(S, d, tint));
             } else if (mode == DRAWMODE_ADDITIVE && S != 0) {
                 d = tint.white ? P(F.Add(S, d)) : P(F.TintedAdd(S, d, tint));
             }

@@ -2,6 +2,7 @@
 // written one pixel at a time, over both depths, tints, modes, mirrors, clips and palettes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -163,6 +164,61 @@ TEST_P(SurfaceBlitExactTest, PaletteSourcesMatchThePixelForm) {
         ASSERT_TRUE(source.HasPaletteForm());
         for (const Case& c : kCases) Check(c, source, w + 8, 9, 3, 2, Rect(0, 0, w, 5), rng);
     }
+}
+
+// Quick stretches, up and down, plain and mirrored: 16.16 steps from the source's corner.
+TEST_P(SurfaceBlitExactTest, QuickStretchesMatchThePixelForm) {
+    std::mt19937 rng(11 + GetParam());
+    const std::pair<int, int> sizes[][2] = {{{13, 5}, {40, 17}}, {{40, 9}, {15, 4}}, {{7, 3}, {300, 6}}};
+    for (const bool translucent : {false, true})
+        for (const auto& size : sizes) {
+            const auto [sw, sh] = size[0];
+            const auto [dw, dh] = size[1];
+            auto pixels = Pixels(sw, sh, rng, 0);
+            if (!translucent)
+                for (uint32_t& p : pixels) p |= 0xFF000000;
+            MemoryImage source(nullptr);
+            source.SetPixels(pixels.data(), sw, sh, true);
+            for (const Case& c : kCases) {
+                const int W = dw + 6, H = dh + 4, x0 = 2, y0 = 3;
+                std::vector<uint32_t> fill(size_t(W) * size_t(H));
+                for (uint32_t& p : fill) p = 0xFF000000 | (rng() & 0xFFFFFF);
+                DDImage dest(display.get());
+                dest.SetPixels(fill.data(), W, H, true);
+                ASSERT_TRUE(dest.EnsureSurface());
+                dest.FreeSoftwareCopies();
+                std::vector<uint32_t> want(fill.size());
+                for (int j = 0; j < H; ++j)
+                    for (int i = 0; i < W; ++i) want[size_t(j * W + i)] = dest.PeekSurface()->PixelAt(i, j);
+                const uint32_t* words = source.GetDisplayFormatPixels(display.get());
+                const surfaceref::Tint tint(c.tint);
+                const int64_t stepX = int64_t(double(sw) * 65536.0 / dw),
+                              stepY = int64_t(double(sh) * 65536.0 / dh);
+                for (int j = 0; j < dh; ++j) {
+                    const int sy = std::clamp(int((j * stepY) >> 16), 0, sh - 1);
+                    for (int i = 0; i < dw; ++i) {
+                        const int sx = std::clamp(int((i * stepX) >> 16), 0, sw - 1);
+                        uint32_t& d = want[size_t((y0 + j) * W + x0 + (c.mirrored ? dw - 1 - i : i))];
+                        d = surfaceref::Stretched(layout, c.mode, words[size_t(sy * sw + sx)], d, tint);
+                    }
+                }
+                const Rect to(x0, y0, dw, dh), from(0, 0, sw, sh);
+                if (c.mirrored)
+                    dest.BlitStretchedMirrored(&source, to, from, to, c.tint, c.mode, true);
+                else
+                    dest.BlitStretched(&source, to, from, to, c.tint, c.mode, true);
+                int wrong = 0;
+                for (int j = 0; j < H && wrong < 3; ++j)
+                    for (int i = 0; i < W && wrong < 3; ++i)
+                        if (dest.PeekSurface()->PixelAt(i, j) != want[size_t(j * W + i)]) {
+                            ++wrong;
+                            ADD_FAILURE()
+                                << c.what << " stretched " << sw << "x" << sh << " to " << dw << "x" << dh
+                                << " at " << i << "," << j << std::hex << ": got "
+                                << dest.PeekSurface()->PixelAt(i, j) << " want " << want[size_t(j * W + i)];
+                        }
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, SurfaceBlitExactTest, ::testing::Values(16, 32),

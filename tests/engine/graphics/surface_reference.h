@@ -29,35 +29,56 @@ struct Tint {
 
 inline uint32_t Field(const Layout& l, int i, uint32_t w) { return (w & l.m[i]) >> l.Shift(i); }
 
-// A normal blit's pixel: clear pixels leave the destination, opaque ones under no tint land as
-// they are, the rest blend.
-inline uint32_t Normal(const Layout& l, uint32_t s, uint32_t d, const Tint& t) {
-    const uint32_t a = s >> 24;
-    if (a == 0) return d;
-    uint32_t out = 0;
-    if (t.white) {
-        if (a == 255) return l.sixteen ? (s & 0xFFFF) : s;
-        out = s;
-        for (int i = 0; i < 3; ++i) out += (((d & l.m[i]) * (256 - a)) >> 8) & l.m[i];
-    } else if (a == 255 && t.A == 255) {
-        for (int i = 0; i < 3; ++i) out += ((t.C[i] * (s & l.m[i])) >> 8) & l.m[i];
-    } else {
-        const uint64_t k = 256 - a * t.A / 255;
-        for (int i = 0; i < 3; ++i)
-            out += uint32_t((((d & l.m[i]) * k + uint64_t(s & l.m[i]) * t.C[i]) >> 8) & l.m[i]);
-    }
-    return l.sixteen ? (out & 0xFFFF) : out;
+inline uint32_t Narrow(const Layout& l, uint32_t w) { return l.sixteen ? (w & 0xFFFF) : w; }
+
+// Premultiplied source over.
+inline uint32_t Over(const Layout& l, uint32_t s, uint32_t d) {
+    uint32_t out = s;
+    for (int i = 0; i < 3; ++i) out += (((d & l.m[i]) * (256 - (s >> 24))) >> 8) & l.m[i];
+    return Narrow(l, out);
 }
 
-// An additive blit's pixel: a source without colour leaves the destination; sums saturate.
-inline uint32_t Additive(const Layout& l, uint32_t s, uint32_t d, const Tint& t) {
-    if ((s & 0xFFFFFF) == 0) return d;
+inline uint32_t TintedOver(const Layout& l, uint32_t s, uint32_t d, const Tint& t) {
+    const uint64_t k = 256 - (s >> 24) * t.A / 255;
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i)
+        out += uint32_t((((d & l.m[i]) * k + uint64_t(s & l.m[i]) * t.C[i]) >> 8) & l.m[i]);
+    return out;
+}
+
+// Saturating per field; the top byte is left clear.
+inline uint32_t Add(const Layout& l, uint32_t s, uint32_t d, const Tint& t) {
     uint32_t out = 0;
     for (int i = 0; i < 3; ++i) {
         const uint32_t add = t.white ? Field(l, i, s) : t.C[i] * Field(l, i, s) / 256;
         out |= std::min(Field(l, i, d) + add, l.Max(i)) << l.Shift(i);
     }
     return out;
+}
+
+// A blit's pixel: clear pixels leave the destination, opaque ones under no tint land as they are,
+// opaque ones under an opaque tint take the tint alone, the rest blend.
+inline uint32_t Normal(const Layout& l, uint32_t s, uint32_t d, const Tint& t) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (t.white) return a == 255 ? Narrow(l, s) : Over(l, s, d);
+    if (a < 255 || t.A < 255) return TintedOver(l, s, d, t);
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) out += ((t.C[i] * (s & l.m[i])) >> 8) & l.m[i];
+    return out;
+}
+
+// An additive blit's pixel: a source without colour leaves the destination.
+inline uint32_t Additive(const Layout& l, uint32_t s, uint32_t d, const Tint& t) {
+    return (s & 0xFFFFFF) == 0 ? d : Add(l, s, d, t);
+}
+
+// A quick stretch's pixel: any alpha blends (white), a tint blends where it leaves some alpha;
+// additive draws every word but zero.
+inline uint32_t Stretched(const Layout& l, int mode, uint32_t s, uint32_t d, const Tint& t) {
+    if (mode == 1) return s == 0 ? d : Add(l, s, d, t);
+    if (t.white) return (s >> 24) ? Over(l, s, d) : d;
+    return (s >> 24) * t.A / 255 >= 1 ? TintedOver(l, s, d, t) : d;
 }
 
 }  // namespace surfaceref
