@@ -22,13 +22,15 @@ bool parse_whole(const std::string& text, T& out) {
 bool ConfigAttribute::to_bool() const {
     if (text_ == "true" || text_ == "1") return true;
     if (text_ == "false" || text_ == "0") return false;
-    throw_domain_error(ZELVO_FAILURE_SITE("zelvo::plinth::ConfigAttribute::to_bool"), "Cannot convert value to bool");
+    throw_domain_error(ZELVO_FAILURE_SITE("zelvo::plinth::ConfigAttribute::to_bool"),
+                       "Cannot convert value to bool");
 }
 
 int ConfigAttribute::to_int() const {
     int value = 0;
     if (!parse_whole(text_, value))
-        throw_domain_error(ZELVO_FAILURE_SITE("zelvo::plinth::ConfigAttribute::to_int"), "Cannot convert value to Int");
+        throw_domain_error(ZELVO_FAILURE_SITE("zelvo::plinth::ConfigAttribute::to_int"),
+                           "Cannot convert value to Int");
     return value;
 }
 

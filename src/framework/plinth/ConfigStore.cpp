@@ -34,7 +34,8 @@ bool ConfigStore::load(const std::string& path) {
         Attributes& list = elements_[strip_root(token.section + "/" + token.value)];
         for (const auto& [name, value] : token.attributes) list.emplace_back(name, ConfigAttribute(value));
     }
-    if (parser.HasFailed()) log_write_string(warning_log(), "Configuration file " + path + ": " + parser.ErrorText());
+    if (parser.HasFailed())
+        log_write_string(warning_log(), "Configuration file " + path + ": " + parser.ErrorText());
     return true;
 }
 

@@ -60,7 +60,8 @@ private:
     ConfigAttribute* find(const std::string& key);
     const ConfigAttribute* find(const std::string& key) const;
     template <class T, class Get>
-    T read_or_default(const std::string& key, T fallback, Get get, void (ConfigStore::*set)(const std::string&, T));
+    T read_or_default(const std::string& key, T fallback, Get get,
+                      void (ConfigStore::*set)(const std::string&, T));
 
     std::vector<BasicConfigValue*> values_;
     std::map<std::string, Attributes> elements_;

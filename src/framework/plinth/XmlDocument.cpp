@@ -37,7 +37,8 @@ std::shared_ptr<Node> Document::find(const std::string& path) const {
     size_t start = 0;
     while (true) {
         size_t end = path.find_first_of("/\\", start);
-        const std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string name =
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         found.reset();
         for (const auto& node : *level) {
             if (node->name == name) {

@@ -185,7 +185,8 @@ TEST(ConfigStore, ABadValueAtStartUpIsLoggedAndReplacedByTheDefault) {
     EXPECT_FLOAT_EQ(loaded.store.get_float("app/@dt", 0), 0.032f);
     EXPECT_EQ(loaded.store.get_int("options/@music_volume", 0), 50);
     const std::string log = kandrel::test::FrameworkLogText();
-    EXPECT_NE(log.find("Configuration value app/@dt=\"fast\" is not valid; the default is used"), std::string::npos);
+    EXPECT_NE(log.find("Configuration value app/@dt=\"fast\" is not valid; the default is used"),
+              std::string::npos);
     EXPECT_NE(log.find("options/@music_volume=\"x\""), std::string::npos);
 }
 
@@ -215,7 +216,8 @@ TEST(ConfigStore, AFailedSaveKeepsTheOldFileAndSaysSo) {
     ConfigStore store;
     store.add("a/@b", "1");
     EXPECT_FALSE(store.save(dir + "/no/such/folder/x.cfg.xml"));
-    EXPECT_NE(kandrel::test::FrameworkLogText().find("Cannot save configuration file " + dir), std::string::npos);
+    EXPECT_NE(kandrel::test::FrameworkLogText().find("Cannot save configuration file " + dir),
+              std::string::npos);
 }
 
 TEST(ConfigValue, StoresDefaultsOnlyForMissingKeys) {

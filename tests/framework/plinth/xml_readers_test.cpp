@@ -51,8 +51,9 @@ TEST(XmlDocument, LoadReplacesTheTreeAndAnswersFalseForAMissingFile) {
 
 TEST(XmlProperties, FlattensAttributesBelowTheRoot) {
     zelvo::plinth::XmlProperties props;
-    ASSERT_TRUE(props.load(WriteFixture("<root><shop price=\"10\"/><shop price=\"20\" x=\"1\"/>"
-                                        "<a><b c=\"d\"/></a></root>")));
+    ASSERT_TRUE(
+        props.load(WriteFixture("<root><shop price=\"10\"/><shop price=\"20\" x=\"1\"/>"
+                                "<a><b c=\"d\"/></a></root>")));
     EXPECT_TRUE(props.loaded());
     EXPECT_EQ(props["shop/@price"], "20");
     EXPECT_EQ(props["a/b/@c"], "d");
