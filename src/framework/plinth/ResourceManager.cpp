@@ -18,7 +18,8 @@ bool ResourceManager::load_next() {
         return true;
     }
     if (HasFailed())
-        throw_runtime_error(ZELVO_FAILURE_SITE("zelvo::plinth::ResourceManager::load_next"), "Can't load resources");
+        throw_runtime_error(ZELVO_FAILURE_SITE("zelvo::plinth::ResourceManager::load_next"),
+                            "Can't load resources");
     MarkGroupLoaded(group_);
     return false;
 }

@@ -30,7 +30,8 @@ void flatten_skin_file(const std::string& file, std::map<std::string, std::strin
     Plinth::XMLToken token;
     while (parser.ReadNext(token)) {
         if (token.kind == Plinth::XMLToken::StartTag) {
-            const std::string prefix = (token.section.empty() ? "" : token.section + "/") + token.value + "/@";
+            const std::string prefix =
+                (token.section.empty() ? "" : token.section + "/") + token.value + "/@";
             for (const auto& [name, value] : token.attributes) out[prefix + name] = value;
         } else if (token.kind == Plinth::XMLToken::Text) {
             out[token.section] = token.value;
@@ -104,7 +105,9 @@ Plinth::SharedImageHandle Skin::find_image(const std::string& id) const {
 
 Plinth::Font* Skin::font(const std::string& id) const { return resources_->FontOrThrow(id); }
 
-Plinth::Font* Skin::find_font(const std::string& id) const { return resources_ ? resources_->FindFont(id) : nullptr; }
+Plinth::Font* Skin::find_font(const std::string& id) const {
+    return resources_ ? resources_->FindFont(id) : nullptr;
+}
 
 Skin::ImageFile Skin::load_image_file(const std::string& path, bool no_cache) {
     const std::string file = file_path(path);

@@ -35,7 +35,9 @@ public:
     Skin& operator=(const Skin&) = delete;
 
     bool has(const std::string& key) const { return attributes_.count(key) != 0; }
-    bool has_attribute(const std::string& path, const std::string& name) const { return has(key(path, name)); }
+    bool has_attribute(const std::string& path, const std::string& name) const {
+        return has(key(path, name));
+    }
     std::string attribute(const std::string& path, const std::string& name) const;
     bool get_string(const std::string& path, const std::string& name, std::string& out) const;
     int get_int(const std::string& path, const std::string& name) const;

@@ -19,11 +19,11 @@ public:
 TEST(ResourceManagerSubclass, ClearsTheErrorAndMarksAStepwiseGroupLoaded) {
     const std::string dir = kandrel::test::MakeTempDir("res");
     fonttest::WritePng(dir, "a.png", 1, 1, {0xFF00FF00u});
-    const std::string manifest = fonttest::WriteFile(
-        dir, "m.xml",
-        "<ResourceManifest><Resources id=\"G\"><Image id=\"a\" path=\"" + dir +
-            "/a.png\"/></Resources><Resources id=\"Bad\"><Image id=\"b\" path=\"" + dir +
-            "/none.png\"/></Resources></ResourceManifest>");
+    const std::string manifest =
+        fonttest::WriteFile(dir, "m.xml",
+                            "<ResourceManifest><Resources id=\"G\"><Image id=\"a\" path=\"" + dir +
+                                "/a.png\"/></Resources><Resources id=\"Bad\"><Image id=\"b\" path=\"" + dir +
+                                "/none.png\"/></Resources></ResourceManifest>");
     SteppingManager manager;
     ASSERT_TRUE(manager.LoadManifest(manifest)) << manager.ErrorText();
 

@@ -36,13 +36,14 @@ class SkinTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = MakeTempDir("skin");
-        fonttest::WriteFile(dir, "skin.xml",
-                            "<root>\n"
-                            " <app title=\"Kandrel &amp; co\"/>\n"
-                            " <menu position=\"10 20\" dimensions=\"100x200\" offset=\"10, 20\" big=\"true\"\n"
-                            "       one=\"1\" n=\"12abc\" f=\" 2.5px\" path=\"menu/bg.png\"/>\n"
-                            " <menu><play position=\"3,4\" color=\"255 0 0 128\"/></menu>\n"
-                            "</root>\n");
+        fonttest::WriteFile(
+            dir, "skin.xml",
+            "<root>\n"
+            " <app title=\"Kandrel &amp; co\"/>\n"
+            " <menu position=\"10 20\" dimensions=\"100x200\" offset=\"10, 20\" big=\"true\"\n"
+            "       one=\"1\" n=\"12abc\" f=\" 2.5px\" path=\"menu/bg.png\"/>\n"
+            " <menu><play position=\"3,4\" color=\"255 0 0 128\"/></menu>\n"
+            "</root>\n");
         fonttest::WriteFile(dir, "texts.xml",
                             "<strings><menu><play>Play</play><hello>Hello, %name%!</hello>"
                             "<lines>one&cr;two &lt;b&gt;</lines></menu></strings>");
@@ -66,9 +67,18 @@ TEST(SkinNumbers, OneSeparatorAfterEachNumber) {
         std::vector<int> numbers;
     };
     const Case cases[] = {
-        {"10 20", {10, 20}},        {"10,20", {10, 20}},   {"10, 20", {10, 20}},  {"100x200", {100, 200}},
-        {"10 ,20", {10}},           {"  -5 +6", {-5, 6}},  {"", {}},              {"abc", {}},
-        {"1 2 3 4", {1, 2, 3}},     {"7", {7}},            {"7,", {7}},           {"1  2", {1, 2}},
+        {"10 20", {10, 20}},
+        {"10,20", {10, 20}},
+        {"10, 20", {10, 20}},
+        {"100x200", {100, 200}},
+        {"10 ,20", {10}},
+        {"  -5 +6", {-5, 6}},
+        {"", {}},
+        {"abc", {}},
+        {"1 2 3 4", {1, 2, 3}},
+        {"7", {7}},
+        {"7,", {7}},
+        {"1  2", {1, 2}},
         {"99999999999 1", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(zelvo::plinth::read_number_list(c.text, 3), c.numbers) << c.text;
