@@ -15,7 +15,7 @@
 #include "platform/system/crand.h"
 #include "platform/system/folders.h"
 #include "platform/system/msgbox.h"
-#include "platform/system/single_instance.h"
+#include "platform/window/single_instance.h"
 #include "platform/system/thread.h"
 
 namespace Plinth {
