@@ -32,6 +32,8 @@ public:
 };
 
 PlinthAppBase* PlinthAppBase::Current() { return g_current.load(); }
+
+SoundManager* PlinthAppBase::GetSoundTarget() { return mSoundManager; }
 PlinthAppBase* PlinthAppBase::CrashReportApp() { return g_crashApp.load(); }
 
 PlinthAppBase::PlinthAppBase() {

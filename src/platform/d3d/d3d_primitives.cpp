@@ -209,5 +209,4 @@ void Line(const Raster& r, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
     }
 }
 
-
 }  // namespace platform::d3d_kernels
