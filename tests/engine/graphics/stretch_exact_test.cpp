@@ -24,8 +24,8 @@ TEST(StretchExact, SmoothStretchesMatchThePlainForm) {
     std::mt19937 rng(5);
     struct Case {
         int sw, sh, dw, dh;
-    } sizes[] = {{7, 5, 23, 17}, {40, 30, 9, 7}, {5, 40, 31, 6}, {33, 3, 4, 19}, {3, 3, 3, 3}, {64, 48, 1, 1},
-                 {1, 1, 9, 9},   {50, 9, 49, 10}};
+    } sizes[] = {{7, 5, 23, 17}, {40, 30, 9, 7}, {5, 40, 31, 6}, {33, 3, 4, 19},
+                 {3, 3, 3, 3},   {64, 48, 1, 1}, {1, 1, 9, 9},   {50, 9, 49, 10}};
     for (const Case& c : sizes)
         for (int variant = 0; variant < 6; ++variant) {
             const bool palette = variant == 5, translucentDest = variant % 2 == 1;
@@ -60,9 +60,9 @@ TEST(StretchExact, SmoothStretchesMatchThePlainForm) {
             for (int i = 0; i < W * H && wrong < 3; ++i)
                 if (got[i] != want[size_t(i)]) {
                     ++wrong;
-                    ADD_FAILURE() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " variant " << variant
-                                  << " at " << i % W << "," << i / W << std::hex << ": got " << got[i] << " want "
-                                  << want[size_t(i)];
+                    ADD_FAILURE() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " variant "
+                                  << variant << " at " << i % W << "," << i / W << std::hex << ": got "
+                                  << got[i] << " want " << want[size_t(i)];
                 }
         }
 }

@@ -29,7 +29,8 @@ inline void SmoothStretch(const uint32_t* pixels, int srcWidth, int srcHeight, u
         const uint32_t* pixels;
         int width, height;
         uint32_t Clamped(int x, int y) const {
-            return pixels[size_t(std::clamp(y, 0, height - 1)) * size_t(width) + size_t(std::clamp(x, 0, width - 1))];
+            return pixels[size_t(std::clamp(y, 0, height - 1)) * size_t(width) +
+                          size_t(std::clamp(x, 0, width - 1))];
         }
     } view{pixels, srcWidth, srcHeight};
 
