@@ -146,13 +146,15 @@ uint32_t Premultiplied(uint32_t p) {
 // The same scene's drawing through pixman (no present).
 void PixmanFrame(benchmark::State& state, int depth) {
     std::vector<uint32_t> screen(size_t(kWidth) * kHeight);
-    pixman_image_t* dst = pixman_image_create_bits(depth == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, kWidth, kHeight,
-                                                   screen.data(), kWidth * (depth == 16 ? 2 : 4));
+    pixman_image_t* dst = pixman_image_create_bits(depth == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, kWidth,
+                                                   kHeight, screen.data(), kWidth * (depth == 16 ? 2 : 4));
     auto background = Background();
     auto sprite = Sprite();
     for (uint32_t& p : sprite) p = Premultiplied(p);
-    pixman_image_t* back = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, background.data(), kWidth * 4);
-    pixman_image_t* spr = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, sprite.data(), kSprite * 4);
+    pixman_image_t* back =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, background.data(), kWidth * 4);
+    pixman_image_t* spr =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, sprite.data(), kSprite * 4);
     const auto at = Positions();
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, back, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
@@ -176,7 +178,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nstart-up to the first presented frame: %.2f ms CPU\n", reporter.Time("StartUp/iterations:20"));
+    std::printf("\nstart-up to the first presented frame: %.2f ms CPU\n",
+                reporter.Time("StartUp/iterations:20"));
     reporter.PrintRatios("frame (paint pass and present) / pixman's drawing of the scene, CPU time",
                          {{"Frame/565", "PixmanFrame/565"}, {"Frame/888", "PixmanFrame/888"}});
     benchmark::Shutdown();
