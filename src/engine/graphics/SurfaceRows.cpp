@@ -1,6 +1,7 @@
 #include "engine/graphics/SurfaceRows.h"
 
 #include <algorithm>
+#include <atomic>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -90,10 +91,23 @@ inline __m128i TintColour(const ByteTint& t) {
 }
 #endif
 
+std::atomic<bool> g_wide{true};
+
+bool Wide() {
+#if defined(KANDREL_AVX2_KERNELS)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && g_wide.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
+void UseWideVectors(bool use) { g_wide = use; }
+
 void Over(uint32_t* out, const uint32_t* in, int n) {
-    int i = 0;
+    int i = Wide() ? Avx2::Over(out, in, n) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
@@ -119,7 +133,7 @@ void Over(uint32_t* out, const uint32_t* in, int n) {
 }
 
 void TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
-    int i = 0;
+    int i = Wide() ? Avx2::TintedOver(out, in, n, tint) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour = TintColour(tint);
