@@ -13,9 +13,11 @@
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/LineWalk.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/MemoryRowsAvx2.h"
 #include "engine/graphics/RotatedBounds.h"
 #include "engine/graphics/RunWalk.h"
 #include "engine/graphics/TriangleRaster.h"
+#include "engine/graphics/VectorWidth.h"
 #include "engine/util/Matrix.h"
 
 namespace Plinth {
@@ -166,7 +168,7 @@ inline __m128i OverOpaque2(__m128i s16, __m128i d16) {
 
 // Source over an opaque destination: opaque pixels are copied, clear ones leave the destination.
 void OverOpaqueRow(uint32_t* out, const uint32_t* in, int n) {
-    int k = 0;
+    int k = WideVectors() ? MemoryRows::Avx2::OverOpaque(out, in, n) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; k + 4 <= n; k += 4) {
@@ -200,7 +202,8 @@ void OverOpaqueRow(uint32_t* out, const uint32_t* in, int n) {
 void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& tint) {
     const uint32_t ta = uint32_t(tint.mAlpha), tr = uint32_t(tint.mRed);
     const uint32_t tg = uint32_t(tint.mGreen), tb = uint32_t(tint.mBlue);
-    int k = 0;
+    const uint32_t parts[4] = {ta, tr, tg, tb};
+    int k = WideVectors() ? MemoryRows::Avx2::TintedOverOpaque(out, in, n, parts) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i taVec = _mm_set1_epi16(short(ta));
@@ -287,7 +290,7 @@ void AdditiveRow(uint32_t* out, const uint32_t* in, int n, const Blend::Additive
 
 // Adds prepared per-channel amounts (alpha bytes 0), saturating.
 void AddAmountsRow(uint32_t* out, const uint32_t* amounts, int n) {
-    int k = 0;
+    int k = WideVectors() ? MemoryRows::Avx2::AddAmounts(out, amounts, n) : 0;
 #if defined(__SSE2__)
     for (; k + 4 <= n; k += 4) Store4(out + k, _mm_adds_epu8(Load4(out + k), Load4(amounts + k)));
 #endif

@@ -1,11 +1,12 @@
 #include "engine/graphics/SurfaceRows.h"
 
 #include <algorithm>
-#include <atomic>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "engine/graphics/VectorWidth.h"
 
 namespace Plinth::SurfaceRows {
 
@@ -91,23 +92,10 @@ inline __m128i TintColour(const ByteTint& t) {
 }
 #endif
 
-std::atomic<bool> g_wide{true};
-
-bool Wide() {
-#if defined(KANDREL_AVX2_KERNELS)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && g_wide.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
-void UseWideVectors(bool use) { g_wide = use; }
-
 void Over(uint32_t* out, const uint32_t* in, int n) {
-    int i = Wide() ? Avx2::Over(out, in, n) : 0;
+    int i = WideVectors() ? Avx2::Over(out, in, n) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
@@ -133,7 +121,7 @@ void Over(uint32_t* out, const uint32_t* in, int n) {
 }
 
 void TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
-    int i = Wide() ? Avx2::TintedOver(out, in, n, tint) : 0;
+    int i = WideVectors() ? Avx2::TintedOver(out, in, n, tint) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour = TintColour(tint);

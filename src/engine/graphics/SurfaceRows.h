@@ -23,10 +23,6 @@ void TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);
 void Add(uint32_t* out, const uint32_t* in, int n);
 void TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);
 
-// Whether the 32-bit kernels may take eight pixels a step where the processor has AVX2 (they do
-// unless told otherwise); turned off, every processor runs the four-pixel forms.
-void UseWideVectors(bool use);
-
 // The eight-pixel steps: how many pixels from the row's start they did (a multiple of eight).
 namespace Avx2 {
 int Over(uint32_t* out, const uint32_t* in, int n);

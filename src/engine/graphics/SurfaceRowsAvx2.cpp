@@ -37,8 +37,8 @@ inline __m256i Mix2(__m256i s16, __m256i d16, __m256i k, __m256i c) {
 inline __m256i Keep2(__m256i s16, __m256i tintAlpha, bool opaqueTint) {
     const __m256i a = SpreadAlpha(s16);
     const __m256i x = _mm256_mullo_epi16(a, tintAlpha);
-    const __m256i q =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+    const __m256i q = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
     const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), q);
     return opaqueTint ? _mm256_andnot_si256(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255)), k) : k;
 }
@@ -71,8 +71,8 @@ int Over(uint32_t* out, const uint32_t* in, int n) {
 int TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
     const __m256i zero = _mm256_setzero_si256();
     const auto c = [&](int b) { return short(tint.colour[b]); };
-    const __m256i colour = _mm256_set_epi16(0, c(2), c(1), c(0), 0, c(2), c(1), c(0), 0, c(2), c(1), c(0), 0,
-                                            c(2), c(1), c(0));
+    const __m256i colour =
+        _mm256_set_epi16(0, c(2), c(1), c(0), 0, c(2), c(1), c(0), 0, c(2), c(1), c(0), 0, c(2), c(1), c(0));
     const __m256i tintAlpha = _mm256_set1_epi16(short(tint.alpha));
     const bool opaqueTint = tint.alpha >= 255;
     int i = 0;

@@ -11,7 +11,7 @@
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/ImageHost.h"
-#include "engine/graphics/SurfaceRows.h"
+#include "engine/graphics/VectorWidth.h"
 #include "surface_reference.h"
 #include "test_display.h"
 
@@ -78,7 +78,7 @@ protected:
         for (uint32_t& p : fill) p = 0xFF000000 | (rng() & 0xFFFFFF);
         std::vector<uint32_t> expected;
         for (const bool wide : {true, false}) {
-            SurfaceRows::UseWideVectors(wide);
+            UseWideVectors(wide);
             DDImage dest(display.get());
             dest.SetPixels(fill.data(), w, h, true);
             ASSERT_TRUE(dest.EnsureSurface());
@@ -100,7 +100,7 @@ protected:
                     }
                 }
         }
-        SurfaceRows::UseWideVectors(true);
+        UseWideVectors(true);
     }
     // The surface after the blit, pixel by pixel.
     std::vector<uint32_t> Expected(const Case& c, MemoryImage& source, DDImage& dest, int w, int h, int x,
