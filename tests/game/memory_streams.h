@@ -17,7 +17,8 @@ struct MemoryOut {
 
 struct MemoryIn {
     // The stream fails quietly unless a mask is given.
-    explicit MemoryIn(const std::string& bytes, int mask = 0) : buffer(bytes, std::ios::in | std::ios::binary) {
+    explicit MemoryIn(const std::string& bytes, int mask = 0)
+        : buffer(bytes, std::ios::in | std::ios::binary) {
         in.init(&buffer);
         in.set_exceptions(mask);
     }

@@ -20,7 +20,8 @@ Cell BoardIniter::flags_to_cell(int32_t flags) {
 
 int32_t BoardIniter::flag_word(int32_t col, int32_t row) const {
     const BoardMap& board = description_.board;
-    const size_t index = static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(board.width);
+    const size_t index =
+        static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(board.width);
     return index < board.cells.size() ? board.cells[index] : 0;
 }
 
@@ -60,7 +61,9 @@ void BoardIniter::ill_fill(CellGrid& grid) {
     const int32_t age = description_.turns_to_ill;
     pick(
         grid,
-        [](const Cell& c) { return c.has_flag(cell_present) && c.overlay() == overlay_none && c.type() != cell_grass; },
+        [](const Cell& c) {
+            return c.has_flag(cell_present) && c.overlay() == overlay_none && c.type() != cell_grass;
+        },
         description_.ill,
         [age](Cell& c) {
             c.set_state(state_ill);

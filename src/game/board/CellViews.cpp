@@ -27,7 +27,8 @@ CellViews::CellViews(CellGrid& grid, const CellSkin* skin) : grid_(&grid), skin_
 
 CellView& CellViews::at(int32_t col, int32_t row) const {
     if (!grid_->contains(col, row)) throw std::out_of_range("vector");
-    const size_t index = static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(grid_->width());
+    const size_t index =
+        static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(grid_->width());
     if (index >= views_.size()) throw std::out_of_range("vector");
     return *views_[index];
 }

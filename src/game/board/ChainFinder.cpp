@@ -21,7 +21,8 @@ bool share_cell(const CellSet& a, const CellSet& b) {
 void ChainFinder::walk(const CellIndex& start, hex::Direction direction, const CellViews* views,
                        CellSet& run) const {
     const CellType kind = grid_->at(start).type();
-    for (CellIndex at = hex::neighbour(start, direction); grid_->contains(at); at = hex::neighbour(at, direction)) {
+    for (CellIndex at = hex::neighbour(start, direction); grid_->contains(at);
+         at = hex::neighbour(at, direction)) {
         if (views && views->at(at).is_busy()) return;
         const Cell& cell = views ? views->at(at).cell() : grid_->at(at);
         if (cell.type() != kind || cell.state() == state_dead || cell.type() == cell_grass) return;

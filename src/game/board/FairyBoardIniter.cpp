@@ -17,7 +17,8 @@ void FairyBoardIniter::init(CellGrid& grid) {
                 cell.set_type(fairy_kind);
                 cell.set_overlay(overlay_weed);
             } else {
-                for (int i = 0; i < kMaxFairyRedraws && cell.type() == fairy_kind; ++i) cell = flags_to_cell(flags);
+                for (int i = 0; i < kMaxFairyRedraws && cell.type() == fairy_kind; ++i)
+                    cell = flags_to_cell(flags);
             }
             place_with_redraw(grid, col, row, cell);
         }

@@ -10,8 +10,8 @@ void OverlayBoardIniter::init(CellGrid& grid) {
     const int32_t overlay = overlay_;
     // An iced cell may be picked: the new overlay replaces the ice.
     pick(
-        grid, [](const Cell& c) { return c.has_flag(cell_present) && c.type() != cell_grass; }, description_.percent,
-        [overlay](Cell& c) { c.set_overlay(overlay); });
+        grid, [](const Cell& c) { return c.has_flag(cell_present) && c.type() != cell_grass; },
+        description_.percent, [overlay](Cell& c) { c.set_overlay(overlay); });
     ill_fill(grid);
 }
 

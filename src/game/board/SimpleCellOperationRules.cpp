@@ -9,7 +9,8 @@ namespace {
 bool idle_and_filled(const CellView& view) { return !view.is_busy() && view.cell().type() != cell_empty; }
 }  // namespace
 
-bool SimpleCellOperationRules::may_fall(const CellViews& views, const CellIndex& from, const CellIndex& to) const {
+bool SimpleCellOperationRules::may_fall(const CellViews& views, const CellIndex& from,
+                                        const CellIndex& to) const {
     const CellView& source = views.at(from);
     if (!idle_and_filled(source)) return false;
     if (source.cell().has_flag(cell_fairy_bound) || source.cell().has_flag(cell_ice)) return false;

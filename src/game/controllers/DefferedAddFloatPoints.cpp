@@ -9,7 +9,8 @@
 
 namespace zelvo::kandrel {
 
-DefferedAddFloatPoints::DefferedAddFloatPoints(std::shared_ptr<FloatPointsController> texts, Plinth::Font* font)
+DefferedAddFloatPoints::DefferedAddFloatPoints(std::shared_ptr<FloatPointsController> texts,
+                                               Plinth::Font* font)
     : texts_(std::move(texts)), font_(font) {}
 
 void DefferedAddFloatPoints::add(int points, int x, int y, const CellIndex& cell) {

@@ -11,8 +11,8 @@ public:
     using Completion = std::function<void(const CellIndex& from, const CellIndex& to)>;
 
     // Start and target are the two views' float positions now.
-    FallCellController(CellViews& views, const CellIndex& from, const CellIndex& to, zelvo::plinth::Control* control,
-                       Completion completion);
+    FallCellController(CellViews& views, const CellIndex& from, const CellIndex& to,
+                       zelvo::plinth::Control* control, Completion completion);
     void update(float dt) override;
 
 private:

@@ -10,8 +10,8 @@ namespace {
 constexpr float kProgressPerSecond = 7.0f;
 }
 
-SwapCellController::SwapCellController(CellViews& views, const CellList& cells, zelvo::plinth::Control* control,
-                                       Completion completion)
+SwapCellController::SwapCellController(CellViews& views, const CellList& cells,
+                                       zelvo::plinth::Control* control, Completion completion)
     : BoardController(views, control), cells_(cells), completion_(std::move(completion)) {
     for (size_t i = 0; i < cells_.size(); ++i) {
         CellView& from = view(cells_[i]);

@@ -27,12 +27,22 @@ struct NeighbourCase {
 
 TEST(Hex, NeighboursOfEvenAndOddRows) {
     const NeighbourCase cases[] = {
-        {{3, 2}, hex::left, {2, 2}},      {{3, 2}, hex::right, {4, 2}},     {{3, 2}, hex::up_left, {2, 1}},
-        {{3, 2}, hex::up_right, {3, 1}},  {{3, 2}, hex::down_left, {2, 3}}, {{3, 2}, hex::down_right, {3, 3}},
-        {{3, 3}, hex::left, {2, 3}},      {{3, 3}, hex::right, {4, 3}},     {{3, 3}, hex::up_left, {3, 2}},
-        {{3, 3}, hex::up_right, {4, 2}},  {{3, 3}, hex::down_left, {3, 4}}, {{3, 3}, hex::down_right, {4, 4}},
+        {{3, 2}, hex::left, {2, 2}},
+        {{3, 2}, hex::right, {4, 2}},
+        {{3, 2}, hex::up_left, {2, 1}},
+        {{3, 2}, hex::up_right, {3, 1}},
+        {{3, 2}, hex::down_left, {2, 3}},
+        {{3, 2}, hex::down_right, {3, 3}},
+        {{3, 3}, hex::left, {2, 3}},
+        {{3, 3}, hex::right, {4, 3}},
+        {{3, 3}, hex::up_left, {3, 2}},
+        {{3, 3}, hex::up_right, {4, 2}},
+        {{3, 3}, hex::down_left, {3, 4}},
+        {{3, 3}, hex::down_right, {4, 4}},
         // At the left edge an even row's up-left neighbour lies off the board.
-        {{0, 2}, hex::up_left, {-1, 1}},  {{0, 2}, hex::up_right, {0, 1}},  {{0, 1}, hex::up_left, {0, 0}},
+        {{0, 2}, hex::up_left, {-1, 1}},
+        {{0, 2}, hex::up_right, {0, 1}},
+        {{0, 1}, hex::up_left, {0, 0}},
         {{0, 1}, hex::up_right, {1, 0}},
     };
     for (const auto& c : cases) {
@@ -117,11 +127,11 @@ TEST(CellGrid, StoredBytesOfATwoByTwoBoard) {
     grid.at(1, 0).set_age(2);
     MemoryOut m;
     grid.write(m.out);
-    EXPECT_EQ(m.bytes(), Words({0, 4,                          //
-                                0, 3, 0, 0, 0, 1,              // kind 3
-                                0, 1, 1, 2, 0, 1,              // ill kind 1 of age 2
-                                0, 9, 0, 0, 0, 0,              // not on the board
-                                0, 10, 0, 0, 2, 1,             // grass under web
+    EXPECT_EQ(m.bytes(), Words({0, 4,               //
+                                0, 3,  0, 0, 0, 1,  // kind 3
+                                0, 1,  1, 2, 0, 1,  // ill kind 1 of age 2
+                                0, 9,  0, 0, 0, 0,  // not on the board
+                                0, 10, 0, 0, 2, 1,  // grass under web
                                 2, 2}));
 }
 
