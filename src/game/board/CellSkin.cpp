@@ -32,7 +32,7 @@ Plinth::Image* CellSkin::selection_image(int direction) const {
     return direction == 0 || direction == 1 ? selection_[direction] : nullptr;
 }
 
-Plinth::IntPoint CellSkin::selection_offset(int direction) const {
+zelvo::plinth::Point CellSkin::selection_offset(int direction) const {
     if (direction != 0 && direction != 1) zelvo::throw_exception("Unknown selection dir");
     return selection_offset_[direction];
 }
@@ -43,7 +43,7 @@ Plinth::Image* CellSkin::mode_selection_image(int direction, const std::string& 
     return find_or_null(found->second, direction);
 }
 
-Plinth::IntPoint CellSkin::cell_position(int32_t col, int32_t row) const {
+zelvo::plinth::Point CellSkin::cell_position(int32_t col, int32_t row) const {
     const int w = cell_size_.x;
     return {col * (w + gap_.x) + ((row & 1) != 0 ? w / 2 : 0), row * (cell_size_.y + gap_.y)};
 }

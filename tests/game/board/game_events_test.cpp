@@ -34,8 +34,12 @@ public:
     void on_chain(BoardManager&, const CellSet& chain) override {
         trace_ += name_ + ":chain" + std::to_string(chain.size()) + " ";
     }
-    void on_cell_removed(BoardManager&, const CellIndex& c) override { trace_ += name_ + ":removed" + Name(c) + " "; }
-    void on_cell_died(BoardManager&, const CellIndex& c) override { trace_ += name_ + ":died" + Name(c) + " "; }
+    void on_cell_removed(BoardManager&, const CellIndex& c) override {
+        trace_ += name_ + ":removed" + Name(c) + " ";
+    }
+    void on_cell_died(BoardManager&, const CellIndex& c) override {
+        trace_ += name_ + ":died" + Name(c) + " ";
+    }
     void on_comb(BoardManager&, const std::shared_ptr<Comb>&, const CellList& cells) override {
         trace_ += name_ + ":comb" + std::to_string(cells.size()) + " ";
     }
@@ -66,7 +70,8 @@ TEST(GameEvents, ListenersInTheOrderOfTheirLastJoining) {
     events.on_cell_removed(board, {1, 0});
     events.on_comb(board, nullptr, CellList{{0, 0}});
     events.on_butterfly_placed(board, {0, 0});
-    EXPECT_EQ(trace, "b:chain2 a:chain2 b:removed10 a:removed10 b:comb1 a:comb1 b:butterfly00 a:butterfly00 ");
+    EXPECT_EQ(trace,
+              "b:chain2 a:chain2 b:removed10 a:removed10 b:comb1 a:comb1 b:butterfly00 a:butterfly00 ");
     events.remove_listener(&b);
     trace.clear();
     events.on_cell_died(board, {0, 0});
