@@ -63,9 +63,10 @@ TEST(ArriveCellController, GrowsPastFullSizeAndCompletesOnTheUpdateAfter) {
 TEST(FallCellController, MovesTheFlowerDownInAQuarterSecond) {
     Board b;
     std::string trace;
-    FallCellController fall(b.views, {0, 0}, {0, 1}, nullptr, [&](const CellIndex& from, const CellIndex& to) {
-        trace += std::to_string(from.row) + ">" + std::to_string(to.row);
-    });
+    FallCellController fall(b.views, {0, 0}, {0, 1}, nullptr,
+                            [&](const CellIndex& from, const CellIndex& to) {
+                                trace += std::to_string(from.row) + ">" + std::to_string(to.row);
+                            });
     fall.update(0.1f);
     EXPECT_FLOAT_EQ(b.views.at(0, 0).fy(), 4.0f);
     EXPECT_TRUE(b.views.at(0, 0).uses_float());
@@ -88,14 +89,15 @@ TEST(RemoveCellController, TheThreeKinds) {
         float alpha_after;
     };
     const Case cases[] = {
-        {RemoveCellController::fade, 0.1f, 4, 0.0f},      // 0.4 s, ends when the alpha is 0
-        {RemoveCellController::hold, 0.0625f, 4, 1.0f},   // 0.2 s, the flower is not touched
+        {RemoveCellController::fade, 0.1f, 4, 0.0f},     // 0.4 s, ends when the alpha is 0
+        {RemoveCellController::hold, 0.0625f, 4, 1.0f},  // 0.2 s, the flower is not touched
         {RemoveCellController::at_once, 0.0625f, 1, 1.0f},
     };
     for (const auto& c : cases) {
         Board b;
         int completions = 0;
-        RemoveCellController remove(b.views, {1, 0}, c.kind, nullptr, [&](const CellIndex&) { ++completions; });
+        RemoveCellController remove(b.views, {1, 0}, c.kind, nullptr,
+                                    [&](const CellIndex&) { ++completions; });
         EXPECT_EQ(UpdatesUntilFinished(remove, c.dt), c.updates) << c.kind;
         EXPECT_EQ(completions, 1) << c.kind;
         EXPECT_EQ(b.views.at(1, 0).alpha(), c.alpha_after) << c.kind;
@@ -138,7 +140,8 @@ namespace {
 // controller from its update, as completions do.
 class Traced : public Controller {
 public:
-    Traced(std::string name, std::string& trace, int lifetime) : name_(name), trace_(trace), left_(lifetime) {}
+    Traced(std::string name, std::string& trace, int lifetime)
+        : name_(name), trace_(trace), left_(lifetime) {}
     void update(float) override {
         trace_ += name_;
         if (--left_ == 0) {
