@@ -32,7 +32,8 @@ LevelDescription Board(int width, int height, std::vector<int32_t> cells, int fl
 }
 
 LevelDescription Full(int width, int height, int flowers = 4) {
-    return Board(width, height, std::vector<int32_t>(static_cast<size_t>(width * height), cell_present), flowers);
+    return Board(width, height, std::vector<int32_t>(static_cast<size_t>(width * height), cell_present),
+                 flowers);
 }
 
 template <class Pred>
@@ -127,7 +128,8 @@ TEST(WeedBoardIniter, WeedMayCoverIceAndIllFlowersCarryNone) {
     d.percent = 0.5f;
     const CellGrid half = Init<WeedBoardIniter>(d, 4);
     EXPECT_EQ(Count(half, [](const Cell& c) { return c.overlay() == overlay_weed; }), 10);
-    EXPECT_EQ(Count(half, [](const Cell& c) { return c.state() == state_ill && c.overlay() != overlay_none; }), 0);
+    EXPECT_EQ(
+        Count(half, [](const Cell& c) { return c.state() == state_ill && c.overlay() != overlay_none; }), 0);
     EXPECT_GT(Count(half, [](const Cell& c) { return c.state() == state_ill; }), 0);
     const CellGrid web = Init<WebBoardIniter>(d, 4);
     EXPECT_EQ(Count(web, [](const Cell& c) { return c.overlay() == overlay_web; }), 10);
@@ -145,7 +147,8 @@ TEST(FairyBoardIniter, BoundCellsTakeTheFairyKindUnderWeed) {
     }
     // The one kind the bound flowers share (unless a chain forced a redraw) is rare elsewhere.
     const int fairy = bound.rbegin()->first;
-    EXPECT_LE(Count(grid, [&](const Cell& c) { return c.type() == fairy && c.overlay() != overlay_weed; }), 2);
+    EXPECT_LE(Count(grid, [&](const Cell& c) { return c.type() == fairy && c.overlay() != overlay_weed; }),
+              2);
 }
 
 TEST(FairyBoardIniter, OneOrNoFlowerKindStillEnds) {
