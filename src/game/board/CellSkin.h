@@ -3,7 +3,10 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "engine/graphics/Image.h"
+#include "engine/graphics/SharedImage.h"
 #include "framework/plinth/Point.h"
 #include "game/board/Cell.h"
 
@@ -17,7 +20,14 @@ namespace zelvo::kandrel {
 // manager; the highlight images are made here on first use.
 class CellSkin {
 public:
+    // Reads the images and measures of the flower set "root/cell_skin/<flowers_set>" and the
+    // size set "root/cell_skin/<skin_size_set>" from the current skin; an image the skin lacks
+    // raises the resource manager's exception.
+    CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
+             zelvo::plinth::Point board_origin, zelvo::plinth::Point board_size);
     virtual ~CellSkin();
+    CellSkin(const CellSkin&) = delete;
+    CellSkin& operator=(const CellSkin&) = delete;
 
     Plinth::Image* flower_image(int32_t kind, int32_t state) const;
     Plinth::Image* image_for_cell(const Cell& cell) const { return flower_image(cell.type(), cell.state()); }
@@ -46,6 +56,7 @@ public:
     Plinth::Image* highlight_image(const Cell& cell) const;
 
 protected:
+    // Without images or measures, for skins filled in by hand.
     CellSkin();
 
     // kind -> state -> image
@@ -64,6 +75,10 @@ protected:
     zelvo::plinth::Point gap_;
 
 private:
+    Plinth::Image* keep(const std::string& id);
+
+    // The references that keep the skin's images loaded.
+    std::vector<Plinth::SharedImageHandle> handles_;
     mutable std::map<int32_t, std::map<int32_t, std::unique_ptr<Plinth::MemoryImage>>> highlights_;
 };
 

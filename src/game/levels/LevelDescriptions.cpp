@@ -72,7 +72,8 @@ void read_maps(const std::shared_ptr<Node>& parent, std::map<std::string, BoardM
     for (const auto& child : parent->children) out.emplace(child->name, read_map(*child));
 }
 
-void copy_map(const Node& node, const char* name, const std::map<std::string, BoardMap>& maps, BoardMap& field) {
+void copy_map(const Node& node, const char* name, const std::map<std::string, BoardMap>& maps,
+              BoardMap& field) {
     const std::string* value = attribute(node, name);
     if (!value) return;
     const auto found = maps.find(*value);
@@ -91,7 +92,8 @@ LevelDescriptions::LevelDescriptions(const std::string& game_path, const std::st
     read(document);
 }
 
-LevelDescriptions::LevelDescriptions(const std::string& game_path, const zelvo::plinth::xml::Document& document)
+LevelDescriptions::LevelDescriptions(const std::string& game_path,
+                                     const zelvo::plinth::xml::Document& document)
     : game_path_(game_path) {
     read(document);
 }

@@ -18,9 +18,11 @@ using zelvo::plinth::xml::Node;
 using Faults = std::vector<std::string>;
 
 // Every bit a board's flag word may carry.
-constexpr int32_t kAllFlags = cell_present | cell_fairy_bound | cell_arrival_point | cell_ice | cell_forced_empty;
+constexpr int32_t kAllFlags =
+    cell_present | cell_fairy_bound | cell_arrival_point | cell_ice | cell_forced_empty;
 constexpr int32_t kMaxPuzzleValue = 8;
-const std::set<std::string> kModes{"gather_flowers", "clear_weed", "clear_web", "fairy", "puzzle", "survival"};
+const std::set<std::string> kModes{"gather_flowers", "clear_weed", "clear_web",
+                                   "fairy",          "puzzle",     "survival"};
 // The fairy control places its six bindings here.
 const CellIndex kFairyBindings[] = {{2, 3}, {5, 3}, {5, 5}, {4, 7}, {3, 7}, {2, 5}};
 constexpr int32_t kFairyMinWidth = 6;
@@ -57,8 +59,9 @@ void check_map(const Node& node, const char* kind, bool board, Faults& faults) {
     int32_t height = 0;
     const auto w = node.attributes.find("width");
     const auto h = node.attributes.find("height");
-    if (w == node.attributes.end() || !strict_int(w->second, width) || width < 1 || width > CellGrid::kMaxSide ||
-        h == node.attributes.end() || !strict_int(h->second, height) || height < 1 || height > CellGrid::kMaxSide) {
+    if (w == node.attributes.end() || !strict_int(w->second, width) || width < 1 ||
+        width > CellGrid::kMaxSide || h == node.attributes.end() || !strict_int(h->second, height) ||
+        height < 1 || height > CellGrid::kMaxSide) {
         faults.push_back(name + ": width and height must be whole numbers from 1 to " +
                          std::to_string(CellGrid::kMaxSide));
         return;
@@ -124,7 +127,8 @@ void check_fairy(const LevelDescription& level, const std::string& name, Faults&
     }
     for (const CellIndex& at : kFairyBindings) {
         if ((word_at(board, at) & cell_fairy_bound) == 0) {
-            faults.push_back(name + ": a fairy board needs its bindings at (2,3) (5,3) (5,5) (4,7) (3,7) (2,5)");
+            faults.push_back(name +
+                             ": a fairy board needs its bindings at (2,3) (5,3) (5,5) (4,7) (3,7) (2,5)");
             return;
         }
     }
@@ -139,7 +143,8 @@ void check_level(const LevelDescription& level, Faults& faults) {
     }
     if (level.dead_limit < 1) faults.push_back(name + ": dead_limit must be at least 1");
     if (level.turns_to_ill < 1) faults.push_back(name + ": turns_to_ill must be at least 1");
-    for (const auto& [field, value] : {std::pair{"percent", level.percent}, {"ill", level.ill}, {"grass", level.grass}}) {
+    for (const auto& [field, value] :
+         {std::pair{"percent", level.percent}, {"ill", level.ill}, {"grass", level.grass}}) {
         if (!(value >= 0.0f && value <= 1.0f)) faults.push_back(name + ": " + field + " must lie in 0..1");
     }
     for (const auto& [field, value] : {std::pair{"count", level.count},
@@ -158,11 +163,14 @@ void check_tutorial_location(const LevelDescriptions& game, Faults& faults) {
         faults.push_back("grandma_home: the location with the two tutorial levels is missing");
         return;
     }
-    if (home->second.enable_bonuses.empty()) faults.push_back("grandma_home: completing it must enable a bonus");
+    if (home->second.enable_bonuses.empty())
+        faults.push_back("grandma_home: completing it must enable a bonus");
     const LevelDescription& first = home->second.levels[0];
-    if (first.mode != "gather_flowers" || first.flowers_count != kTutorialFlowers || first.skin_size_set != "simple") {
-        faults.push_back("grandma_home level 0: the first-game tutorial needs gather_flowers, 8 flowers, skin "
-                         "size set simple");
+    if (first.mode != "gather_flowers" || first.flowers_count != kTutorialFlowers ||
+        first.skin_size_set != "simple") {
+        faults.push_back(
+            "grandma_home level 0: the first-game tutorial needs gather_flowers, 8 flowers, skin "
+            "size set simple");
     }
     if (sound_board(first.board)) {
         if (first.board.width < kTutorialMinWidth || first.board.height < kTutorialMinHeight) {
@@ -171,7 +179,8 @@ void check_tutorial_location(const LevelDescriptions& game, Faults& faults) {
             for (const CellIndex& at : kTutorialCells) {
                 const int32_t flags = word_at(first.board, at);
                 if ((flags & cell_present) == 0 || (flags & (cell_ice | cell_forced_empty)) != 0) {
-                    faults.push_back("grandma_home level 0: a cell of the tutorial's moves is missing or iced");
+                    faults.push_back(
+                        "grandma_home level 0: a cell of the tutorial's moves is missing or iced");
                     break;
                 }
             }
@@ -179,7 +188,8 @@ void check_tutorial_location(const LevelDescriptions& game, Faults& faults) {
     }
     const LevelDescription& second = home->second.levels[1];
     if (second.mode == "puzzle" || second.combs < kBouquetsTutorialCombs) {
-        faults.push_back("grandma_home level 1: the bouquets tutorial needs buyers (combs >= 3), not a puzzle");
+        faults.push_back(
+            "grandma_home level 1: the bouquets tutorial needs buyers (combs >= 3), not a puzzle");
     }
 }
 
@@ -196,7 +206,8 @@ void check_adventure(const LevelDescriptions& game, Faults& faults) {
     }
     check_tutorial_location(game, faults);
     bool survival = false;
-    for (const auto& [name, location] : game.locations()) survival = survival || location.enable_mode == "survival";
+    for (const auto& [name, location] : game.locations())
+        survival = survival || location.enable_mode == "survival";
     if (!survival) faults.push_back("adventure: no location enables the survival mode");
 }
 
@@ -209,8 +220,8 @@ void check_survival(const LevelDescriptions& game, Faults& faults) {
     if (!found) faults.push_back("survival: root/survival/survival needs a level with mode survival");
 }
 
-void check_attributes(const Document& document, const std::string& path, std::initializer_list<const char*> names,
-                      bool integers, Faults& faults) {
+void check_attributes(const Document& document, const std::string& path,
+                      std::initializer_list<const char*> names, bool integers, Faults& faults) {
     const auto node = document.find(path);
     for (const char* name : names) {
         if (!node || node->attributes.count(name) == 0) {
@@ -227,7 +238,8 @@ void check_attributes(const Document& document, const std::string& path, std::in
 
 void check_keys(const Document& document, Faults& faults) {
     check_attributes(document, "root/comb_prob", {"small", "quadro", "penta", "large"}, false, faults);
-    check_attributes(document, "root/comb_price", {"small", "quadro", "penta", "large", "butterfly"}, true, faults);
+    check_attributes(document, "root/comb_price", {"small", "quadro", "penta", "large", "butterfly"}, true,
+                     faults);
     check_attributes(document, "root/bonus_price", {"cut", "heal_all_ill", "heal_all"}, true, faults);
     check_attributes(document, "root/survival_time", {"time"}, false, faults);
     check_attributes(document, "root/lives/at_start", {"adventure", "survival"}, true, faults);
@@ -238,7 +250,8 @@ void check_keys(const Document& document, Faults& faults) {
             faults.push_back("root/lives/at_start@survival must be 1");
         }
     }
-    if (!document.find("root/puzzle_points/group_1")) faults.push_back("root/puzzle_points/group_1 is missing");
+    if (!document.find("root/puzzle_points/group_1"))
+        faults.push_back("root/puzzle_points/group_1 is missing");
     for (int n = 1; document.find("root/puzzle_points/group_" + std::to_string(n)); ++n) {
         check_attributes(document, "root/puzzle_points/group_" + std::to_string(n), {"points", "turns"}, true,
                          faults);

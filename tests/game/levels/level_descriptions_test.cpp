@@ -37,16 +37,17 @@ std::string ErrorOf(const std::function<void()>& call) {
 TEST(LevelDescriptions, SettingsComeFromDefaultsTheLocationAndTheLevel) {
     const LevelDescriptions d(
         "root/adventure",
-        WriteLevels(std::string(kBoards) +
-                    "<adventure board=\"small\" flowers_count=\"5\" turns_to_ill=\"7\" background=\"sky\">\n"
-                    " <meadow background=\"grass\" mode=\"fairy\" money_prize=\"40\" enable=\"a; b;c\" "
-                    "disable=\"a;;b\">\n"
-                    "  <l0 mode=\"gather_flowers\"/>\n"
-                    "  <l1 board=\"wide\" puzzle_map=\"pic\" dead_limit=\"3\" ill=\" 0.25x\" count=\"12abc\"/>\n"
-                    "  <l2 board=\"nothing\" background=\"night\" fairy_type=\"blue\"/>\n"
-                    " </meadow>\n"
-                    " <hills><l0/></hills>\n"
-                    "</adventure>\n"));
+        WriteLevels(
+            std::string(kBoards) +
+            "<adventure board=\"small\" flowers_count=\"5\" turns_to_ill=\"7\" background=\"sky\">\n"
+            " <meadow background=\"grass\" mode=\"fairy\" money_prize=\"40\" enable=\"a; b;c\" "
+            "disable=\"a;;b\">\n"
+            "  <l0 mode=\"gather_flowers\"/>\n"
+            "  <l1 board=\"wide\" puzzle_map=\"pic\" dead_limit=\"3\" ill=\" 0.25x\" count=\"12abc\"/>\n"
+            "  <l2 board=\"nothing\" background=\"night\" fairy_type=\"blue\"/>\n"
+            " </meadow>\n"
+            " <hills><l0/></hills>\n"
+            "</adventure>\n"));
     ASSERT_EQ(d.level_count("meadow"), 3);
     const LevelDescription& l0 = d.level("meadow", 0);
     EXPECT_EQ(l0.location_name, "meadow");
@@ -63,9 +64,9 @@ TEST(LevelDescriptions, SettingsComeFromDefaultsTheLocationAndTheLevel) {
     EXPECT_EQ(l0.mode, "gather_flowers");
 
     const LevelDescription& l1 = d.level("meadow", 1);
-    EXPECT_EQ(l1.board.width, 3);  // the level's board wins over the game's
-    EXPECT_EQ(l1.board.cells, (std::vector<int32_t>{1}));                // "1 ,5" stops after 1
-    EXPECT_EQ(l1.board.position, (zelvo::plinth::Point{0, 0}));         // three numbers are ignored
+    EXPECT_EQ(l1.board.width, 3);                                // the level's board wins over the game's
+    EXPECT_EQ(l1.board.cells, (std::vector<int32_t>{1}));        // "1 ,5" stops after 1
+    EXPECT_EQ(l1.board.position, (zelvo::plinth::Point{0, 0}));  // three numbers are ignored
     EXPECT_EQ(l1.puzzle_map.cells, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(l1.dead_limit, 3);
     EXPECT_FLOAT_EQ(l1.ill, 0.25f);
@@ -90,24 +91,29 @@ TEST(LevelDescriptions, NameAndIntLists) {
         const char* text;
         std::vector<std::string> names;
     } names[] = {
-        {"a; b;c", {"a", "b", "c"}}, {"a;;b", {"a", "", "b"}}, {" a ;", {" a "}}, {"a;\t\n b", {"a", "b"}},
-        {"", {}},                    {";a", {"", "a"}},
+        {"a; b;c", {"a", "b", "c"}},
+        {"a;;b", {"a", "", "b"}},
+        {" a ;", {" a "}},
+        {"a;\t\n b", {"a", "b"}},
+        {"", {}},
+        {";a", {"", "a"}},
     };
     for (const auto& c : names) EXPECT_EQ(LevelDescriptions::name_list(c.text), c.names) << c.text;
     const struct {
         const char* text;
         std::vector<int32_t> numbers;
     } ints[] = {
-        {"1, 2,3", {1, 2, 3}}, {"1 ,2", {1}}, {" 7x8", {7, 8}}, {"a1", {}}, {"-4 5", {-4, 5}}, {"99999999999 1", {}},
+        {"1, 2,3", {1, 2, 3}}, {"1 ,2", {1}},         {" 7x8", {7, 8}}, {"a1", {}},
+        {"-4 5", {-4, 5}},     {"99999999999 1", {}},
     };
     for (const auto& c : ints) EXPECT_EQ(LevelDescriptions::int_list(c.text), c.numbers) << c.text;
 }
 
 TEST(LevelDescriptions, LookupsOutsideTheFileRaise) {
-    const LevelDescriptions d("root/adventure",
-                              WriteLevels(std::string(kBoards) +
-                                          "<adventure flowers_count=\"4\"><m><a/><b/><c/></m></adventure>"
-                                          "<survival_time time=\"90.5\"/>\n"));
+    const LevelDescriptions d(
+        "root/adventure",
+        WriteLevels(std::string(kBoards) + "<adventure flowers_count=\"4\"><m><a/><b/><c/></m></adventure>"
+                                           "<survival_time time=\"90.5\"/>\n"));
     EXPECT_EQ(d.level("m", 2).index, 2);
     EXPECT_FLOAT_EQ(d.survival_time(), 90.5f);
     EXPECT_EQ(ErrorOf([&] { d.level("m", 3); }), "Level not exist");
@@ -132,11 +138,10 @@ TEST(LevelDescriptions, MissingFileOrBoardsGivesNoLocations) {
 TEST(LevelDescriptions, ALocationMetTwiceGoesOnAndListsAreReplaced) {
     const LevelDescriptions d(
         "root/survival",
-        WriteLevels(std::string(kBoards) +
-                    "<survival flowers_count=\"6\">\n"
-                    " <m enable=\"x\" money_prize=\"5\" map=\"hill\"><a/><b/></m>\n"
-                    " <m enable=\"y;z\"><c count=\"3\"/></m>\n"
-                    "</survival>\n"));
+        WriteLevels(std::string(kBoards) + "<survival flowers_count=\"6\">\n"
+                                           " <m enable=\"x\" money_prize=\"5\" map=\"hill\"><a/><b/></m>\n"
+                                           " <m enable=\"y;z\"><c count=\"3\"/></m>\n"
+                                           "</survival>\n"));
     ASSERT_EQ(d.level_count("m"), 3);
     EXPECT_EQ(d.level("m", 2).index, 2);
     EXPECT_EQ(d.level("m", 2).count, 3);
@@ -163,8 +168,9 @@ TEST(LevelDescriptions, FlowerCountsAreHeldInThreeToEight) {
         EXPECT_EQ(d.level("m", 1).flowers_count, c.expected) << c.attribute;
         // The level without a count is mended too; each mended level is named.
         ASSERT_EQ(d.faults().size(), c.fault ? 2u : 1u) << c.attribute;
-        EXPECT_NE(d.faults().back().find(c.fault ? "Level 1 of root/adventure/m" : "Level 0 of root/adventure/m"),
-                  std::string::npos)
+        EXPECT_NE(
+            d.faults().back().find(c.fault ? "Level 1 of root/adventure/m" : "Level 0 of root/adventure/m"),
+            std::string::npos)
             << d.faults().back();
     }
 }

@@ -20,8 +20,8 @@ std::string FairyCells() {
     std::string s;
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 6; ++c) {
-            const bool bound = (c == 2 && r == 3) || (c == 5 && r == 3) || (c == 5 && r == 5) || (c == 4 && r == 7) ||
-                               (c == 3 && r == 7) || (c == 2 && r == 5);
+            const bool bound = (c == 2 && r == 3) || (c == 5 && r == 3) || (c == 5 && r == 5) ||
+                               (c == 4 && r == 7) || (c == 3 && r == 7) || (c == 2 && r == 5);
             s += std::string(s.empty() ? "" : " ") + (bound ? "3" : "1");
         }
     }
@@ -32,8 +32,12 @@ std::string FairyCells() {
 std::string GoodLevels() {
     return "<root>\n"
            "<boards>\n"
-           " <tut width=\"6\" height=\"9\" cells=\"" + Ones(54) + "\" position=\"10 10\" dimensions=\"300 400\"/>\n"
-           " <fairy width=\"6\" height=\"8\" cells=\"" + FairyCells() + "\"/>\n"
+           " <tut width=\"6\" height=\"9\" cells=\"" +
+           Ones(54) +
+           "\" position=\"10 10\" dimensions=\"300 400\"/>\n"
+           " <fairy width=\"6\" height=\"8\" cells=\"" +
+           FairyCells() +
+           "\"/>\n"
            " <plain width=\"3\" height=\"3\" cells=\"1,1,1,1,1,1,1,1,5\"/>\n"
            "</boards>\n"
            "<puzzle_maps><pic width=\"3\" height=\"3\" cells=\"1,2,0,0,3,8,0,0,1\"/></puzzle_maps>\n"
@@ -55,7 +59,8 @@ std::string GoodLevels() {
            "<comb_prob small=\"1\" quadro=\"0.5\" penta=\"0.25\" large=\"0.1\"/>\n"
            "<comb_price small=\"10\" quadro=\"20\" penta=\"30\" large=\"40\" butterfly=\"50\"/>\n"
            "<bonus_price cut=\"100\" heal_all_ill=\"150\" heal_all=\"200\"/>\n"
-           "<puzzle_points><group_1 points=\"100\" turns=\"10\"/><group_2 points=\"50\" turns=\"20\"/></puzzle_points>\n"
+           "<puzzle_points><group_1 points=\"100\" turns=\"10\"/><group_2 points=\"50\" "
+           "turns=\"20\"/></puzzle_points>\n"
            "<survival_time time=\"60\"/>\n"
            "<lives><at_start adventure=\"3\" survival=\"1\"/></lives>\n"
            "</root>\n";
@@ -88,19 +93,24 @@ TEST(LevelsValidation, EachBrokenRuleIsNamed) {
         {"<plain width=\"3\"", "<plain width=\"0\"", "board plain: width and height"},
         {"position=\"10 10\"", "position=\"10 ,10\"", "board tut: position needs exactly two numbers"},
         {"1,2,0,0,3,8,0,0,1", "1,2,0,0,3,9,0,0,1", "puzzle map pic: the cell value 9"},
-        {"cells=\"1,2,0,0,3,8,0,0,1\"", "width=\"2\" height=\"1\" cells=\"1,2\"", "forest level 1: the puzzle map"},
+        {"cells=\"1,2,0,0,3,8,0,0,1\"", "width=\"2\" height=\"1\" cells=\"1,2\"",
+         "forest level 1: the puzzle map"},
         {"<adventure dead_limit=\"3\"", "<adventure dead_limit=\"0\"", "dead_limit must be at least 1"},
-        {"turns_to_ill=\"5\" flowers_count=\"5\"", "turns_to_ill=\"0\" flowers_count=\"5\"", "turns_to_ill must be"},
+        {"turns_to_ill=\"5\" flowers_count=\"5\"", "turns_to_ill=\"0\" flowers_count=\"5\"",
+         "turns_to_ill must be"},
         {"flowers_count=\"5\"", "flowers_count=\"2\"", "flowers_count 2 is outside 3..8"},
         {"mode=\"clear_weed\"", "mode=\"Clear_weed\"", "forest level 2: unknown mode \"Clear_weed\""},
         {"percent=\"0.5\"", "percent=\"1.5\"", "forest level 2: percent must lie in 0..1"},
-        {"<l0 mode=\"fairy\" board=\"fairy\"/>", "<l0 mode=\"fairy\" board=\"tut\"/>", "forest level 0: a fairy board"},
-        {"<l0 mode=\"fairy\" board=\"fairy\"/>", "<l0 mode=\"fairy\"/>", "a fairy board needs at least 6 x 8"},
+        {"<l0 mode=\"fairy\" board=\"fairy\"/>", "<l0 mode=\"fairy\" board=\"tut\"/>",
+         "forest level 0: a fairy board"},
+        {"<l0 mode=\"fairy\" board=\"fairy\"/>", "<l0 mode=\"fairy\"/>",
+         "a fairy board needs at least 6 x 8"},
         {"<l1 mode=\"puzzle\" puzzle_map=\"pic\"/>", "<l1 mode=\"puzzle\" puzzle_map=\"pic\" board=\"tut\"/>",
          "the puzzle map has another cell count"},
         {"board=\"plain\">\n <prehistory", "board=\"none\">\n <prehistory", "no usable board"},
         {" <prehistory enable=\"grandma_home\"/>", "", "the opening location prehistory is missing"},
-        {"<prehistory enable=\"grandma_home\"/>", "<prehistory enable=\"forest\"/>", "must open grandma_home"},
+        {"<prehistory enable=\"grandma_home\"/>", "<prehistory enable=\"forest\"/>",
+         "must open grandma_home"},
         {"<prehistory enable=\"grandma_home\"/>", "<prehistory enable=\"grandma_home\"><l/></prehistory>",
          "prehistory: must have no levels"},
         {"flowers_count=\"8\" skin_size_set=\"simple\"", "flowers_count=\"7\" skin_size_set=\"simple\"",
@@ -125,12 +135,14 @@ TEST(LevelsValidation, EachBrokenRuleIsNamed) {
         ASSERT_NE(at, std::string::npos) << c.from;
         text.replace(at, std::string(c.from).size(), c.to);
         const std::string faults = Joined(Validate(text));
-        EXPECT_NE(faults.find(c.fault), std::string::npos) << "expected: " << c.fault << "\nfound:\n" << faults;
+        EXPECT_NE(faults.find(c.fault), std::string::npos) << "expected: " << c.fault << "\nfound:\n"
+                                                           << faults;
     }
 }
 
 TEST(LevelsValidation, FilesThatCannotBeRead) {
     EXPECT_NE(Joined(validate_levels_file(kandrel::test::TempRoot() + "/none.xml")).find("Cannot read"),
               std::string::npos);
-    EXPECT_NE(Joined(Validate("<root><adventure/></root>")).find("root/boards is missing"), std::string::npos);
+    EXPECT_NE(Joined(Validate("<root><adventure/></root>")).find("root/boards is missing"),
+              std::string::npos);
 }
