@@ -20,7 +20,9 @@ public:
     void set_key_state(int key, bool down) {
         if (key >= 0 && key < kKeyCount) keys_[static_cast<size_t>(key)] = down ? 1 : 0;
     }
-    bool is_key_down(int key) const { return key >= 0 && key < kKeyCount && keys_[static_cast<size_t>(key)] == 1; }
+    bool is_key_down(int key) const {
+        return key >= 0 && key < kKeyCount && keys_[static_cast<size_t>(key)] == 1;
+    }
 
 private:
     Point cursor_;

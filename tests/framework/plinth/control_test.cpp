@@ -43,14 +43,15 @@ class ControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string dir = kandrel::test::MakeTempDir("ctl");
-        zelvo::plinth::set_skin_file(fonttest::WriteFile(dir, "skin.xml",
-                                                         "<root><menu position=\"10 20\" dimensions=\"100 50\">"
-                                                         "<play position=\"400 7\" align=\"center\"/>"
-                                                         "<quit position=\"400 7\" align=\"right\"/>"
-                                                         "<help position=\"400 7\" align=\"left\"/>"
-                                                         "<news align=\"center\"/>"
-                                                         "<bad position=\"5 5\" dimensions=\"-5 10\"/>"
-                                                         "</menu></root>"));
+        zelvo::plinth::set_skin_file(
+            fonttest::WriteFile(dir, "skin.xml",
+                                "<root><menu position=\"10 20\" dimensions=\"100 50\">"
+                                "<play position=\"400 7\" align=\"center\"/>"
+                                "<quit position=\"400 7\" align=\"right\"/>"
+                                "<help position=\"400 7\" align=\"left\"/>"
+                                "<news align=\"center\"/>"
+                                "<bad position=\"5 5\" dimensions=\"-5 10\"/>"
+                                "</menu></root>"));
         zelvo::plinth::set_texts_file("");
         zelvo::plinth::create_skin(nullptr);
     }
@@ -94,7 +95,7 @@ TEST_F(ControlTest, ContainsExcludesTheRightAndBottomEdges) {
     child.set_size({5, 4});
     EXPECT_EQ(child.absolute_position(), (Point{110, 220}));
     const std::pair<Point, bool> cases[] = {
-        {{110, 220}, true}, {{114, 223}, true}, {{115, 220}, false},
+        {{110, 220}, true},  {{114, 223}, true},  {{115, 220}, false},
         {{110, 224}, false}, {{109, 221}, false}, {{10, 20}, false},
     };
     for (const auto& [p, inside] : cases) EXPECT_EQ(child.contains(p), inside) << p.x << "," << p.y;
@@ -107,10 +108,8 @@ TEST_F(ControlTest, AlignMovesBySizeOnlyWithBothKeys) {
     };
     const Case cases[] = {
         {"root/menu/play", {350, 7}},  // 101 / 2 = 50
-        {"root/menu/quit", {299, 7}},
-        {"root/menu/help", {400, 7}},
-        {"root/menu/news", {1, 2}},
-        {"root/menu/none", {1, 2}},
+        {"root/menu/quit", {299, 7}}, {"root/menu/help", {400, 7}},
+        {"root/menu/news", {1, 2}},   {"root/menu/none", {1, 2}},
     };
     for (const Case& c : cases) {
         Control control;
