@@ -96,11 +96,13 @@ bool is_sound_playing(int id) {
 }
 
 void set_sound_volume(int percent) {
-    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) app->ChangeEffectsVolume(percent * kPercent);
+    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current())
+        app->ChangeEffectsVolume(percent * kPercent);
 }
 
 void set_music_volume(int percent) {
-    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) app->ChangeMusicVolume(percent * kPercent);
+    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current())
+        app->ChangeMusicVolume(percent * kPercent);
 }
 
 int load_music(const std::string& file, bool* loaded) {

@@ -99,7 +99,8 @@ TEST_F(SoundsTest, PlaysByKeyWithoutExtensionAndNumbersInstances) {
     const int third = play_sound("click");
     EXPECT_EQ(second, first + 1);
     EXPECT_EQ(third, second + 1);
-    EXPECT_EQ(sounds.lookups, (std::vector<std::string>{"sounds\\board\\rotate", "data\\sounds\\gold", "click"}));
+    EXPECT_EQ(sounds.lookups,
+              (std::vector<std::string>{"sounds\\board\\rotate", "data\\sounds\\gold", "click"}));
     ASSERT_EQ(sounds.made.size(), 3u);
     EXPECT_TRUE(sounds.made[1].started);
     EXPECT_TRUE(sounds.made[1].looping);
@@ -156,7 +157,8 @@ std::vector<std::string> LoadList(PlayList& list, const std::string& text) {
 
 TEST_F(SoundsTest, PlayListLinesDropLineEndsAndBlankLines) {
     PlayList list;
-    EXPECT_EQ(LoadList(list, "a.ogg\r\n\r\nb.ogg\n  \nc.ogg"), (std::vector<std::string>{"a.ogg", "b.ogg", "c.ogg"}));
+    EXPECT_EQ(LoadList(list, "a.ogg\r\n\r\nb.ogg\n  \nc.ogg"),
+              (std::vector<std::string>{"a.ogg", "b.ogg", "c.ogg"}));
     EXPECT_EQ(LoadList(list, "x.ogg\r\n" + std::string(1024, 'y') + "\r\nz.ogg\r\n"),
               std::vector<std::string>{"x.ogg"});
     EXPECT_EQ(LoadList(list, std::string(1023, 'y') + "\n").size(), 1u);

@@ -68,9 +68,10 @@ TEST_F(ScreenStackTest, TwoPushesInOneStepApplyInQueueOrder) {
     EXPECT_EQ(Take(), "sys:push? sys:push? ");
     system.update();
     EXPECT_EQ(Stack(), "A B ");
-    EXPECT_EQ(Take(),
-              "sys:attach A:activated A:activate A:deactivate A:deactivated sys:attach B:activated B:activate "
-              "sys:updated B:calc ");
+    EXPECT_EQ(
+        Take(),
+        "sys:attach A:activated A:activate A:deactivate A:deactivated sys:attach B:activated B:activate "
+        "sys:updated B:calc ");
     EXPECT_FALSE(a.is_active());
     EXPECT_TRUE(b.is_active());
     // An empty queue still updates and calculates.
@@ -141,9 +142,10 @@ TEST_F(ScreenStackTest, APopNamesTheScreenThatWasOnTop) {
     EXPECT_EQ(Take(), "sys:push? Logo:uncovered Logo:queued sys:pop? Logo:uncovered Logo:queued ");
     system.update();
     EXPECT_EQ(Stack(), "A B ");
-    EXPECT_EQ(Take(),
-              "Logo:deactivate Logo:deactivated sys:attach B:activated B:activate sys:detach-covered sys:updated "
-              "B:calc ");
+    EXPECT_EQ(
+        Take(),
+        "Logo:deactivate Logo:deactivated sys:attach B:activated B:activate sys:detach-covered sys:updated "
+        "B:calc ");
     // A pop of a screen already gone does nothing; a pop on an empty stack neither.
     system.pop_screen();
     system.pop_screen();
@@ -195,8 +197,9 @@ TEST_F(ScreenStackTest, ADestroyedCoveredScreenIsPoppedWithTheScreenAboveIt) {
     system.pop_screen();
     system.update();
     EXPECT_EQ(Stack(), "A ");
-    EXPECT_EQ(Take(), "sys:pop? C:uncovered C:queued C:deactivate C:deactivated sys:detach sys:detach "
-                      "A:activated A:activate sys:updated A:calc ");
+    EXPECT_EQ(Take(),
+              "sys:pop? C:uncovered C:queued C:deactivate C:deactivated sys:detach sys:detach "
+              "A:activated A:activate sys:updated A:calc ");
 }
 
 TEST_F(ScreenStackTest, ADestroyedScreenTakesItsWaitingRequestsWithIt) {
