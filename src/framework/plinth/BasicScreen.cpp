@@ -64,7 +64,8 @@ BasicScreen::~BasicScreen() {
 
 ScreenControl& BasicScreen::control() const {
     if (!impl_->root)
-        throw_logic_error(ZELVO_FAILURE_SITE("zelvo::plinth::BasicScreen::control"), "There is no control installed.");
+        throw_logic_error(ZELVO_FAILURE_SITE("zelvo::plinth::BasicScreen::control"),
+                          "There is no control installed.");
     return *impl_->root;
 }
 

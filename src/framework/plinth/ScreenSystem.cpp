@@ -22,7 +22,8 @@ namespace {
 constexpr uint32_t kRepeatBit = 1u << 30;
 
 Point point_of(int32_t lParam) {
-    return {static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFF)};
+    return {static_cast<int16_t>(lParam & 0xFFFF),
+            static_cast<int16_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFF)};
 }
 
 }  // namespace
@@ -78,7 +79,8 @@ void ScreenSystem::set_cursor(int cursor) {
 }
 
 void ScreenSystem::switch_screen_mode(bool windowed, bool use3d) {
-    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) app->ChangeScreenMode(windowed, use3d, false);
+    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current())
+        app->ChangeScreenMode(windowed, use3d, false);
 }
 
 bool is_3d_accelerated() {

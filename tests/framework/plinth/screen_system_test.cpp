@@ -40,9 +40,12 @@ public:
 };
 
 std::string Describe(events::Event& e) {
-    auto pos = [](const CursorEvent& c) { return std::to_string(c.position().x) + "," + std::to_string(c.position().y); };
+    auto pos = [](const CursorEvent& c) {
+        return std::to_string(c.position().x) + "," + std::to_string(c.position().y);
+    };
     if (auto* m = dynamic_cast<PositionEvent*>(&e))
-        return "move " + pos(*m) + " by " + std::to_string(m->movement().x) + "," + std::to_string(m->movement().y);
+        return "move " + pos(*m) + " by " + std::to_string(m->movement().x) + "," +
+               std::to_string(m->movement().y);
     if (auto* w = dynamic_cast<WheelEvent*>(&e)) return "wheel " + std::to_string(w->delta());
     if (auto* k = dynamic_cast<KeyPressEvent*>(&e))
         return "press " + std::to_string(k->key()) + (k->repeat() ? " repeat" : "") +
@@ -118,7 +121,9 @@ protected:
     void Send(uint32_t message, uint32_t wParam = 0, int32_t lParam = 0) {
         system.dispatch_message(message, wParam, lParam);
     }
-    static int32_t At(int x, int y) { return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (x & 0xFFFF)); }
+    static int32_t At(int x, int y) {
+        return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (x & 0xFFFF));
+    }
     std::string Take() { return std::exchange(trace, std::string()); }
 
     Host host;
