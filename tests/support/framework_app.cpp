@@ -101,7 +101,8 @@ void ScriptedPlayer::advance(double seconds) {
 }
 
 bool ScriptedPlayer::run_until(const std::function<bool()>& condition, double limit_seconds) {
-    const uint32_t end = platform::TickCount() + static_cast<uint32_t>(limit_seconds * kMillisecondsPerSecond);
+    const uint32_t end =
+        platform::TickCount() + static_cast<uint32_t>(limit_seconds * kMillisecondsPerSecond);
     while (!condition()) {
         if (static_cast<int32_t>(end - platform::TickCount()) <= 0 || app_.mShuttingDown) return false;
         update();

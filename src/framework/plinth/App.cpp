@@ -12,6 +12,7 @@
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
+#include "framework/plinth/Sounds.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "zelvo/log.h"
@@ -65,21 +66,23 @@ struct App::Impl {
     platform::WindowProcFn previous = nullptr;
     std::vector<MessageEntry> messages;
 
-    static platform::MessageResult window_proc(platform::WindowHandle window, uint32_t message, uint32_t wParam,
-                                               int32_t lParam);
+    static platform::MessageResult window_proc(platform::WindowHandle window, uint32_t message,
+                                               uint32_t wParam, int32_t lParam);
     void dispatch_queued_messages();
 };
 
 const std::string& App::user_config_path() {
-    static const std::string path = Plinth::GetUserAppDataFolder() + "config\\" + program_name("config") + ".cfg.xml";
+    static const std::string path =
+        Plinth::GetUserAppDataFolder() + "config\\" + program_name("config") + ".cfg.xml";
     return path;
 }
 
 const std::string& App::default_config_path() {
     static const std::string path = [] {
         const std::string module = get_module_path();
-        std::string base = module.empty() ? std::string("_zelvo")
-                                          : split_path(module).directory + "\\config\\" + split_path(module).base;
+        std::string base = module.empty()
+                               ? std::string("_zelvo")
+                               : split_path(module).directory + "\\config\\" + split_path(module).base;
         log_write_string(info_log(), base);
         return base + ".cfg.xml";
     }();
@@ -93,12 +96,13 @@ App::App() : impl_(std::make_unique<Impl>()) {
 }
 
 App::~App() {
-    if (mMainWindow && impl_->previous &&
-        platform::GetWindowProcedure(mMainWindow) == &Impl::window_proc)
+    if (mMainWindow && impl_->previous && platform::GetWindowProcedure(mMainWindow) == &Impl::window_proc)
         platform::SetWindowProcedure(mMainWindow, impl_->previous);
     // The widgets belong to their controls: they leave the manager but are not deleted here.
     if (mWidgetManager) mWidgetManager->DetachAllChildren(!kDeleteChildren, kRecursive);
     if (Skin* s = skin()) s->clear_image_cache();
+    // The playing instances belong to the sound manager that goes with the engine application.
+    reset_sounds();
     config().save(user_config_path());
 }
 
@@ -130,7 +134,8 @@ void App::CreateMainWindow() {
     const platform::IntRect desktop = platform::GetWorkArea();
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
-    platform::MoveAppWindow(window, (desktop.right - width) / 2, (desktop.bottom - height) / 2, width, height, false);
+    platform::MoveAppWindow(window, (desktop.right - width) / 2, (desktop.bottom - height) / 2, width, height,
+                            false);
 }
 
 bool App::RunMainLoop() { return PlinthAppBase::RunMainLoop(); }
@@ -141,13 +146,14 @@ bool App::AdvanceOneUpdate() {
     return true;
 }
 
-platform::MessageResult App::Impl::window_proc(platform::WindowHandle window, uint32_t message, uint32_t wParam,
-                                               int32_t lParam) {
+platform::MessageResult App::Impl::window_proc(platform::WindowHandle window, uint32_t message,
+                                               uint32_t wParam, int32_t lParam) {
     auto* app = dynamic_cast<App*>(static_cast<Plinth::PlinthAppBase*>(platform::GetWindowUserData(window)));
     if (!app || !app->impl_->previous) return platform::DefWindowProcedure(window, message, wParam, lParam);
     Impl& d = *app->impl_;
     if (message == platform::WM_CLOSE && wParam == 0 && !app->can_close()) return 0;
-    const platform::MessageResult result = platform::CallWindowProcedure(d.previous, window, message, wParam, lParam);
+    const platform::MessageResult result =
+        platform::CallWindowProcedure(d.previous, window, message, wParam, lParam);
     if (message == platform::WM_MOUSEMOVE || message == platform::WM_MOUSELEAVE)
         platform::TrackMouse(window, platform::TME_HOVER, platform::HOVER_DEFAULT);
     if (message == platform::WM_MOUSEHOVER && d.screens) d.screens->dispatch_message(message, wParam, lParam);
@@ -164,7 +170,8 @@ void App::Impl::dispatch_queued_messages() {
 
 void App::game_step() {
     Impl& d = *impl_;
-    const uint64_t now = static_cast<uint64_t>(d.watch.elapsed()) * 1000 / static_cast<uint64_t>(Stopwatch::ticks_per_second());
+    const uint64_t now = static_cast<uint64_t>(d.watch.elapsed()) * 1000 /
+                         static_cast<uint64_t>(Stopwatch::ticks_per_second());
     uint64_t delta = now - d.last;
     if (d.accumulated + delta >= d.period) {
         delta = std::min(delta, kMostPeriodsPerUpdate * d.period);

@@ -15,7 +15,8 @@ constexpr float kFullAlpha = 255.0f;
 void ImageLogoFaderObject::draw(Plinth::Graphics* g, float alpha) {
     if (!image_ || !g || !g->mDestImage) return;
     const Plinth::Color tint(255, 255, 255, static_cast<int>(alpha * kFullAlpha + 0.5f));
-    g->mDestImage->Blit(image_.get(), 0, 0, Plinth::Rect(0, 0, image_->mWidth, image_->mHeight), tint, kNormalMode);
+    g->mDestImage->Blit(image_.get(), 0, 0, Plinth::Rect(0, 0, image_->mWidth, image_->mHeight), tint,
+                        kNormalMode);
 }
 
 }  // namespace zelvo::plinth

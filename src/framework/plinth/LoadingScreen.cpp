@@ -18,15 +18,16 @@ constexpr int64_t kMillisecondsPerSecond = 1000;
 
 }  // namespace
 
-LoadingScreen::LoadingScreen(ScreenSystem* system, const std::string& group, DrawCallback draw, DoneCallback done,
-                             int budget_ms)
+LoadingScreen::LoadingScreen(ScreenSystem* system, const std::string& group, DrawCallback draw,
+                             DoneCallback done, int budget_ms)
     : BasicScreen(system, std::string()),
       resources_(system ? system->resource_manager() : nullptr),
       draw_(std::move(draw)),
       done_(std::move(done)),
       budget_ms_(budget_ms),
       group_(group) {
-    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) control().set_size({app->mWidth, app->mHeight});
+    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current())
+        control().set_size({app->mWidth, app->mHeight});
 }
 
 LoadingScreen::~LoadingScreen() {
