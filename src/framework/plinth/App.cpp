@@ -8,6 +8,7 @@
 #include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/ConfigStore.h"
 #include "framework/plinth/ConfigValue.h"
+#include "framework/plinth/GameStepClock.h"
 #include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Skin.h"
@@ -25,7 +26,6 @@ namespace zelvo::plinth {
 namespace {
 
 constexpr float kDefaultStep = 0.032f;
-constexpr uint64_t kUnconfiguredPeriodMs = 10;
 constexpr bool kDeleteChildren = true;
 constexpr bool kRecursive = true;
 
@@ -46,8 +46,10 @@ std::string program_name(const char* fallback) {
 }  // namespace
 
 uint64_t step_period_ms(float seconds) {
-    const float clamped = std::clamp(seconds, App::kShortestStep, App::kLongestStep);
-    return static_cast<uint64_t>(clamped * 1000.0) + 1;
+    // Written so that a NaN takes the shortest step too.
+    if (!(seconds >= App::kShortestStep)) seconds = App::kShortestStep;
+    if (seconds > App::kLongestStep) seconds = App::kLongestStep;
+    return static_cast<uint64_t>(seconds * 1000.0) + 1;
 }
 
 struct App::Impl {
@@ -60,9 +62,7 @@ struct App::Impl {
     ScreenSystem* screens = nullptr;
     ResourceManager* resources = nullptr;
     Stopwatch watch;
-    uint64_t period = kUnconfiguredPeriodMs;
-    uint64_t accumulated = 0;
-    uint64_t last = 0;
+    GameStepClock clock;
     platform::WindowProcFn previous = nullptr;
     std::vector<MessageEntry> messages;
 
@@ -107,7 +107,7 @@ App::~App() {
 }
 
 ResourceManager* App::resource_manager() const { return impl_->resources; }
-uint64_t App::frame_time() const { return impl_->period; }
+uint64_t App::frame_time() const { return impl_->clock.period(); }
 
 void App::InitializeApplication() {
     ConfigStore& store = config();
@@ -116,7 +116,7 @@ void App::InitializeApplication() {
     store.store_defaults();
     make_directories(user_config_path());
     store.save(user_config_path());
-    impl_->period = step_period_ms(store.read_float("app/@dt", kDefaultStep));
+    impl_->clock.set_period(step_period_ms(store.read_float("app/@dt", kDefaultStep)));
     PlinthAppBase::InitializeApplication();
     impl_->screens = screen_system();
 }
@@ -172,16 +172,9 @@ void App::game_step() {
     Impl& d = *impl_;
     const uint64_t now = static_cast<uint64_t>(d.watch.elapsed()) * 1000 /
                          static_cast<uint64_t>(Stopwatch::ticks_per_second());
-    uint64_t delta = now - d.last;
-    if (d.accumulated + delta >= d.period) {
-        delta = std::min(delta, kMostPeriodsPerUpdate * d.period);
-        d.accumulated += delta;
-        d.last = now;
-    }
-    while (d.accumulated >= d.period) {
+    for (uint64_t periods = d.clock.take(now); periods > 0; --periods) {
         // Each period starts from the default floating-point state, whatever a library left.
         std::fesetenv(FE_DFL_ENV);
-        d.accumulated -= d.period;
         d.dispatch_queued_messages();
         if (d.screens) d.screens->update();
     }

@@ -18,7 +18,6 @@ public:
     // The game step's limits: the period's bounds in seconds, and the most periods one update runs.
     static constexpr float kShortestStep = 0.001f;
     static constexpr float kLongestStep = 1.0f;
-    static constexpr uint64_t kMostPeriodsPerUpdate = 5;
 
     App();
     ~App() override;
