@@ -209,10 +209,9 @@ TEST_F(SkinTest, ImageFilesAreLoadedOnceUnlessUncached) {
     // A failed load gives an empty handle, cached as well.
     EXPECT_FALSE(skin->load_image_file("root/none"));
     std::filesystem::remove_all(data);
-    // The cached images belong to this test's application: drop them while it lives.
     first.reset();
     fresh.reset();
-    zelvo::plinth::create_skin(&resources);
+    skin->clear_image_cache();
 }
 
 }  // namespace
