@@ -10,8 +10,8 @@ namespace {
 class CommandLineApp : public Plinth::PlinthAppBase {
 public:
     void HandleCommandLineOption(const std::string& name, const std::string& value) override {
-        static const char* const kKnown[] = {"-play",     "-recnum",      "-playnum",
-                                             "-record",   "-demofile",    "-screensaver"};
+        static const char* const kKnown[] = {"-play",   "-recnum",   "-playnum",
+                                             "-record", "-demofile", "-screensaver"};
         for (const char* known : kKnown)
             if (name == known) PlinthAppBase::HandleCommandLineOption(name, value);
     }

@@ -30,8 +30,8 @@ class CorpusReplay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusReplay, EveryInputReadsWithoutFault) {
     const auto& targets = kandrel::fuzz::Targets();
-    const auto target = std::find_if(targets.begin(), targets.end(),
-                                     [](const auto& t) { return t.name == GetParam(); });
+    const auto target =
+        std::find_if(targets.begin(), targets.end(), [](const auto& t) { return t.name == GetParam(); });
     ASSERT_NE(target, targets.end());
     const fs::path folder = CorpusRoot() / GetParam();
     ASSERT_TRUE(fs::is_directory(folder)) << folder;

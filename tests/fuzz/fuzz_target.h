@@ -29,16 +29,16 @@ std::string ScratchFolder();
 }  // namespace kandrel::fuzz
 
 #ifdef KANDREL_FUZZ_ENGINE
-#define KANDREL_FUZZ_TARGET(name)                                                         \
-    static int FuzzOne_##name(const uint8_t* data, size_t size);                          \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {             \
-        return FuzzOne_##name(data, size);                                                \
-    }                                                                                     \
+#define KANDREL_FUZZ_TARGET(name)                                             \
+    static int FuzzOne_##name(const uint8_t* data, size_t size);              \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
+        return FuzzOne_##name(data, size);                                    \
+    }                                                                         \
     static int FuzzOne_##name(const uint8_t* data, size_t size)
 #else
-#define KANDREL_FUZZ_TARGET(name)                                                         \
-    static int FuzzOne_##name(const uint8_t* data, size_t size);                          \
-    [[maybe_unused]] static const bool kFuzzRegistered_##name =                           \
-        ::kandrel::fuzz::RegisterTarget(#name, FuzzOne_##name);                           \
+#define KANDREL_FUZZ_TARGET(name)                                \
+    static int FuzzOne_##name(const uint8_t* data, size_t size); \
+    [[maybe_unused]] static const bool kFuzzRegistered_##name =  \
+        ::kandrel::fuzz::RegisterTarget(#name, FuzzOne_##name);  \
     static int FuzzOne_##name(const uint8_t* data, size_t size)
 #endif

@@ -49,7 +49,6 @@ KANDREL_FUZZ_TARGET(objstream) {
     try {
         HeaderIn in(&buffer);
         ReadEverything(in);
-    } catch (const zelvo::io::Failure&) {
-    }
+    } catch (const zelvo::io::Failure&) {}
     return 0;
 }

@@ -8,7 +8,6 @@ KANDREL_FUZZ_TARGET(xml) {
     if (!parser.OpenFile(path)) return 0;
     Plinth::XMLToken token;
     // Each token consumes at least one byte, so the loop ends; the cap is a guard only.
-    for (size_t i = 0; i <= size + 1 && parser.ReadNext(token); ++i) {
-    }
+    for (size_t i = 0; i <= size + 1 && parser.ReadNext(token); ++i) {}
     return 0;
 }

@@ -58,8 +58,8 @@ TEST_F(FailingDisk, AStoreWriteThatCannotReadItsFileFailsAndKeepsIt) {
     struct Case {
         FileFault where;
         int error;
-    } cases[] = {{FileFault::Open, EMFILE}, {FileFault::Open, EACCES}, {FileFault::Read, EIO},
-                 {FileFault::Size, EIO}};
+    } cases[] = {
+        {FileFault::Open, EMFILE}, {FileFault::Open, EACCES}, {FileFault::Read, EIO}, {FileFault::Size, EIO}};
     for (const Case& c : cases) {
         platform::InjectFileFault(c.where, path, c.error);
         EXPECT_FALSE(store.WriteDword(kKey, "Score", 99)) << int(c.where);
@@ -112,7 +112,8 @@ TEST_F(FailingDisk, TwoProcessesWritingTheStoreLoseNothing) {
     for (const char* prefix : {"a", "b"}) {
         for (int i = 0; i < kPerWriter; ++i) {
             uint32_t v = 0;
-            if (store.ReadDword(kKey, prefix + std::to_string(i), v) && v == static_cast<uint32_t>(i)) ++found;
+            if (store.ReadDword(kKey, prefix + std::to_string(i), v) && v == static_cast<uint32_t>(i))
+                ++found;
         }
     }
     EXPECT_EQ(found, 2 * kPerWriter);
@@ -129,8 +130,9 @@ TEST_F(FailingDisk, FailedAtomicWritesLeaveTheOldFileAndNoTemporary) {
         const int status = InChild([&] {
             // Every temporary name this process could pick for its first write.
             for (int serial = 0; serial < 8; ++serial)
-                platform::InjectFileFault(where, path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial),
-                                          ENOSPC, 100);
+                platform::InjectFileFault(
+                    where, path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial), ENOSPC,
+                    100);
             return platform::WriteFileAtomically(path, "new") ? 1 : 0;
         });
         EXPECT_EQ(status, 0) << int(where);
@@ -161,8 +163,9 @@ TEST_F(FailingDisk, TemporariesOfDeadWritersAreSweptAndLiveOnesKept) {
     if (dead == 0) _exit(0);
     waitpid(dead, nullptr, 0);
     const std::string live = "save.dat.tmp" + std::to_string(getppid());
-    for (const std::string& name : {"save.dat.tmp" + std::to_string(dead), "save.dat.tmp" + std::to_string(dead) + ".3",
-                                    live, std::string("save.dat.tmpx"), std::string("other.dat.tmp1")})
+    for (const std::string& name :
+         {"save.dat.tmp" + std::to_string(dead), "save.dat.tmp" + std::to_string(dead) + ".3", live,
+          std::string("save.dat.tmpx"), std::string("other.dat.tmp1")})
         kandrel::test::WriteFileBytes(dir + "/" + name, "partial");
     ASSERT_TRUE(platform::WriteFileAtomically(path, "new"));
     std::vector<std::string> expected{"other.dat.tmp1", "save.dat", live, "save.dat.tmpx"};
