@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -53,7 +54,9 @@ bool FindFolded(const std::string& folder, const std::string& name, std::string&
 
 std::string NativePath(const std::string& path) {
     std::string p = Slashes(path);
-    if (p.empty() || Exists(p)) return p;
+    // No longer path can name a file, so the folding walk (a directory listing per component)
+    // is spared on it.
+    if (p.empty() || p.size() >= PATH_MAX || Exists(p)) return p;
     // Walk the components, replacing each missing one by a case-folded match.
     std::string out;
     size_t i = 0;
