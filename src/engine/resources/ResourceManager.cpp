@@ -255,8 +255,7 @@ void ResourceManager::BeginGroupLoad(const std::string& group) {
 }
 
 bool ResourceManager::LoadGroup(const std::string& group) {
-    mErrorText.clear();
-    mFailed = false;
+    ClearError();
     BeginGroupLoad(group);
     while (LoadNextResource()) {}
     if (mFailed) return false;

@@ -123,6 +123,13 @@ public:
 protected:
     // Records only the first error since the last LoadGroup; always false.
     bool Fail(const std::string& message);
+    // For a subclass that loads a group step by step: forget the last error before it starts,
+    // and enter the group as loaded once every resource is in.
+    void ClearError() {
+        mFailed = false;
+        mErrorText.clear();
+    }
+    void MarkGroupLoaded(const std::string& group) { mLoadedGroups.insert(group); }
 
 private:
     bool ReadGroups();
