@@ -6,10 +6,14 @@
 #include <set>
 #include <string>
 
+#include "framework/plinth/XmlDocument.h"
+#include "framework/plinth/XmlProperties.h"
 #include "pack.h"
 
 namespace contenttest {
 namespace {
+
+using zelvo::plinth::xml::Node;
 
 constexpr int kPresent = 1, kFairy = 2, kArrival = 4, kIce = 8;
 const std::set<std::string> kModes = {"gather_flowers", "clear_weed", "clear_web",
@@ -23,35 +27,36 @@ struct Map {
 class Levels : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        root = LoadTree(InPack("xml/levels.xml"), error);
-        ASSERT_NE(root, nullptr) << error;
-        ASSERT_EQ(root->name, "root");
+        ASSERT_EQ(ParseError(InPack("xml/levels.xml")), "");
+        ASSERT_TRUE(document.load(InPack("xml/levels.xml")));
+        root = document.find("root");
+        ASSERT_NE(root, nullptr);
         texts = Flatten(InPack("xml/en/en.xml"));
-        ASSERT_NE(root->child("boards"), nullptr);
+        ASSERT_NE(document.find("root/boards"), nullptr);
         ReadMaps("boards", boards);
         ReadMaps("puzzle_maps", puzzles);
     }
     void ReadMaps(const std::string& tag, std::map<std::string, Map>& out) {
-        const Node* maps = root->child(tag);
+        const auto maps = document.find("root/" + tag);
         ASSERT_NE(maps, nullptr) << tag;
         for (const auto& n : maps->children) {
             Map m;
-            ASSERT_TRUE(StrictInt(n->attr("width"), m.width)) << n->name;
-            ASSERT_TRUE(StrictInt(n->attr("height"), m.height)) << n->name;
-            m.cells = GameIntList(n->attr("cells"));
-            m.position = GameIntList(n->attr("position"));
-            m.dimensions = GameIntList(n->attr("dimensions"));
+            ASSERT_TRUE(StrictInt(Attr(*n, "width"), m.width)) << n->name;
+            ASSERT_TRUE(StrictInt(Attr(*n, "height"), m.height)) << n->name;
+            m.cells = Numbers(Attr(*n, "cells"));
+            m.position = Numbers(Attr(*n, "position"));
+            m.dimensions = Numbers(Attr(*n, "dimensions"));
             out[n->name] = m;
         }
     }
     // A level's attribute after the game's defaults.
     static std::string Value(const Node& game, const Node& level, const std::string& name) {
-        return level.has(name) ? level.attr(name) : game.attr(name);
+        return Has(level, name) ? Attr(level, name) : Attr(game, name);
     }
 
+    zelvo::plinth::xml::Document document;
     std::shared_ptr<Node> root;
-    Flat texts;
+    std::map<std::string, std::string> texts;
     std::map<std::string, Map> boards, puzzles;
 };
 
@@ -100,7 +105,7 @@ TEST_F(Levels, BoardsAndPuzzleMapsHoldExactlyTheirCells) {
 TEST_F(Levels, EveryLevelReadsAsAPlayableLevel) {
     std::set<std::string> modes, mechanics;
     for (const char* game : {"adventure", "survival"}) {
-        const Node* g = root->child(game);
+        const Node* g = Child(*root, game);
         ASSERT_NE(g, nullptr) << game;
         for (const auto& loc : g->children)
             for (const auto& lv : loc->children) {
@@ -128,8 +133,8 @@ TEST_F(Levels, EveryLevelReadsAsAPlayableLevel) {
                         EXPECT_EQ(b.cells[size_t(r * b.width + c)], kPresent | kFairy) << where;
                 }
                 if (mode == "puzzle") {
-                    ASSERT_TRUE(puzzles.count(lv->attr("puzzle_map"))) << where;
-                    const Map& p = puzzles.at(lv->attr("puzzle_map"));
+                    ASSERT_TRUE(puzzles.count(Attr(*lv, "puzzle_map"))) << where;
+                    const Map& p = puzzles.at(Attr(*lv, "puzzle_map"));
                     ASSERT_EQ(p.cells.size(), b.cells.size()) << where;
                     for (size_t i = 0; i < p.cells.size(); ++i) {
                         if (p.cells[i] == 0) continue;
@@ -150,54 +155,55 @@ TEST_F(Levels, EveryLevelReadsAsAPlayableLevel) {
 
 TEST_F(Levels, PricesProbabilitiesPointsAndLives) {
     for (const char* a : {"small", "quadro", "penta", "large"}) {
-        EXPECT_GT(std::atof(root->find("comb_prob")->attr(a).c_str()), 0) << a;
+        EXPECT_GT(std::atof(Attr(*document.find("root/comb_prob"), a).c_str()), 0) << a;
         int v = 0;
-        EXPECT_TRUE(StrictInt(root->find("comb_price")->attr(a), v) && v > 0) << a;
+        EXPECT_TRUE(StrictInt(Attr(*document.find("root/comb_price"), a), v) && v > 0) << a;
     }
     int v = 0;
-    EXPECT_TRUE(StrictInt(root->find("comb_price")->attr("butterfly"), v) && v > 0);
+    EXPECT_TRUE(StrictInt(Attr(*document.find("root/comb_price"), "butterfly"), v) && v > 0);
     for (const char* a : {"cut", "heal_all_ill", "heal_all"})
-        EXPECT_TRUE(StrictInt(root->find("bonus_price")->attr(a), v) && v > 0) << a;
+        EXPECT_TRUE(StrictInt(Attr(*document.find("root/bonus_price"), a), v) && v > 0) << a;
+    // The point groups and the lives are read as flat properties, the way the game reads them.
+    zelvo::plinth::XmlProperties props;
+    ASSERT_TRUE(props.load(InPack("xml/levels.xml")));
     int groups = 0, points = 0, turns = 0;
-    for (int n = 1; root->find("puzzle_points/group_" + std::to_string(n)); ++n, ++groups) {
-        const Node* g = root->find("puzzle_points/group_" + std::to_string(n));
-        EXPECT_TRUE(StrictInt(g->attr("points"), points) && points > 0) << n;
-        EXPECT_TRUE(StrictInt(g->attr("turns"), turns) && turns > 0) << n;
+    for (int n = 1; props.has("puzzle_points/group_" + std::to_string(n) + "/@points"); ++n, ++groups) {
+        const std::string g = "puzzle_points/group_" + std::to_string(n);
+        EXPECT_TRUE(StrictInt(props[g + "/@points"], points) && points > 0) << n;
+        EXPECT_TRUE(StrictInt(props[g + "/@turns"], turns) && turns > 0) << n;
     }
     EXPECT_GE(groups, 1);
-    EXPECT_GT(std::atof(root->find("survival_time")->attr("time").c_str()), 0);
-    // Missing counts would give no lives at all.
-    const Node* lives = root->find("lives/at_start");
-    ASSERT_NE(lives, nullptr);
-    EXPECT_TRUE(StrictInt(lives->attr("adventure"), v) && v >= 1);
+    EXPECT_GT(std::atof(props["survival_time/@time"].c_str()), 0);
+    // A missing count would start the game with no lives at all.
+    EXPECT_TRUE(StrictInt(props["lives/at_start/@adventure"], v) && v >= 1);
     // More than one survival life would leave the player on an empty survival map after a loss.
-    EXPECT_TRUE(StrictInt(lives->attr("survival"), v) && v == 1);
+    EXPECT_TRUE(StrictInt(props["lives/at_start/@survival"], v) && v == 1);
 }
 
 TEST_F(Levels, TheStoryOpensEveryLocationAndTellsEveryStage) {
-    const Node* adv = root->child("adventure");
+    const Node* adv = Child(*root, "adventure");
     ASSERT_NE(adv, nullptr);
-    const Node* pre = adv->child("prehistory");
+    const Node* pre = Child(*adv, "prehistory");
     ASSERT_NE(pre, nullptr);
     EXPECT_TRUE(pre->children.empty());
-    EXPECT_EQ(pre->attr("enable"), "grandma_home");
+    EXPECT_EQ(Attr(*pre, "enable"), "grandma_home");
     // Walk what completing each location opens, from the start.
     std::set<std::string> opened = {"prehistory"};
     std::vector<std::string> queue = {"prehistory"};
     bool bonus = false, survival = false;
     int depth = 0;
     while (!queue.empty()) {
-        const Node* loc = adv->child(queue.front());
+        const Node* loc = Child(*adv, queue.front());
         queue.erase(queue.begin());
         ASSERT_NE(loc, nullptr);
         const int count = int(loc->children.size());
         for (int stage = 0; stage <= count; ++stage) {
             const std::string b = "root/start_location/" + loc->name + "/p" + std::to_string(stage) + "/@";
-            EXPECT_TRUE(texts.keys.count(b + "text") || texts.keys.count(b + "ph0")) << b;
+            EXPECT_TRUE(texts.count(b + "text") || texts.count(b + "ph0")) << b;
         }
-        if (loc->name == "grandma_home") bonus = !loc->attr("enable_bonuses").empty();
-        if (loc->attr("enable_mode") == "survival") survival = depth <= 3;
-        for (const std::string& next : {loc->attr("enable")})
+        if (loc->name == "grandma_home") bonus = !Attr(*loc, "enable_bonuses").empty();
+        if (Attr(*loc, "enable_mode") == "survival") survival = depth <= 3;
+        for (const std::string& next : {Attr(*loc, "enable")})
             if (!next.empty() && opened.insert(next).second) queue.push_back(next);
         ++depth;
     }
@@ -205,15 +211,15 @@ TEST_F(Levels, TheStoryOpensEveryLocationAndTellsEveryStage) {
     EXPECT_EQ(opened.size(), adv->children.size()) << "a location nothing opens";
     EXPECT_TRUE(bonus) << "grandma_home enables no bonus kind";
     EXPECT_TRUE(survival) << "survival is not opened early";
-    const Node* s = root->find("survival/survival");
+    const auto s = document.find("root/survival/survival");
     ASSERT_NE(s, nullptr);
     ASSERT_FALSE(s->children.empty());
-    EXPECT_EQ(s->children[0]->attr("mode"), "survival");
+    EXPECT_EQ(Attr(*s->children[0], "mode"), "survival");
 }
 
 TEST_F(Levels, TheTutorialLevelsMatchTheirLessons) {
-    const Node* adv = root->child("adventure");
-    const Node* home = adv->child("grandma_home");
+    const Node* adv = Child(*root, "adventure");
+    const Node* home = Child(*adv, "grandma_home");
     ASSERT_NE(home, nullptr);
     ASSERT_GE(home->children.size(), 2u);
     const Node& first = *home->children[0];
@@ -229,10 +235,10 @@ TEST_F(Levels, TheTutorialLevelsMatchTheirLessons) {
         EXPECT_EQ(b.cells[size_t(r * b.width + c)], kPresent) << c << "," << r;
     // The hints are drawn at fixed points, so the cell geometry and board origin must put the
     // lesson triangles there: (370, 365) over (4,7) (5,7) (5,8) and (145, 320) over (0,6) (1,6) (0,7).
-    const Flat skin = Flatten(InPack("xml/en/skin_en.xml"));
-    const std::vector<int> size = GameIntList(skin.keys.at("root/cell_skin/simple/cell/@dimensions"));
-    const std::vector<int> gap = GameIntList(skin.keys.at("root/cell_skin/simple/cell/@offset"));
-    const std::vector<int> off = GameIntList(skin.keys.at("root/cell_skin/simple/selection_down/@offset"));
+    const std::map<std::string, std::string> skin = Flatten(InPack("xml/en/skin_en.xml"));
+    const std::vector<int> size = Numbers(skin.at("root/cell_skin/simple/cell/@dimensions"));
+    const std::vector<int> gap = Numbers(skin.at("root/cell_skin/simple/cell/@offset"));
+    const std::vector<int> off = Numbers(skin.at("root/cell_skin/simple/selection_down/@offset"));
     const int w = size[0], h = size[1], gx = gap[0], gy = gap[1];
     EXPECT_EQ(4 * (w + gx) + w / 2, 225);
     EXPECT_EQ(h + gy, 45);

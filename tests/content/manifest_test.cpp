@@ -11,45 +11,31 @@
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/resources/ResourceManager.h"
-#include "engine/resources/XMLParser.h"
+#include "framework/plinth/Skin.h"
 #include "pack.h"
-#include "platform/dsound/audio_device.h"
 #include "platform/music/music_tracks.h"
-#include "platform/system/folders.h"
 #include "support/test_env.h"
 
 namespace contenttest {
 namespace {
 
+// "Files" holds the pictures the game loads by file name; it is never loaded as a group.
 constexpr const char* kGroups[] = {"Loading", "Common", "Files"};
 
-class PackManifest : public ::testing::Test {
+class PackManifest : public PackSkin {
 protected:
-    void SetUp() override {
-        previous_ = platform::CurrentFolder();
-        // Manifest paths are relative to the program folder, as when the game runs.
-        platform::SetCurrentFolder(ProgramDir());
-        platform::SetAudioBackend(platform::AudioBackend::Headless);
-        Plinth::DSoundManager::SetAppDataFolder(kandrel::test::MakeTempDir("sounds") + "/");
-        sounds_ = std::make_unique<Plinth::DSoundManager>(&window_, false);
-        manager_.SetSoundManager(sounds_.get());
+    // The game's own loading order: the loading screen's group, then everything else.
+    void LoadAll() {
+        ASSERT_NO_THROW(skin->load_resources("Loading")) << resources.ErrorText();
+        ASSERT_NO_THROW(skin->load_resources("Common")) << resources.ErrorText();
+        ASSERT_TRUE(resources.LoadGroup("Files")) << resources.ErrorText();
     }
-    void TearDown() override { platform::SetCurrentFolder(previous_); }
-
-    std::string previous_;
-    int window_ = 0;
-    std::unique_ptr<Plinth::DSoundManager> sounds_;
-    Plinth::ResourceManager manager_{nullptr};
 };
 
 TEST_F(PackManifest, EveryGroupLoadsAndEveryImageKeepsItsColours) {
-    ASSERT_TRUE(manager_.LoadManifest("xml/resource.xml")) << manager_.ErrorText();
-    for (const char* group : kGroups) {
-        EXPECT_GT(manager_.CountGroupResources(group), 0) << group;
-        EXPECT_TRUE(manager_.LoadGroup(group)) << group << ": " << manager_.ErrorText();
-    }
-    for (const auto& [id, res] : manager_.Images()) {
+    for (const char* group : kGroups) EXPECT_GT(resources.CountGroupResources(group), 0) << group;
+    LoadAll();
+    for (const auto& [id, res] : resources.Images()) {
         const auto& image = static_cast<const Plinth::ResourceManager::ImageRes&>(*res);
         // A palette would band the soft shading of the art.
         EXPECT_FALSE(image.mPalettize) << id << " lacks nopal=\"1\"";
@@ -57,19 +43,18 @@ TEST_F(PackManifest, EveryGroupLoadsAndEveryImageKeepsItsColours) {
         EXPECT_NE(image.mImage.GetImage(), nullptr) << id;
     }
     // The loading screen draws before "Common" is there: its bar and font are in "Loading".
-    EXPECT_EQ(manager_.Images().at("root/loading/progress")->mGroup, "Loading");
-    EXPECT_EQ(manager_.Fonts().at("root/loading/font")->mGroup, "Loading");
-    EXPECT_EQ(manager_.Images().at("cursor/pointer")->mGroup, "Common");
-    EXPECT_EQ(manager_.Images().at("cursor/hand")->mGroup, "Common");
+    EXPECT_EQ(resources.Images().at("root/loading/progress")->mGroup, "Loading");
+    EXPECT_EQ(resources.Fonts().at("root/loading/font")->mGroup, "Loading");
+    EXPECT_EQ(resources.Images().at("cursor/pointer")->mGroup, "Common");
+    EXPECT_EQ(resources.Images().at("cursor/hand")->mGroup, "Common");
 }
 
 // Every font is an image font that draws: the system font would come out blank in memory images.
 TEST_F(PackManifest, EveryFontDrawsItsTextWithADarkOutline) {
-    ASSERT_TRUE(manager_.LoadManifest("xml/resource.xml")) << manager_.ErrorText();
-    for (const char* group : kGroups) ASSERT_TRUE(manager_.LoadGroup(group)) << manager_.ErrorText();
+    LoadAll();
     std::set<std::string> checked;
-    for (const auto& [id, res] : manager_.Fonts()) {
-        Plinth::Font* font = manager_.FontOrThrow(id);
+    for (const auto& [id, res] : resources.Fonts()) {
+        Plinth::Font* font = skin->font(id);
         auto* image = dynamic_cast<Plinth::ImageFont*>(font);
         ASSERT_NE(image, nullptr) << id;
         EXPECT_GT(font->GetHeight(), 8) << id;
@@ -103,7 +88,7 @@ TEST_F(PackManifest, EverySoundFileLoadsAndIsShortAndSoft) {
     for (const Required& r : ReadRequired()) {
         if (r.kind != "sound") continue;
         const std::string path = "data/sounds/" + r.id;
-        EXPECT_TRUE(sounds_->LoadSound(id % 32, path)) << path;
+        EXPECT_TRUE(sounds->LoadSound(id % 32, path)) << path;
         const std::string bytes = kandrel::test::ReadFileBytes(InPack(path + ".wav"));
         ASSERT_GT(bytes.size(), 44u) << path;
         // 16-bit mono at 22050 Hz: a few seconds at most.

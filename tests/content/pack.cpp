@@ -1,102 +1,53 @@
 #include "pack.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
 #include "engine/resources/XMLParser.h"
+#include "framework/plinth/NumberList.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
+#include "platform/dsound/audio_device.h"
+#include "platform/system/folders.h"
+#include "support/test_env.h"
 
 namespace contenttest {
 
 std::string ProgramDir() { return KANDREL_PROGRAM_DIR; }
 std::string InPack(const std::string& relative) { return ProgramDir() + "/" + relative; }
 
-Flat Flatten(const std::string& file) {
-    Flat flat;
+std::string ParseError(const std::string& file) {
     Plinth::XMLParser parser;
-    if (!parser.OpenFile(file)) {
-        flat.error = "cannot open " + file;
-        return flat;
-    }
+    if (!parser.OpenFile(file)) return "cannot open " + file;
     Plinth::XMLToken t;
-    while (parser.ReadNext(t)) {
-        if (t.kind == Plinth::XMLToken::StartTag) {
-            const std::string path = t.section.empty() ? t.value : t.section + "/" + t.value;
-            for (const auto& [name, value] : t.attributes) flat.keys[path + "/@" + name] = value;
-        } else if (t.kind == Plinth::XMLToken::Text) {
-            flat.keys[t.section] = t.value;
-        }
-    }
-    if (parser.HasFailed()) flat.error = parser.ErrorText() + " line " + std::to_string(parser.Line());
-    return flat;
+    while (parser.ReadNext(t)) {}
+    return parser.HasFailed() ? parser.ErrorText() + " on line " + std::to_string(parser.Line()) : "";
 }
 
-const Node* Node::child(const std::string& n) const {
-    for (const auto& c : children)
-        if (c->name == n) return c.get();
+std::map<std::string, std::string> Flatten(const std::string& file) {
+    std::map<std::string, std::string> keys;
+    zelvo::plinth::flatten_skin_file(file, keys);
+    return keys;
+}
+
+const zelvo::plinth::xml::Node* Child(const zelvo::plinth::xml::Node& node, const std::string& name) {
+    for (const auto& c : node.children)
+        if (c->name == name) return c.get();
     return nullptr;
 }
 
-const Node* Node::find(const std::string& path) const {
-    const Node* node = this;
-    std::istringstream parts(path);
-    std::string part;
-    while (node && std::getline(parts, part, '/')) node = node->child(part);
-    return node;
+std::string Attr(const zelvo::plinth::xml::Node& node, const std::string& name) {
+    const auto it = node.attributes.find(name);
+    return it == node.attributes.end() ? std::string() : it->second;
 }
 
-std::string Node::attr(const std::string& a) const {
-    const auto it = attributes.find(a);
-    return it == attributes.end() ? std::string() : it->second;
+bool Has(const zelvo::plinth::xml::Node& node, const std::string& name) {
+    return node.attributes.count(name) != 0;
 }
 
-std::shared_ptr<Node> LoadTree(const std::string& file, std::string& error) {
-    Plinth::XMLParser parser;
-    if (!parser.OpenFile(file)) {
-        error = "cannot open " + file;
-        return nullptr;
-    }
-    std::shared_ptr<Node> root;
-    std::vector<Node*> open;
-    Plinth::XMLToken t;
-    while (parser.ReadNext(t)) {
-        if (t.kind == Plinth::XMLToken::StartTag) {
-            auto node = std::make_shared<Node>();
-            node->name = t.value;
-            node->attributes = t.attributes;
-            if (open.empty()) {
-                if (!root) root = node;
-            } else {
-                open.back()->children.push_back(node);
-            }
-            open.push_back(node.get());
-        } else if (t.kind == Plinth::XMLToken::EndTag) {
-            if (!open.empty()) open.pop_back();
-        } else if (t.kind == Plinth::XMLToken::Text && !open.empty()) {
-            open.back()->text = t.value;
-        }
-    }
-    if (parser.HasFailed()) {
-        error = parser.ErrorText() + " line " + std::to_string(parser.Line());
-        return nullptr;
-    }
-    return root;
-}
-
-std::vector<int> GameIntList(const std::string& text) {
-    std::vector<int> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
-        int value = 0;
-        const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-        if (ec != std::errc()) break;
-        out.push_back(value);
-        i = size_t(end - text.data()) + 1;  // one separator, whatever it is
-    }
-    return out;
-}
+std::vector<int> Numbers(const std::string& text) { return zelvo::plinth::read_number_list(text, SIZE_MAX); }
 
 bool StrictInt(const std::string& text, int& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -118,5 +69,25 @@ std::vector<Required> ReadRequired() {
     }
     return out;
 }
+
+void PackSkin::SetUp() {
+    previous_ = platform::CurrentFolder();
+    // The game runs in its program folder: manifest and skin paths are relative to it.
+    ASSERT_TRUE(platform::SetCurrentFolder(ProgramDir()));
+    platform::SetAudioBackend(platform::AudioBackend::Headless);
+    Plinth::DSoundManager::SetAppDataFolder(kandrel::test::MakeTempDir("sounds") + "/");
+    sounds = std::make_unique<Plinth::DSoundManager>(&window_, false);
+    resources.SetSoundManager(sounds.get());
+    zelvo::plinth::set_language("en");
+    zelvo::plinth::set_resources_file("xml/resource.xml");
+    zelvo::plinth::set_skin_file("xml/en/skin_en.xml");
+    zelvo::plinth::set_texts_file("xml/en/en.xml");
+    zelvo::plinth::create_skin(&resources);
+    skin = zelvo::plinth::skin();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_FALSE(resources.HasFailed()) << resources.ErrorText();
+}
+
+void PackSkin::TearDown() { platform::SetCurrentFolder(previous_); }
 
 }  // namespace contenttest

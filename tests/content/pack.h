@@ -1,9 +1,20 @@
 #pragma once
-// Helpers of the content-pack checks: where the generated pack lies and its XML as the game reads it.
+// Helpers of the content-pack checks: where the generated pack lies, the game's own readers set
+// up over it, and the list of ids the game reads.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/DSoundManager.h"
+#include "framework/plinth/ResourceManager.h"
+#include "framework/plinth/XmlNode.h"
+
+namespace zelvo::plinth {
+class Skin;
+}
 
 namespace contenttest {
 
@@ -12,34 +23,18 @@ std::string ProgramDir();
 // A file of the program folder.
 std::string InPack(const std::string& relative);
 
-// Every key of an XML file flattened as the skin and string readers do it: attributes give
-// "<section>/<tag>/@<name>", element text gives "<section>". Empty with an error on a parse error.
-struct Flat {
-    std::map<std::string, std::string> keys;
-    std::string error;
-};
-Flat Flatten(const std::string& file);
+// The parser's error for a file, empty when it reads to its end.
+std::string ParseError(const std::string& file);
+// The keys of a file as the skin reader flattens it.
+std::map<std::string, std::string> Flatten(const std::string& file);
 
-// A node tree of an XML file, as the level reader walks it.
-struct Node {
-    std::string name;
-    std::map<std::string, std::string> attributes;
-    std::vector<std::shared_ptr<Node>> children;
-    std::string text;
+// The node of that name below a node, or null; an attribute or the empty text.
+const zelvo::plinth::xml::Node* Child(const zelvo::plinth::xml::Node& node, const std::string& name);
+std::string Attr(const zelvo::plinth::xml::Node& node, const std::string& name);
+bool Has(const zelvo::plinth::xml::Node& node, const std::string& name);
 
-    // The first child of that name, or null.
-    const Node* child(const std::string& name) const;
-    // Path below this node, "a/b/c".
-    const Node* find(const std::string& path) const;
-    bool has(const std::string& attribute) const { return attributes.count(attribute) != 0; }
-    std::string attr(const std::string& attribute) const;
-};
-// The top-level node of the file (null with an error on a parse error).
-std::shared_ptr<Node> LoadTree(const std::string& file, std::string& error);
-
-// Ints read the way the game reads number lists: blanks before a number skipped, exactly one
-// character consumed after it; reading stops at the first item that is not a number.
-std::vector<int> GameIntList(const std::string& text);
+// Number lists as the game reads them (one separator after each number).
+std::vector<int> Numbers(const std::string& text);
 // Strict integer: the whole text is one decimal number.
 bool StrictInt(const std::string& text, int& value);
 
@@ -49,5 +44,21 @@ struct Required {
     int line;
 };
 std::vector<Required> ReadRequired();
+
+// The game's skin over the pack, as the game creates it in its program folder, with the sounds
+// going to a headless sound manager.
+class PackSkin : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    zelvo::plinth::Skin* skin = nullptr;
+    zelvo::plinth::ResourceManager resources{nullptr};
+    std::unique_ptr<Plinth::DSoundManager> sounds;
+
+private:
+    std::string previous_;
+    int window_ = 0;
+};
 
 }  // namespace contenttest

@@ -1,5 +1,5 @@
-// Every id the game reads is in the pack: the list in required_ids.txt against the manifest, the
-// skin and the string table, read the way the game's readers read them.
+// Every id the game reads is in the pack: the list in required_ids.txt against the game's own
+// skin over the pack (manifest, skin and string table).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,58 +8,36 @@
 #include <string>
 
 #include "engine/imagelib/ImageLib.h"
-#include "engine/resources/XMLParser.h"
+#include "framework/plinth/Skin.h"
 #include "pack.h"
 
 namespace contenttest {
 namespace {
 
-struct Manifest {
-    std::set<std::string> images, fonts;
-};
-
-Manifest ReadManifest() {
-    Manifest m;
-    Plinth::XMLParser parser;
-    EXPECT_TRUE(parser.OpenFile(InPack("xml/resource.xml")));
-    Plinth::XMLToken t;
-    while (parser.ReadNext(t)) {
-        if (t.kind != Plinth::XMLToken::StartTag || !t.attributes.count("id")) continue;
-        if (t.value == "Image") m.images.insert(t.attributes.at("id"));
-        if (t.value == "Font") m.fonts.insert(t.attributes.at("id"));
-    }
-    return m;
-}
-
-class RequiredIds : public ::testing::Test {
+class RequiredIds : public PackSkin {
 protected:
     void SetUp() override {
-        manifest = ReadManifest();
-        skin = Flatten(InPack("xml/en/skin_en.xml"));
-        texts = Flatten(InPack("xml/en/en.xml"));
-        ASSERT_EQ(skin.error, "");
-        ASSERT_EQ(texts.error, "");
+        PackSkin::SetUp();
+        ASSERT_NO_THROW(skin->load_resources("Loading")) << resources.ErrorText();
+        ASSERT_NO_THROW(skin->load_resources("Common")) << resources.ErrorText();
         required = ReadRequired();
         ASSERT_GT(required.size(), 400u);
     }
-    bool HasSkin(const std::string& key) const { return skin.keys.count(key) != 0; }
     // Why the id is missing, or empty when it is there.
     std::string Missing(const Required& r) const;
 
-    Manifest manifest;
-    Flat skin, texts;
     std::vector<Required> required;
 };
 
 std::string RequiredIds::Missing(const Required& r) const {
-    auto image = [&](const std::string& id) { return manifest.images.count(id) ? "" : "no image " + id; };
+    auto image = [&](const std::string& id) {
+        return skin->find_image(id).GetImage() ? "" : "no image " + id + ". ";
+    };
     if (r.kind == "image") return image(r.id);
-    if (r.kind == "font") return manifest.fonts.count(r.id) ? "" : "no font";
+    if (r.kind == "font") return skin->find_font(r.id) ? "" : "no font";
     if (r.kind == "anim") {
-        if (!manifest.images.count(r.id)) return "no image";
-        const auto it = skin.keys.find(r.id + "/@play_time");
         // A play time of 0 would run every cel for the fallback 100 ms.
-        return it != skin.keys.end() && std::atof(it->second.c_str()) > 0 ? "" : "no @play_time";
+        return image(r.id) + (skin->get_float(r.id, "play_time") > 0 ? "" : "no @play_time");
     }
     if (r.kind == "button" || r.kind == "check") {
         std::string out;
@@ -69,20 +47,23 @@ std::string RequiredIds::Missing(const Required& r) const {
         }
         return out;
     }
-    if (r.kind == "screen")
-        return HasSkin(r.id + "/@position") && HasSkin(r.id + "/@dimensions") ? ""
-                                                                              : "no @position or @dimensions";
-    if (r.kind == "skin") return HasSkin(r.id) ? "" : "not in the skin";
+    if (r.kind == "screen") {
+        const zelvo::plinth::Point size = skin->dimensions(r.id);
+        if (!skin->has_attribute(r.id, "position")) return "no @position";
+        return size.x > 0 && size.y > 0 ? "" : "no @dimensions";
+    }
+    if (r.kind == "skin") return skin->has(r.id) ? "" : "not in the skin";
     if (r.kind == "text") {
-        const auto it = texts.keys.find(r.id);
-        // A missing text shows its own key on the screen.
-        if (it == texts.keys.end()) return "not in the strings";
-        return it->second.empty() || it->second == r.id ? "shows its key" : "";
+        if (!skin->has_text(r.id)) return "not in the strings";
+        // A text equal to its key cannot be told from a missing one on the screen.
+        const std::string text = skin->text(r.id);
+        return text.empty() || text == r.id ? "shows its key" : "";
     }
     if (r.kind == "logo") {
-        const auto it = skin.keys.find(r.id + "/@path");
-        if (it == skin.keys.end()) return "no @path";
-        return ImageLib::LoadImageFile(InPack(it->second), false) ? "" : "cannot load " + it->second;
+        std::string path;
+        if (!skin->get_string(r.id, "path", path)) return "no @path";
+        // The logos' paths are relative to the program folder, not to the data folder.
+        return ImageLib::LoadImageFile(InPack(path), false) ? "" : "cannot load " + path;
     }
     if (r.kind == "sound") return std::ifstream(InPack("data/sounds/" + r.id + ".wav")) ? "" : "no file";
     if (r.kind == "file") return std::ifstream(InPack(r.id)) ? "" : "no file";
@@ -101,18 +82,18 @@ TEST_F(RequiredIds, AMissingIdOfEveryKindIsReported) {
     const char* kinds[] = {"image", "font", "anim", "button", "check", "screen",
                            "skin",  "text", "logo", "sound",  "file"};
     for (const char* kind : kinds) EXPECT_NE(Missing({kind, "root/no_such_thing", 1}), "") << kind;
-    texts.keys["root/selfish/@text"] = "root/selfish/@text";
-    EXPECT_EQ(Missing({"text", "root/selfish/@text", 1}), "shows its key");
-    skin.keys.erase("root/gather_effect/t0/@play_time");
-    EXPECT_EQ(Missing({"anim", "root/gather_effect/t0", 1}), "no @play_time");
+    // Present as an image, but without its play time.
+    EXPECT_EQ(Missing({"anim", "root/buyers/gold", 1}), "no @play_time");
+    // Present with a position, but without dimensions.
+    EXPECT_EQ(Missing({"screen", "root/main_menu/play", 1}), "no @dimensions");
 }
 
-// Every text the strings file holds is one the game reads, so a typo in a key cannot hide.
+// Every text of the strings file is one the game reads, so a typo in a key cannot hide.
 TEST_F(RequiredIds, EveryStringIsAKeyTheGameReads) {
     std::set<std::string> known;
     for (const Required& r : required)
         if (r.kind == "text") known.insert(r.id);
-    for (const auto& [key, value] : texts.keys) {
+    for (const auto& [key, value] : Flatten(InPack("xml/en/en.xml"))) {
         if (key.rfind("root/start_location/", 0) == 0) continue;  // dialogues: checked with the story
         EXPECT_TRUE(known.count(key)) << key << " is read by nothing";
     }

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "framework/plinth/ConfigStore.h"
+#include "framework/plinth/NumberList.h"
 #include "pack.h"
 
 namespace contenttest {
@@ -13,49 +16,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Numbers the skin reads with formatted input: one separator after each number.
-bool SkinNumbers(const std::string& text, size_t want_min, size_t want_max) {
-    const std::vector<int> n = GameIntList(text);
-    if (n.size() < want_min || n.size() > want_max) return false;
-    // Reading stopped early when a separator was doubled ("10 ,20"): the rest is not read.
-    size_t consumed = 0, i = 0;
-    for (size_t k = 0; k < n.size(); ++k) {
-        while (i < text.size() && text[i] == ' ') ++i;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-        consumed = i;
-        ++i;
-    }
-    return consumed == text.size();
+// The count of numbers the skin reader takes from a list of at most `limit`.
+size_t SkinCount(const std::string& text, size_t limit) {
+    return zelvo::plinth::read_number_list(text, limit).size();
 }
 
 TEST(XmlRules, EveryXmlFileParsesToTheEnd) {
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(InPack("xml"))) {
         if (entry.path().extension() != ".xml") continue;
-        const Flat flat = Flatten(entry.path().string());
-        EXPECT_EQ(flat.error, "") << entry.path();
-        EXPECT_FALSE(flat.keys.empty()) << entry.path();
+        EXPECT_EQ(ParseError(entry.path().string()), "") << entry.path();
+        EXPECT_FALSE(Flatten(entry.path().string()).empty()) << entry.path();
         ++files;
     }
-    const Flat config = Flatten(InPack("config/kandrel.cfg.xml"));
-    EXPECT_EQ(config.error, "");
-    EXPECT_EQ(config.keys.at("root/app/@dt"), "0.032");
+    EXPECT_EQ(ParseError(InPack("config/kandrel.cfg.xml")), "");
+    zelvo::plinth::ConfigStore& config = zelvo::plinth::config();
+    ASSERT_TRUE(config.load(InPack("config/kandrel.cfg.xml")));
+    EXPECT_EQ(config.get_float("app/@dt", 0), 0.032f);
+    EXPECT_EQ(config.get_int("options/@music_volume", 0), 50);
+    EXPECT_FALSE(config.get_bool("debug/@cheats_enable", true));
     EXPECT_EQ(files, 6);
 }
 
 TEST(XmlRules, SkinNumberListsColoursAndFlagsReadAsMeant) {
-    const Flat skin = Flatten(InPack("xml/en/skin_en.xml"));
-    ASSERT_EQ(skin.error, "");
+    ASSERT_EQ(ParseError(InPack("xml/en/skin_en.xml")), "");
     int lists = 0;
-    for (const auto& [key, value] : skin.keys) {
+    for (const auto& [key, value] : Flatten(InPack("xml/en/skin_en.xml"))) {
         const std::string name = key.substr(key.rfind('@') + 1);
         if (name == "position" || name == "dimensions" || name == "offset") {
-            EXPECT_TRUE(SkinNumbers(value, 2, 2)) << key << "=\"" << value << "\"";
+            // Points take exactly two of at most three numbers.
+            EXPECT_EQ(SkinCount(value, 3), 2u) << key << "=\"" << value << "\"";
             ++lists;
         } else if (name == "color") {
-            EXPECT_TRUE(SkinNumbers(value, 3, 5)) << key << "=\"" << value << "\"";
-            for (int c : GameIntList(value)) EXPECT_TRUE(c >= 0 && c <= 255) << key;
+            const size_t n = SkinCount(value, 5);
+            EXPECT_TRUE(n >= 3 && n <= 5) << key << "=\"" << value << "\"";
+            for (int c : Numbers(value)) EXPECT_TRUE(c >= 0 && c <= 255) << key;
         } else if (name == "loop" || name == "additive") {
             // Only the exact text "true" is true.
             EXPECT_EQ(value, "true") << key;
@@ -64,20 +59,19 @@ TEST(XmlRules, SkinNumberListsColoursAndFlagsReadAsMeant) {
         EXPECT_TRUE(value.empty() || value.back() != '/') << key;
     }
     EXPECT_GT(lists, 150);
-    // The helper itself refuses what the reader misreads.
-    EXPECT_FALSE(SkinNumbers("10 ,20", 2, 2));
-    EXPECT_FALSE(SkinNumbers("1 2 3", 2, 2));
-    EXPECT_TRUE(SkinNumbers("10, 20", 2, 2));
-    EXPECT_TRUE(SkinNumbers("0 -13", 2, 2));
+    // What the check refuses is what the reader misreads.
+    EXPECT_EQ(SkinCount("10 ,20", 3), 1u);
+    EXPECT_EQ(SkinCount("1 2 3", 3), 3u);
+    EXPECT_EQ(SkinCount("0 -13", 3), 2u);
 }
 
 // Every screen and control lies on the 800 x 600 screen; the full screens fill it.
 TEST(XmlRules, ScreensFitTheWindowAndTheFixedHudPointsHold) {
-    const Flat skin = Flatten(InPack("xml/en/skin_en.xml"));
+    const std::map<std::string, std::string> skin = Flatten(InPack("xml/en/skin_en.xml"));
     for (const char* screen : {"root/main_menu", "root/game", "root/global_map"})
-        EXPECT_EQ(skin.keys.at(std::string(screen) + "/@dimensions"), "800 600") << screen;
-    EXPECT_EQ(skin.keys.at("root/back_board/@position"), "0 0");
-    EXPECT_EQ(skin.keys.at("root/back_board/@dimensions"), "800 600");
+        EXPECT_EQ(skin.at(std::string(screen) + "/@dimensions"), "800 600") << screen;
+    EXPECT_EQ(skin.at("root/back_board/@position"), "0 0");
+    EXPECT_EQ(skin.at("root/back_board/@dimensions"), "800 600");
     struct Point {
         const char* key;
         int x, y;
@@ -88,17 +82,17 @@ TEST(XmlRules, ScreensFitTheWindowAndTheFixedHudPointsHold) {
                  {"root/global_map/shop/@position", 650, 380},
                  {"root/time/@position", 0, 40}};
     for (const Point& p : fixed) {
-        const std::vector<int> v = GameIntList(skin.keys.at(p.key));
+        const std::vector<int> v = Numbers(skin.at(p.key));
         ASSERT_EQ(v.size(), 2u) << p.key;
         EXPECT_EQ(v[0], p.x) << p.key;
         EXPECT_EQ(v[1], p.y) << p.key;
     }
-    for (const auto& [key, value] : skin.keys) {
+    for (const auto& [key, value] : skin) {
         if (key.size() < 11 || key.compare(key.size() - 11, 11, "/@dimensions") != 0) continue;
         const std::string prefix = key.substr(0, key.size() - 11);
-        const auto pos = skin.keys.find(prefix + "/@position");
-        if (pos == skin.keys.end() || std::count(prefix.begin(), prefix.end(), '/') != 1) continue;
-        const std::vector<int> p = GameIntList(pos->second), d = GameIntList(value);
+        const auto pos = skin.find(prefix + "/@position");
+        if (pos == skin.end() || std::count(prefix.begin(), prefix.end(), '/') != 1) continue;
+        const std::vector<int> p = Numbers(pos->second), d = Numbers(value);
         EXPECT_LE(p[0] + d[0], 800) << prefix;
         EXPECT_LE(p[1] + d[1], 600) << prefix;
     }
