@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "glyphs.h"
 #include "palette.h"
 
 namespace contentgen {
@@ -131,8 +132,8 @@ void Grass(Canvas& c) {
 
 void Weed(Canvas& c) {
     const float w = float(c.width()), h = float(c.height());
-    const Rgba vine = Hex(0x3D5B22, 0.92f);
-    for (int i = 0; i < 5; ++i) {
+    const Rgba vine = Hex(0x3D5B22, 0.95f);
+    for (int i = 0; i < 3; ++i) {
         const float a = i * 1.3f;
         std::vector<std::pair<float, float>> pts;
         for (int s = 0; s <= 8; ++s) {
@@ -142,9 +143,9 @@ void Weed(Canvas& c) {
         }
         for (size_t s = 1; s < pts.size(); ++s)
             c.Fill(Segment(pts[s - 1].first, pts[s - 1].second, pts[s].first, pts[s].second, 3.0f), vine);
-        for (size_t s = 2; s < pts.size(); s += 3)
-            Body(c, Ellipse(pts[s].first, pts[s].second - 3, 4.5f, 2.5f, a + s), Hex(0x5E8A2E), pts[s].first,
-                 pts[s].second, 6);
+        for (size_t s = 1; s < pts.size(); s += 2)
+            Body(c, Petal(pts[s].first, pts[s].second, (s % 4 ? -1.2f : 1.9f) + a * 0.1f, 0, 9, 6, 0.9f),
+                 Hex(0x6E9A34), pts[s].first, pts[s].second, 8);
     }
 }
 
@@ -242,9 +243,11 @@ void Panel(Canvas& c, const std::string& tone) {
     const float w = float(c.width()), h = float(c.height());
     const float r = std::min(14.0f, std::min(w, h) / 4);
     const Sdf outer = RoundRect(1, 1, w - 1, h - 1, r);
-    c.Fill(outer, Dome(kWood, w / 2, h / 2, std::max(w, h) / 2, 0.2f));
     const float border = std::min(6.0f, std::min(w, h) / 6);
     const Sdf inner = RoundRect(border, border, w - border, h - border, std::max(2.0f, r - border));
+    // A clear panel is a frame alone, for pictures that show what lies under them.
+    c.Fill(tone == "clear" ? Subtract(outer, inner) : outer,
+           Dome(kWood, w / 2, h / 2, std::max(w, h) / 2, 0.2f));
     const Rgba fill = tone == "dark"    ? Hex(0x3C5A36, 0.92f)
                       : tone == "clear" ? Hex(0xF3E3BE, 0.0f)
                                         : kParchment;
@@ -285,40 +288,161 @@ void Check(Canvas& c, const std::string& face, bool checked) {
     }
 }
 
+// Scenery standing on the horizon line: what tells the places apart.
+void Tree(Canvas& c, float x, float base, float size, bool fruit) {
+    c.Clip(int(x - size), int(base - size * 2.4f), int(x + size) + 2, int(base) + 2);
+    c.Fill(RoundRect(x - size * 0.12f, base - size * 1.2f, x + size * 0.12f, base, 2), kSoil);
+    Body(c, Circle(x, base - size * 1.5f, size * 0.8f), kLeaf, x, base - size * 1.5f, size);
+    if (fruit)
+        for (int i = 0; i < 5; ++i)
+            c.Fill(Circle(x + std::cos(i * 1.3f) * size * 0.5f,
+                          base - size * 1.5f + std::sin(i * 1.3f) * size * 0.45f, size * 0.1f),
+                   kHeart);
+    c.Unclip();
+}
+
+void Fir(Canvas& c, float x, float base, float size) {
+    c.Clip(int(x - size), int(base - size * 2.2f), int(x + size) + 2, int(base) + 2);
+    for (int k = 0; k < 3; ++k) {
+        const float top = base - size * (2.0f - k * 0.5f), low = base - size * (0.9f - k * 0.35f);
+        Body(c,
+             Polygon({{x, top}, {x + size * (0.5f + k * 0.12f), low}, {x - size * (0.5f + k * 0.12f), low}}),
+             kLeafDark, x, base - size, size);
+    }
+    c.Unclip();
+}
+
+void Scenery(Canvas& c, const std::string& name, float horizon) {
+    const float w = float(c.width()), h = float(c.height());
+    const float unit = h / 12;  // scenery scales with the picture
+    if (name == "orchard") {
+        for (int i = 0; i < 7; ++i)
+            Tree(c, w * (0.08f + 0.14f * i), horizon + unit * (0.6f + (i % 2) * 0.5f), unit * 0.9f, true);
+    } else if (name == "forest") {
+        for (int i = 0; i < 16; ++i)
+            Fir(c, w * (0.03f + 0.065f * i), horizon + unit * (0.3f + (i % 3) * 0.3f),
+                unit * (1.1f + (i % 2) * 0.3f));
+    } else if (name == "riverside" || name == "lake") {
+        const bool lake = name == "lake";
+        const Sdf water =
+            lake ? Ellipse(w * 0.5f, horizon + (h - horizon) * 0.45f, w * 0.42f, (h - horizon) * 0.28f, 0)
+                 : Polygon({{w * 0.35f, horizon}, {w * 0.45f, horizon}, {w * 0.8f, h}, {w * 0.45f, h}});
+        c.Fill(water, [&](float, float y) {
+            return Mix(Hex(0x9FD0EA), Hex(0x4F93C4), (y - horizon) / (h - horizon));
+        });
+        c.Fill(Ring(water, 2), Hex(0xE8D49A, 0.8f));
+        for (int i = 0; i < 6; ++i) {
+            const float x = w * (0.3f + 0.08f * i), y = horizon + (h - horizon) * (0.3f + 0.06f * (i % 3));
+            if (water(x, y) < -4)
+                c.Fill(Segment(x - unit * 0.4f, y, x + unit * 0.4f, y, 1.5f), Rgba{1, 1, 1, 0.6f});
+        }
+    } else if (name == "mill" || name == "old_mill") {
+        const float x = w * 0.72f, base = horizon + unit * 0.8f;
+        Body(c,
+             Polygon({{x - unit * 0.9f, base},
+                      {x + unit * 0.9f, base},
+                      {x + unit * 0.55f, base - unit * 3.2f},
+                      {x - unit * 0.55f, base - unit * 3.2f}}),
+             kParchment, x, base - unit * 2, unit * 2);
+        c.Fill(Polygon({{x - unit * 0.8f, base - unit * 3.1f},
+                        {x + unit * 0.8f, base - unit * 3.1f},
+                        {x, base - unit * 4}}),
+               kWood);
+        for (int i = 0; i < 4; ++i) {
+            const float a = 0.4f + i * kPi / 2;
+            c.Fill(Segment(x, base - unit * 3.2f, x + std::cos(a) * unit * 2.4f,
+                           base - unit * 3.2f + std::sin(a) * unit * 2.4f, unit * 0.35f),
+                   Shade(kWood, 0.1f));
+        }
+        c.Fill(RoundRect(x - unit * 0.25f, base - unit * 0.9f, x + unit * 0.25f, base, 3), kWood);
+    } else if (name == "hills" || name == "misty_hills") {
+        for (int k = 0; k < 3; ++k) {
+            const float top = horizon - unit * (1.5f - k * 0.6f);
+            c.Fill([&](float x, float y) { return top + std::sin(x / w * (4 + k) + k) * unit * 0.8f - y; },
+                   Mix(Shade(kMeadow, -0.1f * k), Hex(0xDDE8EE), 0.55f - k * 0.2f));
+        }
+    } else if (name == "castle" || name == "castle_garden") {
+        const float base = horizon + unit * 0.4f, x0 = w * 0.3f, x1 = w * 0.7f;
+        const Rgba stone = Hex(0xC9BFAE);
+        Body(c, RoundRect(x0, base - unit * 2.2f, x1, base, 2), stone, (x0 + x1) / 2, base - unit, w * 0.3f);
+        for (float x : {x0, x1, (x0 + x1) / 2}) {
+            Body(c, RoundRect(x - unit * 0.6f, base - unit * 3.6f, x + unit * 0.6f, base, 2), stone, x,
+                 base - unit * 2, unit * 2);
+            c.Fill(Polygon({{x - unit * 0.75f, base - unit * 3.6f},
+                            {x + unit * 0.75f, base - unit * 3.6f},
+                            {x, base - unit * 5}}),
+                   kHeart);
+        }
+        c.Fill(RoundRect((x0 + x1) / 2 - unit * 0.4f, base - unit * 1.1f, (x0 + x1) / 2 + unit * 0.4f, base,
+                         unit * 0.4f),
+               kWood);
+    } else if (name == "grandma_home") {
+        const float x = w * 0.5f, base = horizon + unit * 1.5f;
+        Body(c, RoundRect(x - unit * 2, base - unit * 2, x + unit * 2, base, 2), Hex(0xF3E3BE), x,
+             base - unit, unit * 3);
+        c.Fill(Polygon({{x - unit * 2.5f, base - unit * 2},
+                        {x + unit * 2.5f, base - unit * 2},
+                        {x, base - unit * 4}}),
+               Hex(0xB5542A));
+        c.Fill(RoundRect(x - unit * 0.4f, base - unit * 1.2f, x + unit * 0.4f, base, 2), kWood);
+        c.Fill(RoundRect(x + unit * 0.8f, base - unit * 1.5f, x + unit * 1.6f, base - unit * 0.8f, 2), kSky);
+    } else if (name == "main_menu" || name == "loading") {
+        // Big blossoms frame the menu in the foreground.
+        for (int i = 0; i < 6; ++i) {
+            const float x = i < 3 ? w * (0.05f + 0.08f * i) : w * (0.75f + 0.09f * (i - 3));
+            const float y = h * (0.88f - 0.05f * (i % 3));
+            Canvas bloom(int(unit * 2.4f), int(unit * 2.4f));
+            Flower(bloom, 1 + (i * 3) % 8, "normal");
+            c.Draw(bloom, int(x - unit), int(y - unit));
+        }
+    }
+}
+
 void Background(Canvas& c, const std::string& name) {
     const float w = float(c.width()), h = float(c.height());
     uint32_t seed = 0;
     for (char ch : name) seed = seed * 31 + uint8_t(ch);
-    // Sky above, meadow below, with a horizon that rolls gently; each name tints the scene.
+    const bool dusk = name == "survival";
     const Rgba tint = Hex(0x8DBE5A + (seed % 5) * 0x060300 - (seed % 3) * 0x000406);
     const float horizon = h * (0.32f + 0.06f * float(seed % 4));
+    const Rgba skyTop = dusk ? Hex(0xF6B48A) : Hex(0xCDEBF7), skyLow = dusk ? Hex(0x8A6FB0) : kSky;
     c.Fill([](float, float) { return -1.0f; },
            [&](float x, float y) {
                const float hill = horizon + std::sin(x / w * 5 + seed) * h * 0.04f +
                                   std::sin(x / w * 11 + seed * 0.3f) * h * 0.015f;
-               if (y < hill) return Mix(Hex(0xCDEBF7), kSky, y / hill);
+               if (y < hill) return Mix(skyTop, skyLow, y / hill);
                const float n = Noise(x * 0.05f, y * 0.08f, seed);
                const float depth = (y - hill) / (h - hill);
-               return Shade(Mix(Shade(tint, 0.15f), Shade(tint, -0.25f), depth), (n - 0.5f) * 0.12f);
+               return Shade(Mix(Shade(tint, 0.15f), Shade(tint, -0.25f), depth),
+                            (n - 0.5f) * 0.12f - (dusk ? 0.2f : 0));
            });
+    // Soft clouds.
+    for (int i = 0; i < 4; ++i) {
+        const float x = w * (0.1f + 0.25f * i) + float(seed % 50) * w / 800;
+        const float y = horizon * (0.25f + 0.12f * (i % 2));
+        const float r = h / 40;
+        c.Clip(int(x - 2 * r), int(y - 2 * r), int(x + 5 * r), int(y + r * 1.5f));
+        for (int k = 0; k < 3; ++k)
+            c.Fill(Ellipse(x + k * r * 1.5f, y - (k == 1 ? r * 0.6f : 0), r * 1.8f, r, 0),
+                   Rgba{1, 1, 1, 0.7f});
+    }
+    c.Unclip();
+    Scenery(c, name, horizon);
     // Scattered tiny blossoms, seeded per scene.
     for (int i = 0; i < 90; ++i) {
         const float x = Noise(i * 3.1f, 0.5f, seed) * w;
-        const float y = horizon + 20 + Noise(i * 1.9f, 7.5f, seed + 1) * (h - horizon - 20);
+        const float y = horizon + h / 30 + Noise(i * 1.9f, 7.5f, seed + 1) * (h - horizon - h / 30);
         c.Clip(int(x) - 4, int(y) - 4, int(x) + 5, int(y) + 5);
-        c.Fill(Circle(x, y, 1.5f + 1.5f * (y / h)),
+        c.Fill(Circle(x, y, (1.5f + 1.5f * (y / h)) * h / 600),
                Rgba{kPetal[i % 8].r, kPetal[i % 8].g, kPetal[i % 8].b, 0.8f});
     }
     c.Unclip();
-    // Soft clouds.
-    for (int i = 0; i < 4; ++i) {
-        const float x = w * (0.1f + 0.25f * i) + (seed % 50);
-        const float y = horizon * (0.25f + 0.12f * (i % 2));
-        c.Clip(int(x) - 30, int(y) - 30, int(x) + 80, int(y) + 20);
-        for (int k = 0; k < 3; ++k)
-            c.Fill(Ellipse(x + k * 22, y - (k == 1 ? 8 : 0), 26, 14, 0), Rgba{1, 1, 1, 0.7f});
+    if (name == "prehistory") {
+        // The story's opening is an old picture: sepia.
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x)
+                c.at(x, y) = Mix(Grey(c.at(x, y), 1.0f), Hex(0xC9A46A), 0.35f);
     }
-    c.Unclip();
 }
 
 void Map(Canvas& c) {
@@ -416,6 +540,22 @@ void Sparkle(Canvas& c, int variant, int cel, int cels) {
     c.Fill(Circle(w / 2, h / 2, r * 0.18f), Rgba{1, 1, 1, 0.9f});
 }
 
+// An expanding ring of sparks that fades as it grows.
+void Burst(Canvas& c, int variant, int cel, int cels) {
+    const float w = float(c.width()), h = float(c.height());
+    const float t = cels > 1 ? cel / float(cels - 1) : 0.0f;
+    const Rgba colours[4] = {kGold, Hex(0xFFF4B0), Hex(0xF27BB5), Hex(0x9FE3FF)};
+    const Rgba col = colours[variant & 3];
+    const float r = std::min(w, h) * (0.1f + 0.38f * t);
+    const float fade = 1.0f - t * 0.8f;
+    for (int i = 0; i < 10; ++i) {
+        const float a = 2 * kPi * i / 10 + variant;
+        c.Fill(Circle(w / 2 + std::cos(a) * r, h / 2 + std::sin(a) * r, 2.5f * (1 - t * 0.5f)),
+               Rgba{col.r, col.g, col.b, fade});
+    }
+    c.Fill(Circle(w / 2, h / 2, r * 0.4f * (1 - t)), Rgba{1, 1, 1, 0.8f * fade});
+}
+
 void Heart(Canvas& c, int cel, int cels) {
     const float w = float(c.width()), h = float(c.height());
     const float beat = 1.0f - 0.12f * std::fabs(std::sin(kPi * cel / std::max(1, cels)));
@@ -511,10 +651,26 @@ void Cursor(Canvas& c, const std::string& kind) {
     c.Fill([&](float x, float y) { return arrow(x, y) + 1.5f; }, kGold);
 }
 
+// Text centred on x with a dark outline, for logos and the title.
+void Caption(Canvas& c, const std::string& text, const std::string& face, int pixels, float cx,
+             float baseline, const Rgba& colour) {
+    GlyphRenderer glyphs(face, pixels);
+    if (!glyphs.ok()) return;
+    Canvas probe(1, 1);
+    const int width = glyphs.DrawText(probe, 0, 0, text, colour);
+    const int x = int(cx) - width / 2, y = int(baseline);
+    const int outline = std::max(2, pixels / 16);
+    for (int dy = -outline; dy <= outline; ++dy)
+        for (int dx = -outline; dx <= outline; ++dx)
+            if (dx * dx + dy * dy <= outline * outline)
+                glyphs.DrawText(c, x + dx, y + dy, text, Hex(0x2B1E16, 0.35f));
+    glyphs.DrawText(c, x, y, text, colour);
+}
+
 void Logo(Canvas& c, const std::string& kind) {
     const float w = float(c.width()), h = float(c.height());
     c.Fill([](float, float) { return -1.0f; }, kind == "publisher" ? Hex(0x223B2C) : Hex(0x2B1E16));
-    const float cx = w / 2, cy = h * 0.45f, s = std::min(w, h) * 0.22f;
+    const float cx = w / 2, cy = h * 0.42f, s = std::min(w, h) * 0.2f;
     if (kind == "publisher") {
         for (int i = 0; i < 6; ++i) {
             const float a = i * kPi / 3;
@@ -523,13 +679,29 @@ void Logo(Canvas& c, const std::string& kind) {
                          cx + std::cos(a) * s * 0.9f + s * 0.45f, cy + std::sin(a) * s * 0.9f + s * 0.5f, 1),
                  kPetal[i], cx, cy, s * 2);
         }
+        Caption(c, "Meadowlight", "DejaVu Serif:bold", int(h / 12), cx, h * 0.82f, kParchment);
     } else {
         for (int i = 0; i < 5; ++i) {
             const float a = -kPi / 2 + i * 2 * kPi / 5;
             Body(c, Petal(cx, cy, a, s * 0.2f, s, s * 0.7f, 0), kGold, cx, cy, s);
         }
         Body(c, Circle(cx, cy, s * 0.3f), kHeart, cx, cy, s * 0.3f);
+        Caption(c, "Zelvanor", "DejaVu Serif:bold", int(h / 12), cx, h * 0.82f, kParchment);
     }
+}
+
+// The game's name on a parchment banner, flowers at its ends.
+void Title(Canvas& c) {
+    const float w = float(c.width()), h = float(c.height());
+    const Sdf banner = RoundRect(w * 0.04f, h * 0.2f, w * 0.96f, h * 0.8f, h * 0.15f);
+    Body(c, banner, kParchment, w / 2, h / 2, w / 2);
+    c.Fill(Ring(banner, 3), kWood);
+    for (int side : {-1, 1}) {
+        Canvas bloom(int(h * 0.5f), int(h * 0.5f));
+        Flower(bloom, side < 0 ? 1 : 5, "normal");
+        c.Draw(bloom, int(w / 2 + side * w * 0.42f - h * 0.25f), int(h * 0.05f));
+    }
+    Caption(c, "Kandrel", "DejaVu Serif:bold", int(h * 0.36f), w / 2, h * 0.64f, Hex(0x4F8A3C));
 }
 
 void Bar(Canvas& c, int cel, int cels) {
@@ -548,11 +720,14 @@ void Fader(Canvas& c) {
     c.Fill(RoundRect(2, 2, w - 2, h - 2, std::min(w, h) * 0.25f), Rgba{1, 1, 1, 1});
 }
 
-void Portrait(Canvas& c, const std::string& who) {
+void Portrait(Canvas& c, const std::string& who, int look = 0) {
     const float w = float(c.width()), h = float(c.height()), cx = w / 2;
-    c.Fill(Ellipse(cx, h * 0.98f, w * 0.42f, h * 0.32f, 0), who == "grandma" ? Hex(0x7C5BA6) : Hex(0x4F8A3C));
+    const Rgba clothes[4] = {Hex(0x4F8A3C), Hex(0x2E7FC2), Hex(0xC0504A), Hex(0xD9A21B)};
+    const Rgba hairs[4] = {Hex(0x8A5A2B), Hex(0x2B1E16), Hex(0xD9A21B), Hex(0xB5542A)};
+    c.Fill(Ellipse(cx, h * 0.98f, w * 0.42f, h * 0.32f, 0),
+           who == "grandma" ? Hex(0x7C5BA6) : clothes[look & 3]);
     Body(c, Circle(cx, h * 0.45f, w * 0.26f), Hex(0xF2C9A5), cx, h * 0.45f, w * 0.3f);
-    const Rgba hair = who == "grandma" ? Hex(0xE6E6EA) : Hex(0x8A5A2B);
+    const Rgba hair = who == "grandma" ? Hex(0xE6E6EA) : hairs[look & 3];
     c.Fill(Ellipse(cx, h * 0.28f, w * 0.28f, h * 0.12f, 0), hair);
     if (who == "grandma") {
         Body(c, Circle(cx, h * 0.16f, w * 0.12f), hair, cx, h * 0.16f, w * 0.12f);
@@ -561,7 +736,11 @@ void Portrait(Canvas& c, const std::string& who) {
     }
     c.Fill(Circle(cx - w * 0.09f, h * 0.45f, 2), kInk);
     c.Fill(Circle(cx + w * 0.09f, h * 0.45f, 2), kInk);
-    c.Fill(Ring(Ellipse(cx, h * 0.56f, w * 0.08f, h * 0.03f, 0), 1.5f), Hex(0xB0504A));
+    // A smile: the lower half of a thin ring.
+    const Sdf smile = Ring(Ellipse(cx, h * 0.53f, w * 0.09f, h * 0.05f, 0), 1.6f);
+    c.Fill([&](float x, float y) { return y < h * 0.54f ? 1.0f : smile(x, y); }, Hex(0x9C3F3A));
+    c.Fill(Circle(cx - w * 0.15f, h * 0.52f, w * 0.04f), Hex(0xF29A8A, 0.6f));
+    c.Fill(Circle(cx + w * 0.15f, h * 0.52f, w * 0.04f), Hex(0xF29A8A, 0.6f));
 }
 
 void Roll(Canvas& c) {
@@ -580,11 +759,8 @@ void Tooltip(Canvas& c) {
 }
 
 void Buyer(Canvas& c, int n) {
-    const float w = float(c.width()), h = float(c.height());
     const char* who[] = {"girl", "grandma", "boy", "girl"};
-    Portrait(c, who[n & 3]);
-    (void)w;
-    (void)h;
+    Portrait(c, who[n & 3], n + 1);
 }
 
 using Recipe = std::function<void(const ArtRequest&, Canvas&)>;
@@ -615,6 +791,7 @@ const std::map<std::string, Recipe>& Recipes() {
          [](const ArtRequest& r, Canvas& c) { Fairy(c, Word(r, 1), Word(r, 2) == "fly", r.cel, r.cels); }},
         {"sparkle", [](const ArtRequest& r, Canvas& c) { Sparkle(c, Number(r, 1), r.cel, r.cels); }},
         {"heart", [](const ArtRequest& r, Canvas& c) { Heart(c, r.cel, r.cels); }},
+        {"burst", [](const ArtRequest& r, Canvas& c) { Burst(c, Number(r, 1), r.cel, r.cels); }},
         {"coin", [](const ArtRequest&, Canvas& c) { Coin(c); }},
         {"icon",
          [](const ArtRequest& r, Canvas& c) {
@@ -622,6 +799,7 @@ const std::map<std::string, Recipe>& Recipes() {
          }},
         {"cursor", [](const ArtRequest& r, Canvas& c) { Cursor(c, Word(r, 1)); }},
         {"logo", [](const ArtRequest& r, Canvas& c) { Logo(c, Word(r, 1)); }},
+        {"title", [](const ArtRequest&, Canvas& c) { Title(c); }},
         {"bar", [](const ArtRequest& r, Canvas& c) { Bar(c, r.cel, r.cels); }},
         {"fader", [](const ArtRequest&, Canvas& c) { Fader(c); }},
         {"portrait", [](const ArtRequest& r, Canvas& c) { Portrait(c, Word(r, 1)); }},
