@@ -340,7 +340,8 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     for (int j = 0; j < d.mHeight; ++j) {
         uint32_t* out = dstPixels + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
         const size_t rowStart = size_t(s.mY + j) * size_t(src->mWidth) + size_t(s.mX);
-        const uint32_t* in = view.pixels + rowStart;
+        // A palette source has no pixel words: no address is formed from its null pointer.
+        const uint32_t* in = view.palette ? nullptr : view.pixels + rowStart;
         if (view.palette) {
             for (int i = 0; i < d.mWidth; ++i) rowBuffer[size_t(i)] = view.AtIndex(rowStart + size_t(i));
             in = rowBuffer.data();
