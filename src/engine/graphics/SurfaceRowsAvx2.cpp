@@ -2,24 +2,19 @@
 // built for them; SurfaceRows.cpp calls it only where the processor has them). The forms are the
 // four-pixel ones of SurfaceRows.cpp; every operation works within 128-bit halves, so each half
 // is that form on its own four pixels.
-#include <cstdint>
-
 #include "engine/graphics/SurfaceRows.h"
 
+#include <cstdint>
+
 #if defined(__AVX2__)
-#include <immintrin.h>
+#include "engine/graphics/Avx2Lanes.h"
 
 namespace Plinth::SurfaceRows::Avx2 {
 
 namespace {
 
-inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
-inline __m256i SpreadAlpha(__m256i px) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
-}
-inline bool All(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
+using namespace Avx2Lanes;
+
 inline __m256i ColourBytes() { return _mm256_set1_epi32(0x00FFFFFF); }
 
 inline __m256i Fade2(__m256i s16, __m256i d16) {
