@@ -18,7 +18,8 @@ inline std::vector<uint32_t> SpritePixels() {
         for (int x = 0; x < kSprite; ++x) {
             const double d = std::hypot(x - 31.5, y - 31.5);
             const uint32_t a = d < 26 ? 255 : d < 32 ? uint32_t((32 - d) / 6 * 255) : 0;
-            p[size_t(y) * kSprite + size_t(x)] = (a << 24) | uint32_t((x * 4) << 16) | uint32_t((y * 4) << 8) | 0x60;
+            p[size_t(y) * kSprite + size_t(x)] =
+                (a << 24) | uint32_t((x * 4) << 16) | uint32_t((y * 4) << 8) | 0x60;
         }
     return p;
 }
