@@ -33,8 +33,8 @@ std::vector<Entry> scan(Plinth::Image* image) {
     if (!pixels) return entries;
     for (int y = 0; y < image->mHeight; ++y)
         for (int x = 0; x < image->mWidth; ++x) {
-            const uint32_t value = pixels[static_cast<size_t>(y) * static_cast<size_t>(image->mWidth) +
-                                          static_cast<size_t>(x)];
+            const uint32_t value =
+                pixels[static_cast<size_t>(y) * static_cast<size_t>(image->mWidth) + static_cast<size_t>(x)];
             if (value != 0) entries.push_back({value, {x, y}});
         }
     return entries;
