@@ -15,9 +15,11 @@ ScrollBar::ScrollBar(const std::string& skin_path)
     const Skin& s = impl::required_skin();
     const Point size = s.dimensions(skin_path);
     SetBounds(0, 0, size.x, size.y);
-    if (s.has_attribute(skin_path + "/thumb", "dimensions")) thumb_length_ = s.dimensions(skin_path + "/thumb").y;
+    if (s.has_attribute(skin_path + "/thumb", "dimensions"))
+        thumb_length_ = s.dimensions(skin_path + "/thumb").y;
     replace_button(mUpButton, new ScrollBarButton(*this, ScrollBarButton::kUp, skin_path + "/buttons/up"));
-    replace_button(mDownButton, new ScrollBarButton(*this, ScrollBarButton::kDown, skin_path + "/buttons/down"));
+    replace_button(mDownButton,
+                   new ScrollBarButton(*this, ScrollBarButton::kDown, skin_path + "/buttons/down"));
     try {
         thumb_normal_ = s.image(skin_path + "/thumb_normal");
         thumb_active_ = s.image(skin_path + "/thumb_active");

@@ -12,6 +12,11 @@ namespace {
 using Registry = impl::ListenerRegistry<Slidebar, impl::Listener>;
 
 constexpr double kPercent = 100.0;
+// Absorbs the binary rounding of percent x 0.01 (0.29 x 100 is 28.999...), far below the
+// thousandth that still truncates (0.999 stays 99).
+constexpr double kRoundingSlack = 1e-9;
+
+int whole_percent(double value) { return static_cast<int>(value * kPercent + kRoundingSlack); }
 
 }  // namespace
 
@@ -44,10 +49,10 @@ Slidebar::~Slidebar() {
 
 void Slidebar::set_value_percent(int percent) { SetValue(percent * 0.01); }
 
-int Slidebar::value_percent() const { return static_cast<int>(mValue * kPercent); }
+int Slidebar::value_percent() const { return whole_percent(mValue); }
 
 void Slidebar::changed(double value) {
-    if (on_change_) on_change_(static_cast<int>(value * kPercent));
+    if (on_change_) on_change_(whole_percent(value));
 }
 
 namespace impl {

@@ -28,7 +28,8 @@ std::string read_language_id(const std::string& file) {
     plinth::XmlProperties properties;
     if (properties.load(file) && properties.has(kLanguageKey) && plain_name(properties[kLanguageKey]))
         return properties[kLanguageKey];
-    log_write_string(warning_log(), "No language in " + file + "; the language is \"" + kDefaultLanguage + "\"");
+    log_write_string(warning_log(),
+                     "No language in " + file + "; the language is \"" + kDefaultLanguage + "\"");
     return kDefaultLanguage;
 }
 

@@ -32,7 +32,8 @@ public:
     }
 };
 
-[[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new GameEnvironment);
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new GameEnvironment);
 
 }  // namespace
 }  // namespace kandrel::test

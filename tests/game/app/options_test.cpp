@@ -25,10 +25,10 @@ TEST_F(OptionsTest, DefaultsAreTheConfigurationFormat) {
     ASSERT_FALSE(config().load(file));  // no file: an empty store
     config().store_defaults();
     const std::pair<const char*, const char*> keys[] = {
-        {"options/@music_volume", "50"},        {"options/@sound_volume", "100"},
-        {"options/@full_screen", "true"},       {"options/@acceleration", "true"},
-        {"options/@custom_cursor", "false"},    {"debug/@show_load_progress", "true"},
-        {"debug/@cheats_enable", "false"},      {"debug/@survival_always_enabled", "false"},
+        {"options/@music_volume", "50"},     {"options/@sound_volume", "100"},
+        {"options/@full_screen", "true"},    {"options/@acceleration", "true"},
+        {"options/@custom_cursor", "false"}, {"debug/@show_load_progress", "true"},
+        {"debug/@cheats_enable", "false"},   {"debug/@survival_always_enabled", "false"},
     };
     for (const auto& [key, text] : keys) {
         ASSERT_TRUE(config().has(key)) << key;
@@ -68,7 +68,8 @@ TEST_F(OptionsTest, SettersWriteTheStoreAndSurviveASave) {
 }
 
 TEST_F(OptionsTest, LoadProgressIsReadOnceAtStartUp) {
-    kandrel::test::WriteFileBytes(file, "<root><debug show_load_progress=\"false\" cheats_enable=\"1\"/></root>");
+    kandrel::test::WriteFileBytes(file,
+                                  "<root><debug show_load_progress=\"false\" cheats_enable=\"1\"/></root>");
     config().load(file);
     config().store_defaults();
     EXPECT_FALSE(show_load_progress());
@@ -80,7 +81,8 @@ TEST_F(OptionsTest, LoadProgressIsReadOnceAtStartUp) {
 }
 
 TEST_F(OptionsTest, ADamagedValueReadsAsItsDefaultWithOneLogLine) {
-    kandrel::test::WriteFileBytes(file, "<root><options music_volume=\"loud\" full_screen=\"maybe\"/></root>");
+    kandrel::test::WriteFileBytes(file,
+                                  "<root><options music_volume=\"loud\" full_screen=\"maybe\"/></root>");
     config().load(file);
     config().store_defaults();
     const size_t before = kandrel::test::GameLogText().size();
