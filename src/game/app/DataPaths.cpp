@@ -2,25 +2,16 @@
 
 #include "engine/util/Paths.h"
 #include "framework/plinth/SkinSettings.h"
-#include "zelvo/path.h"
 
 namespace zelvo::kandrel {
 
-namespace {
-
-std::string in_program_folder(const std::string& relative) { return program_folder() + "/" + relative; }
-
-}  // namespace
-
-std::string program_folder() { return split_path(get_module_path()).directory; }
-
 const std::string& play_list_path() {
-    static const std::string path = in_program_folder("data/music/play_list.txt");
+    static const std::string path = "data/music/play_list.txt";
     return path;
 }
 
 const std::string& data_folder() {
-    static const std::string path = in_program_folder("xml");
+    static const std::string path = "xml";
     return path;
 }
 

@@ -3,12 +3,11 @@
 
 namespace zelvo::kandrel {
 
-// The program's own files (xml/, data/, config/) lie beside the executable; the player's files
-// lie in the shared application-data folder. Composed paths are made at their first use and
-// kept for the run.
+// The program's own files (xml/, data/, config/) lie beside the executable and are named
+// relative to it: the engine's start-up makes the executable's folder the working folder. The
+// player's files lie in the shared application-data folder. Composed paths are made at their
+// first use and kept for the run.
 
-// The executable's folder, without a trailing separator.
-std::string program_folder();
 const std::string& play_list_path();
 // The program's "xml" folder.
 const std::string& data_folder();

@@ -14,18 +14,15 @@ namespace {
 
 using namespace zelvo::kandrel;
 using kandrel::test::GameLogText;
-using kandrel::test::GameProgramFolder;
 using kandrel::test::MakeTempDir;
 using kandrel::test::WriteFileBytes;
 
-TEST(GameFilesTest, ProgramDataLiesBesideTheExecutable) {
-    const std::string program = GameProgramFolder();
-    EXPECT_EQ(program_folder(), program);
-    EXPECT_EQ(data_folder(), program + "/xml");
-    EXPECT_EQ(levels_xml_path(), program + "/xml/levels.xml");
-    EXPECT_EQ(play_list_path(), program + "/data/music/play_list.txt");
+TEST(GameFilesTest, ProgramDataIsNamedFromTheProgramsFolder) {
+    EXPECT_EQ(data_folder(), "xml");
+    EXPECT_EQ(levels_xml_path(), "xml/levels.xml");
+    EXPECT_EQ(play_list_path(), "data/music/play_list.txt");
     zelvo::plinth::set_language("de");
-    EXPECT_EQ(default_scores_path(), program + "/xml/de/default_scores_de.xml");
+    EXPECT_EQ(default_scores_path(), "xml/de/default_scores_de.xml");
     zelvo::plinth::set_language("");
 }
 
@@ -70,12 +67,16 @@ TEST(GameFilesTest, LanguageFileDefaultsToEnglishAndSaysSo) {
     }
 }
 
+// A temporary folder stands for the program's, as the working folder.
 TEST(GameFilesTest, LanguageIdReadsTheProgramsFileOnceItNamesOne) {
-    std::filesystem::create_directories(GameProgramFolder() + "/xml");
-    WriteFileBytes(GameProgramFolder() + "/xml/language_id.xml", "<root><language lang=\"fr\"/></root>");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(MakeTempDir("program"));
+    std::filesystem::create_directories("xml");
+    WriteFileBytes("xml/language_id.xml", "<root><language lang=\"fr\"/></root>");
     EXPECT_EQ(language_id(), "fr");
-    WriteFileBytes(GameProgramFolder() + "/xml/language_id.xml", "<root><language lang=\"de\"/></root>");
+    WriteFileBytes("xml/language_id.xml", "<root><language lang=\"de\"/></root>");
     EXPECT_EQ(language_id(), "fr");
+    std::filesystem::current_path(previous);
 }
 
 }  // namespace
