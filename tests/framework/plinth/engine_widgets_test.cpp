@@ -235,8 +235,10 @@ TEST_F(EngineWidgetsTest, ListBoxSelectionAfterRemovals) {
         int expected;
     };
     const Case cases[] = {
-        {"selected last of three", 3, 2, 2, 1}, {"selected middle of three", 3, 1, 1, 1},
-        {"only line", 1, 0, 0, -1},             {"line before the selection", 3, 2, 0, 1},
+        {"selected last of three", 3, 2, 2, 1},
+        {"selected middle of three", 3, 1, 1, 1},
+        {"only line", 1, 0, 0, -1},
+        {"line before the selection", 3, 2, 0, 1},
         {"line after the selection", 3, 0, 2, 0},
     };
     for (const Case& c : cases) {
