@@ -75,6 +75,8 @@ protected:
         zelvo::plinth::create_skin(&resources);
         zelvo::plinth::skin()->load_resources("Common");
     }
+    // The skin is process-wide: it must not outlive the test's resources.
+    void TearDown() override { zelvo::plinth::create_skin(nullptr); }
 
     void png(const std::string& name, int w, int h, uint32_t pixel) {
         fonttest::WritePng(dir, name, w, h, std::vector<uint32_t>(size_t(w) * size_t(h), pixel));
