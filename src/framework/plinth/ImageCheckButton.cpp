@@ -9,12 +9,14 @@ namespace zelvo::plinth {
 
 namespace {
 
-const char* const kImageKeys[] = {"/normal",         "/active",         "/selected",         "/disabled",
-                                  "/checked-normal", "/checked-active", "/checked-selected", "/checked-disabled"};
+const char* const kImageKeys[] = {"/normal",           "/active",          "/selected",
+                                  "/disabled",         "/checked-normal",  "/checked-active",
+                                  "/checked-selected", "/checked-disabled"};
 
 }  // namespace
 
-ImageCheckButton::ImageCheckButton(Control& parent, const std::string& skin_path) : BasicButton(parent, skin_path) {
+ImageCheckButton::ImageCheckButton(Control& parent, const std::string& skin_path)
+    : BasicButton(parent, skin_path) {
     const Skin& s = impl::required_skin();
     for (size_t i = 0; i < images_.size(); ++i) images_[i] = s.find_image(skin_path + kImageKeys[i]);
     current_ = images_[kNormal].GetImage();

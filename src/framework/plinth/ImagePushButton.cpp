@@ -7,7 +7,8 @@
 
 namespace zelvo::plinth {
 
-ImagePushButton::ImagePushButton(Control& parent, const std::string& skin_path) : BasicButton(parent, skin_path) {
+ImagePushButton::ImagePushButton(Control& parent, const std::string& skin_path)
+    : BasicButton(parent, skin_path) {
     const Skin& s = impl::required_skin();
     normal_ = s.find_image(skin_path + "/normal");
     active_ = s.find_image(skin_path + "/active");

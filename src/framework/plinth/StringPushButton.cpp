@@ -31,7 +31,8 @@ std::unique_ptr<Plinth::MemoryImage> text_face(int width, int height, const std:
 
 }  // namespace
 
-StringPushButton::StringPushButton(Control& parent, const std::string& skin_path, const std::string& style_path)
+StringPushButton::StringPushButton(Control& parent, const std::string& skin_path,
+                                   const std::string& style_path)
     : BasicButton(parent, skin_path) {
     Skin& s = impl::required_skin();
     set_position(s.position(skin_path));
@@ -41,13 +42,14 @@ StringPushButton::StringPushButton(Control& parent, const std::string& skin_path
     normal_color_ = s.color(style_path + "/normal");
     active_color_ = s.color(style_path + "/active");
     disabled_color_ = s.color(style_path + "/disabled");
-    if (s.has_attribute(style_path, "on_select_scale")) on_select_scale_ = s.get_float(style_path, "on_select_scale");
+    if (s.has_attribute(style_path, "on_select_scale"))
+        on_select_scale_ = s.get_float(style_path, "on_select_scale");
     label_ = s.text(skin_path + "/@label");
     rebuild_faces();
 }
 
-StringPushButton::StringPushButton(Control& parent, const std::string& skin_path, const std::string& style_path,
-                                   const std::string& label_key)
+StringPushButton::StringPushButton(Control& parent, const std::string& skin_path,
+                                   const std::string& style_path, const std::string& label_key)
     : StringPushButton(parent, skin_path, style_path) {
     set_label(impl::required_skin().text(label_key + "/@label"));
 }

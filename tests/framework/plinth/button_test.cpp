@@ -46,7 +46,8 @@ public:
 // Every sound played goes to the shared trace by its key.
 class TraceSounds : public Plinth::DSoundManager {
 public:
-    explicit TraceSounds(std::vector<std::string>& trace) : Plinth::DSoundManager(nullptr, false), trace_(trace) {}
+    explicit TraceSounds(std::vector<std::string>& trace)
+        : Plinth::DSoundManager(nullptr, false), trace_(trace) {}
     int FindOrLoadSound(const std::string& key) override {
         trace_.push_back(key);
         return 7;
@@ -81,12 +82,15 @@ protected:
         fonttest::WriteFile(dir, "widths.txt", "4 8 a 4 b 4 c 4 d 4 e 4");
         std::string manifest = "<ResourceManifest><Resources id=\"Common\">" +
                                image("root/menu/masked/input_mask", "mask.png") +
-                               "<Font id=\"root/button/font\" path=\"" + dir +
-                               "/widths.txt\" image=\"" + dir + "/glyphs.png\"/>";
+                               "<Font id=\"root/button/font\" path=\"" + dir + "/widths.txt\" image=\"" +
+                               dir + "/glyphs.png\"/>";
         const std::pair<const char*, uint32_t> faces[] = {
-            {"normal", kNormal},           {"active", kActive},
-            {"selected", kSelected},       {"disabled", kDisabled},
-            {"checked-normal", kCheckedNormal}, {"checked-active", kCheckedActive},
+            {"normal", kNormal},
+            {"active", kActive},
+            {"selected", kSelected},
+            {"disabled", kDisabled},
+            {"checked-normal", kCheckedNormal},
+            {"checked-active", kCheckedActive},
             {"checked-selected", kCheckedSelected},
         };
         for (const auto& [face, pixel] : faces) {
@@ -136,8 +140,12 @@ protected:
     bool move(Control& c, Point p, Control* earlier = nullptr) {
         return send<PositionEvent>(c, p, earlier, Point{});
     }
-    bool press(Control& c, Point p, Control* earlier = nullptr) { return send<SelectPressEvent>(c, p, earlier); }
-    bool release(Control& c, Point p, Control* earlier = nullptr) { return send<SelectReleaseEvent>(c, p, earlier); }
+    bool press(Control& c, Point p, Control* earlier = nullptr) {
+        return send<SelectPressEvent>(c, p, earlier);
+    }
+    bool release(Control& c, Point p, Control* earlier = nullptr) {
+        return send<SelectReleaseEvent>(c, p, earlier);
+    }
 
     std::string dir;
     std::vector<std::string> trace;
@@ -161,8 +169,8 @@ TEST_F(ButtonTest, AClickIsAPressAndAReleaseInside) {
     EXPECT_TRUE(play.is_selected());
     EXPECT_TRUE(release(play, kInside));
     EXPECT_FALSE(play.is_selected());
-    EXPECT_EQ(trace, (std::vector<std::string>{kSound + "activated", kSound + "selected", kSound + "deselected",
-                                               "click"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{kSound + "activated", kSound + "selected",
+                                               kSound + "deselected", "click"}));
 }
 
 TEST_F(ButtonTest, StateMachineTable) {
@@ -180,14 +188,20 @@ TEST_F(ButtonTest, StateMachineTable) {
     };
     const Case cases[] = {
         {"drag off and release outside",
-         {{'m', kInside, false, true, "A"}, {'p', kInside, false, true, "SA"}, {'m', kOutside, false, false, "S"},
+         {{'m', kInside, false, true, "A"},
+          {'p', kInside, false, true, "SA"},
+          {'m', kOutside, false, false, "S"},
           {'r', kOutside, false, true, ""}},
          {"activated", "selected", "deactivated", "deselected"}},
         {"drag off and back",
-         {{'p', kInside, false, true, "S"}, {'m', kOutside, false, false, "S"}, {'m', kInside, false, true, "SA"},
+         {{'p', kInside, false, true, "S"},
+          {'m', kOutside, false, false, "S"},
+          {'m', kInside, false, true, "SA"},
           {'r', kInside, false, true, "A"}},
          {"selected", "activated", "deselected", "click"}},
-        {"press outside is ignored", {{'p', kOutside, false, false, ""}, {'r', kInside, false, false, ""}}, {}},
+        {"press outside is ignored",
+         {{'p', kOutside, false, false, ""}, {'r', kInside, false, false, ""}},
+         {}},
         {"press handled earlier is ignored",
          {{'p', kInside, true, false, ""}, {'r', kInside, false, false, ""}},
          {}},
@@ -195,7 +209,9 @@ TEST_F(ButtonTest, StateMachineTable) {
          {{'p', kInside, false, true, "S"}, {'r', kInside, true, true, ""}},
          {"selected", "deselected", "click"}},
         {"second press deselects",
-         {{'p', kInside, false, true, "S"}, {'p', kInside, false, true, ""}, {'r', kInside, false, false, ""}},
+         {{'p', kInside, false, true, "S"},
+          {'p', kInside, false, true, ""},
+          {'r', kInside, false, false, ""}},
          {"selected", "deselected"}},
         {"hover taken by an overlapping button",
          {{'m', kInside, false, true, "A"}, {'m', kInside, true, false, ""}},
