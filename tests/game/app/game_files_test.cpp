@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app_env.h"
+#include "engine/util/Paths.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/DataPaths.h"
 #include "game/app/LanguageId.h"
@@ -26,14 +27,17 @@ TEST(GameFilesTest, ProgramDataIsNamedFromTheProgramsFolder) {
     zelvo::plinth::set_language("");
 }
 
+// The engine finds the shared folder once, under the XDG_DATA_HOME of the moment (each test
+// process sets its own below its temporary root).
 TEST(GameFilesTest, PlayerFilesLieInTheSharedDataFolder) {
-    const std::string shared = std::string(std::getenv("XDG_DATA_HOME")) + "/Zelvanor/Kandrel/profiles";
-    // The engine joins the sub-folder as the program names it; both separators work.
     auto normal = [](std::string path) {
         for (char& c : path)
             if (c == '\\') c = '/';
         return path;
     };
+    const std::string shared = normal(Plinth::GetSharedAppDataFolder()) + "profiles";
+    EXPECT_EQ(shared.rfind(kandrel::test::TempRoot(), 0), 0u) << shared;
+    EXPECT_NE(shared.find("/Zelvanor/Kandrel/profiles"), std::string::npos) << shared;
     EXPECT_EQ(normal(profiles_folder()), shared);
     EXPECT_EQ(normal(users_id_path()), shared + "/users.id");
     EXPECT_EQ(normal(last_logged_user_path()), shared + "/last_logged_user.dat");
