@@ -65,7 +65,6 @@ protected:
     kandrel::test::HeadlessAppEnvironment env{MakeCursorPack()};
 };
 
-
 TEST_F(GameAppTest, OptionsReachTheEngineOnlyWhenAppliedAndAreSavedBack) {
     WriteFileBytes(user_config_file(),
                    "<root><options music_volume=\"30\" sound_volume=\"70\" full_screen=\"true\" "
