@@ -8,7 +8,7 @@
 namespace zelvo::plinth {
 
 ImagePushButton::ImagePushButton(Control& parent, const std::string& skin_path)
-    : BasicButton(parent, skin_path) {
+    : impl::FacedPushButton(parent, skin_path) {
     const Skin& s = impl::required_skin();
     normal_ = s.find_image(skin_path + "/normal");
     active_ = s.find_image(skin_path + "/active");
@@ -17,8 +17,10 @@ ImagePushButton::ImagePushButton(Control& parent, const std::string& skin_path)
     current_ = normal_.GetImage();
 }
 
-void ImagePushButton::show(Plinth::MemoryImage* image) {
-    current_ = image;
+void ImagePushButton::show_face(Face face) {
+    current_ = face == Face::kPressed  ? selected_.GetImage()
+               : face == Face::kActive ? active_.GetImage()
+                                       : normal_.GetImage();
     invalidate();
 }
 
@@ -26,26 +28,6 @@ void ImagePushButton::draw(Plinth::Graphics& g) {
     Plinth::MemoryImage* disabled = disabled_.GetImage();
     Plinth::MemoryImage* image = is_enabled() || !disabled ? current_ : disabled;
     if (image) g.DrawImageStretched(image, 0, 0, size().x, size().y);
-}
-
-void ImagePushButton::on_selected() {
-    BasicButton::on_selected();
-    show(selected_.GetImage());
-}
-
-void ImagePushButton::on_deselected() {
-    BasicButton::on_deselected();
-    show(is_active() ? active_.GetImage() : normal_.GetImage());
-}
-
-void ImagePushButton::on_activated() {
-    BasicButton::on_activated();
-    show(is_selected() ? selected_.GetImage() : active_.GetImage());
-}
-
-void ImagePushButton::on_deactivated() {
-    BasicButton::on_deactivated();
-    show(normal_.GetImage());
 }
 
 }  // namespace zelvo::plinth

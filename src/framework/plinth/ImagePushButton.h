@@ -2,26 +2,22 @@
 #include <string>
 
 #include "engine/graphics/SharedImage.h"
-#include "framework/plinth/BasicButton.h"
+#include "framework/plinth/impl/FacedPushButton.h"
 
 namespace zelvo::plinth {
 
 // A button of four skin images ("/normal", "/active", "/selected", "/disabled"), each stretched
 // to the button; a state whose image is missing draws nothing.
-class ImagePushButton : public BasicButton {
+class ImagePushButton : public impl::FacedPushButton {
 public:
     ImagePushButton(Control& parent, const std::string& skin_path);
 
     Plinth::MemoryImage* current_image() const { return current_; }
 
     void draw(Plinth::Graphics& g) override;
-    void on_selected() override;
-    void on_deselected() override;
-    void on_activated() override;
-    void on_deactivated() override;
 
 private:
-    void show(Plinth::MemoryImage* image);
+    void show_face(Face face) override;
 
     Plinth::SharedImageHandle normal_;
     Plinth::SharedImageHandle active_;

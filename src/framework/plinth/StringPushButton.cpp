@@ -33,7 +33,7 @@ std::unique_ptr<Plinth::MemoryImage> text_face(int width, int height, const std:
 
 StringPushButton::StringPushButton(Control& parent, const std::string& skin_path,
                                    const std::string& style_path)
-    : BasicButton(parent, skin_path) {
+    : impl::FacedPushButton(parent, skin_path) {
     Skin& s = impl::required_skin();
     set_position(s.position(skin_path));
     normal_font_ = s.font(style_path + "/font");
@@ -113,24 +113,10 @@ void StringPushButton::draw(Plinth::Graphics& g) {
     if (face) g.DrawImageAt(face, 0, 0);
 }
 
-void StringPushButton::on_selected() {
-    BasicButton::on_selected();
-    show(pressed_face_.get());
-}
-
-void StringPushButton::on_deselected() {
-    BasicButton::on_deselected();
-    show(is_active() ? active_face_.get() : normal_face_.get());
-}
-
-void StringPushButton::on_activated() {
-    BasicButton::on_activated();
-    show(is_selected() ? pressed_face_.get() : active_face_.get());
-}
-
-void StringPushButton::on_deactivated() {
-    BasicButton::on_deactivated();
-    show(normal_face_.get());
+void StringPushButton::show_face(Face face) {
+    show(face == Face::kPressed  ? pressed_face_.get()
+         : face == Face::kActive ? active_face_.get()
+                                 : normal_face_.get());
 }
 
 }  // namespace zelvo::plinth

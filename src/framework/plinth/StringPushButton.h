@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/graphics/Color.h"
-#include "framework/plinth/BasicButton.h"
+#include "framework/plinth/impl/FacedPushButton.h"
 
 namespace Plinth {
 class Font;
@@ -14,7 +14,7 @@ namespace zelvo::plinth {
 
 // A text button: the label rendered once into four faces (normal, active, pressed, disabled).
 // The button is exactly the label's width and the font's height.
-class StringPushButton : public BasicButton {
+class StringPushButton : public impl::FacedPushButton {
 public:
     // The style path names a shared text style ("<style>/font" must exist).
     StringPushButton(Control& parent, const std::string& skin_path, const std::string& style_path);
@@ -31,14 +31,11 @@ public:
     const std::string& label() const { return label_; }
 
     void draw(Plinth::Graphics& g) override;
-    void on_selected() override;
-    void on_deselected() override;
-    void on_activated() override;
-    void on_deactivated() override;
 
 private:
     void rebuild_faces();
     void show(Plinth::MemoryImage* face);
+    void show_face(Face face) override;
 
     std::unique_ptr<Plinth::MemoryImage> normal_face_;
     std::unique_ptr<Plinth::MemoryImage> active_face_;
