@@ -53,7 +53,8 @@ void StringSpot::draw_impl(Plinth::Graphics* g) {
     }
     const Point at = position();
     const int x = centered_ ? at.x - size().x / 2 : at.x;
-    g->DrawImageAt(cache_.get(), x, at.y, Plinth::Rect(0, 0, std::min(size().x, cached_width_), cached_height_));
+    g->DrawImageAt(cache_.get(), x, at.y,
+                   Plinth::Rect(0, 0, std::min(size().x, cached_width_), cached_height_));
 }
 
 }  // namespace zelvo::plinth

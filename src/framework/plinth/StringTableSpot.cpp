@@ -23,7 +23,8 @@ void StringTableSpot::resize(int rows, int columns) {
     Cell fresh;
     fresh.font = font_;
     fresh.color = color_;
-    rows_.resize(static_cast<size_t>(std::max(rows, 0)), std::vector<Cell>(static_cast<size_t>(std::max(columns, 0)), fresh));
+    rows_.resize(static_cast<size_t>(std::max(rows, 0)),
+                 std::vector<Cell>(static_cast<size_t>(std::max(columns, 0)), fresh));
 }
 
 void StringTableSpot::set_column_width(int column, int width) {
@@ -69,7 +70,8 @@ void StringTableSpot::draw_impl(Plinth::Graphics* g) {
                 int dx = 0;
                 if (c.alignment == kRight) dx = c.width - width;
                 if (c.alignment == kOnRightEdge) dx = c.width - width / 2;
-                c.font->DrawText(g, x + dx, y + c.font->GetAscent(), c.text, c.color, Plinth::Rect(0, 0, 0, 0));
+                c.font->DrawText(g, x + dx, y + c.font->GetAscent(), c.text, c.color,
+                                 Plinth::Rect(0, 0, 0, 0));
             }
             x += c.width;
         }

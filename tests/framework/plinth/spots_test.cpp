@@ -152,10 +152,10 @@ TEST(TextSpot, WrapsAtSpacesAtTheWidthAndAtLineFeeds) {
         {"aaa bbb", 70, {"aaa bbb"}},
         {"aaa bbb", 60, {"aaa", "bbb"}},
         {"aaa bbb ccc", 80, {"aaa bbb", "ccc"}},
-        {"abcdef", 30, {"abc", "def"}},       // no space: broken before the character that spills
+        {"abcdef", 30, {"abc", "def"}},         // no space: broken before the character that spills
         {"ab cdefg", 40, {"ab", "cdef", "g"}},  // the last word on a line of its own
         {"a\\nb", 100, {"a\n", "b"}},           // the escape becomes a line feed
-        {"x", 5, {"", "x"}},                     // wider than the spot: an empty line first
+        {"x", 5, {"", "x"}},                    // wider than the spot: an empty line first
         {"", 50, {}},
     };
     for (const Case& c : cases) {
