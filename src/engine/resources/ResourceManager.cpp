@@ -5,16 +5,17 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/app/PlinthAppBase.h"
-#include "engine/audio/DSoundManager.h"
+#include "engine/resources/ResourceHost.h"
+#include "engine/resources/SoundManager.h"
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/ImageLib.h"
-#include "engine/resources/ImageSource.h"
+#include "engine/graphics/ImageSource.h"
 #include "engine/resources/XMLParser.h"
 #include "engine/util/Paths.h"
 #include "engine/util/Strings.h"
+#include "platform/system/debug.h"
 
 namespace Plinth {
 
@@ -52,8 +53,8 @@ void ResourceManager::FontRes::ReleaseResource() {
     mImage = nullptr;
 }
 
-ResourceManager::ResourceManager(PlinthAppBase* app)
-    : mApp(app), mImageCursor(mImages.end()), mSoundCursor(mSounds.end()), mFontCursor(mFonts.end()) {}
+ResourceManager::ResourceManager(ResourceHost* host)
+    : mHost(host), mImageCursor(mImages.end()), mSoundCursor(mSounds.end()), mFontCursor(mFonts.end()) {}
 
 ResourceManager::~ResourceManager() {
     for (ResMap* map : {&mImages, &mSounds, &mFonts})
@@ -73,10 +74,10 @@ bool ResourceManager::Fail(const std::string& message) {
 
 SoundManager* ResourceManager::SoundTarget() {
     if (mSoundManager) return mSoundManager;
-    return mApp ? mApp->GetSoundManager() : nullptr;
+    return mHost ? mHost->GetSoundTarget() : nullptr;
 }
 
-bool ResourceManager::Is3DActive() { return mApp && mApp->Is3DActive(); }
+bool ResourceManager::Is3DActive() { return mHost && mHost->Is3DActive(); }
 
 bool ResourceManager::LoadManifest(const std::string& fileName) {
     mParser = std::make_unique<XMLParser>();
@@ -202,9 +203,10 @@ bool ResourceManager::ReadImage(const XMLToken& token) {
     if (Has(token, "alphacolor"))
         res->mAlphaColor = uint32_t(std::strtoul(Get(token, "alphacolor").c_str(), nullptr, 16));
     res->mVariant = Get(token, "variant");
-    // A cel count below one would divide the image by zero.
-    if (Has(token, "rows")) res->mRows = std::max(1, ReadInt(Get(token, "rows")));
-    if (Has(token, "cols")) res->mCols = std::max(1, ReadInt(Get(token, "cols")));
+    // A cel count below one would divide the image by zero; above the largest image side no cel
+    // could be a pixel wide, and the animation's tables would take gigabytes.
+    if (Has(token, "rows")) res->mRows = ReadCelCount(Get(token, "rows"));
+    if (Has(token, "cols")) res->mCols = ReadCelCount(Get(token, "cols"));
 
     const std::string anim = LowercaseCopy(Get(token, "anim"));
     CelAnimation& animation = res->mAnimation;
@@ -227,6 +229,15 @@ bool ResourceManager::ReadImage(const XMLToken& token) {
         animation.Prepare(std::max(res->mRows, res->mCols), beginDelay, endDelay);
     }
     return Insert(mImages, id, std::move(res));
+}
+
+int ResourceManager::ReadCelCount(const std::string& text) {
+    const int count = ReadInt(text);
+    if (count <= kMaxCelsPerSide) return std::max(1, count);
+    platform::DebugOutput("Resource file " + mParser->FileName() + ", line " +
+                          std::to_string(mParser->Line()) + ": a cel count of " + text + " taken as " +
+                          std::to_string(kMaxCelsPerSide) + "\n");
+    return kMaxCelsPerSide;
 }
 
 bool ResourceManager::ReadSound(const XMLToken& token) {
@@ -384,7 +395,7 @@ bool ResourceManager::LoadFontRes(FontRes& res) {
         MemoryImage* image = ImageSource::Current()->LoadImageFile(res.mImagePath, false);
         if (!image) return Fail("Failed to load image: " + res.mImagePath);
         res.mImage = image;
-        font = new ImageFont(mApp, image, res.mPath);
+        font = new ImageFont(mHost, image, res.mPath);
     } else if (res.mPath.rfind("!ref:", 0) == 0) {
         const std::string refId = res.mPath.substr(5);
         auto found = mFonts.find(refId);
@@ -392,7 +403,7 @@ bool ResourceManager::LoadFontRes(FontRes& res) {
         if (!source) return Fail("Ref font not found: " + refId);
         font = static_cast<ImageFont*>(source->Clone());
     } else {
-        font = new ImageFont(mApp, res.mPath);
+        font = new ImageFont(mHost, res.mPath);
     }
     if (!font->IsLoaded()) {
         delete font;
