@@ -11,6 +11,7 @@
 #include "engine/widgets/WidgetHost.h"
 #include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/FlashLogoFaderObject.h"
 #include "framework/plinth/ImageLogoFaderObject.h"
 #include "framework/plinth/LoadingScreen.h"
 #include "framework/plinth/LogoFaderObject.h"
@@ -206,6 +207,27 @@ TEST_F(ScreensTest, AnImageLogoIsBlittedWithItsAlphaAtTheTopLeft) {
     logo.draw(&g, 0.5f);
     EXPECT_EQ(frame.GetPixels()[0], 0xFF7F7F7Fu);  // white at alpha 128 over black
     EXPECT_EQ(frame.GetPixels()[2], 0xFF000000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FlashLogoFaderObject, AVeilOverTheMovieThinsAsTheLogoFadesIn) {
+    zelvo::plinth::set_screen_size({4, 3});
+    zelvo::plinth::FlashLogoFaderObject movie("no/such/movie.swf");
+    Plinth::MemoryImage target;
+    target.Allocate(4, 3);
+    uint32_t* p = target.GetPixels();
+    std::fill(p, p + 12, 0xFFFFFFFFu);
+    target.NotePixelsChanged();
+    Plinth::Graphics g(&target);
+    movie.draw(&g, 0);
+    EXPECT_EQ(target.GetPixels()[5] & 0xFFFFFFu, 0u);  // fully veiled
+    std::fill(p, p + 12, 0xFFFFFFFFu);
+    target.NotePixelsChanged();
+    movie.draw(&g, 1);
+    EXPECT_NE(target.GetPixels()[5] & 0xFFFFFFu, 0u);
 }
 
 }  // namespace

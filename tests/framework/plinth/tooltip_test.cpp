@@ -41,7 +41,9 @@ protected:
         set_texts_file(fonttest::WriteFile(dir, "texts.xml", "<root><tip><text>Hello</text></tip></root>"));
         create_skin_and_load(&resources, "G");
     }
-    static uint32_t At(Plinth::MemoryImage* image, int x, int y) { return image->GetPixels()[y * image->mWidth + x]; }
+    static uint32_t At(Plinth::MemoryImage* image, int x, int y) {
+        return image->GetPixels()[y * image->mWidth + x];
+    }
     static uint32_t Frame(int x, int y) { return 0xFF000000u + y * 16 + x; }
 
     std::string dir;
@@ -55,9 +57,11 @@ TEST_F(TooltipTest, BordersCutTheFrameIntoNinePieces) {
         int w, h, x, y;  // size and where its top-left pixel comes from
     };
     const Case cases[] = {
-        {Tooltip::kTopLeft, 1, 1, 0, 0},   {Tooltip::kTopEdge, 3, 1, 1, 0},    {Tooltip::kTopRight, 2, 1, 4, 0},
-        {Tooltip::kLeftEdge, 1, 3, 0, 1},  {Tooltip::kCentre, 3, 3, 1, 1},     {Tooltip::kRightEdge, 2, 3, 4, 1},
-        {Tooltip::kBottomLeft, 1, 1, 0, 4}, {Tooltip::kBottomEdge, 3, 1, 1, 4}, {Tooltip::kBottomRight, 2, 1, 4, 4},
+        {Tooltip::kTopLeft, 1, 1, 0, 0},     {Tooltip::kTopEdge, 3, 1, 1, 0},
+        {Tooltip::kTopRight, 2, 1, 4, 0},    {Tooltip::kLeftEdge, 1, 3, 0, 1},
+        {Tooltip::kCentre, 3, 3, 1, 1},      {Tooltip::kRightEdge, 2, 3, 4, 1},
+        {Tooltip::kBottomLeft, 1, 1, 0, 4},  {Tooltip::kBottomEdge, 3, 1, 1, 4},
+        {Tooltip::kBottomRight, 2, 1, 4, 4},
     };
     for (const Case& c : cases) {
         Plinth::MemoryImage* p = tip.piece(c.piece);
