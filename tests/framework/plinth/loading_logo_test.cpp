@@ -9,6 +9,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetHost.h"
+#include "framework/fake_widget_host.h"
 #include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/FlashLogoFaderObject.h"
@@ -26,17 +27,7 @@ namespace {
 
 using namespace zelvo::plinth;
 
-class Host : public Plinth::WidgetHost {
-public:
-    void SelectCursor(int) override {}
-    bool HasFocus() override { return true; }
-    void SetClipboardText(const std::string&) override {}
-    std::string GetClipboardText() override { return {}; }
-    bool ApplicationStep() override { return true; }
-    bool CloseDialog(int) override { return true; }
-    Plinth::DialogListener* GetDialogListener() override { return nullptr; }
-    Plinth::Font* CreateSystemFont(const std::string&, int) override { return nullptr; }
-};
+using Host = kandrel::test::QuietWidgetHost;
 
 // A screen system on a widget manager of its own, and a frame drawn on demand.
 class ScreensTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetHost.h"
+#include "framework/fake_widget_host.h"
 #include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/CursorEvents.h"
@@ -27,17 +28,7 @@ using namespace zelvo::plinth;
 
 std::string trace;
 
-class Host : public Plinth::WidgetHost {
-public:
-    void SelectCursor(int) override {}
-    bool HasFocus() override { return true; }
-    void SetClipboardText(const std::string&) override {}
-    std::string GetClipboardText() override { return {}; }
-    bool ApplicationStep() override { return true; }
-    bool CloseDialog(int) override { return true; }
-    Plinth::DialogListener* GetDialogListener() override { return nullptr; }
-    Plinth::Font* CreateSystemFont(const std::string&, int) override { return nullptr; }
-};
+using Host = kandrel::test::QuietWidgetHost;
 
 std::string Describe(events::Event& e) {
     auto pos = [](const CursorEvent& c) {
