@@ -119,6 +119,14 @@ TEST_F(AppStepTest, MessagesWaitForAPeriodAndHoverGoesAtOnce) {
     player.advance(0.05);
     EXPECT_EQ(trace, "press ");
 
+    // A window made again is subclassed too: its input still reaches the controls.
+    app.CreateMainWindow();
+    app.CreateMainWindow();
+    trace.clear();
+    hb.Press(app.mMainWindow, 0, 10, 10);
+    player.advance(0.05);
+    EXPECT_EQ(trace, "press ");
+
     // A hover message is handed over at once.
     auto tip = std::make_shared<Control>();
     tip->set_size({20, 10});
