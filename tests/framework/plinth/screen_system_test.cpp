@@ -390,3 +390,21 @@ TEST_F(ScreenSystemTest, CoveringAScreenEndsItsEffectAndAScreenWithoutOneShowsAt
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenSystemLifetime, ScreensMayOutliveTheirSystem) {
+    kandrel::test::QuietWidgetHost host;
+    Plinth::WidgetManager manager(&host);
+    set_screen_size({10, 10});
+    auto system = std::make_unique<ScreenSystem>(&manager, nullptr);
+    auto screen = std::make_unique<BasicScreen>(system.get(), "");
+    system->push_screen(screen.get());
+    system->update();
+    system.reset();
+    EXPECT_EQ(screen->framework_system(), nullptr);
+    screen.reset();  // nothing left to tell
+    EXPECT_TRUE(manager.mChildren.empty());
+}
+
+}  // namespace
