@@ -155,4 +155,19 @@ TEST_F(AppStepTest, TheStepIsTenMillisecondsUntilTheConfigurationIsRead) {
     EXPECT_EQ(app.screens, nullptr);
 }
 
+TEST_F(AppStepTest, TheApplicationLeavesWidgetsToTheControlsThatOwnThem) {
+    auto overlay = std::make_unique<Control>();
+    Control child;
+    overlay->add_child(child);
+    {
+        kandrel::test::Headless<StepApp> app;
+        app.mWidgetManager->AttachChild(&overlay->widget());
+    }
+    // The widgets are still the controls' own: detached, alive, and theirs to delete.
+    EXPECT_EQ(overlay->widget().mParent, nullptr);
+    EXPECT_EQ(child.parent(), overlay.get());
+    overlay.reset();
+    EXPECT_EQ(child.parent(), nullptr);
+}
+
 }  // namespace
