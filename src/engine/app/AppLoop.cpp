@@ -362,7 +362,6 @@ void PlinthAppBase::CursorThreadBody() {
                     lastX = x;
                     lastY = y;
                 } else {
-                    ScopedLock lock(display->mLock);
                     display->mRequestedCursorX = x;
                     display->mRequestedCursorY = y;
                 }
