@@ -18,18 +18,10 @@ namespace fs = std::filesystem;
 // include any component on a lower level and itself; components sharing a level know nothing of
 // each other.
 const std::vector<std::vector<std::string>> kLevels = {
-    {"platform"},
-    {"zelvo"},
-    {"engine/util", "engine/raster", "engine/imagelib"},
-    {"engine/graphics"},
-    {"engine/fonts"},
-    {"engine/resources"},
-    {"engine/audio"},
-    {"engine/widgets"},
-    {"engine/app"},
-    {"engine/crash"},
-    {"framework"},
-    {"game"},
+    {"platform"},        {"zelvo"},          {"engine/util", "engine/raster", "engine/imagelib"},
+    {"engine/graphics"}, {"engine/fonts"},   {"engine/resources"},
+    {"engine/audio"},    {"engine/widgets"}, {"engine/app"},
+    {"engine/crash"},    {"framework"},      {"game"},
 };
 
 struct Component {

@@ -348,7 +348,7 @@ void PlinthAppBase::CursorThreadBody() {
             x = c.x;
             y = c.y;
         }
-        DDInterface* display = mDDInterface;
+        DDInterface* display = mDDInterface.get();
         if (display) {
             if (mDrawCount > 0) {
                 ScopedLock lock(display->mLock);
