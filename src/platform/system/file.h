@@ -52,7 +52,8 @@ bool IsSymlink(const std::string& path);        // the link itself, not its targ
 bool CreateDirectory(const std::string& path);  // one level
 bool RemoveDirectory(const std::string& path);  // must be empty
 bool DeleteFile(const std::string& path);       // a file or a link, never a folder
-// Fails when the source is held open for writing, as it would on the original system.
+// Fails when the source is held open for writing, so that a file never moves away under the
+// code still writing it.
 bool RenameFile(const std::string& from, const std::string& to);
 bool SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);
