@@ -5,6 +5,7 @@
 #include "game/board/BoardManager.h"
 #include "game/board/CellGrid.h"
 #include "game/board/GameEvents.h"
+#include "game/support/test_level.h"
 #include "support/board_picture.h"
 
 using namespace zelvo::kandrel;
@@ -12,12 +13,11 @@ using kandrel::test::GridFromPicture;
 
 namespace {
 
-// A board manager that is only its grid.
-class GridBoard : public BoardManager {
-public:
-    explicit GridBoard(const char* picture) : grid(GridFromPicture(picture)) {}
-    CellGrid& cells() override { return grid; }
-    CellGrid grid;
+// A board manager over a picture's grid.
+struct GridBoard {
+    explicit GridBoard(const char* picture) : world(picture) { world.level->build_board(); }
+    operator BoardManager&() { return world.board(); }
+    kandrel::test::World world;
 };
 
 std::string Name(const CellIndex& c) { return std::to_string(c.col) + std::to_string(c.row); }
@@ -34,8 +34,12 @@ public:
     void on_chain(BoardManager&, const CellSet& chain) override {
         trace_ += name_ + ":chain" + std::to_string(chain.size()) + " ";
     }
-    void on_cell_removed(BoardManager&, const CellIndex& c) override { trace_ += name_ + ":removed" + Name(c) + " "; }
-    void on_cell_died(BoardManager&, const CellIndex& c) override { trace_ += name_ + ":died" + Name(c) + " "; }
+    void on_cell_removed(BoardManager&, const CellIndex& c) override {
+        trace_ += name_ + ":removed" + Name(c) + " ";
+    }
+    void on_cell_died(BoardManager&, const CellIndex& c) override {
+        trace_ += name_ + ":died" + Name(c) + " ";
+    }
     void on_comb(BoardManager&, const std::shared_ptr<Comb>&, const CellList& cells) override {
         trace_ += name_ + ":comb" + std::to_string(cells.size()) + " ";
     }
@@ -66,7 +70,8 @@ TEST(GameEvents, ListenersInTheOrderOfTheirLastJoining) {
     events.on_cell_removed(board, {1, 0});
     events.on_comb(board, nullptr, CellList{{0, 0}});
     events.on_butterfly_placed(board, {0, 0});
-    EXPECT_EQ(trace, "b:chain2 a:chain2 b:removed10 a:removed10 b:comb1 a:comb1 b:butterfly00 a:butterfly00 ");
+    EXPECT_EQ(trace,
+              "b:chain2 a:chain2 b:removed10 a:removed10 b:comb1 a:comb1 b:butterfly00 a:butterfly00 ");
     events.remove_listener(&b);
     trace.clear();
     events.on_cell_died(board, {0, 0});
