@@ -157,11 +157,18 @@ struct World {
     TestLevel* level = nullptr;
 
 private:
-    // One more processing step found nothing to start.
+    // One more processing step found nothing to start, and no flower is held by an animation.
     bool busy_after_process() {
         step();
         zelvo::kandrel::BoardManager& b = board();
-        return b.falls_pending() != 0 || b.removals_pending() != 0 || b.arrivals_pending() != 0;
+        if (b.falls_pending() != 0 || b.removals_pending() != 0 || b.arrivals_pending() != 0) return true;
+        const zelvo::kandrel::CellGrid& grid = level->cells();
+        for (int r = 0; r < grid.height(); ++r) {
+            for (int c = 0; c < grid.width(); ++c) {
+                if (grid.at(c, r).flags() != 0 && b.views().at(c, r).is_busy()) return true;
+            }
+        }
+        return false;
     }
 };
 
