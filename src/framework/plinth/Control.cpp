@@ -16,7 +16,9 @@ Control::Control(const std::string& skin_path) : impl_(std::make_unique<Control_
     place_from_skin();
 }
 
-Control::Control(Control& parent, const std::string& skin_path) : Control(skin_path) { parent.add_child(*this); }
+Control::Control(Control& parent, const std::string& skin_path) : Control(skin_path) {
+    parent.add_child(*this);
+}
 
 Control::~Control() {
     detach();

@@ -20,11 +20,11 @@ void CellView::set_alpha(float alpha) { alpha_ = alpha < 0 ? 0.0f : alpha > 1 ? 
 
 void CellView::set_scale(float scale) { scale_ = scale < 0 ? 0.0f : scale; }
 
-void CellView::set_position(int x, int y) {
-    x_ = x;
-    y_ = y;
-    fx_ = static_cast<float>(x);
-    fy_ = static_cast<float>(y);
+void CellView::set_position(zelvo::plinth::Point point) {
+    x_ = point.x;
+    y_ = point.y;
+    fx_ = static_cast<float>(point.x);
+    fy_ = static_cast<float>(point.y);
     use_float_ = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/plinth/Point.h"
 #include "game/board/Cell.h"
 
 namespace Plinth {
@@ -43,7 +44,7 @@ public:
     void set_scale(float scale);
 
     // The integer position; the float position follows and is not the one drawn.
-    void set_position(int x, int y);
+    void set_position(zelvo::plinth::Point point);
     // The float position is drawn; the integer one is it rounded.
     void set_float_position(float x, float y);
     int x() const { return x_; }

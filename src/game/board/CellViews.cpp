@@ -16,8 +16,8 @@ CellViews::CellViews(CellGrid& grid, const CellSkin* skin) : grid_(&grid), skin_
             if (!grid.contains(col, row)) continue;
             auto view = std::make_shared<CellView>(grid, col + row * grid.width(), skin);
             if (skin) {
-                const Plinth::IntPoint at = skin->cell_position(col, row);
-                view->set_position(at.x, at.y);
+                const zelvo::plinth::Point at = skin->cell_position(col, row);
+                view->set_position(at);
             }
             if (view->cell().flags() == 0) view->hold();
             views_.push_back(std::move(view));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/graphics/Graphics.h"
+#include "game/controls/FloatPointsControl.h"
 
 namespace zelvo::kandrel {
 
@@ -15,6 +16,7 @@ void FloatPointsController::add(std::shared_ptr<Plinth::Image> image, float x, f
 }
 
 void FloatPointsController::update(float dt) {
+    if (control_ && !texts_.empty()) control_->invalidate();
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (it->progress >= 1.0f) {
             it = texts_.erase(it);

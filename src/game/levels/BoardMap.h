@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/graphics/Image.h"
+#include "framework/plinth/Point.h"
 
 namespace zelvo::kandrel {
 
@@ -11,8 +11,8 @@ struct BoardMap {
     int32_t width = 0;
     int32_t height = 0;
     // Where the board lies on the screen, and how large it is there.
-    Plinth::IntPoint position;
-    Plinth::IntPoint dimensions;
+    zelvo::plinth::Point position;
+    zelvo::plinth::Point dimensions;
     std::vector<int32_t> cells;
 };
 

@@ -74,9 +74,9 @@ TEST(ChainFinder, RunsEndAtDeadFlowersGrassAndOtherKinds) {
         const char* row;
         std::vector<std::string> chains;
     } cases[] = {
-        {"1 1 1d 1 1 1", {"(3,0)(4,0)(5,0)"}},  // a dead flower neither joins nor starts a run
-        {"1 1 g 1 1 2", {}},                   // grass ends a run
-        {"1 1 2 1 1 2", {}},                   // runs of two are not chains
+        {"1 1 1d 1 1 1", {"(3,0)(4,0)(5,0)"}},    // a dead flower neither joins nor starts a run
+        {"1 1 g 1 1 2", {}},                      // grass ends a run
+        {"1 1 2 1 1 2", {}},                      // runs of two are not chains
         {"1i 1B 1F 2 3 2", {"(0,0)(1,0)(2,0)"}},  // ill flowers and web or butterfly flowers chain
     };
     for (const auto& c : cases) EXPECT_EQ(ChainsOf(GridFromPicture(c.row), false), c.chains) << c.row;

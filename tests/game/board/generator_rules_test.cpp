@@ -95,11 +95,11 @@ struct RuleCase {
 
 TEST(SimpleCellOperationRules, OneCellQueries) {
     const RuleCase cases[] = {
-        {"3", false, false, true, true, true},    {"3", true, false, false, false, false},
-        {".", false, true, false, false, false},  {".", true, false, false, false, false},
-        {"3W", false, false, false, true, true},  {"3I", false, false, false, true, true},
-        {"3B", false, false, true, true, true},   {"3F", false, false, true, true, true},
-        {"3d", false, false, true, false, true},  {"3i", false, false, true, true, true},
+        {"3", false, false, true, true, true},   {"3", true, false, false, false, false},
+        {".", false, true, false, false, false}, {".", true, false, false, false, false},
+        {"3W", false, false, false, true, true}, {"3I", false, false, false, true, true},
+        {"3B", false, false, true, true, true},  {"3F", false, false, true, true, true},
+        {"3d", false, false, true, false, true}, {"3i", false, false, true, true, true},
         {"g", false, false, true, true, true},
     };
     const SimpleCellOperationRules rules;
@@ -126,14 +126,14 @@ TEST(SimpleCellOperationRules, Falls) {
     };
     const Case cases[] = {
         {"1\n.", false, false, false, true},
-        {"1\n.", true, false, false, false},   // the flower is still animating
-        {".\n.", false, false, false, false},  // nothing to fall
-        {"1f\n.", false, false, false, false}, // fairy-bound
-        {"1I\n.", false, false, false, false}, // iced
-        {"1W\n.", false, false, false, true},  // weed does not hold a flower up
-        {"1\n2", false, false, false, false},  // the cell below is full
-        {"1\n.", false, true, false, false},   // the cell below is busy ...
-        {"1\n2", false, true, true, true},     // ... unless its flower is falling out of it
+        {"1\n.", true, false, false, false},    // the flower is still animating
+        {".\n.", false, false, false, false},   // nothing to fall
+        {"1f\n.", false, false, false, false},  // fairy-bound
+        {"1I\n.", false, false, false, false},  // iced
+        {"1W\n.", false, false, false, true},   // weed does not hold a flower up
+        {"1\n2", false, false, false, false},   // the cell below is full
+        {"1\n.", false, true, false, false},    // the cell below is busy ...
+        {"1\n2", false, true, true, true},      // ... unless its flower is falling out of it
     };
     const SimpleCellOperationRules rules;
     for (const auto& c : cases) {
