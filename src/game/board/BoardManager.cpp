@@ -2,13 +2,12 @@
 
 #include <set>
 
-#include "framework/plinth/Skin.h"
-#include "framework/plinth/SkinSettings.h"
 #include "game/board/CellGenerator.h"
 #include "game/board/CellGrid.h"
 #include "game/board/CellOperationRules.h"
 #include "game/board/CellSkin.h"
 #include "game/board/CombsManager.h"
+#include "game/board/FloatPointsFont.h"
 #include "game/board/GameEvents.h"
 #include "game/board/GameSound.h"
 #include "game/controllers/ArriveCellController.h"
@@ -27,17 +26,13 @@ namespace {
 // A new flower is drawn again at most this many times to keep it out of a ready chain.
 constexpr int kRedraws = 20;
 
-Plinth::Font* float_points_font() {
-    zelvo::plinth::Skin* skin = zelvo::plinth::skin();
-    return skin ? skin->find_font("root/float_points/font") : nullptr;
-}
 }  // namespace
 
 BoardManager::BoardManager(Level& level)
     : level_(&level),
       views_(level.cells(), &level.skin()),
       finder_(level.cells()),
-      font_(float_points_font()),
+      font_(FloatPointsFont().font()),
       float_points_(std::make_shared<FloatPointsController>()) {
     level.controllers().add(float_points_);
 }
@@ -64,8 +59,7 @@ void BoardManager::set_cell(int32_t col, int32_t row, const Cell& cell) {
     CellView& view = views_.at(col, row);
     view.refresh_image();
     const CellSkin* skin = views_.skin();
-    const Plinth::IntPoint at = skin ? skin->cell_position(col, row) : Plinth::IntPoint();
-    view.set_position(at.x, at.y);
+    view.set_position(skin ? skin->cell_position(col, row) : zelvo::plinth::Point());
 }
 
 // The move.
@@ -211,8 +205,7 @@ bool BoardManager::fall(const CellIndex& from, const CellIndex& to) {
     source.set_moving_out(true);
     views_.at(to).hold();
     level_->controllers().add(std::make_shared<FallCellController>(
-        views_, from, to, control_,
-        [this](const CellIndex& f, const CellIndex& t) { finish_fall(f, t); }));
+        views_, from, to, control_, [this](const CellIndex& f, const CellIndex& t) { finish_fall(f, t); }));
     return true;
 }
 
@@ -273,7 +266,7 @@ void BoardManager::add_float_points(int points, const CellIndex& cell) {
     int x = 0;
     int y = 0;
     if (skin) {
-        const Plinth::IntPoint at = skin->cell_position(cell.col, cell.row);
+        const zelvo::plinth::Point at = skin->cell_position(cell.col, cell.row);
         x = skin->board_origin().x + at.x + skin->cell_size().x / 2;
         y = skin->board_origin().y + at.y + skin->cell_size().y / 2;
     }

@@ -41,7 +41,8 @@ void Bonus::load(zelvo::io::IStream& in) {
 bool Bonus::use(BoardManager& board, const CellList& cells) {
     for (const CellIndex& cell : cells) {
         const CellView& view = board.views().at(cell);
-        if (view.is_busy() || view.cell().flags() == 0 || view.cell().has_flag(cell_fairy_bound)) return false;
+        if (view.is_busy() || view.cell().flags() == 0 || view.cell().has_flag(cell_fairy_bound))
+            return false;
     }
     play_game_sound("/bonuses/" + name_);
     apply(board, cells);

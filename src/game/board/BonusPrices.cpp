@@ -18,7 +18,8 @@ BonusPrices BonusPrices::read(const std::string& levels_file) {
     if (!file.load(levels_file)) return prices;
     static const std::string kPrefix = "bonus_price/@";
     for (const auto& [key, value] : file.values()) {
-        if (key.compare(0, kPrefix.size(), kPrefix) == 0) prices.prices_[key.substr(kPrefix.size())] = std::atoi(value.c_str());
+        if (key.compare(0, kPrefix.size(), kPrefix) == 0)
+            prices.prices_[key.substr(kPrefix.size())] = std::atoi(value.c_str());
     }
     return prices;
 }

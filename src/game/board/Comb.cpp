@@ -73,8 +73,8 @@ void Comb::find_matches(const CellViews& views, std::list<CellList>& out) const 
 }
 
 bool Comb::equals(const Comb& other) const {
-    return typeid(*this) == typeid(other) && std::equal(kinds_.begin(), kinds_.begin() + kind_count_,
-                                                        other.kinds_.begin());
+    return typeid(*this) == typeid(other) &&
+           std::equal(kinds_.begin(), kinds_.begin() + kind_count_, other.kinds_.begin());
 }
 
 void Comb::draw(int, int, Plinth::Graphics& graphics) const {
@@ -86,13 +86,14 @@ int Comb::width() const { return picture_ ? picture_->GetWidth() : 0; }
 int Comb::height() const { return picture_ ? picture_->GetHeight() : 0; }
 
 float Comb::comb_scale() {
-    static const float scale = [] {
-        zelvo::plinth::Skin* skin = zelvo::plinth::skin();
-        const float value = skin ? skin->get_float("root/combs", "scale") : 0.0f;
-        // Without a scale the picture would have no size at all.
-        return value > 0 ? value : 1.0f;
-    }();
+    static const float scale = comb_scale_of(zelvo::plinth::skin());
     return scale;
+}
+
+float Comb::comb_scale_of(const zelvo::plinth::Skin* skin) {
+    const float value = skin ? skin->get_float("root/combs", "scale") : 0.0f;
+    // Without a scale the picture would have no size at all.
+    return value > 0 ? value : 1.0f;
 }
 
 void Comb::build_image() {

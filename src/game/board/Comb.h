@@ -13,6 +13,10 @@ class Graphics;
 class MemoryImage;
 }  // namespace Plinth
 
+namespace zelvo::plinth {
+class Skin;
+}
+
 namespace zelvo::kandrel {
 
 class CellViews;
@@ -48,6 +52,7 @@ public:
 
     // The factor from the drawn shape to the picture; a skin without one (or with 0) gives 1.
     static float comb_scale();
+    static float comb_scale_of(const zelvo::plinth::Skin* skin);
 
 protected:
     // Every kind empty: a comb about to be read.

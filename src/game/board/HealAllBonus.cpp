@@ -13,7 +13,8 @@ zelvo::Factory<HealAllBonus, 3> heal_all_bonus_factory;
 
 // Every cell shakes, row by row from the top, and is healed when its own shake ends.
 void HealAllBonus::apply(BoardManager& board, const CellList&) {
-    board.level().controllers().add(std::make_shared<BuzzAllController>(board, std::make_shared<HealAllBuzzCompleteHandler>()));
+    board.level().controllers().add(
+        std::make_shared<BuzzAllController>(board, std::make_shared<HealAllBuzzCompleteHandler>()));
 }
 
 }  // namespace zelvo::kandrel

@@ -13,7 +13,8 @@ zelvo::Factory<HealAllIllBonus, 3> heal_all_ill_bonus_factory;
 
 // Every cell shakes, row by row from the top, and is healed when its own shake ends.
 void HealAllIllBonus::apply(BoardManager& board, const CellList&) {
-    board.level().controllers().add(std::make_shared<BuzzAllController>(board, std::make_shared<HealIllBuzzCompleteHandler>()));
+    board.level().controllers().add(
+        std::make_shared<BuzzAllController>(board, std::make_shared<HealIllBuzzCompleteHandler>()));
 }
 
 }  // namespace zelvo::kandrel

@@ -7,7 +7,8 @@ namespace zelvo::kandrel {
 class PentaComb : public Comb {
 public:
     PentaComb() : Comb(2) {}
-    PentaComb(CellType t1, CellType t2, std::weak_ptr<GameHolder> holder) : Comb(2, {t1, t2, cell_empty}, holder) {}
+    PentaComb(CellType t1, CellType t2, std::weak_ptr<GameHolder> holder)
+        : Comb(2, {t1, t2, cell_empty}, holder) {}
     int price() const override;
 
 protected:

@@ -7,7 +7,8 @@ namespace zelvo::kandrel {
 class QuadroComb : public Comb {
 public:
     QuadroComb() : Comb(2) {}
-    QuadroComb(CellType t1, CellType t2, std::weak_ptr<GameHolder> holder) : Comb(2, {t1, t2, cell_empty}, holder) {}
+    QuadroComb(CellType t1, CellType t2, std::weak_ptr<GameHolder> holder)
+        : Comb(2, {t1, t2, cell_empty}, holder) {}
     int price() const override;
 
 protected:

@@ -7,7 +7,8 @@ namespace zelvo::kandrel {
 class SmallComb : public Comb {
 public:
     SmallComb() : Comb(1) {}
-    SmallComb(CellType t1, std::weak_ptr<GameHolder> holder) : Comb(1, {t1, cell_empty, cell_empty}, holder) {}
+    SmallComb(CellType t1, std::weak_ptr<GameHolder> holder)
+        : Comb(1, {t1, cell_empty, cell_empty}, holder) {}
     int price() const override;
 
 protected:

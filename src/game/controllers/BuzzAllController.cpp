@@ -25,8 +25,11 @@ BuzzAllController::BuzzAllController(BoardManager& board, std::shared_ptr<BuzzCo
             CellView& view = board.views().at(c, r);
             if (view.cell().flags() == 0) continue;
             view.hold();
-            const Shake shake{&view,      {view.x(), view.y()}, kDirection, kDirection, kAmplitude, 0.0f, kSpeed,
-                              kSpeedStep, kAmplitudeStep,       kRowDelay * static_cast<float>(r)};
+            const Shake shake{&view,          {view.x(), view.y()},
+                              kDirection,     kDirection,
+                              kAmplitude,     0.0f,
+                              kSpeed,         kSpeedStep,
+                              kAmplitudeStep, kRowDelay * static_cast<float>(r)};
             entries_.push_back({shake, {c, r}});
         }
     }

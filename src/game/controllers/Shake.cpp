@@ -19,10 +19,11 @@ bool Shake::step(float dt) {
     if (phase >= 1) speed = -(speed - speed_step);
     phase = std::clamp(phase + dt * speed, 0.0f, 1.0f);
     const float reach = std::fabs(phase) * amplitude;
-    view->set_float_position(static_cast<float>(base.x) + reach * dx, static_cast<float>(base.y) + reach * dy);
+    view->set_float_position(static_cast<float>(base.x) + reach * dx,
+                             static_cast<float>(base.y) + reach * dy);
     return true;
 }
 
-void Shake::reset_view() const { view->set_position(base.x, base.y); }
+void Shake::reset_view() const { view->set_position(base); }
 
 }  // namespace zelvo::kandrel

@@ -17,7 +17,8 @@ Level::ArrivalMask build_arrival_mask(const BoardMap& map) {
     for (int32_t c = 0; c < map.width; ++c) {
         mask[c].resize(static_cast<size_t>(std::max(map.height, 0)));
         for (int32_t r = 0; r < map.height; ++r) {
-            const size_t at = static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(map.width);
+            const size_t at =
+                static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(map.width);
             const int32_t flags = at < map.cells.size() ? map.cells[at] : 0;
             // Every board cell of the top row is fed from above; lower ones only where marked.
             mask[c][r] = r == 0 ? flags != 0 : (flags & cell_arrival_point) != 0;

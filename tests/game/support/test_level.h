@@ -15,6 +15,7 @@
 #include "game/levels/Level.h"
 #include "game/levels/LevelDescription.h"
 #include "game/session/Game.h"
+#include "game/support/test_skin.h"
 #include "support/board_picture.h"
 
 namespace kandrel::test {
@@ -152,6 +153,7 @@ struct World {
 
     static constexpr float kStep = 0.033f;
 
+    TestSkinPack skin_pack;
     zelvo::kandrel::LevelDescription description;
     TestGame game;
     TestLevel* level = nullptr;
