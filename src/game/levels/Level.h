@@ -56,6 +56,7 @@ public:
     CombsManager& combs_manager() const { return *combs_; }
     ButterflyManager& butterflies() const { return *butterflies_; }
     int32_t dead_count() const { return dead_count_; }
+    void set_dead_count(int32_t count) { dead_count_ = count; }
     // A heal bonus revived a dead flower.
     void on_dead_healed();
 

@@ -219,8 +219,9 @@ TEST(BoardManager, RemovalKinds) {
         int steps = 0;
         while (world.level->cells().at(0, 1).type() != cell_empty && steps < 100) {
             world.step();
-            if (++steps == 1 && c.steps > 1)
+            if (++steps == 1 && c.steps > 1) {
                 EXPECT_FLOAT_EQ(board.views().at(0, 1).alpha(), c.alpha_after_one);
+            }
         }
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(board.removals_pending(), 0);
@@ -250,4 +251,27 @@ TEST(BoardManager, ACombIsTakenBeforeAChainThroughItsFlowers) {
     // Comb flowers go at once.
     world.step();
     EXPECT_EQ(events.text, "comb3 removed00 removed01 removed10 ");
+}
+
+TEST(BoardManager, AnArrivingFlowerIsDrawnAgainWhileItWouldCompleteAChain) {
+    struct Case {
+        const char* name;
+        std::vector<int> deal;
+        int dealt;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"third draw fits", {7, 7, 1}, 3, "7 7 1\n 1 2 3\n"},
+        // After 20 draws again the flower stays, chain or not.
+        {"never fits", {7}, 21, "7 7 7\n 1 2 3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world("7 7 .\n 1 2 3");
+        world.level->deal_.deal(c.deal);
+        world.level->build_board();
+        EXPECT_EQ(world.level->deal_.dealt(), c.dealt);
+        EXPECT_EQ(world.picture(), c.picture);
+        EXPECT_EQ(world.board().arrivals_pending(), 1);
+    }
 }
