@@ -120,7 +120,8 @@ TEST(Bonus, HealsTableAndTheirBoardOrder) {
         EXPECT_EQ(world.level->cells().at(2, 0).age(), 0);
         EXPECT_EQ(world.level->cells().at(1, 0).age(), c.dead_count ? 3 : 0);
         EXPECT_FALSE(board.views().at(0, 1).is_busy());
-        EXPECT_EQ(board.views().at(1, 1).x(), board.views().at(0, 1).x() + kandrel::test::TestCellSkin::kCellWidth);
+        EXPECT_EQ(board.views().at(1, 1).x(),
+                  board.views().at(0, 1).x() + kandrel::test::TestCellSkin::kCellWidth);
     }
 }
 

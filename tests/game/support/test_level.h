@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/MemoryImage.h"
 #include "game/board/BoardManager.h"
 #include "game/board/CellGenerator.h"
 #include "game/board/CellSkin.h"
@@ -20,15 +21,31 @@
 
 namespace kandrel::test {
 
-// Cells of 40 x 30 pixels with no gap; the board origin at (100, 50). No images.
+// Cells of 40 x 30 pixels with no gap; the board origin at (100, 50). Each flower kind in
+// the normal state is a plain opaque picture of the cell's size in FlowerColour(kind); ill and
+// dead flowers have none.
 class TestCellSkin : public zelvo::kandrel::CellSkin {
 public:
     static constexpr int kCellWidth = 40;
     static constexpr int kCellHeight = 30;
+    static uint32_t FlowerColour(int kind) {
+        return 0xFF000000u | static_cast<uint32_t>(0x101010 * (kind + 1));
+    }
+
     TestCellSkin() {
         cell_size_ = {kCellWidth, kCellHeight};
         board_origin_ = {100, 50};
+        for (int kind = 0; kind < zelvo::kandrel::kFlowerKinds; ++kind) {
+            auto image = std::make_unique<Plinth::MemoryImage>();
+            const std::vector<uint32_t> pixels(kCellWidth * kCellHeight, FlowerColour(kind));
+            image->SetPixels(pixels.data(), kCellWidth, kCellHeight, true);
+            flowers_[kind][zelvo::kandrel::state_normal] = image.get();
+            images_.push_back(std::move(image));
+        }
     }
+
+private:
+    std::vector<std::unique_ptr<Plinth::MemoryImage>> images_;
 };
 
 // Deals the kinds given, in order; when they run out it repeats them from the start. With
