@@ -15,7 +15,7 @@
 #include "platform/system/crand.h"
 #include "platform/system/folders.h"
 #include "platform/system/msgbox.h"
-#include "platform/system/single_instance.h"
+#include "platform/window/single_instance.h"
 #include "platform/system/thread.h"
 
 namespace Plinth {
@@ -32,6 +32,8 @@ public:
 };
 
 PlinthAppBase* PlinthAppBase::Current() { return g_current.load(); }
+
+SoundManager* PlinthAppBase::GetSoundTarget() { return mSoundManager; }
 PlinthAppBase* PlinthAppBase::CrashReportApp() { return g_crashApp.load(); }
 
 PlinthAppBase::PlinthAppBase() {

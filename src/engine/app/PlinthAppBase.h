@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graphics/ImageHost.h"
+#include "engine/graphics/DisplayHost.h"
 #include "engine/graphics/SharedImage.h"
-#include "engine/resources/ImageSource.h"
+#include "engine/graphics/ImageSource.h"
+#include "engine/resources/ResourceHost.h"
 #include "engine/util/Buffer.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/widgets/AppDialogs.h"
@@ -44,13 +45,15 @@ struct QueuedMessage {
 // Owns the windows, the widget manager, the resource manager, the display, the sound manager and
 // the music interface; runs start-up, the fixed-step main loop and shutdown. The UI framework and
 // the game derive from it and change engine behaviour through its virtual operations. It is the
-// widgets' host, the images' host and the source of shared images and files' images.
+// widgets', the images', the display's, the fonts' and the resource manager's host, and the source
+// of shared images and files' images.
 class PlinthAppBase : public ButtonListener,
                       public DialogListener,
-                      public ImageHost,
+                      public DisplayHost,
                       public WidgetHost,
                       public AppDialogsHost,
-                      public ImageSource {
+                      public ImageSource,
+                      public ResourceHost {
 public:
     PlinthAppBase();
     ~PlinthAppBase() override;
@@ -98,7 +101,7 @@ public:
     virtual void BeginModalPopup();
     virtual void EndModalPopup();
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
-    virtual void ShowFatalError(const std::string& text);
+    void ShowFatalError(const std::string& text) override;
     virtual void AppendScreensaverErrorFile(const std::string& text);
     void DeleteWidgetLater(Widget* widget) override;
     virtual void OnLinkOpenFailed(const std::string& link);
@@ -156,7 +159,7 @@ public:
     virtual bool OnDebugKey(int key);
     virtual bool OnRawKeyDown(int key, bool ctrlDown, bool altDown);
     virtual void OnCloseRequest() {}
-    virtual void On3DTestRun() {}
+    void On3DTestRun() override {}
     virtual std::string GetCrashAttachmentPath() { return ""; }
     virtual bool ReservedQuery(int, int) { return false; }
     virtual bool PaintDirtyWidgets();
@@ -181,18 +184,18 @@ public:
     NativeDisplay* GetDisplay() override;
     bool ReadBackTextures(MemoryImage* image) override;
     void SetSharedImagesNeedCleanUp() override { mSharedImagesNeedCleanUp = true; }
-    const uint8_t* GetSaturationTable() const { return mSaturationTable; }
+    const uint8_t* GetSaturationTable() override { return mSaturationTable; }
     bool Is3DTestPassed();
     // A new image holding the rectangle of the image (cel layout included), owned by the caller.
     MemoryImage* CopyImageRegion(Image* image, const Rect& rect);
-    MemoryImage* DuplicateImage(Image* image);
+    MemoryImage* DuplicateImage(Image* image) override;
     void CleanUpSharedImages();
     void SwitchRenderer(bool use3D, bool reopen);
 
     // Settings store under "SOFTWARE\" + the registry key; with an empty key nothing is read or
     // written. Reads and writes pass through the demo.
     bool WriteRegistryValue(const std::string& name, uint32_t type, const void* data, int length);
-    bool WriteRegistryText(const std::string& name, const std::string& text);
+    bool WriteRegistryText(const std::string& name, const std::string& text) override;
     bool WriteRegistryInt(const std::string& name, int value);
     // length: in, the room at data; out, the bytes read.
     bool ReadRegistryValue(const std::string& name, uint32_t& type, void* data, int& length);
@@ -224,8 +227,8 @@ public:
     // Reads the next record's header when none is pending; true when that record is due now.
     bool ReadNextRecordHeader();
     void RecordOrReplayBuffer(Buffer& buffer);
-    void RecordOrReplayByte(uint8_t& value);
-    void RecordOrReplayString(std::string& value);
+    void RecordOrReplayByte(uint8_t& value) override;
+    void RecordOrReplayString(std::string& value) override;
     bool ReadFileThroughDemo(const std::string& path, Buffer& out, bool bypass);
     bool ReadDemoFile(std::string* message);
     void WriteDemoFile();
@@ -272,6 +275,20 @@ public:
     Font* CreateSystemFont(const std::string& face, int pointSize) override;
     int GetAppWidth() override { return mWidth; }
     int GetAppHeight() override { return mHeight; }
+
+    // Display host.
+    int GetColorDepth() override { return mColorDepth; }
+    bool IsMinimized() override { return mMinimized; }
+    bool IsSystemPopupOpen() override { return mSystemPopupOpen; }
+    Test3DRequest Get3DTestRequest() override {
+        return {m3DTestRequestedByGame, m3DTestRequestedBySettings, m3DTestMinMemory,
+                m3DTestRecommendedMemory};
+    }
+    std::string GetRegistryKey() override { return mRegistryKey; }
+    bool IsPlayingDemo() override { return mPlaying; }
+
+    // Resource host.
+    SoundManager* GetSoundTarget() override;
 
     WidgetManager* GetWidgetManager() override { return mWidgetManager; }
     ResourceManager* GetResourceManager() const { return mResourceManager; }

@@ -4,7 +4,7 @@
 
 namespace Plinth {
 
-SysFont::SysFont(PlinthAppBase* app, const std::string& faceName, int pointSize, int charSet, bool bold,
+SysFont::SysFont(FontHost* app, const std::string& faceName, int pointSize, int charSet, bool bold,
                  bool italic, bool underline)
     : mApp(app) {
     platform::LogFont logFont;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/DisplayHost.h"
 #include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/TriangleRaster.h"
@@ -20,7 +20,7 @@ using namespace platform;
 namespace {
 
 ImageHost* HostOf(DDInterface* display) {
-    return display && display->mApp ? static_cast<ImageHost*>(display->mApp) : ImageHost::Current();
+    return display && display->mHost ? static_cast<ImageHost*>(display->mHost) : ImageHost::Current();
 }
 
 // Truncating conversion of a 32-bit pixel into the display's fields.

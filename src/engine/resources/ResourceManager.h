@@ -13,7 +13,7 @@ namespace Plinth {
 
 class Font;
 class MemoryImage;
-class PlinthAppBase;
+class ResourceHost;
 class SoundManager;
 class XMLParser;
 struct XMLToken;
@@ -84,7 +84,7 @@ public:
 
     using ResMap = std::map<std::string, std::unique_ptr<BaseRes>>;
 
-    explicit ResourceManager(PlinthAppBase* app);
+    explicit ResourceManager(ResourceHost* host);
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
 
@@ -118,7 +118,7 @@ public:
     const ResMap& Sounds() const { return mSounds; }
     const ResMap& Fonts() const { return mFonts; }
 
-    PlinthAppBase* mApp;
+    ResourceHost* mHost;
 
 protected:
     // Records only the first error since the last LoadGroup; always false.

@@ -53,6 +53,14 @@ void CellView::draw(Plinth::Graphics& graphics) const {
     if (Plinth::Image* overlay = overlay_image()) draw_image(graphics, overlay);
 }
 
+void CellView::draw_at_position(Plinth::Graphics& graphics, Plinth::Image* image) const {
+    if (use_float_) {
+        graphics.DrawImageAtF(image, fx_, fy_);
+    } else {
+        graphics.DrawImageAt(image, x_, y_);
+    }
+}
+
 void CellView::draw_image(Plinth::Graphics& graphics, Plinth::Image* image) const {
     const int w = image->GetWidth();
     const int h = image->GetHeight();
@@ -60,11 +68,7 @@ void CellView::draw_image(Plinth::Graphics& graphics, Plinth::Image* image) cons
     const int sh = static_cast<int>(static_cast<float>(h) * scale_ + 0.5f);
     if (alpha_ == 1.0f) {
         if (scale_ == 1.0f) {
-            if (use_float_) {
-                graphics.DrawImageAtF(image, fx_, fy_);
-            } else {
-                graphics.DrawImageAt(image, x_, y_);
-            }
+            draw_at_position(graphics, image);
         } else {
             graphics.DrawImageStretched(image, x_ + (w - sw) / 2, y_ + (h - sh) / 2, sw, sh);
         }
@@ -74,11 +78,7 @@ void CellView::draw_image(Plinth::Graphics& graphics, Plinth::Image* image) cons
     graphics.SetColor(Plinth::Color(255, 255, 255, static_cast<int>(alpha_ * 255 + 0.5f)));
     graphics.SetTintImages(true);
     if (scale_ == 1.0f) {
-        if (use_float_) {
-            graphics.DrawImageAtF(image, fx_, fy_);
-        } else {
-            graphics.DrawImageAt(image, x_, y_);
-        }
+        draw_at_position(graphics, image);
     } else {
         const int x = static_cast<int>(fx_ + static_cast<float>(w - sw + 1) * 0.5f);
         const int y = static_cast<int>(fy_ + static_cast<float>(h - sh + 1) * 0.5f);

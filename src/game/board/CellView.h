@@ -57,6 +57,8 @@ public:
 
 private:
     Plinth::Image* overlay_image() const;
+    // At the float position when it is the one in use, else at the integer one.
+    void draw_at_position(Plinth::Graphics& graphics, Plinth::Image* image) const;
     void draw_image(Plinth::Graphics& graphics, Plinth::Image* image) const;
 
     CellGrid* grid_;

@@ -13,8 +13,8 @@ DefferedAddFloatPoints::DefferedAddFloatPoints(std::shared_ptr<FloatPointsContro
                                                Plinth::Font* font)
     : texts_(std::move(texts)), font_(font) {}
 
-void DefferedAddFloatPoints::add(int points, int x, int y, const CellIndex& cell) {
-    const auto [entry, added] = entries_.try_emplace(cell, Entry{points, x, y});
+void DefferedAddFloatPoints::add(int points, zelvo::plinth::Point centre, const CellIndex& cell) {
+    const auto [entry, added] = entries_.try_emplace(cell, Entry{points, centre});
     if (!added) entry->second.points += points;
 }
 
@@ -34,8 +34,7 @@ void DefferedAddFloatPoints::update(float) {
     for (const auto& [cell, entry] : entries_) {
         if (!font_ || !texts_) break;
         std::shared_ptr<Plinth::Image> image = text_image(*font_, entry.points);
-        texts_->add(image, static_cast<float>(entry.x - image->GetWidth() / 2),
-                    static_cast<float>(entry.y - image->GetHeight() / 2));
+        texts_->add(image, {entry.centre.x - image->GetWidth() / 2, entry.centre.y - image->GetHeight() / 2});
     }
     entries_.clear();
     finish();

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 
+#include "framework/plinth/Point.h"
 #include "game/board/CellIndex.h"
 #include "game/controllers/Controller.h"
 
@@ -20,8 +21,7 @@ class DefferedAddFloatPoints : public Controller {
 public:
     DefferedAddFloatPoints(std::shared_ptr<FloatPointsController> texts, Plinth::Font* font);
 
-    // (x, y) is the centre of the text.
-    void add(int points, int x, int y, const CellIndex& cell);
+    void add(int points, zelvo::plinth::Point centre, const CellIndex& cell);
     void update(float dt) override;
 
     // "+" and the number in white on a transparent image exactly as wide as the text and as
@@ -31,7 +31,7 @@ public:
 private:
     struct Entry {
         int points;
-        int x, y;
+        zelvo::plinth::Point centre;
     };
 
     std::shared_ptr<FloatPointsController> texts_;

@@ -11,7 +11,9 @@ namespace {
 constexpr float kRise = -100.0f;
 }
 
-void FloatPointsController::add(std::shared_ptr<Plinth::Image> image, float x, float y) {
+void FloatPointsController::add(std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point point) {
+    const auto x = static_cast<float>(point.x);
+    const auto y = static_cast<float>(point.y);
     texts_.push_back({std::move(image), 0.0f, 1.0f, x, y, 0.0f, kRise, x, y});
 }
 

@@ -2,6 +2,7 @@
 #include <list>
 #include <memory>
 
+#include "framework/plinth/Point.h"
 #include "game/controllers/Controller.h"
 
 namespace Plinth {
@@ -19,8 +20,8 @@ class FloatPointsController : public Controller {
 public:
     // The control that draws the texts; null detaches it.
     void set_control(FloatPointsControl* control) { control_ = control; }
-    // The text's top-left corner starts at (x, y).
-    void add(std::shared_ptr<Plinth::Image> image, float x, float y);
+    // The text's top-left corner starts at the point.
+    void add(std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point point);
     void update(float dt) override;
     void draw(Plinth::Graphics& graphics) const;
     size_t text_count() const { return texts_.size(); }

@@ -59,8 +59,8 @@ public:
         for (int kind = 0; kind < 8; ++kind) {
             for (int state = 0; state < 3; ++state) {
                 static const char* const names[] = {"normal", "ill", "dead"};
-                image("root/cell_skin/garden/cell_type_" + std::to_string(kind + 1) + "/" + names[state], 6, 6,
-                      FlowerPixels(FlowerColour(kind, state)));
+                image("root/cell_skin/garden/cell_type_" + std::to_string(kind + 1) + "/" + names[state], 6,
+                      6, FlowerPixels(FlowerColour(kind, state)));
             }
         }
         image("root/cell_skin/cell_type_grass", 6, 6, std::vector<uint32_t>(36, kGrass));

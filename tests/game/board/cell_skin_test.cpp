@@ -12,23 +12,16 @@
 #include "game/board/cell_skin_pack.h"
 #include "platform/system/crand.h"
 #include "support/board_picture.h"
+#include "game/error_of.h"
 #include "zelvo/failure.h"
 
 using namespace zelvo::kandrel;
 using kandrel::test::CellSkinPack;
+using kandrel::test::ErrorOf;
 using kandrel::test::GridFromPicture;
 using zelvo::plinth::Point;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const zelvo::Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 uint32_t At(Plinth::MemoryImage& image, int x, int y) { return image.GetPixels()[y * image.GetWidth() + x]; }
 
@@ -109,13 +102,17 @@ TEST(CellView, ScaleAndAlphaTable) {
         {"1", 0.0f, 1.0f, {}},
         {"1", 1.0f, 0.0f, {}},
         {"1", 1.0f, 1.0f, {"Blit 20,10 (0,0,6,6) #255.255.255.255 0"}},
-        {"1W", 1.0f, 1.0f,
+        {"1W",
+         1.0f,
+         1.0f,
          {"Blit 20,10 (0,0,6,6) #255.255.255.255 0", "Blit 20,10 (0,0,6,6) #255.255.255.255 0"}},
         // 6 * 1.5 + 0.5 = 9 pixels, centred with a half of -3 / 2 rounded toward zero.
         {"1", 1.0f, 1.5f, {"Stretch (19,9,9,9) (0,0,6,6) (0,0,64,64) #255.255.255.255"}},
         {"1", 0.5f, 1.0f, {"Blit 20,10 (0,0,6,6) #255.255.255.128 0"}},
         // Faded and scaled: the float position and halves of (6 - 9 + 1) * 0.5.
-        {"1B", 0.5f, 1.5f,
+        {"1B",
+         0.5f,
+         1.5f,
          {"Stretch (19,9,9,9) (0,0,6,6) (0,0,64,64) #255.255.255.128",
           "Stretch (19,9,9,9) (0,0,6,6) (0,0,64,64) #255.255.255.128"}},
     };
@@ -154,7 +151,7 @@ TEST(CellViews, LaterFlowersOverOlderOnesAndHighlightsRightAfterTheirFlower) {
     const CellSkin skin("garden", "small", {0, 0}, {0, 0});
     CellGrid grid = GridFromPicture("1 2i\n 3 4");
     grid.at(1, 0).set_highlighted(true);
-    grid.at(0, 1).set_highlighted(true);  // a normal flower: no highlight
+    grid.at(0, 1).set_highlighted(true);             // a normal flower: no highlight
     grid.set(0, 0, Cell(static_cast<CellType>(5)));  // the newest record
     CellViews views(grid, &skin);
     kandrel::test::RecordingImage target(64, 64);
@@ -180,10 +177,10 @@ TEST(BackBoard, BordersKeepTheMoreOpaquePixelAndStayInsideTheTarget) {
     render_back_board(target, grid, skin);
     using kandrel::test::BorderCore;
     using kandrel::test::Centre;
-    EXPECT_EQ(At(target, 8, 6), BorderCore(1));      // a later shadow does not cover an earlier core
-    EXPECT_EQ(At(target, 13, 6), BorderCore(1));     // a later core covers an earlier shadow
-    EXPECT_EQ(At(target, 8, 13), 0x80000000u);       // two shadows stay one shadow
-    EXPECT_EQ(At(target, 16, 2), 0x80000000u);       // the absent cell (2, 0) has no centre piece
+    EXPECT_EQ(At(target, 8, 6), BorderCore(1));   // a later shadow does not cover an earlier core
+    EXPECT_EQ(At(target, 13, 6), BorderCore(1));  // a later core covers an earlier shadow
+    EXPECT_EQ(At(target, 8, 13), 0x80000000u);    // two shadows stay one shadow
+    EXPECT_EQ(At(target, 16, 2), 0x80000000u);    // the absent cell (2, 0) has no centre piece
     // Centre pieces on top, at the same corners (drawn through the blitter, within one step).
     EXPECT_TRUE(Near(At(target, 0, 0), Centre(1))) << std::hex << At(target, 0, 0);
     EXPECT_TRUE(Near(At(target, 17, 12), Centre(1))) << std::hex << At(target, 17, 12);

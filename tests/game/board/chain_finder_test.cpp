@@ -78,6 +78,7 @@ TEST(ChainFinder, RunsEndAtDeadFlowersGrassAndOtherKinds) {
         {"1 1 g 1 1 2", {}},                      // grass ends a run
         {"1 1 2 1 1 2", {}},                      // runs of two are not chains
         {"1i 1B 1F 2 3 2", {"(0,0)(1,0)(2,0)"}},  // ill flowers and web or butterfly flowers chain
+        {"2I 2W 2 1 3 1", {"(0,0)(1,0)(2,0)"}},   // so do iced flowers and flowers under weed
     };
     for (const auto& c : cases) EXPECT_EQ(ChainsOf(GridFromPicture(c.row), false), c.chains) << c.row;
 }

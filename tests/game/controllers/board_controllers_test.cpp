@@ -184,7 +184,7 @@ TEST(FloatPointsController, ATextRisesForASecondAndGoesOnTheUpdateAfter) {
     FloatPointsController texts;
     auto image = std::make_shared<Plinth::MemoryImage>(nullptr);
     image->Allocate(2, 2);
-    texts.add(image, 40, 300);
+    texts.add(image, {40, 300});
     for (int i = 0; i < 4; ++i) texts.update(0.25f);
     EXPECT_EQ(texts.text_count(), 1u);
     texts.update(0.25f);
@@ -196,7 +196,7 @@ TEST(FloatPointsController, DrawsEachTextAtItsRisingPoint) {
     FloatPointsController texts;
     auto image = std::make_shared<Plinth::MemoryImage>(nullptr);
     kandrel::test::Fill(*image, 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
-    texts.add(image, 3, 60);
+    texts.add(image, {3, 60});
     texts.update(0.5f);
     Plinth::MemoryImage target(nullptr);
     kandrel::test::Fill(target, 8, 64, std::vector<uint32_t>(8 * 64, 0));
@@ -211,9 +211,9 @@ TEST(DefferedAddFloatPoints, PointsOfOneCellMakeOneTextInTheNextStep) {
     auto texts = std::make_shared<FloatPointsController>();
     kandrel::test::FixedFont font(6, 8, 10);
     DefferedAddFloatPoints collector(texts, &font);
-    collector.add(5, 100, 50, {2, 3});
-    collector.add(10, 999, 999, {2, 3});
-    collector.add(1, 30, 20, {1, 4});
+    collector.add(5, {100, 50}, {2, 3});
+    collector.add(10, {999, 999}, {2, 3});
+    collector.add(1, {30, 20}, {1, 4});
     EXPECT_EQ(texts->text_count(), 0u);
     collector.update(0.033f);
     EXPECT_TRUE(collector.is_finished());

@@ -4,9 +4,11 @@
 
 #include "game/levels/LevelDescriptions.h"
 #include "support/test_env.h"
+#include "game/error_of.h"
 #include "zelvo/failure.h"
 
 using namespace zelvo::kandrel;
+using kandrel::test::ErrorOf;
 
 namespace {
 
@@ -22,15 +24,6 @@ const char* kBoards =
     " <wide width=\"3\" height=\"1\" cells=\"1 ,5,1\" position=\"10 20 30\"/>\n"
     "</boards>\n"
     "<puzzle_maps><pic width=\"2\" height=\"1\" cells=\"1 2\"/></puzzle_maps>\n";
-
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const zelvo::Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 }  // namespace
 
