@@ -9,6 +9,10 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
 )
+# tools/fuzz.sh: clang and its libFuzzer runtime.
+if [ "${KANDREL_SETUP_FUZZ:-0}" = "1" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

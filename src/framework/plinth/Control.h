@@ -77,6 +77,9 @@ public:
     // it was.
     void draw_to(Plinth::Graphics& g, int x, int y);
 
+    // Expires when the control goes, for lists that may outlive it.
+    std::weak_ptr<const void> life() const { return life_; }
+
     Plinth::Widget& widget() const;
     // The control whose widget this is, or null for a plain engine widget.
     static Control* of_widget(Plinth::Widget* widget);
@@ -85,6 +88,7 @@ private:
     void place_from_skin();
 
     std::unique_ptr<Control_Impl_> impl_;
+    std::shared_ptr<const void> life_ = std::make_shared<int>(0);
 };
 
 // Moves the control to its skin position adjusted by "<path>/@align": "center" by half its

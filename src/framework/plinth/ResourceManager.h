@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/resources/ResourceHost.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace zelvo::plinth {
@@ -9,7 +10,7 @@ namespace zelvo::plinth {
 // can load a few resources per game step while a screen keeps drawing.
 class ResourceManager : public Plinth::ResourceManager {
 public:
-    explicit ResourceManager(Plinth::PlinthAppBase* app) : Plinth::ResourceManager(app) {}
+    explicit ResourceManager(Plinth::ResourceHost* host) : Plinth::ResourceManager(host) {}
 
     // Clears the last error and starts the group; the total is what the manifest lists in it.
     void start_loading(const std::string& group);

@@ -65,6 +65,8 @@ public:
     // The file named by `file_path(path)` through the application's image loader; cached by file
     // name unless `no_cache` (a failed load caches the empty result too).
     ImageFile load_image_file(const std::string& path, bool no_cache = false);
+    // The cached files are the application's images: they go before the application does.
+    void clear_image_cache() { image_cache_.clear(); }
     // Loads a group whole unless it is loaded; a failure is logged and thrown as
     // std::runtime_error with the manager's error text.
     void load_resources(const std::string& group);

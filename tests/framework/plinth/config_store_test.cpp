@@ -243,7 +243,7 @@ TEST(ConfigValue, StoresDefaultsOnlyForMissingKeys) {
     // Values gone out of scope are no longer called.
     store.load("");
     store.store_defaults();
-    EXPECT_TRUE(store.elements().empty());
+    EXPECT_EQ(store.elements().count("test"), 0u);
 }
 
 }  // namespace

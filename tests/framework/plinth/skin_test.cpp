@@ -209,6 +209,9 @@ TEST_F(SkinTest, ImageFilesAreLoadedOnceUnlessUncached) {
     // A failed load gives an empty handle, cached as well.
     EXPECT_FALSE(skin->load_image_file("root/none"));
     std::filesystem::remove_all(data);
+    first.reset();
+    fresh.reset();
+    skin->clear_image_cache();
 }
 
 }  // namespace
