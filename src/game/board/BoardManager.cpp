@@ -274,7 +274,7 @@ void BoardManager::add_float_points(int points, const CellIndex& cell) {
         deferred_points_ = std::make_shared<DefferedAddFloatPoints>(float_points_, font_);
         level_->controllers().add(deferred_points_);
     }
-    deferred_points_->add(points, x, y, cell);
+    deferred_points_->add(points, {x, y}, cell);
 }
 
 }  // namespace zelvo::kandrel

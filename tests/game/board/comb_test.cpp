@@ -54,8 +54,7 @@ TEST(Comb, ShapesMatchOnEvenAndOddRows) {
         {"small, even row", std::make_shared<SmallComb>(K(1), none), "1 1 0\n 1 2 3", "00 10 01"},
         {"small, odd row", std::make_shared<SmallComb>(K(1), none), "0 2 3\n 1 1 4\n5 1 6", "01 11 12"},
         // Overlapping placements are all reported: two triangles of four 1s in a diamond.
-        {"small, overlapping", std::make_shared<SmallComb>(K(1), none), "1 1 0\n 1 1 0",
-         "10 01 11|00 10 01"},
+        {"small, overlapping", std::make_shared<SmallComb>(K(1), none), "1 1 0\n 1 1 0", "10 01 11|00 10 01"},
         {"quadro, even row", std::make_shared<QuadroComb>(K(1), K(2), none), "0 1 0\n 2 2 0\n3 1 3",
          "10 01 11 12"},
         {"quadro, odd row", std::make_shared<QuadroComb>(K(1), K(2), none), "0 0 0\n 1 0 0\n2 2 0\n 1 0 0",
@@ -66,8 +65,8 @@ TEST(Comb, ShapesMatchOnEvenAndOddRows) {
          "01 11 12 03 13"},
         {"large, even row", std::make_shared<LargeComb>(K(1), K(2), K(3), none), "0 1 2\n 2 3 1\n0 1 2",
          "10 20 21 22 12 01 11"},
-        {"large, odd row", std::make_shared<LargeComb>(K(1), K(2), K(3), none), "0 0 0\n 1 2 0\n2 3 1\n 1 2 0",
-         "01 11 22 13 03 02 12"},
+        {"large, odd row", std::make_shared<LargeComb>(K(1), K(2), K(3), none),
+         "0 0 0\n 1 2 0\n2 3 1\n 1 2 0", "01 11 22 13 03 02 12"},
         // An ill flower serves; a dead one never does.
         {"ill", std::make_shared<SmallComb>(K(1), none), "1 1i 0\n 1 2 3", "00 10 01"},
         {"dead", std::make_shared<SmallComb>(K(1), none), "1 1d 0\n 1 2 3", ""},
@@ -156,8 +155,8 @@ TEST(CombProbabilities, FromALevelsFile) {
     }
     EXPECT_EQ(CombProbabilities({}, dir + "/missing.xml").size(), 0u);
     // The weights are walked in the file's order of shapes: small, quadro, penta, large.
-    kandrel::test::WriteFileBytes(dir + "/levels.xml",
-                                  "<root><comb_prob large=\"1\" small=\"1\" quadro=\"0\" penta=\"2\"/></root>");
+    kandrel::test::WriteFileBytes(
+        dir + "/levels.xml", "<root><comb_prob large=\"1\" small=\"1\" quadro=\"0\" penta=\"2\"/></root>");
     const CombProbabilities table({}, dir + "/levels.xml");
     EXPECT_FLOAT_EQ(table.total(), 4.0f);
     platform::CSrand(3);
@@ -177,8 +176,9 @@ TEST(CombProbabilities, FromALevelsFile) {
 
 TEST(CombPrices, FromALevelsFile) {
     const std::string dir = kandrel::test::MakeTempDir("prices");
-    kandrel::test::WriteFileBytes(dir + "/levels.xml",
-                                  "<root><comb_price small=\"5\" quadro=\"12\" large=\"40\" butterfly=\"3\"/></root>");
+    kandrel::test::WriteFileBytes(
+        dir + "/levels.xml",
+        "<root><comb_price small=\"5\" quadro=\"12\" large=\"40\" butterfly=\"3\"/></root>");
     const CombPrices prices = CombPrices::read(dir + "/levels.xml");
     EXPECT_EQ(prices.small, 5);
     EXPECT_EQ(prices.quadro, 12);
@@ -262,7 +262,8 @@ TEST(Comb, PictureOfTheShapeFromTheLevelsSkin) {
     ASSERT_EQ(comb.height(), static_cast<int>(60 * scale + 0.5f));
     Plinth::MemoryImage& picture = *comb.picture();
     const auto pixel = [&](float x, float y) {
-        return picture.GetPixels()[static_cast<int>(y * scale) * picture.GetWidth() + static_cast<int>(x * scale)];
+        return picture
+            .GetPixels()[static_cast<int>(y * scale) * picture.GetWidth() + static_cast<int>(x * scale)];
     };
     // The flower's 0x202020 as two normal blends onto clear pixels leave it.
     const uint32_t flower = 0xFF1E1E1Eu;
