@@ -1,5 +1,7 @@
 #include "game/board/GameSound.h"
 
+#include "framework/plinth/Sounds.h"
+
 namespace zelvo::kandrel {
 
 namespace {
@@ -11,6 +13,7 @@ SoundObserver& observer() {
 
 void play_game_sound(const std::string& key) {
     if (observer()) observer()(key);
+    zelvo::plinth::play_sound(std::string(kSoundFolder) + key);
 }
 
 void set_sound_observer(SoundObserver observer_) { observer() = std::move(observer_); }
