@@ -42,7 +42,19 @@ public:
             flowers_[kind][zelvo::kandrel::state_normal] = image.get();
             images_.push_back(std::move(image));
         }
+        // Selection pictures of 4 x 2: up in kSelectionUp, down in kSelectionDown.
+        for (int direction = 0; direction < 2; ++direction) {
+            auto image = std::make_unique<Plinth::MemoryImage>();
+            const std::vector<uint32_t> pixels(8, direction == 0 ? kSelectionUp : kSelectionDown);
+            image->SetPixels(pixels.data(), 4, 2, true);
+            selection_[direction] = image.get();
+            images_.push_back(std::move(image));
+        }
+        selection_offset_[0] = {-2, -5};
+        selection_offset_[1] = {-2, 3};
     }
+    static constexpr uint32_t kSelectionUp = 0xFFFF0000u;
+    static constexpr uint32_t kSelectionDown = 0xFF0000FFu;
 
 private:
     std::vector<std::unique_ptr<Plinth::MemoryImage>> images_;
