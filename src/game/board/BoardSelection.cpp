@@ -111,7 +111,8 @@ bool BoardSelection::track_cursor(zelvo::plinth::Point point) {
     if (previous >= 0) {
         const SelectionTriangle& old = triangles_[previous];
         const zelvo::plinth::Point origin = skin_.board_origin();
-        const zelvo::plinth::Point target{triangles_[found].centre.x - origin.x, triangles_[found].centre.y - origin.y};
+        const zelvo::plinth::Point target{triangles_[found].centre.x - origin.x,
+                                          triangles_[found].centre.y - origin.y};
         for (const CellIndex& cell : {old.a, old.b, old.c}) shakes_->shake(board_.views().at(cell), target);
     }
     selected_ = found;

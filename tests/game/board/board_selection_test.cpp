@@ -18,7 +18,8 @@ std::string Triangles(const BoardSelection& selection) {
     for (const SelectionTriangle& t : selection.triangles()) {
         text += std::to_string(t.type) + ":" + std::to_string(t.a.col) + std::to_string(t.a.row) +
                 std::to_string(t.b.col) + std::to_string(t.b.row) + std::to_string(t.c.col) +
-                std::to_string(t.c.row) + "@" + std::to_string(t.centre.x) + "," + std::to_string(t.centre.y) + " ";
+                std::to_string(t.c.row) + "@" + std::to_string(t.centre.x) + "," +
+                std::to_string(t.centre.y) + " ";
     }
     return text;
 }
