@@ -7,27 +7,14 @@
 #include "game/board/GameSound.h"
 #include "game/board/SmallComb.h"
 #include "game/board/CombsManager.h"
+#include "game/support/sound_trace.h"
 #include "game/support/test_level.h"
 
 using namespace zelvo::kandrel;
+using kandrel::test::SoundTrace;
 using kandrel::test::World;
 
 namespace {
-
-// Every sound played while it lives, as "key key ...".
-struct SoundTrace {
-    SoundTrace() {
-        set_sound_observer([this](const std::string& key) { keys += key + " "; });
-    }
-    ~SoundTrace() { set_sound_observer(nullptr); }
-    int count(const std::string& key) const {
-        int n = 0;
-        for (size_t at = keys.find(key + " "); at != std::string::npos; at = keys.find(key + " ", at + 1))
-            ++n;
-        return n;
-    }
-    std::string keys;
-};
 
 // Writes every board event into a trace.
 struct EventTrace : GameEventsListener {

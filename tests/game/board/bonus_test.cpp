@@ -13,21 +13,15 @@
 #include "game/controllers/BuzzAllController.h"
 #include "game/controllers/BuzzCompleteHandler.h"
 #include "game/memory_streams.h"
+#include "game/support/sound_trace.h"
 #include "game/support/test_level.h"
 #include "zelvo/stream_ptr.h"
 
 using namespace zelvo::kandrel;
+using kandrel::test::SoundTrace;
 using kandrel::test::World;
 
 namespace {
-
-struct SoundTrace {
-    SoundTrace() {
-        set_sound_observer([this](const std::string& key) { keys += key + " "; });
-    }
-    ~SoundTrace() { set_sound_observer(nullptr); }
-    std::string keys;
-};
 
 // Steps until the level's animations other than the floating texts are done.
 void RunOut(World& world, int limit = 200) {

@@ -7,21 +7,15 @@
 #include "game/board/CutBonus.h"
 #include "game/board/GameSound.h"
 #include "game/memory_streams.h"
+#include "game/support/sound_trace.h"
 #include "game/support/test_level.h"
 #include "platform/system/crand.h"
 
 using namespace zelvo::kandrel;
+using kandrel::test::SoundTrace;
 using kandrel::test::World;
 
 namespace {
-
-struct SoundTrace {
-    SoundTrace() {
-        set_sound_observer([this](const std::string& key) { keys += key + " "; });
-    }
-    ~SoundTrace() { set_sound_observer(nullptr); }
-    std::string keys;
-};
 
 struct Placed : GameEventsListener {
     explicit Placed(Game& game) : game_(game) { game_.listeners().add_listener(this); }

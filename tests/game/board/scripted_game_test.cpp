@@ -1,19 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/imagelib/ImageLib.h"
 #include "game/board/BoardSelection.h"
 #include "game/board/ChainFinder.h"
 #include "game/board/SimpleBoardIniter.h"
+#include "game/support/golden.h"
 #include "game/support/test_level.h"
 #include "platform/system/crand.h"
-#include "support/test_env.h"
 
 using namespace zelvo::kandrel;
 using kandrel::test::World;
@@ -34,30 +31,6 @@ std::string Board(int width, int height) {
     return picture;
 }
 
-void ExpectLikeGolden(const std::vector<uint32_t>& pixels, int width, int height, const std::string& name) {
-    const std::string path = kandrel::test::DataDir() + "/golden/" + name;
-    if (std::getenv("KANDREL_WRITE_GOLDENS")) {
-        ImageLib::Image image;
-        image.width = width;
-        image.height = height;
-        image.bits = std::make_unique<uint32_t[]>(pixels.size());
-        std::memcpy(image.bits.get(), pixels.data(), pixels.size() * sizeof(uint32_t));
-        ASSERT_TRUE(ImageLib::SavePngFile(path, image));
-    }
-    const std::unique_ptr<ImageLib::Image> golden = ImageLib::ReadPngFile(path);
-    ASSERT_NE(golden, nullptr) << path;
-    ASSERT_EQ(golden->width, width);
-    ASSERT_EQ(golden->height, height);
-    int differences = 0;
-    for (int i = 0; i < width * height; ++i) {
-        if (golden->bits[static_cast<size_t>(i)] != pixels[static_cast<size_t>(i)] && differences++ < 5) {
-            ADD_FAILURE() << "pixel (" << i % width << ", " << i / width << "): " << std::hex << pixels[i]
-                          << " where the golden has " << golden->bits[static_cast<size_t>(i)];
-        }
-    }
-    EXPECT_EQ(differences, 0);
-}
-
 }  // namespace
 
 TEST(ScriptedGame, ASeededBoardPlaysASeriesOfMoves) {
@@ -73,8 +46,8 @@ TEST(ScriptedGame, ASeededBoardPlaysASeriesOfMoves) {
     ASSERT_TRUE(world.settle());
     const std::string start = world.picture();
 
-    const Move moves[] = {{{140, 80}, false}, {{200, 110}, true}, {{260, 140}, false}, {{160, 80}, true},
-                          {{220, 110}, false}, {{180, 140}, true}, {{240, 80}, false}, {{140, 110}, true}};
+    const Move moves[] = {{{140, 80}, false},  {{200, 110}, true}, {{260, 140}, false}, {{160, 80}, true},
+                          {{220, 110}, false}, {{180, 140}, true}, {{240, 80}, false},  {{140, 110}, true}};
     std::vector<int> points;
     for (const Move& move : moves) {
         selection.track_cursor(move.cursor);
@@ -118,7 +91,8 @@ TEST(ScriptedGame, ASeededBoardPlaysASeriesOfMoves) {
               "6 3 1 6 6\n"
               " 6 0 3 3 6\n");
 
-    const int width = kWidth * kandrel::test::TestCellSkin::kCellWidth + kandrel::test::TestCellSkin::kCellWidth / 2;
+    const int width =
+        kWidth * kandrel::test::TestCellSkin::kCellWidth + kandrel::test::TestCellSkin::kCellWidth / 2;
     const int height = kHeight * kandrel::test::TestCellSkin::kCellHeight;
     Plinth::MemoryImage target;
     target.Allocate(width, height);
@@ -128,5 +102,6 @@ TEST(ScriptedGame, ASeededBoardPlaysASeriesOfMoves) {
         board.views().draw(g);
     }
     const uint32_t* p = target.GetPixels();
-    ExpectLikeGolden(std::vector<uint32_t>(p, p + width * height), width, height, "scripted_game.png");
+    kandrel::test::ExpectLikeGolden(std::vector<uint32_t>(p, p + width * height), width, height,
+                                    "scripted_game.png");
 }
