@@ -34,10 +34,21 @@ BoardManager::BoardManager(Level& level)
       finder_(level.cells()),
       font_(FloatPointsFont().font()),
       float_points_(std::make_shared<FloatPointsController>()) {
-    level.controllers().add(float_points_);
+    add_controller(float_points_);
 }
 
-BoardManager::~BoardManager() = default;
+BoardManager::~BoardManager() {
+    for (const auto& started : started_) {
+        if (const std::shared_ptr<Controller> controller = started.lock()) controller->finish();
+    }
+}
+
+void BoardManager::add_controller(std::shared_ptr<Controller> controller) {
+    // Forget the ones the list has let go, so a long level does not pile them up.
+    std::erase_if(started_, [](const std::weak_ptr<Controller>& c) { return c.expired(); });
+    started_.push_back(controller);
+    level_->controllers().add(std::move(controller));
+}
 
 CellGrid& BoardManager::cells() { return level_->cells(); }
 
@@ -73,7 +84,7 @@ void BoardManager::rotate(const CellList& cells) {
     level_->stat().add_turn();
     chain_count_ = 0;
     for (const CellIndex& cell : cells) views_.at(cell).hold();
-    level_->controllers().add(std::make_shared<SwapCellController>(
+    add_controller(std::make_shared<SwapCellController>(
         views_, cells, control_, [this](const CellList& turned) { finish_turn(turned); }));
 }
 
@@ -144,7 +155,7 @@ void BoardManager::remove(const CellIndex& cell, int kind) {
     ++removals_;
     views_.at(cell).hold();
     if (level_->removal_kind_override(*this, cell)) kind = RemoveCellController::hold;
-    level_->controllers().add(std::make_shared<RemoveCellController>(
+    add_controller(std::make_shared<RemoveCellController>(
         views_, cell, kind, control_, [this](const CellIndex& removed) { finish_removal(removed); }));
 }
 
@@ -204,7 +215,7 @@ bool BoardManager::fall(const CellIndex& from, const CellIndex& to) {
     source.hold();
     source.set_moving_out(true);
     views_.at(to).hold();
-    level_->controllers().add(std::make_shared<FallCellController>(
+    add_controller(std::make_shared<FallCellController>(
         views_, from, to, control_, [this](const CellIndex& f, const CellIndex& t) { finish_fall(f, t); }));
     return true;
 }
@@ -234,7 +245,7 @@ void BoardManager::arrive(const CellIndex& cell) {
     CellView& view = views_.at(cell);
     view.refresh_image();
     view.hold();
-    level_->controllers().add(std::make_shared<ArriveCellController>(
+    add_controller(std::make_shared<ArriveCellController>(
         views_, cell, control_, [this](const CellIndex& arrived) { finish_arrival(arrived); }));
 }
 
@@ -272,7 +283,7 @@ void BoardManager::add_float_points(int points, const CellIndex& cell) {
     }
     if (!deferred_points_ || deferred_points_->is_finished()) {
         deferred_points_ = std::make_shared<DefferedAddFloatPoints>(float_points_, font_);
-        level_->controllers().add(deferred_points_);
+        add_controller(deferred_points_);
     }
     deferred_points_->add(points, {x, y}, cell);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/board/CellViews.h"
 #include "game/board/ChainFinder.h"
@@ -13,6 +14,7 @@ namespace zelvo::kandrel {
 
 class BoardControl;
 class CellGrid;
+class Controller;
 class DefferedAddFloatPoints;
 class FloatPointsController;
 class Level;
@@ -27,7 +29,13 @@ public:
     explicit BoardManager(Level& level);
     BoardManager(const BoardManager&) = delete;
     BoardManager& operator=(const BoardManager&) = delete;
+    // Stops every controller started through it: the level's list outlives the board and
+    // drops them unrun.
     ~BoardManager();
+
+    // Runs a controller that animates this board in the level's list, for as long as the
+    // board lives.
+    void add_controller(std::shared_ptr<Controller> controller);
 
     // Every cell counts as changed and the gaps start to fill.
     void attach_control(BoardControl* control);
@@ -76,6 +84,7 @@ private:
     Plinth::Font* font_;
     std::shared_ptr<FloatPointsController> float_points_;
     std::shared_ptr<DefferedAddFloatPoints> deferred_points_;
+    std::vector<std::weak_ptr<Controller>> started_;
     int32_t chain_count_ = 0;
     int32_t falls_ = 0;
     int32_t removals_ = 0;

@@ -7,7 +7,6 @@
 #include "game/board/CellGrid.h"
 #include "game/board/CellSkin.h"
 #include "game/controllers/BuzzToSelController.h"
-#include "game/levels/Level.h"
 #include "zelvo/failure.h"
 
 namespace zelvo::kandrel {
@@ -30,9 +29,11 @@ int distance(zelvo::plinth::Point a, zelvo::plinth::Point b) {
 
 BoardSelection::BoardSelection(BoardManager& board, const CellSkin& skin)
     : board_(board), skin_(skin), shakes_(std::make_shared<BuzzToSelController>(board)) {
-    board.level().controllers().add(shakes_);
+    board.add_controller(shakes_);
     build_triangles();
 }
+
+BoardSelection::~BoardSelection() { shakes_->finish(); }
 
 void BoardSelection::build_triangles() {
     const CellGrid& grid = board_.cells();

@@ -32,6 +32,10 @@ public:
     // Every triangle of the board; the shake of the cells left behind runs in the level's
     // controller list.
     BoardSelection(BoardManager& board, const CellSkin& skin);
+    BoardSelection(const BoardSelection&) = delete;
+    BoardSelection& operator=(const BoardSelection&) = delete;
+    // Its shake goes with it.
+    ~BoardSelection();
 
     const std::vector<SelectionTriangle>& triangles() const { return triangles_; }
     bool has_selection() const { return selected_ >= 0; }

@@ -3,7 +3,6 @@
 #include "game/board/BoardManager.h"
 #include "game/controllers/BuzzAllController.h"
 #include "game/controllers/HealAllBuzzCompleteHandler.h"
-#include "game/levels/Level.h"
 
 namespace zelvo::kandrel {
 
@@ -13,7 +12,7 @@ zelvo::Factory<HealAllBonus, 3> heal_all_bonus_factory;
 
 // Every cell shakes, row by row from the top, and is healed when its own shake ends.
 void HealAllBonus::apply(BoardManager& board, const CellList&) {
-    board.level().controllers().add(
+    board.add_controller(
         std::make_shared<BuzzAllController>(board, std::make_shared<HealAllBuzzCompleteHandler>()));
 }
 

@@ -6,6 +6,7 @@
 #include "game/board/BoardManager.h"
 #include "game/board/GameSound.h"
 #include "game/board/SmallComb.h"
+#include "game/controllers/FloatPointsController.h"
 #include "game/board/CombsManager.h"
 #include "game/support/sound_trace.h"
 #include "game/support/test_level.h"
@@ -261,4 +262,34 @@ TEST(BoardManager, AnArrivingFlowerIsDrawnAgainWhileItWouldCompleteAChain) {
         EXPECT_EQ(world.picture(), c.picture);
         EXPECT_EQ(world.board().arrivals_pending(), 1);
     }
+}
+
+TEST(BoardManager, ScoredCellsShowTheirPointsAsRisingTextsForASecond) {
+    World world("1 1 1 2\n 3 4 5 6");
+    world.level->deal_.deal({0, 7});
+    BoardManager& board = world.level->build_board();
+    EXPECT_FALSE(board.has_float_points());
+    world.step();  // the chain is scored
+    EXPECT_FALSE(board.has_float_points());
+    world.step();  // its texts appear in the next step, one per cell
+    EXPECT_TRUE(board.has_float_points());
+    EXPECT_EQ(board.float_points_controller()->text_count(), 3u);
+    // They rise from the next step on for a second, and go on the step after.
+    for (int i = 0; i < 31; ++i) world.step();
+    EXPECT_TRUE(board.has_float_points());
+    world.step();
+    EXPECT_FALSE(board.has_float_points());
+}
+
+TEST(BoardManager, AGoneBoardLeavesItsAnimationsUnrunInTheLevelsList) {
+    World world("1 2 3\n 4 5 6\n1 2 3");
+    world.level->deal_.deal({7});
+    BoardManager& board = world.level->build_board();
+    board.remove({1, 1}, 0);
+    board.rotate({{0, 0}, {1, 0}, {0, 1}});
+    ASSERT_GT(world.level->controllers().size(), 2u);
+    world.step();
+    world.level->destroy_board();
+    world.level->controllers().update(World::kStep);
+    EXPECT_TRUE(world.level->controllers().empty());
 }

@@ -58,24 +58,26 @@ TEST(Bonus, AUseIsRefusedOnAnAnimatingAbsentOrFairyBoundCell) {
 }
 
 TEST(Bonus, CutFadesTheTriangleOutAndTheBoardRefills) {
-    World world("1 2 3\n 4 5 6\n1 2 3");
-    world.level->deal_.deal({7});
+    // The first fill scores the top row as the first chain of the board.
+    World world("6 6 6\n 1 2 3\n 4 5 6\n1 2 3");
+    world.level->deal_.deal({7, 7, 0});
     BoardManager& board = world.level->build_board();
     ASSERT_TRUE(world.settle());
+    ASSERT_EQ(board.chain_count(), 1);
     SoundTrace sounds;
     CutBonus cut;
     EXPECT_FALSE(cut.is_global());
-    ASSERT_TRUE(cut.use(board, {{0, 1}, {1, 1}, {0, 2}}));
+    ASSERT_TRUE(cut.use(board, {{0, 2}, {1, 2}, {0, 3}}));
     EXPECT_EQ(sounds.keys, "/bonuses/cut ");
     EXPECT_EQ(board.removals_pending(), 3);
     world.step();
-    EXPECT_LT(board.views().at(0, 1).alpha(), 1.0f);
+    EXPECT_LT(board.views().at(0, 2).alpha(), 1.0f);
     ASSERT_TRUE(world.settle());
     // The flowers above fell in, the gaps the falls left were filled from the top row, and
     // the top row from the generator.
-    EXPECT_EQ(world.picture(), "7 7 3\n 7 2 6\n1 2 3\n");
-    // The chain counter goes on from the last move's.
-    EXPECT_EQ(board.chain_count(), 0);
+    EXPECT_EQ(world.picture().substr(world.picture().find('\n') + 1), " 7 7 3\n0 2 6\n 1 2 3\n");
+    // A bonus is no move: the chain the refill made counts on from the board's first.
+    EXPECT_EQ(board.chain_count(), 2);
 }
 
 TEST(Bonus, HealsTableAndTheirBoardOrder) {

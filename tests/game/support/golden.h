@@ -14,7 +14,8 @@
 
 namespace kandrel::test {
 
-inline void ExpectLikeGolden(const std::vector<uint32_t>& pixels, int width, int height, const std::string& name) {
+inline void ExpectLikeGolden(const std::vector<uint32_t>& pixels, int width, int height,
+                             const std::string& name) {
     const std::string path = DataDir() + "/golden/" + name;
     if (std::getenv("KANDREL_WRITE_GOLDENS")) {
         ImageLib::Image image;

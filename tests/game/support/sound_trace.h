@@ -16,7 +16,8 @@ struct SoundTrace {
 
     int count(const std::string& key) const {
         int n = 0;
-        for (size_t at = keys.find(key + " "); at != std::string::npos; at = keys.find(key + " ", at + 1)) ++n;
+        for (size_t at = keys.find(key + " "); at != std::string::npos; at = keys.find(key + " ", at + 1))
+            ++n;
         return n;
     }
 

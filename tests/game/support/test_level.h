@@ -111,6 +111,8 @@ public:
         board_manager_->attach_control(nullptr);
         return *board_manager_;
     }
+    // The scene goes; the controller list stays.
+    void destroy_board() { board_manager_.reset(); }
     // Flowers drawn by the game's own generator with this many kinds.
     void use_simple_generator(const zelvo::kandrel::LevelDescription& description) {
         seeded_ = std::make_unique<zelvo::kandrel::SimpleCellGenerator>(description);
