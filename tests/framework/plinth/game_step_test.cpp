@@ -27,9 +27,9 @@ using namespace zelvo::plinth;
 TEST(GameStep, PeriodFromTheConfiguredLength) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::pair<float, uint64_t> cases[] = {
-        {0.032f, 33},   {0.1f, 101}, {0.01f, 10},  // the float nearest 0.01 lies just below it
-        {1.0f, 1001},   {5.0f, 1001}, {0.001f, 2}, {-0.0015f, 2}, {-0.0005f, 2}, {-3.0f, 2}, {0.0f, 2},
-        {nan, 2},
+        {0.032f, 33},  {0.1f, 101},  {0.01f, 10},  // the float nearest 0.01 lies just below it
+        {1.0f, 1001},  {5.0f, 1001}, {0.001f, 2}, {-0.0015f, 2},
+        {-0.0005f, 2}, {-3.0f, 2},   {0.0f, 2},   {nan, 2},
     };
     for (const auto& [seconds, period] : cases) EXPECT_EQ(step_period_ms(seconds), period) << seconds;
 }
@@ -42,12 +42,11 @@ TEST(GameStep, TimeIsTakenInWholePeriodsAndAStallIsCapped) {
         uint64_t now, periods, accumulated, last;
     };
     const Step steps[] = {
-        {10, 0, 0, 0},        // too early: nothing is taken
-        {40, 1, 7, 40},       // one period, 7 ms left over
-        {1040, 5, 7, 1040},   // a second's stall runs five periods; the rest is dropped
-        {1065, 0, 7, 1040},   // 7 + 25 < 33
-        {1066, 1, 0, 1066},
-        {1066 + 66, 2, 0, 1132},
+        {10, 0, 0, 0},       // too early: nothing is taken
+        {40, 1, 7, 40},      // one period, 7 ms left over
+        {1040, 5, 7, 1040},  // a second's stall runs five periods; the rest is dropped
+        {1065, 0, 7, 1040},  // 7 + 25 < 33
+        {1066, 1, 0, 1066}, {1066 + 66, 2, 0, 1132},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(clock.take(s.now), s.periods) << s.now;

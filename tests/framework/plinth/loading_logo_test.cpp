@@ -93,7 +93,8 @@ TEST_F(ScreensTest, ABudgetOfZeroLoadsOneResourcePerStep) {
 
 TEST_F(ScreensTest, AnEmptyGroupFinishesAtOnceWithFullProgress) {
     int done = 0;
-    LoadingScreen loading(&system, "Empty", nullptr, [&] { ++done; }, 5);
+    LoadingScreen loading(
+        &system, "Empty", nullptr, [&] { ++done; }, 5);
     EXPECT_EQ(loading.progress(), 1.0f);
     system.push_screen(&loading);
     system.update();
