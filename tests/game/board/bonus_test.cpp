@@ -251,3 +251,24 @@ TEST(BonusPrices, FromALevelsFile) {
     EXPECT_EQ(prices.price("heal_all_ill"), 0);
     EXPECT_EQ(BonusPrices::read(dir + "/missing.xml").price("cut"), 0);
 }
+
+TEST(BonusInventory, HostileRecordsFailCleanly) {
+    using kandrel::test::Words;
+    kandrel::test::MemoryOut null_bonus;
+    zelvo::io::stream::write_shared_ptr(null_bonus.out, std::shared_ptr<Bonus>());
+    const std::string cases[] = {
+        // More entries than the shop could ever sell, a negative count, an entry whose bonus is
+        // a null reference.
+        Words({0, 1 << 20}),
+        Words({0, -5}),
+        Words({0, 1, 3}) + "cut" + Words({0, 2}) + null_bonus.bytes(),
+    };
+    for (const std::string& bytes : cases) {
+        BonusInventory inventory;
+        inventory.add(CutBonus(), 1);
+        kandrel::test::MemoryIn in(bytes);
+        inventory.read(in.in);
+        EXPECT_FALSE(in.in.good());
+        for (const auto& [name, entry] : inventory.entries()) EXPECT_NE(entry.bonus, nullptr) << name;
+    }
+}

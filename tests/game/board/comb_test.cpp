@@ -294,3 +294,22 @@ TEST(Comb, ScaleFromTheSkinAndOneWithoutAUsableScale) {
     }
     EXPECT_FLOAT_EQ(Comb::comb_scale_of(nullptr), 1.0f);
 }
+
+TEST(CombsManager, HostileRecordsFailCleanly) {
+    using kandrel::test::Words;
+    kandrel::test::MemoryOut null_comb;
+    zelvo::io::stream::write_shared_ptr(null_comb.out, std::shared_ptr<Comb>());
+    const std::string cases[] = {
+        Words({0, 100000}),
+        Words({0, -2, -1}),
+        // A null comb on offer.
+        Words({0, 1}) + null_comb.bytes() + Words({5}),
+    };
+    for (const std::string& bytes : cases) {
+        World world("1 2", 1);
+        kandrel::test::MemoryIn in(bytes);
+        world.level->combs_manager().read(in.in);
+        EXPECT_FALSE(in.in.good());
+        EXPECT_TRUE(world.level->combs_manager().is_empty());
+    }
+}
