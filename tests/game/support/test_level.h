@@ -9,6 +9,8 @@
 
 #include "engine/graphics/MemoryImage.h"
 #include "game/board/BoardManager.h"
+#include "game/board/ButterflyManager.h"
+#include "game/board/CombsManager.h"
 #include "game/board/CellGenerator.h"
 #include "game/board/CellSkin.h"
 #include "game/board/SimpleCellGenerator.h"
@@ -103,6 +105,16 @@ public:
     bool removal_kind_override(zelvo::kandrel::BoardManager&, const zelvo::kandrel::CellIndex&) override {
         return hold_removals_;
     }
+    // What the level finds when it hears of a chain or a comb: the game's points, the
+    // butterflies' countdown, the comb budget.
+    void on_chain(zelvo::kandrel::BoardManager&, const zelvo::kandrel::CellSet&) override {
+        heard_ = snapshot();
+    }
+    void on_comb(zelvo::kandrel::BoardManager&, const std::shared_ptr<zelvo::kandrel::Comb>&,
+                 const zelvo::kandrel::CellList&) override {
+        heard_ = snapshot();
+    }
+    std::string heard_;
 
     // The scene's board manager, attached to no control: every cell is checked and the gaps
     // start to fill.
@@ -123,6 +135,11 @@ public:
     bool hold_removals_ = false;
 
 private:
+    std::string snapshot() const {
+        return std::to_string(game().stat().points()) + " " + std::to_string(butterflies().countdown()) +
+               " " + std::to_string(combs_manager().budget());
+    }
+
     TestCellSkin skin_;
     zelvo::kandrel::SimpleCellOperationRules rules_;
     std::unique_ptr<zelvo::kandrel::SimpleCellGenerator> seeded_;
