@@ -313,3 +313,40 @@ TEST(CombsManager, HostileRecordsFailCleanly) {
         EXPECT_TRUE(world.level->combs_manager().is_empty());
     }
 }
+
+TEST(CombsManager, EveryShapeFoundOnTheBoardIsPaidTenTimesItsSizeACell) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<Comb> comb;
+        const char* picture;
+        int cells;
+    };
+    const std::weak_ptr<GameHolder> none;
+    const Case cases[] = {
+        {"small", std::make_shared<SmallComb>(K(1), none), "1 1 0\n 1 2 3", 3},
+        {"quadro", std::make_shared<QuadroComb>(K(1), K(2), none), "0 1 0\n 2 2 0\n3 1 3", 4},
+        {"penta", std::make_shared<PentaComb>(K(1), K(2), none), "1 1 0\n 2 0 0\n1 1 0", 5},
+        {"large", std::make_shared<LargeComb>(K(1), K(2), K(3), none), "0 1 2\n 2 3 1\n0 1 2", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world(c.picture, 1);
+        world.level->deal_.deal({4, 5, 6, 7});
+        world.level->combs_manager().add(c.comb);
+        struct Removed : GameEventsListener {
+            void on_cell_removed(BoardManager&, const CellIndex&) override { ++count; }
+            int count = 0;
+        } removed;
+        world.game.listeners().add_listener(&removed);
+        world.level->build_board();
+        world.step();
+        EXPECT_EQ(world.game.stat().points(), 10 * c.cells * c.cells);
+        EXPECT_EQ(world.level->stat().combs(), 1);
+        EXPECT_EQ(world.level->combs_manager().budget(), 0);
+        // Its flowers go at once, in the next step.
+        EXPECT_EQ(removed.count, 0);
+        world.step();
+        EXPECT_EQ(removed.count, c.cells);
+        world.game.listeners().remove_listener(&removed);
+    }
+}

@@ -22,7 +22,8 @@ TEST(Level, HearsTheBoardAfterTheStatisticsAndItsManagers) {
     EXPECT_EQ(world.level->heard_, "15 " + std::to_string(countdown - 1) + " 0");
 
     World combs("2 2 3\n 2 4 5", 2);
-    combs.level->combs_manager().add(std::make_shared<SmallComb>(static_cast<CellType>(2), combs.game.holder()));
+    combs.level->combs_manager().add(
+        std::make_shared<SmallComb>(static_cast<CellType>(2), combs.game.holder()));
     combs.level->build_board();
     combs.step();
     EXPECT_EQ(combs.level->heard_.substr(0, 3), "90 ");
