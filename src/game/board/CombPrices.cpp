@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "framework/plinth/XmlProperties.h"
-#include "game/levels/LevelsFile.h"
+#include "game/app/DataPaths.h"
 
 namespace zelvo::kandrel {
 

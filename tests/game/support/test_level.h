@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/MemoryImage.h"
 #include "game/board/BoardManager.h"
 #include "game/board/ButterflyManager.h"
 #include "game/board/CombsManager.h"
@@ -22,45 +21,6 @@
 #include "support/board_picture.h"
 
 namespace kandrel::test {
-
-// Cells of 40 x 30 pixels with no gap; the board origin at (100, 50). Each flower kind in
-// the normal state is a plain opaque picture of the cell's size in FlowerColour(kind); ill and
-// dead flowers have none.
-class TestCellSkin : public zelvo::kandrel::CellSkin {
-public:
-    static constexpr int kCellWidth = 40;
-    static constexpr int kCellHeight = 30;
-    static uint32_t FlowerColour(int kind) {
-        return 0xFF000000u | static_cast<uint32_t>(0x101010 * (kind + 1));
-    }
-
-    TestCellSkin() {
-        cell_size_ = {kCellWidth, kCellHeight};
-        board_origin_ = {100, 50};
-        for (int kind = 0; kind < zelvo::kandrel::kFlowerKinds; ++kind) {
-            auto image = std::make_unique<Plinth::MemoryImage>();
-            const std::vector<uint32_t> pixels(kCellWidth * kCellHeight, FlowerColour(kind));
-            image->SetPixels(pixels.data(), kCellWidth, kCellHeight, true);
-            flowers_[kind][zelvo::kandrel::state_normal] = image.get();
-            images_.push_back(std::move(image));
-        }
-        // Selection pictures of 4 x 2: up in kSelectionUp, down in kSelectionDown.
-        for (int direction = 0; direction < 2; ++direction) {
-            auto image = std::make_unique<Plinth::MemoryImage>();
-            const std::vector<uint32_t> pixels(8, direction == 0 ? kSelectionUp : kSelectionDown);
-            image->SetPixels(pixels.data(), 4, 2, true);
-            selection_[direction] = image.get();
-            images_.push_back(std::move(image));
-        }
-        selection_offset_[0] = {-2, -5};
-        selection_offset_[1] = {-2, 3};
-    }
-    static constexpr uint32_t kSelectionUp = 0xFFFF0000u;
-    static constexpr uint32_t kSelectionDown = 0xFF0000FFu;
-
-private:
-    std::vector<std::unique_ptr<Plinth::MemoryImage>> images_;
-};
 
 // Deals the kinds given, in order; when they run out it repeats them from the start. With
 // none given it deals from the C library's generator like the game's own.
@@ -140,7 +100,7 @@ private:
                " " + std::to_string(combs_manager().budget());
     }
 
-    TestCellSkin skin_;
+    zelvo::kandrel::CellSkin skin_{TestCellSkin::kFlowers, TestCellSkin::kSizes, {100, 50}, {400, 300}};
     zelvo::kandrel::SimpleCellOperationRules rules_;
     std::unique_ptr<zelvo::kandrel::SimpleCellGenerator> seeded_;
 };
