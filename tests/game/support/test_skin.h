@@ -5,7 +5,9 @@
 //   40 x 30 with no gap, every flower a plain opaque picture of the cell's size, selection
 //   pictures of 4 x 2;
 // - the floating-points font (white glyphs "+0123456789", 3 x 5 pixels each, ascent 4);
-// - the comb scale 0.5.
+// - the comb scale 0.5;
+// - the butterflies' gold (6 x 4, offset (3, -2), flying to (700, 20)) and their path from
+//   (0, 0) to (30, 0); the comb path from (0, 0) to (20, 10).
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ public:
     static constexpr const char* kGlyphs = "+0123456789";
     static constexpr int kGlyphWidth = 3;
     static constexpr int kGlyphHeight = 5;
+    static constexpr uint32_t kGold = 0xFFFFD700u;
 
     TestSkinPack() {
         const Files& files = WrittenFiles();
@@ -81,6 +84,21 @@ private:
             image(sizes + "web", 2, 2, 0xFFE0E0E0u);
             image(sizes + "ice", 2, 2, 0xFFA0E0FFu);
             image(sizes + "butterfly", 2, 2, 0xFFFF80C0u);
+            image("root/butterfly/gold", 6, 4, kGold);
+            // Paths: each drawn point's pixel value gives its place in the path.
+            const auto path = [&](const std::string& id, int w, int h,
+                                  const std::vector<std::pair<int, int>>& points) {
+                std::vector<uint32_t> pixels(static_cast<size_t>(w * h), 0);
+                for (size_t i = 0; i < points.size(); ++i) {
+                    pixels[static_cast<size_t>(points[i].second * w + points[i].first)] =
+                        0xFF000001u + static_cast<uint32_t>(i);
+                }
+                const std::string file = "p" + std::to_string(count++) + ".png";
+                fonttest::WritePng(dir, file, w, h, pixels);
+                manifest += "<Image id=\"" + id + "\" path=\"" + dir + "/" + file + "\"/>";
+            };
+            path("root/buyers/comb_path", 21, 11, {{0, 0}, {20, 10}});
+            path("root/butterfly/butterfly_path", 31, 1, {{0, 0}, {30, 0}});
             const int glyphs = static_cast<int>(std::string(kGlyphs).size());
             fonttest::WritePng(
                 dir, "glyphs.png", glyphs * kGlyphWidth, kGlyphHeight,
@@ -97,7 +115,9 @@ private:
                                                  std::to_string(cw) + " " + std::to_string(ch) +
                                                  "\" offset=\"0 0\"/><selection_up offset=\"-2 -5\"/>"
                                                  "<selection_down offset=\"-2 3\"/></test_size></cell_skin>"
-                                                 "<combs scale=\"0.5\"/></root>"),
+                                                 "<combs scale=\"0.5\"/><butterfly><gold offset=\"3 -2\"/>"
+                                                 "</butterfly><bouquets><gold_target position=\"700 20\"/>"
+                                                 "</bouquets></root>"),
                          dir + "/none.xml"};
         }();
         return files;

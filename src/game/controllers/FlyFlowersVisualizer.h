@@ -1,0 +1,65 @@
+#pragma once
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "framework/plinth/Point.h"
+#include "framework/plinth/PositionsPath.h"
+#include "framework/plinth/PositionsPathController.h"
+
+namespace Plinth {
+class Graphics;
+class Image;
+}  // namespace Plinth
+
+namespace zelvo::plinth {
+class Control;
+}
+
+namespace zelvo::kandrel {
+
+// What an effect layer draws of a flying controller: images on their way across the screen,
+// each shrinking or growing towards a target size as it goes.
+class FlyFlowersVisualizer {
+public:
+    using Completion = std::function<void()>;
+
+    virtual ~FlyFlowersVisualizer() = default;
+    virtual void draw(Plinth::Graphics& graphics) = 0;
+
+    size_t flight_count() const { return flights_.size(); }
+
+protected:
+    // The layer asked to redraw while something flies; null for none.
+    explicit FlyFlowersVisualizer(zelvo::plinth::Control* layer) : layer_(layer) {}
+
+    struct Flight {
+        Completion completion;
+        std::shared_ptr<Plinth::Image> image;
+        zelvo::plinth::Point from;
+        float x = 0, y = 0;
+        zelvo::plinth::Point target_size;
+        // A flight along a path walks its own copy of it.
+        zelvo::plinth::PositionsPath path{nullptr};
+        zelvo::plinth::PositionsPathController walker{nullptr};
+        float delay = 0;
+    };
+
+    // A flight along a copy of `path`, at rest at first; `shape` gets the copy ready and the
+    // walker starts forwards over it.
+    Flight& start_path_flight(const zelvo::plinth::PositionsPath& path, std::shared_ptr<Plinth::Image> image,
+                              zelvo::plinth::Point from, zelvo::plinth::Point target_size, Completion completion,
+                              const std::function<void(zelvo::plinth::PositionsPath&)>& shape);
+    // Advances every path flight: a finished one lands (its completion runs) and goes; the
+    // others speed up by `acceleration` pixels per second per second. `relative` places the
+    // image at the start plus the walk so far, otherwise at the walker's point.
+    void update_path_flights(float dt, float acceleration, bool relative);
+    void redraw_while_flying() const;
+    // Each image stretched between its own size and the target size by the path's progress.
+    void draw_flights(Plinth::Graphics& graphics) const;
+
+    zelvo::plinth::Control* layer_;
+    std::list<Flight> flights_;
+};
+
+}  // namespace zelvo::kandrel
