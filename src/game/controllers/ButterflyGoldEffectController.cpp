@@ -30,8 +30,8 @@ void ButterflyGoldEffectController::fly(std::shared_ptr<Plinth::Image> image, ze
                               const zelvo::plinth::Point window = zelvo::plinth::screen_size();
                               int turns = 0;
                               do {
-                                  const float angle = static_cast<float>(platform::CRand()) / platform::kCRandMax * 2.0f *
-                                                      std::numbers::pi_v<float>;
+                                  const float angle = static_cast<float>(platform::CRand()) /
+                                                      platform::kCRandMax * 2.0f * std::numbers::pi_v<float>;
                                   path.rotate(angle, path.point(0));
                               } while (!path.inside({0, 0}, window) && ++turns < kTurns);
                           }

@@ -15,10 +15,12 @@ FlyCombController::FlyCombController(zelvo::plinth::Control* layer)
     : FlyFlowersVisualizer(layer), path_(zelvo::plinth::skin()->image("root/buyers/comb_path").GetImage()) {}
 
 void FlyCombController::fly(std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point from,
-                            zelvo::plinth::Point to, zelvo::plinth::Point target_size, Completion completion) {
+                            zelvo::plinth::Point to, zelvo::plinth::Point target_size,
+                            Completion completion) {
     start_path_flight(path_, std::move(image), from, target_size, std::move(completion),
                       [&](zelvo::plinth::PositionsPath& path) {
-                          const zelvo::plinth::Point first = path.count() > 0 ? path.point(0) : zelvo::plinth::Point{};
+                          const zelvo::plinth::Point first =
+                              path.count() > 0 ? path.point(0) : zelvo::plinth::Point{};
                           path.add_point({to.x - from.x + first.x, to.y - from.y + first.y});
                       });
 }

@@ -1,5 +1,9 @@
 #include "game/controllers/FlyFlowersVisualizer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "framework/plinth/Control.h"
@@ -59,6 +63,41 @@ void FlyFlowersVisualizer::update_path_flights(float dt, float acceleration, boo
     }
 }
 
+FlyFlowersVisualizer::Flight& FlyFlowersVisualizer::start_straight_flight(
+    std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point from, zelvo::plinth::Point to,
+    zelvo::plinth::Point target_size, float speed, Completion completion) {
+    Flight& flight = flights_.emplace_back();
+    flight.completion = std::move(completion);
+    flight.image = std::move(image);
+    flight.from = from;
+    flight.x = static_cast<float>(from.x);
+    flight.y = static_cast<float>(from.y);
+    flight.target_size = target_size;
+    flight.straight = true;
+    flight.offset_x = static_cast<float>(to.x - from.x);
+    flight.offset_y = static_cast<float>(to.y - from.y);
+    const float length = std::sqrt(flight.offset_x * flight.offset_x + flight.offset_y * flight.offset_y);
+    // No way to go: there at the first update.
+    flight.rate = length > 0 ? speed / length : std::numeric_limits<float>::infinity();
+    return flight;
+}
+
+void FlyFlowersVisualizer::update_straight_flights(float dt) {
+    for (auto it = flights_.begin(); it != flights_.end();) {
+        Flight& flight = *it;
+        if (flight.progress >= 1) {
+            Completion completion = std::move(flight.completion);
+            it = flights_.erase(it);
+            if (completion) completion();
+            continue;
+        }
+        flight.progress = std::min(1.0f, flight.progress + dt * flight.rate);
+        flight.x = static_cast<float>(flight.from.x) + flight.offset_x * flight.progress;
+        flight.y = static_cast<float>(flight.from.y) + flight.offset_y * flight.progress;
+        ++it;
+    }
+}
+
 void FlyFlowersVisualizer::redraw_while_flying() const {
     if (!flights_.empty() && layer_) layer_->invalidate();
 }
@@ -66,11 +105,13 @@ void FlyFlowersVisualizer::redraw_while_flying() const {
 void FlyFlowersVisualizer::draw_flights(Plinth::Graphics& graphics) const {
     for (const Flight& flight : flights_) {
         if (!flight.image) continue;
-        const float left = 1.0f - flight.walker.progress();
-        const int w = round_to_int(static_cast<float>(flight.target_size.x) +
-                                   left * static_cast<float>(flight.image->GetWidth() - flight.target_size.x));
-        const int h = round_to_int(static_cast<float>(flight.target_size.y) +
-                                   left * static_cast<float>(flight.image->GetHeight() - flight.target_size.y));
+        const float left = 1.0f - (flight.straight ? flight.progress : flight.walker.progress());
+        const int w =
+            round_to_int(static_cast<float>(flight.target_size.x) +
+                         left * static_cast<float>(flight.image->GetWidth() - flight.target_size.x));
+        const int h =
+            round_to_int(static_cast<float>(flight.target_size.y) +
+                         left * static_cast<float>(flight.image->GetHeight() - flight.target_size.y));
         graphics.DrawImageStretched(flight.image.get(), round_to_int(flight.x), round_to_int(flight.y), w, h);
     }
 }

@@ -43,17 +43,29 @@ protected:
         zelvo::plinth::PositionsPath path{nullptr};
         zelvo::plinth::PositionsPathController walker{nullptr};
         float delay = 0;
+        // A straight flight goes `offset` in all, `rate` of it a second.
+        bool straight = false;
+        float progress = 0;
+        float rate = 0;
+        float offset_x = 0, offset_y = 0;
     };
 
     // A flight along a copy of `path`, at rest at first; `shape` gets the copy ready and the
     // walker starts forwards over it.
     Flight& start_path_flight(const zelvo::plinth::PositionsPath& path, std::shared_ptr<Plinth::Image> image,
-                              zelvo::plinth::Point from, zelvo::plinth::Point target_size, Completion completion,
+                              zelvo::plinth::Point from, zelvo::plinth::Point target_size,
+                              Completion completion,
                               const std::function<void(zelvo::plinth::PositionsPath&)>& shape);
     // Advances every path flight: a finished one lands (its completion runs) and goes; the
     // others speed up by `acceleration` pixels per second per second. `relative` places the
     // image at the start plus the walk so far, otherwise at the walker's point.
     void update_path_flights(float dt, float acceleration, bool relative);
+    // A straight flight from one point to another at `speed` pixels a second.
+    Flight& start_straight_flight(std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point from,
+                                  zelvo::plinth::Point to, zelvo::plinth::Point target_size, float speed,
+                                  Completion completion);
+    // A straight flight that has arrived lands on the update after.
+    void update_straight_flights(float dt);
     void redraw_while_flying() const;
     // Each image stretched between its own size and the target size by the path's progress.
     void draw_flights(Plinth::Graphics& graphics) const;

@@ -9,6 +9,8 @@
 #include "game/board/ButterflyManager.h"
 #include "game/controllers/ButterflyGoldEffectController.h"
 #include "game/controllers/FlyCombController.h"
+#include "game/controllers/GatherEffectController.h"
+#include "game/controllers/GetGoldEffectController.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/support/test_level.h"
 #include "platform/system/crand.h"
@@ -108,7 +110,8 @@ TEST(FlyCombController, ClearLandsEveryFlightAtOnce) {
     World world("1 2");
     FlyCombController flights(nullptr);
     int landed = 0;
-    for (int i = 0; i < 3; ++i) flights.fly(Picture(2, 2, 0xFF00FF00u), {0, 0}, {50, 50}, {1, 1}, [&] { ++landed; });
+    for (int i = 0; i < 3; ++i)
+        flights.fly(Picture(2, 2, 0xFF00FF00u), {0, 0}, {50, 50}, {1, 1}, [&] { ++landed; });
     flights.update(0.05f);
     flights.clear();
     EXPECT_EQ(landed, 3);
@@ -191,4 +194,48 @@ TEST(ButterflyManager, NoFlightsForALevelWithoutButterflies) {
     FlyFlowersEffectLayer layer;
     world.level->butterflies().create_gold_effect(world.level->controllers(), layer);
     EXPECT_TRUE(layer.is_empty());
+}
+
+TEST(GatherEffectController, AFlowerFliesStraightAt800PixelsASecond) {
+    World world("1 2");
+    GatherEffectController flights(nullptr);
+    EXPECT_TRUE(flights.is_idle());
+    int landed = 0;
+    // 400 pixels: there after 0.5 s, landed on the update after.
+    flights.fly(Picture(4, 4, 0xFF00FF00u), {100, 100}, {340, 420}, {2, 2}, [&] { ++landed; });
+    for (int i = 0; i < 5; ++i) flights.update(0.1f);
+    const Drawn there = DrawnOf(flights, 400, 450);
+    EXPECT_EQ(there.x, 340);
+    EXPECT_EQ(there.y, 420);
+    EXPECT_EQ(there.w, 2);
+    EXPECT_EQ(landed, 0);
+    flights.update(0.1f);
+    EXPECT_EQ(landed, 1);
+    EXPECT_TRUE(flights.is_idle());
+    // Clearing drops flights without landing them.
+    flights.fly(Picture(4, 4, 0xFF00FF00u), {0, 0}, {100, 0}, {2, 2}, [&] { ++landed; });
+    flights.clear();
+    EXPECT_TRUE(flights.is_idle());
+    flights.update(0.1f);
+    EXPECT_EQ(landed, 1);
+}
+
+TEST(GetGoldEffectController, ACoinWaitsItsDelayThenFliesToTheCounter) {
+    World world("1 2");
+    GetGoldEffectController flights(nullptr);
+    int landed = 0;
+    platform::CSrand(4);
+    flights.fly(Picture(4, 4, 0xFFFFD700u), {100, 100}, {300, 40}, {2, 2}, 0.2f, [&] { ++landed; });
+    for (int i = 0; i < 20; ++i) {
+        flights.update(0.01f);
+        ASSERT_EQ(DrawnOf(flights, 400, 200).x, 100) << i;
+    }
+    Drawn last;
+    for (int i = 0; i < 500 && !landed; ++i) {
+        flights.update(0.01f);
+        if (!landed) last = DrawnOf(flights, 400, 200);
+    }
+    EXPECT_EQ(landed, 1);
+    EXPECT_EQ(last.x, 300);
+    EXPECT_EQ(last.y, 40);
 }

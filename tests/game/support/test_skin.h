@@ -7,7 +7,7 @@
 // - the floating-points font (white glyphs "+0123456789", 3 x 5 pixels each, ascent 4);
 // - the comb scale 0.5;
 // - the butterflies' gold (6 x 4, offset (3, -2), flying to (700, 20)) and their path from
-//   (0, 0) to (30, 0); the comb path from (0, 0) to (20, 10).
+//   (0, 0) to (30, 0); the comb path from (0, 0) to (20, 10), the coins' from (0, 0) to (10, 10).
 #include <string>
 #include <vector>
 
@@ -98,6 +98,7 @@ private:
                 manifest += "<Image id=\"" + id + "\" path=\"" + dir + "/" + file + "\"/>";
             };
             path("root/buyers/comb_path", 21, 11, {{0, 0}, {20, 10}});
+            path("root/buyers/gold_path", 11, 11, {{0, 0}, {10, 10}});
             path("root/butterfly/butterfly_path", 31, 1, {{0, 0}, {30, 0}});
             const int glyphs = static_cast<int>(std::string(kGlyphs).size());
             fonttest::WritePng(
