@@ -87,10 +87,10 @@ void FlyFlowersVisualizer::draw_stars(Plinth::Graphics& graphics) const {
     for (const Star& star : stars_) star.spot->draw(&graphics);
 }
 
-FlyFlowersVisualizer::Flight& FlyFlowersVisualizer::start_path_flight(
-    const zelvo::plinth::PositionsPath& path, std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point from,
-    zelvo::plinth::Point target_size, Completion completion,
-    const std::function<void(zelvo::plinth::PositionsPath&)>& shape) {
+FlyFlowersVisualizer::Flight& FlyFlowersVisualizer::new_flight(std::shared_ptr<Plinth::Image> image,
+                                                               zelvo::plinth::Point from,
+                                                               zelvo::plinth::Point target_size,
+                                                               Completion completion) {
     Flight& flight = flights_.emplace_back();
     flight.completion = std::move(completion);
     flight.image = std::move(image);
@@ -98,6 +98,14 @@ FlyFlowersVisualizer::Flight& FlyFlowersVisualizer::start_path_flight(
     flight.x = static_cast<float>(from.x);
     flight.y = static_cast<float>(from.y);
     flight.target_size = target_size;
+    return flight;
+}
+
+FlyFlowersVisualizer::Flight& FlyFlowersVisualizer::start_path_flight(
+    const zelvo::plinth::PositionsPath& path, std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point from,
+    zelvo::plinth::Point target_size, Completion completion,
+    const std::function<void(zelvo::plinth::PositionsPath&)>& shape) {
+    Flight& flight = new_flight(std::move(image), from, target_size, std::move(completion));
     flight.path = path;
     shape(flight.path);
     // The walker holds the path by address: the list keeps the flight where it is.
@@ -139,13 +147,7 @@ void FlyFlowersVisualizer::update_path_flights(float dt, float acceleration, boo
 FlyFlowersVisualizer::Flight& FlyFlowersVisualizer::start_straight_flight(
     std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point from, zelvo::plinth::Point to,
     zelvo::plinth::Point target_size, float speed, Completion completion) {
-    Flight& flight = flights_.emplace_back();
-    flight.completion = std::move(completion);
-    flight.image = std::move(image);
-    flight.from = from;
-    flight.x = static_cast<float>(from.x);
-    flight.y = static_cast<float>(from.y);
-    flight.target_size = target_size;
+    Flight& flight = new_flight(std::move(image), from, target_size, std::move(completion));
     flight.straight = true;
     flight.offset_x = static_cast<float>(to.x - from.x);
     flight.offset_y = static_cast<float>(to.y - from.y);

@@ -71,6 +71,9 @@ protected:
         float offset_x = 0, offset_y = 0;
     };
 
+    // A flight at its start, at the end of the list.
+    Flight& new_flight(std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point from,
+                       zelvo::plinth::Point target_size, Completion completion);
     // A flight along a copy of `path`, at rest at first; `shape` gets the copy ready and the
     // walker starts forwards over it.
     Flight& start_path_flight(const zelvo::plinth::PositionsPath& path, std::shared_ptr<Plinth::Image> image,
