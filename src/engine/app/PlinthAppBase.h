@@ -430,13 +430,14 @@ public:
     double mTimeOwed = 0;
     uint32_t mLastSample = 0;
     int mSleepCount = 0;
-    int mDrawCount = 0;
+    // The cursor thread reads these two.
+    std::atomic<int> mDrawCount{0};
     int mUpdateCount = 0;
     int mStepState = 0;
     int mStepDepth = 0;
     double mSpeed = 1.0;
     int mStepMode = 0;
-    uint32_t mNextDrawTime = 0;
+    std::atomic<uint32_t> mNextDrawTime{0};
     uint32_t mLastPresentTime = 0;
 
     // Demo playback controls (driven by the demo player).
