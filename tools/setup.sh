@@ -5,10 +5,14 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkgconf clang-format
   libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
-  libvorbisidec-dev libxmp-dev libmpg123-dev
+  libvorbisidec-dev libvorbis-dev libxmp-dev libmpg123-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
 )
+# tools/fuzz.sh: clang and its libFuzzer runtime.
+if [ "${KANDREL_SETUP_FUZZ:-0}" = "1" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

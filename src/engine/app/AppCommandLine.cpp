@@ -75,7 +75,7 @@ void PlinthAppBase::HandleCommandLineOption(const std::string& name, const std::
         mPlaying = false;
     } else if (name == "-playnum") {
         ParseInteger(value, number);
-        const int count = std::max(number - 1, 0);
+        const int count = number > 1 ? number - 1 : 0;  // any value up to 1 plays the newest
         const int n = FindDemoFiles(mDemoFilePrefix, count, false);
         mDemoFileName = mDemoFilePrefix + FormatText("%d.dmo", n - count);
         mPlaying = true;

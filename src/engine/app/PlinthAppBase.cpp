@@ -18,6 +18,8 @@
 #include "platform/system/msgbox.h"
 #include "platform/window/single_instance.h"
 #include "platform/system/thread.h"
+#include "platform/dsound/audio_device.h"
+#include "platform/window/window.h"
 
 namespace Plinth {
 
@@ -34,7 +36,7 @@ public:
 
 PlinthAppBase* PlinthAppBase::Current() { return g_current.load(); }
 
-SoundManager* PlinthAppBase::GetSoundTarget() { return mSoundManager.get(); }
+SoundManager* PlinthAppBase::GetSoundTarget() { return mSoundManager; }
 PlinthAppBase* PlinthAppBase::CrashReportApp() { return g_crashApp.load(); }
 
 PlinthAppBase::PlinthAppBase() {
@@ -67,7 +69,7 @@ PlinthAppBase::PlinthAppBase() {
     // Widgets of this tree reach this application even when another one is current.
     mWidgetManager->mHost = this;
     mDialogs = std::make_unique<AppDialogs>(this);
-    mResourceManager.reset(new ResourceManager(this));
+    mResourceManager = new ResourceManager(this);
     g_crashApp.store(this);
 }
 
@@ -111,7 +113,8 @@ PlinthAppBase::~PlinthAppBase() {
         mInvisibleWindow = 0;
     }
     mWidgetManager.reset();
-    mResourceManager.reset();
+    delete mResourceManager;
+    mResourceManager = nullptr;
     DeleteSharedImages();
     ReleaseOverlays();
     mDDInterface.reset();
@@ -252,14 +255,22 @@ void PlinthAppBase::InitializeApplication() {
         mWindowed = false;
 
     CreateMainWindow();
+    // The window system is up now, and with it the clock it may bring: times measured from the
+    // constructor's reading would span two clocks.
+    mLastPresentTime = platform::TickCount();
+    mNextDrawTime = mLastPresentTime;
+    mStartTick = mLastPresentTime;
+    // Without a real window there is nobody to hear: no device is opened.
+    if (platform::CurrentWindowBackend() == platform::WindowBackendKind::Headless)
+        platform::SetAudioBackend(platform::AudioBackend::Headless);
     if (mPlaying) ReplayDemoEvents();  // the display record
 
     // Decoded sounds are cached in the game's own shared folder, once the program has named it.
     const std::string& sharedFolder = GetSharedAppDataFolder();
     if (!sharedFolder.empty()) DSoundManager::SetAppDataFolder(WithTrailingSlash(sharedFolder, true));
-    if (!mSoundManager) mSoundManager.reset(NewSoundManager());
+    if (!mSoundManager) mSoundManager = NewSoundManager();
     ChangeEffectsVolume(mEffectsVolume);
-    mMusicInterface.reset(MakeMusicPlayer(mInvisibleWindow));
+    mMusicInterface = MakeMusicPlayer(mInvisibleWindow);
     ChangeMusicVolume(mMusicVolume);
 
     if (mScreenSaverMode) {

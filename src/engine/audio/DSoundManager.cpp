@@ -41,12 +41,14 @@ const char* DuplicateErrorName(HRESULT hr) {
 
 // Creates every missing folder on the way to a file.
 void CreateFoldersFor(const std::string& filePath) {
-    for (size_t i = 1; i < filePath.size(); ++i) {
-        if (filePath[i] != '/' && filePath[i] != '\\') continue;
-        const std::string folder = filePath.substr(0, i);
-        if (!IsDirectory(folder)) CreateDirectory(folder);
-    }
+    const size_t cut = filePath.find_last_of("/\\");
+    if (cut != std::string::npos && cut > 0) CreateDirectories(filePath.substr(0, cut));
 }
+
+// Cache files mirror the name's folders: real names are a few levels deep, and a deeper or longer
+// one would make a folder per level.
+constexpr size_t kMaxCachedFolderLevels = 16;
+constexpr size_t kMaxCachedNameLength = 255;
 
 bool HasParentStep(const std::string& name) {
     size_t start = 0;
@@ -244,6 +246,13 @@ std::string DSoundManager::CachePathFor(const std::string& name) {
     if (name.size() < 3 || name[0] == '\\' || name[0] == '/' || name[1] == ':') return {};
     // A name climbing out of its folder would put the cache file anywhere: such names get no cache.
     if (HasParentStep(name)) return {};
+    if (name.size() > kMaxCachedNameLength ||
+        static_cast<size_t>(std::count_if(name.begin(), name.end(), [](char c) {
+            return c == '/' || c == '\\';
+        })) > kMaxCachedFolderLevels) {
+        LogSound("no cache for '" + name.substr(0, 64) + "...': too long or deep");
+        return {};
+    }
     return AppDataFolder() + "cached\\" + name + ".wav";
 }
 

@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "engine/app/PlinthAppBase.h"
+#include "engine/crash/HTTPResponseParser.h"
 #include "engine/util/Buffer.h"
 #include "engine/util/Strings.h"
 #include "platform/crash/crash_capture.h"
 #include "platform/net/socket.h"
+#include "platform/system/clock.h"
+#include "platform/system/debug.h"
 
 namespace Plinth {
 
@@ -17,32 +20,6 @@ constexpr int kDemoCommandTransfer = 17;
 
 std::atomic<int> gNextTransferId{1};
 int NewTransferId() { return gNextTransferId.fetch_add(1); }
-
-bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
-    size_t n = std::strlen(prefix);
-    return text.size() >= n && LowercaseCopy(text.substr(0, n)) == LowercaseCopy(prefix);
-}
-
-// Digits only, bounded: anything else, or a value above the cap, is refused.
-bool ParseBoundedNumber(const std::string& text, int base, long& value) {
-    if (text.empty()) return false;
-    long v = 0;
-    for (char c : text) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        v = v * base + d;
-        if (v > HTTPTransfer::kMaxContentBytes) return false;
-    }
-    value = v;
-    return true;
-}
 
 }  // namespace
 
@@ -177,8 +154,16 @@ void HTTPTransfer::Finish(int result) {
     mStop = true;
 }
 
+bool HTTPTransfer::DeadlinePassed() {
+    if (platform::PerformanceCounter() - mStartNs <= int64_t{kDeadlineMs} * 1'000'000) return false;
+    platform::DebugOutput("HTTP transfer to " + mHost + ": no answer within " +
+                          std::to_string(kDeadlineMs / 1000) + " s, given up\n");
+    Abort();
+    return true;
+}
+
 bool HTTPTransfer::WaitUntilReady(int socket, bool forWriting) {
-    while (!mStop) {
+    while (!mStop && !DeadlinePassed()) {
         platform::net::WaitResult r = platform::net::WaitReady(socket, forWriting, 100);
         if (r == platform::net::WaitResult::Ready) return true;
         if (r == platform::net::WaitResult::Error) {
@@ -190,6 +175,7 @@ bool HTTPTransfer::WaitUntilReady(int socket, bool forWriting) {
 }
 
 void HTTPTransfer::RunTransfer() {
+    mStartNs = platform::PerformanceCounter();
     int socket = platform::net::OpenStreamSocket();
     if (socket < 0) {
         Finish(kSocketFailed);
@@ -202,7 +188,7 @@ void HTTPTransfer::RunTransfer() {
             Finish(kConnectFailed);
         } else {
             bool ready = false;
-            while (!mStop) {
+            while (!mStop && !DeadlinePassed()) {
                 platform::net::WaitResult r = platform::net::WaitReady(socket, true, 100);
                 if (r == platform::net::WaitResult::Timeout) continue;
                 ready = r == platform::net::WaitResult::Ready && !platform::net::ConnectFailed(socket);
@@ -234,136 +220,21 @@ void HTTPTransfer::RunTransfer() {
 }
 
 void HTTPTransfer::Receive(int socket) {
-    std::string buffer;
-    size_t pos = 0;
-    bool statusSeen = false;
-    bool inHeaders = true;
-    bool chunked = false;
-    long expected = 0;  // 0: until the server closes
-    long chunkLeft = 0;
-    long have = 0;  // content bytes kept
-    bool chunkOpen = false;
-    bool skipChunkEnd = false;
-
-    auto takeLine = [&](std::string& line) -> int {  // 1 line, 0 need more, -1 over the cap
-        size_t end = buffer.find("\r\n", pos);
-        if (end == std::string::npos) return buffer.size() - pos > kMaxLineBytes ? -1 : 0;
-        if (end - pos > kMaxLineBytes) return -1;
-        line = buffer.substr(pos, end - pos);
-        pos = end + 2;
-        return 1;
-    };
-
-    while (!mStop) {
+    HTTPResponseParser parser([this](const char* data, size_t length) { AppendContent(data, length); },
+                              [this] {
+                                  std::lock_guard<std::mutex> hold(mContentLock);
+                                  mContent.clear();
+                              });
+    HTTPResponseParser::Outcome outcome = HTTPResponseParser::kMore;
+    while (!mStop && outcome == HTTPResponseParser::kMore) {
         // Everything parseable is consumed each pass, so each pass starts by waiting for more.
         if (!WaitUntilReady(socket, false)) return;
         char piece[256];
-        long got = platform::net::ReceiveSome(socket, piece, sizeof piece);
-        if (got < 1) break;
-        buffer.append(piece, size_t(got));
-        bool over = false;
-        while (!mStop && inHeaders) {
-            std::string line;
-            int r = takeLine(line);
-            if (r < 0) {
-                Finish(kBadStatus);
-                return;
-            }
-            if (r == 0) break;
-            if (!statusSeen) {
-                if (line.compare(0, 7, "HTTP/1.") != 0) continue;
-                statusSeen = true;
-                std::string status = line.size() >= 12 ? line.substr(9, 3) : "";
-                if (status == "404") {
-                    Finish(kNotFound);
-                    return;
-                }
-                if (status != "200") {
-                    Finish(kBadStatus);
-                    return;
-                }
-            } else if (line.empty()) {
-                inHeaders = false;
-            } else if (StartsWithIgnoringCase(line, "Transfer-Encoding:")) {
-                if (LowercaseCopy(TrimmedCopy(line.substr(18))) != "identity") chunked = true;
-            } else if (StartsWithIgnoringCase(line, "Content-Length:")) {
-                if (!ParseBoundedNumber(TrimmedCopy(line.substr(15)), 10, expected)) {
-                    Finish(kBadStatus);
-                    return;
-                }
-                if (expected == 0 && !chunked) over = true;
-            }
-        }
-        if (!inHeaders && !chunked) {
-            size_t avail = buffer.size() - pos;
-            if (expected > 0) {
-                size_t take = size_t(std::min<long>(long(avail), expected - have));
-                AppendContent(buffer.data() + pos, take);
-                pos += take;
-                have += long(take);
-                if (have >= expected) over = true;
-            } else {
-                if (have + long(avail) > kMaxContentBytes) {
-                    Finish(kBadStatus);
-                    return;
-                }
-                AppendContent(buffer.data() + pos, avail);
-                pos += avail;
-                have += long(avail);
-            }
-        } else if (!inHeaders) {
-            while (!mStop) {
-                if (skipChunkEnd) {
-                    if (buffer.size() - pos < 2) break;
-                    pos += 2;
-                    skipChunkEnd = false;
-                }
-                if (!chunkOpen) {
-                    std::string line;
-                    int r = takeLine(line);
-                    if (r < 0) {
-                        Finish(kBadStatus);
-                        return;
-                    }
-                    if (r == 0) break;
-                    std::string size = TrimmedCopy(line);
-                    if (size.empty() || size[0] == '-') {
-                        over = true;
-                        if (!size.empty()) Finish(kBadStatus);
-                        break;
-                    }
-                    long value = 0;
-                    if (!ParseBoundedNumber(size, 16, value)) {
-                        // Only a size beyond the cap is a fault of the server; anything else ends the body.
-                        bool allHex = size.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-                        if (allHex) Finish(kBadStatus);
-                        over = true;
-                        break;
-                    }
-                    if (value == 0 || have + value > kMaxContentBytes) {
-                        if (value != 0) Finish(kBadStatus);
-                        over = true;
-                        break;
-                    }
-                    chunkLeft = value;
-                    chunkOpen = true;
-                }
-                size_t take = size_t(std::min<long>(long(buffer.size() - pos), chunkLeft));
-                AppendContent(buffer.data() + pos, take);
-                pos += take;
-                have += long(take);
-                chunkLeft -= long(take);
-                if (chunkLeft > 0) break;
-                chunkOpen = false;
-                skipChunkEnd = true;
-            }
-        }
-        if (over) break;
-        // Consumed bytes are dropped so the buffer stays small.
-        buffer.erase(0, pos);
-        pos = 0;
+        const long got = platform::net::ReceiveSome(socket, piece, sizeof piece);
+        outcome = got < 1 ? parser.Close() : parser.Feed(piece, size_t(got));
     }
-    if (!statusSeen) Finish(kBadStatus);
+    if (outcome == HTTPResponseParser::kNotFound) Finish(kNotFound);
+    if (outcome == HTTPResponseParser::kBadStatus) Finish(kBadStatus);
 }
 
 HTTPTransfer& GlobalTransfer() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/crash/HTTPResponseParser.h"
+
 namespace Plinth {
 
 // One HTTP/1.x exchange over a non-blocking TCP socket on a worker thread. The caller builds the
@@ -24,9 +26,13 @@ public:
         kConnectFailed = 8,
         kSendFailed = 9,
     };
-    // Sizes announced by a server and the bytes kept from it are bounded.
-    static constexpr long kMaxContentBytes = 16L * 1024 * 1024;
-    static constexpr size_t kMaxLineBytes = 8192;
+    // Sizes announced by a server and the bytes kept from it are bounded; an answer beyond them
+    // reports kBadStatus and keeps no content.
+    static constexpr long kMaxContentBytes = HTTPResponseParser::kMaxContentBytes;
+    static constexpr size_t kMaxLineBytes = HTTPResponseParser::kMaxLineBytes;
+    // A whole exchange, connecting included: a slow or silent server cannot hold a transfer
+    // longer; it then ends as an aborted one.
+    static constexpr int kDeadlineMs = 120000;
 
     HTTPTransfer();
     virtual ~HTTPTransfer();
@@ -57,6 +63,8 @@ public:
 private:
     void RunTransfer();
     bool WaitUntilReady(int socket, bool forWriting);
+    // Aborts the exchange once it has run past kDeadlineMs.
+    bool DeadlinePassed();
     void Receive(int socket);
     void Finish(int result);
     void AppendContent(const char* data, size_t length);
@@ -77,6 +85,7 @@ private:
     std::atomic<bool> mAborted{false};
     std::atomic<int> mResult{kIdle};
     int mLastSyncedResult = kIdle;
+    int64_t mStartNs = 0;
     std::thread mWorker;
 };
 

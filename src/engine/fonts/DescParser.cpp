@@ -1,10 +1,75 @@
+#include <algorithm>
 #include <cctype>
 
 #include "engine/fonts/FontData.h"
 #include "engine/util/Strings.h"
+#include "platform/system/debug.h"
 #include "platform/system/file.h"
 
 namespace Plinth {
+
+namespace {
+
+// A define copies the values it names, so each define can multiply the size of the one before.
+// Real descriptions hold character maps and glyph tables of a few thousand values at most.
+constexpr size_t kMaxValueElements = size_t{1} << 16;
+
+// Counts a value's elements and finds its deepest list, stopping once past the cap. Stored values
+// are within the limits, so this recursion is shallow.
+void Measure(const DataElement& element, int depth, size_t& count, int& deepest) {
+    ++count;
+    deepest = std::max(deepest, depth);
+    if (!element.mIsList) return;
+    for (const auto& item : static_cast<const ListDataElement&>(element).mItems) {
+        if (count > kMaxValueElements) return;
+        Measure(*item, depth + 1, count, deepest);
+    }
+}
+
+bool ValueTooLarge(DescParser& parser) {
+    platform::DebugOutput("Font description, line " + std::to_string(parser.mCurrentLine) +
+                          ": a value beyond " + std::to_string(kMaxValueElements) + " elements or " +
+                          std::to_string(DescParser::kMaxListDepth) + " levels\n");
+    return parser.ReportError("Value Too Large");
+}
+
+// Dereference's walk, counting the elements made so far and the depth reached.
+bool DereferenceWithin(DescParser& parser, const ListDataElement& in, ListDataElement& out, int depth,
+                       size_t& count) {
+    out.mItems.clear();
+    for (const auto& item : in.mItems) {
+        if (item->mIsList) {
+            if (++count > kMaxValueElements || depth + 1 >= DescParser::kMaxListDepth)
+                return ValueTooLarge(parser);
+            auto* child = new ListDataElement();
+            out.mItems.emplace_back(child);
+            if (!DereferenceWithin(parser, static_cast<const ListDataElement&>(*item), *child, depth + 1,
+                                   count))
+                return false;
+            continue;
+        }
+        const std::string& text = static_cast<const SingleDataElement&>(*item).mText;
+        if (!text.empty() && (text[0] == '\'' || text[0] == '"')) {
+            ++count;
+            out.mItems.emplace_back(new SingleDataElement(DescParser::Unquote(text)));
+        } else if (DescParser::IsValueStart(text)) {
+            ++count;
+            out.mItems.emplace_back(new SingleDataElement(text));
+        } else if (DataElement* value = parser.FindDefine(text)) {
+            int deepest = 0;
+            Measure(*value, depth + 1, count, deepest);
+            if (count > kMaxValueElements || deepest >= DescParser::kMaxListDepth)
+                return ValueTooLarge(parser);
+            out.mItems.emplace_back(value->Clone());
+        } else {
+            return parser.ReportError("Unable to Dereference \"" + text + "\"");
+        }
+        if (count > kMaxValueElements) return ValueTooLarge(parser);
+    }
+    return true;
+}
+
+}  // namespace
 
 ListDataElement::ListDataElement(const ListDataElement& other) : DataElement(true) {
     for (const auto& item : other.mItems) mItems.emplace_back(item->Clone());
@@ -194,26 +259,8 @@ std::string DescParser::DataToString(const DataElement* element) {
 }
 
 bool DescParser::Dereference(const ListDataElement& in, ListDataElement& out) {
-    out.mItems.clear();
-    for (const auto& item : in.mItems) {
-        if (item->mIsList) {
-            auto* child = new ListDataElement();
-            out.mItems.emplace_back(child);
-            if (!Dereference(static_cast<const ListDataElement&>(*item), *child)) return false;
-            continue;
-        }
-        const std::string& text = static_cast<const SingleDataElement&>(*item).mText;
-        if (!text.empty() && (text[0] == '\'' || text[0] == '"')) {
-            out.mItems.emplace_back(new SingleDataElement(Unquote(text)));
-        } else if (IsValueStart(text)) {
-            out.mItems.emplace_back(new SingleDataElement(text));
-        } else if (DataElement* value = FindDefine(text)) {
-            out.mItems.emplace_back(value->Clone());
-        } else {
-            return ReportError("Unable to Dereference \"" + text + "\"");
-        }
-    }
-    return true;
+    size_t count = 0;
+    return DereferenceWithin(*this, in, out, 0, count);
 }
 
 bool DescParser::GetListValue(const DataElement* element, ListDataElement& out) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -112,8 +113,15 @@ public:
     static Image* EmptyImage();
 
 private:
-    int TransX(int x) const { return int(float(x) + mTransX); }
-    int TransY(int y) const { return int(float(y) + mTransY); }
+    int TransX(int x) const { return PixelOf(float(x) + mTransX); }
+    int TransY(int y) const { return PixelOf(float(y) + mTransY); }
+    // Truncates toward zero; a position beyond the int range stays at its end (near INT_MAX a
+    // float already rounds past it).
+    static int PixelOf(float v) {
+        if (v >= 2147483648.0f) return INT32_MAX;
+        if (v > -2147483648.0f) return int(v);
+        return v == v ? INT32_MIN : 0;
+    }
     const Color& ImageTint() const { return mTintImages ? mColor : Color::White; }
 
     std::list<GraphicsState> mStateStack;

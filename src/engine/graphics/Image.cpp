@@ -1,6 +1,7 @@
 #include "engine/graphics/Image.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Plinth {
 
@@ -39,16 +40,18 @@ void CelAnimation::Prepare(int cels, int beginDelay, int endDelay) {
         if (int(a.mPerFrameDelay.size()) < a.mFrameCount) a.mPerFrameDelay.resize(a.mFrameCount, 0);
         a.mPerFrameDelay[a.mFrameCount - 1] = endDelay;
     }
+    // Delays come from files: the total is summed wide and saturates rather than wrapping.
+    int64_t total = 0;
     if (a.mPerFrameDelay.empty()) {
-        a.mTotalTime = a.mFrameCount * a.mFrameDelay;
+        total = int64_t{a.mFrameCount} * a.mFrameDelay;
     } else {
         a.mPerFrameDelay.resize(a.mFrameCount, 0);
-        a.mTotalTime = 0;
         for (int& d : a.mPerFrameDelay) {
             if (d < 1) d = a.mFrameDelay;
-            a.mTotalTime += d;
+            total += d;
         }
     }
+    a.mTotalTime = static_cast<int>(std::min<int64_t>(total, INT32_MAX));
 }
 
 bool Image::FillPolygonAccelerated(const IntPoint*, int, const Rect&, const Color&, int, int, int) {

@@ -15,6 +15,7 @@
 #include "engine/resources/XMLParser.h"
 #include "engine/util/Paths.h"
 #include "engine/util/Strings.h"
+#include "platform/system/debug.h"
 
 namespace Plinth {
 
@@ -202,9 +203,10 @@ bool ResourceManager::ReadImage(const XMLToken& token) {
     if (Has(token, "alphacolor"))
         res->mAlphaColor = uint32_t(std::strtoul(Get(token, "alphacolor").c_str(), nullptr, 16));
     res->mVariant = Get(token, "variant");
-    // A cel count below one would divide the image by zero.
-    if (Has(token, "rows")) res->mRows = std::max(1, ReadInt(Get(token, "rows")));
-    if (Has(token, "cols")) res->mCols = std::max(1, ReadInt(Get(token, "cols")));
+    // A cel count below one would divide the image by zero; above the largest image side no cel
+    // could be a pixel wide, and the animation's tables would take gigabytes.
+    if (Has(token, "rows")) res->mRows = ReadCelCount(Get(token, "rows"));
+    if (Has(token, "cols")) res->mCols = ReadCelCount(Get(token, "cols"));
 
     const std::string anim = LowercaseCopy(Get(token, "anim"));
     CelAnimation& animation = res->mAnimation;
@@ -227,6 +229,15 @@ bool ResourceManager::ReadImage(const XMLToken& token) {
         animation.Prepare(std::max(res->mRows, res->mCols), beginDelay, endDelay);
     }
     return Insert(mImages, id, std::move(res));
+}
+
+int ResourceManager::ReadCelCount(const std::string& text) {
+    const int count = ReadInt(text);
+    if (count <= kMaxCelsPerSide) return std::max(1, count);
+    platform::DebugOutput("Resource file " + mParser->FileName() + ", line " +
+                          std::to_string(mParser->Line()) + ": a cel count of " + text + " taken as " +
+                          std::to_string(kMaxCelsPerSide) + "\n");
+    return kMaxCelsPerSide;
 }
 
 bool ResourceManager::ReadSound(const XMLToken& token) {
@@ -255,8 +266,7 @@ void ResourceManager::BeginGroupLoad(const std::string& group) {
 }
 
 bool ResourceManager::LoadGroup(const std::string& group) {
-    mErrorText.clear();
-    mFailed = false;
+    ClearError();
     BeginGroupLoad(group);
     while (LoadNextResource()) {}
     if (mFailed) return false;

@@ -30,9 +30,13 @@ std::vector<int> ParseIntList(const std::string& text);
 
 // Loads and owns the images, fonts and sounds of resource groups declared in manifests. The
 // application creates one and the UI framework replaces it with its own; the application deletes
-// whichever it holds.
+// whichever it holds. Manifests are the program's own data, installed with it: their paths (and
+// those of the font descriptions they name) may be absolute or climb with "..", and are trusted as
+// the program itself is. Sizes and counts in them are still bounded, as a damaged file's would be.
 class ResourceManager {
 public:
+    // Rows and columns of cels: no cel can be narrower than a pixel of the largest image.
+    static constexpr int kMaxCelsPerSide = 16384;
     struct BaseRes {
         virtual ~BaseRes() = default;
         virtual void ReleaseResource() {}
@@ -123,12 +127,20 @@ public:
 protected:
     // Records only the first error since the last LoadGroup; always false.
     bool Fail(const std::string& message);
+    // For a subclass that loads a group step by step: forget the last error before it starts,
+    // and enter the group as loaded once every resource is in.
+    void ClearError() {
+        mFailed = false;
+        mErrorText.clear();
+    }
+    void MarkGroupLoaded(const std::string& group) { mLoadedGroups.insert(group); }
 
 private:
     bool ReadGroups();
     bool ReadGroupChildren();
     bool ReadCommon(const XMLToken& token, BaseRes& res, std::string& id);
     bool ReadImage(const XMLToken& token);
+    int ReadCelCount(const std::string& text);
     bool ReadSound(const XMLToken& token);
     bool ReadFont(const XMLToken& token);
     void ReadSetDefaults(const XMLToken& token);

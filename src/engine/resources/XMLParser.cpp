@@ -1,5 +1,7 @@
 #include "engine/resources/XMLParser.h"
 
+#include "platform/system/debug.h"
+
 #include <cctype>
 
 namespace Plinth {
@@ -68,10 +70,16 @@ bool XMLParser::OpenFile(const std::string& fileName) {
     }
     mFileName = fileName;
     mSection.clear();
+    mDepth = 0;
     mLine = 1;
     mHasFailed = false;
     mErrorText.clear();
     return true;
+}
+
+bool XMLParser::FailAtLimit(const std::string& text) {
+    platform::DebugOutput("XML file " + mFileName + ", line " + std::to_string(mLine) + ": " + text + "\n");
+    return Fail(text);
 }
 
 bool XMLParser::Fail(const std::string& text) {
@@ -212,7 +220,12 @@ bool XMLParser::ReadNext(XMLToken& token) {
                         PushBack("</" + token.value + ">");
                         attrName.clear();
                     }
-                    mSection = mSection.empty() ? token.value : mSection + "/" + token.value;
+                    // Every token carries a copy of the path: bounding the path keeps that copy
+                    // small however deep a hostile file nests.
+                    if (++mDepth > kMaxDepth || mSection.size() + 1 + token.value.size() > kMaxPathBytes)
+                        return FailAtLimit("Elements Nested Too Deeply");
+                    if (!mSection.empty()) mSection += '/';
+                    mSection += token.value;
                     complete = true;
                 } else if (token.kind == XMLToken::EndTag) {
                     const size_t p = mSection.rfind('/');
@@ -222,6 +235,7 @@ bool XMLParser::ReadNext(XMLToken& token) {
                         return Fail("End '" + token.value + "' Doesn't Match Start '" + last + "'");
                     }
                     mSection.resize(p == std::string::npos ? 0 : p);
+                    --mDepth;
                     complete = true;
                 } else {
                     return Fail("Unexpected '>'");

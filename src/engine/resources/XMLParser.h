@@ -30,6 +30,9 @@ std::string DecodeXMLEntities(const std::string& text);
 // open elements. Bytes are opaque (no character set); CR LF pairs read as LF.
 class XMLParser {
 public:
+    // Real documents nest a handful of levels with short names.
+    static constexpr int kMaxDepth = 256;
+    static constexpr size_t kMaxPathBytes = 4096;
     XMLParser();
     virtual ~XMLParser();
     XMLParser(const XMLParser&) = delete;
@@ -52,6 +55,7 @@ private:
     int ReadFileByte();
     void PushBack(const std::string& bytes);
     bool Fail(const std::string& text);
+    bool FailAtLimit(const std::string& text);  // logged as well: a file beyond what content needs
 
     std::string mFileName;
     std::string mErrorText;
@@ -60,6 +64,7 @@ private:
     bool mHasFailed = false;
     std::vector<char> mPushBack;  // read from its end
     std::string mSection;
+    int mDepth = 0;
 
     std::vector<unsigned char> mBuffer;
     size_t mBufferPos = 0;

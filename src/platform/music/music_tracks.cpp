@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/dsound/mixer.h"
+#include "platform/system/debug.h"
 #include "platform/system/file.h"
 
 namespace platform {
@@ -80,8 +81,14 @@ void ModuleTrack::Render(int32_t* accumulator, size_t frames) {
 
 std::unique_ptr<StreamTrack> StreamTrack::Open(const std::string& path) {
     auto decoder = OpenDecoderByExtension(path);
-    if (decoder == nullptr || decoder->Channels() < 1 || decoder->Channels() > 2 || decoder->Rate() == 0)
+    if (decoder == nullptr || decoder->Channels() < 1 || decoder->Channels() > 2) return nullptr;
+    // Each render decodes rate / mix-rate frames per output frame: a file claiming gigahertz
+    // would hold the music lock for seconds. Streams get the range sound effects get.
+    if (decoder->Rate() < kMinStreamRate || decoder->Rate() > kMaxStreamRate) {
+        DebugOutput("music " + path + ": a sample rate of " + std::to_string(decoder->Rate()) +
+                    " Hz is refused\n");
         return nullptr;
+    }
     auto track = std::make_unique<StreamTrack>();
     track->channels_ = decoder->Channels();
     track->rate_ = decoder->Rate();

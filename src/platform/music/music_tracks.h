@@ -45,6 +45,9 @@ private:
 
 class StreamTrack {
 public:
+    // Sample rates a stream may have, in Hz.
+    static constexpr uint32_t kMinStreamRate = 100;
+    static constexpr uint32_t kMaxStreamRate = 100000;
     // WAV, Ogg Vorbis or MP3 by extension; null when it cannot be decoded.
     static std::unique_ptr<StreamTrack> Open(const std::string& path);
 

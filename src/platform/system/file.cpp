@@ -7,9 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <utility>
+
+#include "platform/system/file_faults.h"
 
 namespace platform {
 
@@ -48,7 +54,9 @@ bool FindFolded(const std::string& folder, const std::string& name, std::string&
 
 std::string NativePath(const std::string& path) {
     std::string p = Slashes(path);
-    if (p.empty() || Exists(p)) return p;
+    // No longer path can name a file, so the folding walk (a directory listing per component)
+    // is spared on it.
+    if (p.empty() || p.size() >= PATH_MAX || Exists(p)) return p;
     // Walk the components, replacing each missing one by a case-folded match.
     std::string out;
     size_t i = 0;
@@ -80,15 +88,22 @@ std::string NativePath(const std::string& path) {
 NativeFile::~NativeFile() { Close(); }
 
 NativeFile::NativeFile(NativeFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), path_(std::move(other.path_)) {}
 
 NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
         error_ = other.error_;
+        path_ = std::move(other.path_);
     }
     return *this;
+}
+
+bool NativeFile::Injected(FileFault where) {
+    const int error = TakeFileFault(where, path_);
+    if (error != 0) error_ = error;
+    return error != 0;
 }
 
 bool NativeFile::Open(const std::string& path, FileAccess access, FileCreation creation, bool truncate) {
@@ -103,12 +118,14 @@ bool NativeFile::Open(const std::string& path, FileAccess access, FileCreation c
         case FileAccess::ReadWrite: flags |= O_RDWR; break;
     }
     if (creation != FileCreation::OpenExisting) flags |= O_CREAT;
-    const std::string native = NativePath(path);
+    path_ = NativePath(path);
+    const std::string& native = path_;
     struct stat st {};
     if (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         error_ = EISDIR;
         return false;
     }
+    if (Injected(FileFault::Open)) return false;
     const int fd = ::open(native.c_str(), flags, 0644);
     if (fd < 0) {
         error_ = errno;
@@ -116,6 +133,10 @@ bool NativeFile::Open(const std::string& path, FileAccess access, FileCreation c
     }
     if (access != FileAccess::Read) {
         // Writers exclude other writers; truncation waits until the lock is ours.
+        if (Injected(FileFault::Lock)) {
+            ::close(fd);
+            return false;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             error_ = errno == EWOULDBLOCK ? EBUSY : errno;
             ::close(fd);
@@ -148,6 +169,7 @@ int64_t NativeFile::Read(void* buffer, int64_t count) {
         error_ = EBADF;
         return -1;
     }
+    if (Injected(FileFault::Read)) return -1;
     int64_t done = 0;
     char* p = static_cast<char*>(buffer);
     while (done < count) {
@@ -168,6 +190,7 @@ int64_t NativeFile::Write(const void* buffer, int64_t count) {
         error_ = EBADF;
         return -1;
     }
+    if (Injected(FileFault::Write)) return -1;
     int64_t done = 0;
     const char* p = static_cast<const char*>(buffer);
     while (done < count) {
@@ -206,6 +229,7 @@ int64_t NativeFile::Size() {
         error_ = fd_ < 0 ? EBADF : errno;
         return -1;
     }
+    if (Injected(FileFault::Size)) return -1;
     return st.st_size;
 }
 
@@ -214,6 +238,7 @@ bool NativeFile::Flush() {
         error_ = EBADF;
         return false;
     }
+    if (Injected(FileFault::Sync)) return false;
     if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
         error_ = errno;
         return false;
@@ -250,6 +275,18 @@ bool IsSymlink(const std::string& path) {
 }
 
 bool CreateDirectory(const std::string& path) { return mkdir(NativePath(path).c_str(), 0755) == 0; }
+
+bool CreateDirectories(const std::string& path) {
+    const std::string native = NativePath(path);
+    // Each level is made once, from the top down: one pass over the path.
+    for (size_t cut = native.find('/', 1);; cut = native.find('/', cut + 1)) {
+        const std::string level = native.substr(0, cut);
+        if (!level.empty() && mkdir(level.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (cut == std::string::npos) break;
+    }
+    struct stat st {};
+    return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool RemoveDirectory(const std::string& path) { return rmdir(NativePath(path).c_str()) == 0; }
 
@@ -332,25 +369,110 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return true;
 }
 
+namespace {
+
+// A write beyond the file-size limit would kill the process with SIGXFSZ before the temporary
+// file could be removed; ignored, the write fails with EFBIG and the failure path runs.
+void IgnoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+constexpr char kTempMark[] = ".tmp";
+
+// Temporary files of this target left by writers that were killed: "<name>.tmp<pid>" with an
+// optional ".<serial>", whose process is gone. A live writer's file is left alone.
+void SweepStaleTemps(const std::string& target) {
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempMark;
+    std::vector<DirEntry> entries;
+    if (!ListDirectory(folder, entries)) return;
+    for (const DirEntry& entry : entries) {
+        if (entry.isDirectory || entry.name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = entry.name.substr(prefix.size());
+        const size_t digits = rest.find_first_not_of("0123456789");
+        const std::string pidText = rest.substr(0, digits);
+        if (pidText.empty() || pidText.size() > 9) continue;
+        if (digits != std::string::npos &&
+            (rest[digits] != '.' || rest.find_first_not_of("0123456789", digits + 1) != std::string::npos))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+        if (pid == getpid() || pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        unlink((folder + "/" + entry.name).c_str());
+    }
+}
+
+// The rename is durable only once the folder's entry is on the disk.
+bool SyncFolderOf(const std::string& target) {
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced =
+        TakeFileFault(FileFault::Sync, folder) == 0 && (fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
+    ::close(fd);
+    return synced;
+}
+
+std::atomic<unsigned> gTempSerial{0};
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+    IgnoreFileSizeSignal();
     const std::string target = NativePath(path);
-    const std::string temp = target + ".tmp" + std::to_string(getpid());
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        return false;  // a read-only file is the user's choice, not ours to replace
+    }
+    SweepStaleTemps(target);
+    // Unique per call: a failure may then remove its own file without touching another thread's.
+    const std::string temp =
+        target + kTempMark + std::to_string(getpid()) + "." + std::to_string(gTempSerial.fetch_add(1));
+    bool written;
     {
         NativeFile f;
-        if (!f.Open(temp, FileAccess::Write, FileCreation::CreateOrReplace, true)) return false;
-        if (f.Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()) ||
-            !f.Flush()) {
-            f.Close();
-            unlink(temp.c_str());
-            return false;
-        }
-        f.Close();
+        written =
+            f.Open(temp, FileAccess::Write, FileCreation::CreateOrReplace, true) &&
+            f.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size()) &&
+            f.Flush();
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
     }
-    return true;
+    return SyncFolderOf(target);
+}
+
+FileLock::~FileLock() { Release(); }
+
+bool FileLock::Acquire(const std::string& lockPath, int timeoutMs) {
+    Release();
+    const int fd = ::open(NativePath(lockPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    constexpr int kPollMs = 5;
+    for (int waited = 0;; waited += kPollMs) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            return true;
+        }
+        if (errno != EWOULDBLOCK || waited >= timeoutMs) break;
+        usleep(kPollMs * 1000);
+    }
+    ::close(fd);
+    return false;
+}
+
+void FileLock::Release() {
+    if (fd_ < 0) return;
+    ::close(fd_);  // closing drops the lock
+    fd_ = -1;
 }
 
 }  // namespace platform

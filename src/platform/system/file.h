@@ -10,6 +10,7 @@ namespace platform {
 // new files can be created under a case-folded folder.
 std::string NativePath(const std::string& path);
 
+enum class FileFault;  // file_faults.h
 enum class FileAccess { Read, Write, ReadWrite };
 enum class FileCreation { OpenExisting, OpenOrCreate, CreateOrReplace };
 
@@ -39,8 +40,11 @@ public:
     int LastError() const { return error_; }
 
 private:
+    // An injected fault for this file (see file_faults.h); true when one fired.
+    bool Injected(FileFault where);
     int fd_ = -1;
     int error_ = 0;
+    std::string path_;
 };
 
 // True when another open handle holds the file for writing.
@@ -48,10 +52,11 @@ bool IsWriteLocked(const std::string& path);
 
 bool FileExists(const std::string& path);  // file or folder
 bool IsDirectory(const std::string& path);
-bool IsSymlink(const std::string& path);        // the link itself, not its target
-bool CreateDirectory(const std::string& path);  // one level
-bool RemoveDirectory(const std::string& path);  // must be empty
-bool DeleteFile(const std::string& path);       // a file or a link, never a folder
+bool IsSymlink(const std::string& path);          // the link itself, not its target
+bool CreateDirectory(const std::string& path);    // one level
+bool CreateDirectories(const std::string& path);  // every missing level; true when it is a folder
+bool RemoveDirectory(const std::string& path);    // must be empty
+bool DeleteFile(const std::string& path);         // a file or a link, never a folder
 // Fails when the source is held open for writing, so that a file never moves away under the
 // code still writing it.
 bool RenameFile(const std::string& from, const std::string& to);
@@ -71,8 +76,25 @@ bool ListDirectory(const std::string& path, std::vector<DirEntry>& out);
 
 // Whole-file helpers.
 bool ReadWholeFile(const std::string& path, std::string& out);
-// Writes through a temporary file beside the target and renames it over; the old file
-// stays intact on failure.
+// Writes through a temporary file beside the target, renames it over and syncs the folder; the
+// old file stays intact on failure and no temporary file is left. Temporary files of writers
+// that died are removed first. A read-only target is refused.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// An exclusive lock across processes, held through a lock file (made when missing), for
+// read-modify-write cycles on shared files. Released by Release or the destructor.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    // Waits up to timeoutMs for the lock; false when it stays taken or the file cannot be made.
+    bool Acquire(const std::string& lockPath, int timeoutMs);
+    void Release();
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace platform

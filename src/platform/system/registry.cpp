@@ -12,6 +12,8 @@ namespace {
 constexpr char kMagic[8] = {'K', 'R', 'E', 'G', '0', '0', '0', '1'};
 constexpr uint32_t kMaxEntries = 65536;
 constexpr uint32_t kMaxField = 1u << 20;
+// How long a writer waits for another process's read-modify-write of the same store.
+constexpr int kLockWaitMs = 5000;
 
 void PutU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -50,20 +52,23 @@ std::string RegistryStore::Fold(const std::string& key, const std::string& name)
     return out;
 }
 
-bool RegistryStore::Load(Table& out) {
+RegistryStore::LoadResult RegistryStore::Load(Table& out) {
     out.clear();
     std::string data;
-    if (!FileExists(path_)) return true;
-    if (!ReadWholeFile(path_, data)) return false;
+    if (!FileExists(path_)) return LoadResult::Loaded;
+    if (!ReadWholeFile(path_, data)) {
+        DebugOutput("settings store " + path_ + ": could not be read\n");
+        return LoadResult::Unreadable;
+    }
     if (data.size() < sizeof kMagic + 4 || data.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0) {
         DebugOutput("settings store " + path_ + ": not a settings file, ignored\n");
-        return false;
+        return LoadResult::Damaged;
     }
     size_t pos = sizeof kMagic;
     uint32_t count = 0;
     if (!GetU32(data, pos, count) || count > kMaxEntries) {
         DebugOutput("settings store " + path_ + ": damaged, ignored\n");
-        return false;
+        return LoadResult::Damaged;
     }
     for (uint32_t i = 0; i < count; ++i) {
         std::string name;
@@ -71,9 +76,22 @@ bool RegistryStore::Load(Table& out) {
         if (!GetField(data, pos, name) || !GetU32(data, pos, v.type) || !GetField(data, pos, v.bytes)) {
             DebugOutput("settings store " + path_ + ": damaged, ignored\n");
             out.clear();
-            return false;
+            return LoadResult::Damaged;
         }
         out[name] = std::move(v);
+    }
+    return LoadResult::Loaded;
+}
+
+bool RegistryStore::LockForChange(FileLock& lock) {
+    const size_t slash = path_.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !CreateDirectories(path_.substr(0, slash))) {
+        DebugOutput("settings store " + path_ + ": its folder could not be made\n");
+        return false;
+    }
+    if (!lock.Acquire(path_ + ".lock", kLockWaitMs)) {
+        DebugOutput("settings store " + path_ + ": could not be locked\n");
+        return false;
     }
     return true;
 }
@@ -88,11 +106,6 @@ bool RegistryStore::Save(const Table& table) {
         PutU32(data, static_cast<uint32_t>(v.bytes.size()));
         data += v.bytes;
     }
-    const size_t slash = path_.find_last_of('/');
-    if (slash != std::string::npos) {
-        const std::string folder = path_.substr(0, slash);
-        if (!IsDirectory(folder)) CreateDirectory(folder);
-    }
     if (!WriteFileAtomically(path_, data)) {
         DebugOutput("settings store " + path_ + ": could not be written\n");
         return false;
@@ -103,7 +116,7 @@ bool RegistryStore::Save(const Table& table) {
 bool RegistryStore::Read(const std::string& key, const std::string& name, uint32_t& type,
                          std::string& bytes) {
     Table t;
-    Load(t);
+    if (Load(t) != LoadResult::Loaded) return false;
     auto it = t.find(Fold(key, name));
     if (it == t.end()) return false;
     type = it->second.type;
@@ -114,15 +127,21 @@ bool RegistryStore::Read(const std::string& key, const std::string& name, uint32
 bool RegistryStore::Write(const std::string& key, const std::string& name, uint32_t type,
                           const std::string& bytes) {
     if (bytes.size() > kMaxField || key.size() + name.size() + 1 > kMaxField) return false;
+    FileLock lock;
+    if (!LockForChange(lock)) return false;
     Table t;
-    Load(t);  // a damaged file is replaced by the new contents
+    // A damaged file is replaced by the new contents; one that cannot be read is kept, or every
+    // setting it holds would be lost.
+    if (Load(t) == LoadResult::Unreadable) return false;
     t[Fold(key, name)] = Value{type, bytes};
     return Save(t);
 }
 
 bool RegistryStore::Erase(const std::string& key, const std::string& name) {
+    FileLock lock;
+    if (!LockForChange(lock)) return false;
     Table t;
-    if (!Load(t)) return false;
+    if (Load(t) != LoadResult::Loaded) return false;
     if (t.erase(Fold(key, name)) == 0) return false;
     return Save(t);
 }

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "platform/system/file.h"
+
 namespace platform {
 
 // Value types of the settings store, with their usual numbers.
@@ -10,7 +12,8 @@ enum : uint32_t { REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
 
 // A small typed key/value store kept in one file in the per-user folder. Keys are paths such as
 // "SOFTWARE\Maker\Game"; key and value names compare without regard to letter case. Every change is
-// written at once, atomically, so a failure leaves the old file intact.
+// written at once, atomically, so a failure leaves the old file intact; writers in several
+// processes take turns through a lock file beside the store.
 class RegistryStore {
 public:
     // The store's file: <per-user folder>/kandrel/registry.dat unless a path is given.
@@ -32,7 +35,10 @@ private:
         std::string bytes;
     };
     using Table = std::map<std::string, Value>;  // "key\name" folded
-    bool Load(Table& out);
+    enum class LoadResult { Loaded, Damaged, Unreadable };
+    LoadResult Load(Table& out);
+    // Makes the store's folders and takes the lock that serialises writers across processes.
+    bool LockForChange(FileLock& lock);
     bool Save(const Table& table);
     static std::string Fold(const std::string& key, const std::string& name);
 

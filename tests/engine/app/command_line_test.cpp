@@ -90,6 +90,11 @@ TEST_F(CommandLineTest, NumberedDemoFiles) {
     EXPECT_TRUE(app.mPlaying);
     app.HandleCommandLineOption("-playnum", "2");
     EXPECT_EQ(app.mDemoFileName, prefix + "2.dmo");
+    // Values up to 1 play the newest, the lowest number included.
+    for (const char* newest : {"0", "-5", "-2147483648"}) {
+        app.HandleCommandLineOption("-playnum", newest);
+        EXPECT_EQ(app.mDemoFileName, prefix + "3.dmo") << newest;
+    }
     // -recnum 3 with files 1..3: file 1 goes and the new recording is 4.
     app.HandleCommandLineOption("-recnum", "3");
     EXPECT_EQ(app.mDemoFileName, prefix + "4.dmo");

@@ -97,6 +97,13 @@ TEST(SoundCachePathTest, RelativeNamesOnly) {
     EXPECT_EQ(DSoundManager::CachePathFor("abc"), "/data/cached\\abc.wav");
     for (const char* name : {"ab", "\\sounds\\x", "/sounds/x", "c:sounds", "../x/y", "sounds\\..\\..\\x"})
         EXPECT_EQ(DSoundManager::CachePathFor(name), "") << name;
+    // Sixteen folder levels and 255 bytes are the most a cached name has.
+    std::string deep = "s";
+    for (int i = 0; i < 16; ++i) deep = "d/" + deep;
+    EXPECT_NE(DSoundManager::CachePathFor(deep), "");
+    EXPECT_EQ(DSoundManager::CachePathFor("d/" + deep), "");
+    EXPECT_NE(DSoundManager::CachePathFor(std::string(255, 'n')), "");
+    EXPECT_EQ(DSoundManager::CachePathFor(std::string(256, 'n')), "");
 }
 
 TEST_F(SoundManagerTest, WavChunkTable) {
@@ -323,6 +330,12 @@ TEST_F(SoundManagerTest, AuFiles) {
     WriteFileBytes(dir_ + "/fx/beep.au", au(24, 4, 2, 1, "abcd"));
     EXPECT_TRUE(manager_->LoadSound(9, "fx/beep"));
     EXPECT_TRUE(platform::FileExists(dir_ + "/appdata/cached/fx/beep.wav"));
+
+    // A name deeper than any real one makes no cache folders.
+    std::string deep = "beep";
+    for (int i = 0; i < 300; ++i) deep = "d/" + deep;
+    EXPECT_FALSE(manager_->LoadSound(10, deep));
+    EXPECT_FALSE(platform::FileExists(dir_ + "/appdata/cached/d"));
 }
 
 class SoundCacheTest : public SoundManagerTest {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "loopback_server.h"
+#include "platform/system/clock.h"
 
 namespace {
 
@@ -87,6 +88,60 @@ TEST(HTTPTransfer, SilentServerIsAbortedQuickly) {
     EXPECT_EQ(t.GetResult(), HTTPTransfer::kAborted);
     t.Rearm();
     EXPECT_EQ(t.GetResult(), HTTPTransfer::kIdle);
+}
+
+// Time for the transfer's deadline, moved by the test; the worker thread reads it.
+class SteppedClock : public platform::ClockSource {
+public:
+    uint64_t NowNs() override { return now_.load(); }
+    void SleepMs(uint32_t ms) override { now_ += uint64_t{ms} * 1'000'000; }
+    std::atomic<uint64_t> now_{1'000'000'000};
+};
+
+TEST(HTTPTransfer, ASilentServerIsGivenUpAtTheDeadline) {
+    SteppedClock clock;
+    platform::SetClockSource(&clock);
+    LoopbackServer server("", true);
+    HTTPTransfer t;
+    t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    clock.SleepMs(HTTPTransfer::kDeadlineMs - 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(t.GetResult(), HTTPTransfer::kInProgress);
+    clock.SleepMs(1001);
+    const auto start = std::chrono::steady_clock::now();
+    while (t.IsActive() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(t.GetResult(), HTTPTransfer::kAborted);
+    platform::SetClockSource(nullptr);
+}
+
+// An answer beyond the size cap fails and keeps none of what came before the excess.
+TEST(HTTPTransfer, AnswersOverTheCapKeepNoContent) {
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n";
+    LoopbackServer server(head + "1000001\r\nxyz");
+    HTTPTransfer t;
+    t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(WaitForResult(t), HTTPTransfer::kBadStatus);
+    EXPECT_EQ(t.GetContent(), "");
+
+    // Without a length the body may run to the close, up to the cap.
+    std::string kept;
+    int resets = 0;
+    Plinth::HTTPResponseParser parser([&](const char* d, size_t n) { kept.append(d, n); },
+                                      [&] {
+                                          kept.clear();
+                                          ++resets;
+                                      });
+    EXPECT_EQ(parser.Feed("HTTP/1.1 200 OK\r\n\r\n", 19), Plinth::HTTPResponseParser::kMore);
+    const std::string piece(1 << 20, 'b');
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(parser.Feed(piece.data(), piece.size()), Plinth::HTTPResponseParser::kMore);
+    EXPECT_EQ(kept.size(), size_t{16} << 20);
+    EXPECT_EQ(parser.Feed("c", 1), Plinth::HTTPResponseParser::kBadStatus);
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(parser.Feed("more", 4), Plinth::HTTPResponseParser::kBadStatus);  // decided once
 }
 
 TEST(HTTPTransfer, TargetUrlIsSplitIntoSchemeHostPortAndPath) {

@@ -296,5 +296,36 @@ TEST(FontDataTest, DamagedDescriptionsFailCleanly) {
     }
 }
 
+// Each define may copy the ones before it many times: the copies are bounded in size and depth.
+TEST(FontDataTest, DefinesThatMultiplyOrNestWithoutEndAreRefused) {
+    std::string eightfold = "Define L0 (1 2 3 4 5 6 7 8);\n";
+    for (int i = 1; i <= 6; ++i) {
+        const std::string prev = "L" + std::to_string(i - 1);
+        eightfold += "Define L" + std::to_string(i) + " (" + prev;
+        for (int k = 1; k < 8; ++k) eightfold += " " + prev;
+        eightfold += ");\n";
+    }
+    std::string chain = "Define N0 1;\n";
+    for (int i = 1; i <= DescParser::kMaxListDepth + 4; ++i)
+        chain += "Define N" + std::to_string(i) + " (N" + std::to_string(i - 1) + ");\n";
+    struct Case {
+        std::string text;
+        int line;  // of the define that goes too far
+    } cases[] = {
+        {eightfold, 6},  // 8^6 values
+        {chain, DescParser::kMaxListDepth + 1},
+    };
+    for (const Case& c : cases) {
+        LoadedFont font = LoadText(c.text + "CreateLayer Late;");
+        EXPECT_FALSE(font.data->mLoaded);
+        EXPECT_NE(font.data->mErrorText.find(" on Line " + std::to_string(c.line) + ":"), std::string::npos)
+            << font.data->mErrorText;
+        EXPECT_EQ(font.data->mLayerNames.count("LATE"), 0u);
+    }
+    // Up to the limits, defines resolve in full.
+    LoadedFont within = LoadText(eightfold.substr(0, eightfold.find("Define L5")) + "CreateLayer Late;");
+    EXPECT_TRUE(within.data->mLoaded) << within.data->mErrorText;
+}
+
 }  // namespace
 }  // namespace Plinth

@@ -5,6 +5,7 @@
 #include "engine/graphics/BlendForms.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/VectorWidth.h"
 #include "engine/raster/SpanFillers.h"
 #include "engine/util/Matrix.h"
 #include "test_helpers.h"
@@ -496,47 +497,53 @@ Words Mixed(int w, int h, uint32_t seed) {
 
 }  // namespace
 
+// With the kernels' eight-pixel steps and with only their four-pixel ones.
 TEST(Blit, FastRowsMatchThePerPixelForms) {
     const int w = 41, h = 5;
     const Color tints[] = {Color::White, Color(255, 128, 64, 255), Color(200, 100, 255, 77)};
-    for (int mode : {0, 1})
-        for (const Color& tint : tints)
-            for (bool translucent : {true, false})
-                for (bool opaqueDst : {true, false}) {
-                    Words src = Mixed(w, h, 7);
-                    if (!translucent)
-                        for (auto& p : src) p = (p >> 24) < 128 ? p & 0xFFFFFF : p | 0xFF000000;
-                    Words dstWords = Mixed(w, h, 99);
-                    for (auto& p : dstWords) p |= opaqueDst ? 0xFF000000 : 0;
-                    MemoryImage s(nullptr), d(nullptr);
-                    Fill(s, w, h, src);
-                    Fill(d, w, h, dstWords);
-                    if (opaqueDst) d.SetAlphaFlags(false, false);
-                    d.Blit(&s, 0, 0, Rect(0, 0, w, h), tint, mode);
-                    const Blend::AdditiveTint at(tint);
-                    const bool tinted = tint != Color::White;
-                    for (size_t i = 0; i < src.size(); ++i) {
-                        const uint32_t p = src[i], a = p >> 24;
-                        uint32_t e = dstWords[i];
-                        if (mode == 1) {
-                            e = !tinted ? (translucent ? Blend::AddPixel<false, true>(p, e, at)
-                                                       : Blend::AddPixel<false, false>(p, e, at))
-                                        : (translucent ? Blend::AddPixel<true, true>(p, e, at)
-                                                       : Blend::AddPixel<true, false>(p, e, at));
-                        } else if (tinted) {
-                            Blend::TintedOver(p, tint, e);
-                        } else if (!opaqueDst) {
-                            if (a) e = Blend::OverWithAlpha(p, a, e);
-                        } else if (a == 255) {
-                            e = p;
-                        } else if (a) {
-                            e = Blend::OverOpaque(p, a, e);
+    struct WideAgain {
+        ~WideAgain() { UseWideVectors(true); }
+    } wideAgain;
+    for (bool wide : {true, false})
+        for (int mode : {0, 1})
+            for (const Color& tint : tints)
+                for (bool translucent : {true, false})
+                    for (bool opaqueDst : {true, false}) {
+                        Words src = Mixed(w, h, 7);
+                        if (!translucent)
+                            for (auto& p : src) p = (p >> 24) < 128 ? p & 0xFFFFFF : p | 0xFF000000;
+                        Words dstWords = Mixed(w, h, 99);
+                        for (auto& p : dstWords) p |= opaqueDst ? 0xFF000000 : 0;
+                        MemoryImage s(nullptr), d(nullptr);
+                        Fill(s, w, h, src);
+                        Fill(d, w, h, dstWords);
+                        if (opaqueDst) d.SetAlphaFlags(false, false);
+                        UseWideVectors(wide);
+                        d.Blit(&s, 0, 0, Rect(0, 0, w, h), tint, mode);
+                        const Blend::AdditiveTint at(tint);
+                        const bool tinted = tint != Color::White;
+                        for (size_t i = 0; i < src.size(); ++i) {
+                            const uint32_t p = src[i], a = p >> 24;
+                            uint32_t e = dstWords[i];
+                            if (mode == 1) {
+                                e = !tinted ? (translucent ? Blend::AddPixel<false, true>(p, e, at)
+                                                           : Blend::AddPixel<false, false>(p, e, at))
+                                            : (translucent ? Blend::AddPixel<true, true>(p, e, at)
+                                                           : Blend::AddPixel<true, false>(p, e, at));
+                            } else if (tinted) {
+                                Blend::TintedOver(p, tint, e);
+                            } else if (!opaqueDst) {
+                                if (a) e = Blend::OverWithAlpha(p, a, e);
+                            } else if (a == 255) {
+                                e = p;
+                            } else if (a) {
+                                e = Blend::OverOpaque(p, a, e);
+                            }
+                            ASSERT_EQ(d.GetPixels()[i], e)
+                                << "mode " << mode << " tint " << tint.mRed << " translucent " << translucent
+                                << " opaque " << opaqueDst << " wide " << wide << " pixel " << i;
                         }
-                        ASSERT_EQ(d.GetPixels()[i], e)
-                            << "mode " << mode << " tint " << tint.mRed << " translucent " << translucent
-                            << " opaque " << opaqueDst << " pixel " << i;
                     }
-                }
 }
 
 TEST(Blit, AdditiveAmountsFollowChangesToTheSource) {

@@ -78,6 +78,27 @@ TEST(Graphics, TranslationTruncatesTowardZero) {
     EXPECT_EQ(img.log, (Log{"FillRect (0,2,3,3) #0.0.0.255 0", "FillRect (0,2,2,3) #0.0.0.255 0"}));
 }
 
+// Pens far off the image, near either end of the int range, draw nothing and stay defined.
+TEST(Graphics, PensNearTheEndsOfTheIntRangeDrawNothing) {
+    RecordingImage img(40, 30);
+    Graphics g(&img);
+    struct Case {
+        int x, y;
+        float transX;
+    } cases[] = {{INT32_MAX - 60, 0, 0.0f},
+                 {INT32_MAX, INT32_MAX, 0.0f},
+                 {0, 0, 3e9f},
+                 {INT32_MIN, 0, -100.0f},
+                 {0, 0, -3e9f}};
+    for (const Case& c : cases) {
+        g.mTransX = c.transX;
+        g.FillRect(c.x, c.y, 10, 10);
+    }
+    EXPECT_EQ(img.log, Log(5, "FillRect (0,0,0,0) #0.0.0.255 0"));
+    EXPECT_EQ(Rect(INT32_MAX - 5, 0, 100, 10).Intersection(Rect(INT32_MAX - 10, 0, 8, 10)),
+              Rect(INT32_MAX - 5, 0, 3, 10));
+}
+
 TEST(Graphics, FillRectClipsAndSkipsClearColours) {
     RecordingImage img(40, 30);
     Graphics g(&img);

@@ -149,6 +149,25 @@ TEST_F(ResourceManagerTest, RecordsTakeDefaultsPrefixesAndAttributes) {
     EXPECT_EQ(manager.CountGroupResources(""), 6);
 }
 
+TEST_F(ResourceManagerTest, CelCountsAndDelaysFromTheManifestAreBounded) {
+    const std::string path = Manifest(
+        "<ResourceManifest><Resources id=\"G\">\n"
+        "<Image path=\"r.png\" rows=\"2147483647\" cols=\"16384\" anim=\"pingpong\"/>\n"
+        "<Image path=\"d.png\" cols=\"3\" anim=\"loop\" framedelay=\"2147483647\"/>\n"
+        "<Image path=\"p.png\" cols=\"3\" anim=\"once\" perframedelay=\"2147483647,2147483647,5\"/>\n"
+        "</Resources></ResourceManifest>");
+    ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
+    auto image = [&](const char* id) -> const ResourceManager::ImageRes& {
+        return static_cast<const ResourceManager::ImageRes&>(*manager.Images().at(id));
+    };
+    EXPECT_EQ(image("r").mRows, ResourceManager::kMaxCelsPerSide);
+    EXPECT_EQ(image("r").mCols, ResourceManager::kMaxCelsPerSide);
+    EXPECT_EQ(image("r").mAnimation.mFrameCount, 2 * ResourceManager::kMaxCelsPerSide - 2);
+    EXPECT_EQ(image("d").mAnimation.mTotalTime, INT32_MAX);
+    EXPECT_EQ(image("p").mAnimation.mTotalTime, INT32_MAX);
+    EXPECT_EQ(image("p").mAnimation.mPerFrameDelay, (std::vector<int>{INT32_MAX, INT32_MAX, 5}));
+}
+
 TEST_F(ResourceManagerTest, ParseIntListReadsAfterEveryComma) {
     EXPECT_EQ(ParseIntList(""), (std::vector<int>{0}));
     EXPECT_EQ(ParseIntList("4, 5,,x,-3"), (std::vector<int>{4, 5, 0, 0, -3}));

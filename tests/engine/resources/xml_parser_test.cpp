@@ -309,3 +309,35 @@ TEST(XMLParser, DamagedDocuments) {
 }
 
 }  // namespace
+
+TEST(XMLParser, NestingIsBoundedInLevelsAndPathBytes) {
+    auto nested = [](int levels, const std::string& name) {
+        std::string doc;
+        for (int i = 0; i < levels; ++i) doc += "<" + name + ">";
+        for (int i = 0; i < levels; ++i) doc += "</" + name + ">";
+        return doc;
+    };
+    struct Case {
+        std::string doc;
+        bool whole;
+    } cases[] = {
+        {nested(XMLParser::kMaxDepth, "a"), true},
+        {nested(XMLParser::kMaxDepth + 1, "a"), false},
+        {nested(200000, "a"), false},
+        {nested(4, std::string(1000, 'n')), true},
+        {nested(5, std::string(1000, 'n')), false},  // 5004 bytes of path
+    };
+    for (const Case& c : cases) {
+        XMLParser p;
+        ASSERT_TRUE(p.OpenFile(WriteDoc(c.doc)));
+        XMLToken t;
+        size_t tokens = 0;
+        while (p.ReadNext(t)) ++tokens;
+        EXPECT_EQ(p.HasFailed(), !c.whole) << c.doc.size();
+        if (c.whole) {
+            EXPECT_EQ(tokens, static_cast<size_t>(std::count(c.doc.begin(), c.doc.end(), '<')));
+        } else {
+            EXPECT_EQ(p.ErrorText(), "Elements Nested Too Deeply");
+        }
+    }
+}

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "platform/dsound/audio_device.h"
+#include "platform/dsound/wave_file.h"
 #include "platform/music/bass.h"
 #include "platform/music/decoders.h"
 #include "platform/music/fmod.h"
 #include "platform/music/library.h"
+#include "platform/music/music_tracks.h"
 #include "support/audio_fixtures.h"
 #include "support/test_env.h"
 
@@ -246,6 +248,23 @@ TEST_F(MusicTest, Mp3DecoderOpensFramesAndReadsThemOut) {
     for (long got; (got = decoder->Read(pcm.data(), 16384)) > 0;) total += got;
     EXPECT_GT(total / 4, 1152 * 10);
     EXPECT_EQ(OpenMp3Decoder(DataDir() + "/audio/README.md"), nullptr);
+}
+
+// A stream's rate sets how much is decoded per rendered frame: rates beyond what sound effects
+// accept are refused when the track opens.
+TEST_F(MusicTest, StreamsRefuseSampleRatesOutsideTheEffectsRange) {
+    const std::string dir = MakeTempDir("rates");
+    const int16_t samples[4] = {1, 2, 3, 4};
+    struct Case {
+        uint32_t rate;
+        bool opens;
+    } cases[] = {{8000, true},        {100000, true}, {100, true},         {100001, false},
+                 {1400000000, false}, {99, false},    {0xFFFFFFFFu, false}};
+    for (const Case& c : cases) {
+        const std::string path = dir + "/r" + std::to_string(c.rate) + ".wav";
+        WriteFileBytes(path, WavFileBytes(1, c.rate, 16, "", samples, sizeof samples));
+        EXPECT_EQ(StreamTrack::Open(path) != nullptr, c.opens) << c.rate;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// A test seam: system-call failures injected into the file layer as a failing disk, a full one
+// or an exhausted process would give them. An armed fault matches one path (as NativePath gives
+// it) and fires the given number of times; nothing is armed in the program.
+#include <string>
+
+namespace platform {
+
+enum class FileFault { Open, Read, Write, Size, Sync, Lock };
+
+void InjectFileFault(FileFault where, const std::string& path, int error, int count = 1);
+void ClearFileFaults();
+// The file layer's check: the error number to fail with, or 0.
+int TakeFileFault(FileFault where, const std::string& nativePath);
+
+}  // namespace platform

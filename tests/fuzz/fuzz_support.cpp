@@ -1,0 +1,49 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "fuzz/fuzz_target.h"
+
+namespace kandrel::fuzz {
+
+namespace {
+
+std::vector<FuzzTarget>& Registry() {
+    static std::vector<FuzzTarget> targets;
+    return targets;
+}
+
+}  // namespace
+
+bool RegisterTarget(const char* name, FuzzFunction function) {
+    Registry().push_back({name, function});
+    return true;
+}
+
+const std::vector<FuzzTarget>& Targets() { return Registry(); }
+
+std::string ScratchFolder() {
+    // Under the test program the per-process TMPDIR is fresh; the fuzzer names its own.
+    static const std::string folder = [] {
+        namespace fs = std::filesystem;
+        fs::path made = fs::temp_directory_path() / "kandrel_fuzz_XXXXXX";
+        std::string pattern = made.string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchFolder(), ignored);
+        });
+        return pattern;
+    }();
+    return folder;
+}
+
+std::string WriteInputFile(const uint8_t* data, size_t size, const std::string& extension) {
+    const std::string path = ScratchFolder() + "/input" + extension;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) std::abort();
+    return path;
+}
+
+}  // namespace kandrel::fuzz

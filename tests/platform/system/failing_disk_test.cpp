@@ -1,0 +1,188 @@
+// The settings store and the atomic writer on a failing machine: injected system-call failures,
+// a missing folder chain, a file-size limit, killed writers and two processes writing at once.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/system/file.h"
+#include "platform/system/file_faults.h"
+#include "platform/system/registry.h"
+#include "support/test_env.h"
+
+namespace {
+
+using platform::FileFault;
+using platform::RegistryStore;
+
+const char kKey[] = "SOFTWARE\\Maker\\Game";
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<platform::DirEntry> entries;
+    platform::ListDirectory(dir, entries);
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs body in a child process and answers its exit status (-signal when a signal ended it).
+template <typename Body>
+int InChild(Body body) {
+    const pid_t child = ::fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+class FailingDisk : public ::testing::Test {
+protected:
+    void TearDown() override { platform::ClearFileFaults(); }
+};
+
+TEST_F(FailingDisk, AStoreWriteThatCannotReadItsFileFailsAndKeepsIt) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/registry.dat";
+    RegistryStore store(path);
+    ASSERT_TRUE(store.WriteDword(kKey, "Level", 7));
+    ASSERT_TRUE(store.WriteString(kKey, "Name", "Ana"));
+    const std::string before = kandrel::test::ReadFileBytes(path);
+    struct Case {
+        FileFault where;
+        int error;
+    } cases[] = {
+        {FileFault::Open, EMFILE}, {FileFault::Open, EACCES}, {FileFault::Read, EIO}, {FileFault::Size, EIO}};
+    for (const Case& c : cases) {
+        platform::InjectFileFault(c.where, path, c.error);
+        EXPECT_FALSE(store.WriteDword(kKey, "Score", 99)) << int(c.where);
+        EXPECT_EQ(kandrel::test::ReadFileBytes(path), before) << int(c.where);
+        platform::InjectFileFault(c.where, path, c.error);
+        EXPECT_FALSE(store.Erase(kKey, "Level")) << int(c.where);
+    }
+    uint32_t level = 0;
+    EXPECT_TRUE(store.ReadDword(kKey, "Level", level));
+    EXPECT_EQ(level, 7u);
+    // Once the disk answers again, writing goes on with everything kept.
+    ASSERT_TRUE(store.WriteDword(kKey, "Score", 99));
+    std::string name;
+    EXPECT_TRUE(store.ReadString(kKey, "Name", name));
+    EXPECT_EQ(name, "Ana");
+}
+
+TEST_F(FailingDisk, TheStoreMakesEveryMissingFolder) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/home/.config/kandrel/registry.dat";
+    ASSERT_TRUE(RegistryStore(path).WriteDword(kKey, "Level", 3));
+    uint32_t level = 0;
+    EXPECT_TRUE(RegistryStore(path).ReadDword(kKey, "Level", level));
+    EXPECT_EQ(level, 3u);
+    EXPECT_TRUE(platform::CreateDirectories(dir + "/home/.config"));  // already there
+    kandrel::test::WriteFileBytes(dir + "/plain", "x");
+    EXPECT_FALSE(platform::CreateDirectories(dir + "/plain/below"));
+}
+
+TEST_F(FailingDisk, TwoProcessesWritingTheStoreLoseNothing) {
+    const std::string path = kandrel::test::MakeTempDir() + "/registry.dat";
+    constexpr int kPerWriter = 150;
+    auto writer = [&](const char* prefix) {
+        return [=] {
+            RegistryStore store(path);
+            for (int i = 0; i < kPerWriter; ++i)
+                if (!store.WriteDword(kKey, prefix + std::to_string(i), static_cast<uint32_t>(i))) return 1;
+            return 0;
+        };
+    };
+    const pid_t first = ::fork();
+    if (first == 0) _exit(writer("a")());
+    const int second = InChild(writer("b"));
+    int status = 0;
+    waitpid(first, &status, 0);
+    ASSERT_EQ(second, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    RegistryStore store(path);
+    int found = 0;
+    for (const char* prefix : {"a", "b"}) {
+        for (int i = 0; i < kPerWriter; ++i) {
+            uint32_t v = 0;
+            if (store.ReadDword(kKey, prefix + std::to_string(i), v) && v == static_cast<uint32_t>(i))
+                ++found;
+        }
+    }
+    EXPECT_EQ(found, 2 * kPerWriter);
+}
+
+TEST_F(FailingDisk, FailedAtomicWritesLeaveTheOldFileAndNoTemporary) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/save.dat";
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "old"));
+    const std::vector<std::string> alone{"save.dat"};
+    // The temporary file's name is not known in advance: faults on the folder's next file are
+    // armed through the writer's own open of it, so these go through the file layer by name.
+    for (FileFault where : {FileFault::Lock, FileFault::Write, FileFault::Sync}) {
+        const int status = InChild([&] {
+            // Every temporary name this process could pick for its first write.
+            for (int serial = 0; serial < 8; ++serial)
+                platform::InjectFileFault(
+                    where, path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial), ENOSPC,
+                    100);
+            return platform::WriteFileAtomically(path, "new") ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << int(where);
+        EXPECT_EQ(kandrel::test::ReadFileBytes(path), "old") << int(where);
+        EXPECT_EQ(Names(dir), alone) << int(where);
+    }
+}
+
+TEST_F(FailingDisk, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/save.dat";
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "old"));
+    const int status = InChild([&] {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return platform::WriteFileAtomically(path, std::string(100000, 'x')) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(kandrel::test::ReadFileBytes(path), "old");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"save.dat"});
+}
+
+TEST_F(FailingDisk, TemporariesOfDeadWritersAreSweptAndLiveOnesKept) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/save.dat";
+    // A writer killed between creating its temporary file and the rename.
+    const pid_t dead = ::fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string live = "save.dat.tmp" + std::to_string(getppid());
+    for (const std::string& name :
+         {"save.dat.tmp" + std::to_string(dead), "save.dat.tmp" + std::to_string(dead) + ".3", live,
+          std::string("save.dat.tmpx"), std::string("other.dat.tmp1")})
+        kandrel::test::WriteFileBytes(dir + "/" + name, "partial");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "new"));
+    std::vector<std::string> expected{"other.dat.tmp1", "save.dat", live, "save.dat.tmpx"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir), expected);
+}
+
+TEST_F(FailingDisk, AReadOnlyTargetIsRefused) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/save.dat";
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "kept"));
+    ASSERT_TRUE(platform::SetReadOnly(path, true));
+    EXPECT_FALSE(platform::WriteFileAtomically(path, "new"));
+    EXPECT_EQ(kandrel::test::ReadFileBytes(path), "kept");
+    ASSERT_TRUE(platform::SetReadOnly(path, false));
+    EXPECT_TRUE(platform::WriteFileAtomically(path, "new"));
+    EXPECT_FALSE(platform::WriteFileAtomically(dir, "a folder"));
+}
+
+}  // namespace
