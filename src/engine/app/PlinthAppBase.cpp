@@ -65,7 +65,7 @@ PlinthAppBase::PlinthAppBase() {
          "it?"},
     };
     mDemoFileName = mDemoFilePrefix + ".dmo";
-    mWidgetManager.reset(new WidgetManager(this));
+    mWidgetManager = new WidgetManager(this);
     // Widgets of this tree reach this application even when another one is current.
     mWidgetManager->mHost = this;
     mDialogs = std::make_unique<AppDialogs>(this);
@@ -112,7 +112,8 @@ PlinthAppBase::~PlinthAppBase() {
         platform::DestroyAppWindow(mInvisibleWindow);
         mInvisibleWindow = 0;
     }
-    mWidgetManager.reset();
+    delete mWidgetManager;
+    mWidgetManager = nullptr;
     delete mResourceManager;
     mResourceManager = nullptr;
     DeleteSharedImages();

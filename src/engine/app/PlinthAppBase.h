@@ -290,7 +290,7 @@ public:
     // Resource host.
     SoundManager* GetSoundTarget() override;
 
-    WidgetManager* GetWidgetManager() override { return mWidgetManager.get(); }
+    WidgetManager* GetWidgetManager() override { return mWidgetManager; }
     ResourceManager* GetResourceManager() const { return mResourceManager; }
     DDInterface* GetDisplay() const { return mDDInterface.get(); }
     DSoundManager* GetSoundManager() const { return mSoundManager; }
@@ -388,7 +388,7 @@ public:
     bool mSingleInstanceGuard = true;
     uint32_t mNotifyMessage = 0;
     uint8_t mSaturationTable[512];
-    std::unique_ptr<WidgetManager> mWidgetManager;
+    WidgetManager* mWidgetManager = nullptr;
     std::unique_ptr<AppDialogs> mDialogs;
     uint32_t mMainThreadId = 0;
     bool mHidden = false;
