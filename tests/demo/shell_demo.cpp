@@ -110,7 +110,8 @@ private:
 class DemoApp : public Plinth::PlinthAppBase {
 public:
     DemoApp() {
-        mWidgetManager.reset(new EchoWidgets(this));
+        delete mWidgetManager;
+        mWidgetManager = new EchoWidgets(this);
         mTitle = "Shell demo";
         mProductName = "ShellDemo";
     }
@@ -118,7 +119,8 @@ public:
     void HandleCommandLineOption(const std::string& name, const std::string& value) override {
         if (name == "-scene") {
             ball_ = MakeBall(this);
-            mWidgetManager.reset(new SceneWidgets(this, ball_.get()));
+            delete mWidgetManager;
+            mWidgetManager = new SceneWidgets(this, ball_.get());
         } else if (name == "-3d") {
             use3D_ = value == "1";
         } else {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/graphics/SharedImage.h"
-#include "engine/widgets/EditWidget.h"
+#include "engine/widgets/Slider.h"
 
 namespace zelvo::plinth {
 

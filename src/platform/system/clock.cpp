@@ -34,7 +34,7 @@ ClockSource& Source() {
 }
 }  // namespace
 
-uint64_t VirtualClock::NowNs() { return now_; }
+uint64_t VirtualClock::NowNs() { return now_.load(); }
 void VirtualClock::SleepMs(uint32_t ms) { now_ += static_cast<uint64_t>(ms) * 1'000'000ull; }
 void VirtualClock::AdvanceMs(uint32_t ms) { SleepMs(ms); }
 

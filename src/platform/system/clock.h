@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -21,7 +22,8 @@ public:
     void AdvanceMs(uint32_t ms);
 
 private:
-    uint64_t now_;
+    // Other threads (the cursor thread) read the time while the test advances it.
+    std::atomic<uint64_t> now_;
 };
 
 // Installs a clock (nullptr restores the real one). Not owned.

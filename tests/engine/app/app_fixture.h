@@ -119,9 +119,9 @@ private:
 class TestApp : public Plinth::PlinthAppBase {
 public:
     TestApp() {
-        mWidgetManager.reset();
+        delete mWidgetManager;
         fake = new FakeWidgetManager(this, &widgetManagerAlive);
-        mWidgetManager.reset(fake);
+        mWidgetManager = fake;
         mProductName = "KandrelTest";
         mCommandLineRead = true;
         mSoundOff = true;  // the silent sound manager and music interface

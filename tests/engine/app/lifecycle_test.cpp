@@ -197,7 +197,8 @@ struct SlowLoader : Plinth::PlinthAppBase {
     static bool sAlive;
     static std::atomic<bool> sEntered;
     SlowLoader() {
-        mWidgetManager.reset(new FakeWidgetManager(this, &sAlive));
+        delete mWidgetManager;
+        mWidgetManager = new FakeWidgetManager(this, &sAlive);
         mCommandLineRead = true;
         mProductName = "SlowLoader";
     }

@@ -43,7 +43,8 @@ private:
 class SceneApp : public PlinthAppBase {
 public:
     SceneApp(MemoryImage* sprite, bool use3D) : use3D_(use3D) {
-        mWidgetManager.reset(new SceneWidgets(this, sprite));
+        delete mWidgetManager;
+        mWidgetManager = new SceneWidgets(this, sprite);
         mProductName = "KandrelTest";
         mCommandLineRead = true;
         mWidth = kWidth;
