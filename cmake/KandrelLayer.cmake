@@ -33,9 +33,11 @@ function(kandrel_layer target)
   endif()
 endfunction()
 
-# One test program per layer, from every test source below the given folders.
+# One test program per layer, from every test source below the given folders. Every test source
+# includes GoogleTest, so it is compiled once per program as a precompiled header, with the
+# program's own heavy fixtures (PCH) beside it.
 function(kandrel_tests target)
-  cmake_parse_arguments(T "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DIRS;EXCLUDE;DEPS;PCH" ${ARGN})
   set(found "")
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -50,6 +52,13 @@ function(kandrel_tests target)
   add_executable(${target} ${found})
   target_link_libraries(${target} PRIVATE ${T_DEPS} kandrel_test_support)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(KANDREL_PCH)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${T_PCH})
+  endif()
+  # GCC 12 takes some std::string concatenations inlined into test bodies for out-of-bounds copies.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -21,8 +21,9 @@ else
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
 
-# CI builds with warnings as errors; developers keep building without.
-if [ "${CI:-}" = "true" ]; then
+# CI's plain build treats warnings as errors; developers keep building without. The sanitizer
+# builds compile the same sources at another optimisation level, where GCC's flow warnings differ.
+if [ "${CI:-}" = "true" ] && [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
   flags+=(-DKANDREL_WERROR=ON)
 else
   flags+=(-DKANDREL_WERROR=OFF)

@@ -45,11 +45,12 @@ void PlinthAppBase::RunApplication() {
     DebugOutput(FormatText("Seconds       = %g\r\n", elapsed * 0.001));
     DebugOutput(FormatText("Sleep Count   = %d\r\n", mSleepCount));
     DebugOutput(FormatText("Update Count  = %d\r\n", mUpdateCount));
-    DebugOutput(FormatText("Draw Count    = %d\r\n", mDrawCount));
+    DebugOutput(FormatText("Draw Count    = %d\r\n", mDrawCount.load()));
     DebugOutput(FormatText("Draw Time     = %d\r\n", mDrawTime));
     DebugOutput(FormatText("Screen Blt    = %d\r\n", mPresentTime));
     if (mDrawTime + mPresentTime > 0)
-        DebugOutput(FormatText("Avg FPS       = %d\r\n", mDrawCount * 1000 / (mDrawTime + mPresentTime)));
+        DebugOutput(
+            FormatText("Avg FPS       = %d\r\n", mDrawCount.load() * 1000 / (mDrawTime + mPresentTime)));
     OnBeforeExit();
     SaveSettings();
 }
@@ -256,7 +257,8 @@ bool PlinthAppBase::PaintDirtyWidgets() {
             PlaceOverlays();
             if (mWaitForVSync && mWindowIsWindowed && mDDInterface) {
                 const uint32_t since = TickCount() - mLastPresentTime;
-                const uint32_t per = static_cast<uint32_t>(std::max(mDDInterface->mMillisPerRefresh, 0));
+                const uint32_t per =
+                    static_cast<uint32_t>(std::max(mDDInterface->mMillisPerRefresh.load(), 0));
                 if (since < per) SleepMs(per - since);
             }
             mLastPresentTime = TickCount();

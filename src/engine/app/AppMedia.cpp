@@ -35,8 +35,10 @@ MusicInterface* PlinthAppBase::MakeMusicPlayer(platform::WindowHandle) {
 }
 
 void PlinthAppBase::DeleteAudio() {
-    mMusicInterface.reset();
-    mSoundManager.reset();
+    delete mMusicInterface;
+    mMusicInterface = nullptr;
+    delete mSoundManager;
+    mSoundManager = nullptr;
 }
 
 void PlinthAppBase::HaltMusic() {

@@ -36,7 +36,7 @@ public:
 
 PlinthAppBase* PlinthAppBase::Current() { return g_current.load(); }
 
-SoundManager* PlinthAppBase::GetSoundTarget() { return mSoundManager.get(); }
+SoundManager* PlinthAppBase::GetSoundTarget() { return mSoundManager; }
 PlinthAppBase* PlinthAppBase::CrashReportApp() { return g_crashApp.load(); }
 
 PlinthAppBase::PlinthAppBase() {
@@ -69,7 +69,7 @@ PlinthAppBase::PlinthAppBase() {
     // Widgets of this tree reach this application even when another one is current.
     mWidgetManager->mHost = this;
     mDialogs = std::make_unique<AppDialogs>(this);
-    mResourceManager.reset(new ResourceManager(this));
+    mResourceManager = new ResourceManager(this);
     g_crashApp.store(this);
 }
 
@@ -113,7 +113,8 @@ PlinthAppBase::~PlinthAppBase() {
         mInvisibleWindow = 0;
     }
     mWidgetManager.reset();
-    mResourceManager.reset();
+    delete mResourceManager;
+    mResourceManager = nullptr;
     DeleteSharedImages();
     ReleaseOverlays();
     mDDInterface.reset();
@@ -267,9 +268,9 @@ void PlinthAppBase::InitializeApplication() {
     // Decoded sounds are cached in the game's own shared folder, once the program has named it.
     const std::string& sharedFolder = GetSharedAppDataFolder();
     if (!sharedFolder.empty()) DSoundManager::SetAppDataFolder(WithTrailingSlash(sharedFolder, true));
-    if (!mSoundManager) mSoundManager.reset(NewSoundManager());
+    if (!mSoundManager) mSoundManager = NewSoundManager();
     ChangeEffectsVolume(mEffectsVolume);
-    mMusicInterface.reset(MakeMusicPlayer(mInvisibleWindow));
+    mMusicInterface = MakeMusicPlayer(mInvisibleWindow);
     ChangeMusicVolume(mMusicVolume);
 
     if (mScreenSaverMode) {

@@ -291,10 +291,10 @@ public:
     SoundManager* GetSoundTarget() override;
 
     WidgetManager* GetWidgetManager() override { return mWidgetManager.get(); }
-    ResourceManager* GetResourceManager() const { return mResourceManager.get(); }
+    ResourceManager* GetResourceManager() const { return mResourceManager; }
     DDInterface* GetDisplay() const { return mDDInterface.get(); }
-    DSoundManager* GetSoundManager() const { return mSoundManager.get(); }
-    MusicInterface* GetMusicInterface() const { return mMusicInterface.get(); }
+    DSoundManager* GetSoundManager() const { return mSoundManager; }
+    MusicInterface* GetMusicInterface() const { return mMusicInterface; }
 
     static constexpr int kCursorCount = 13;
     static constexpr uint32_t kFrameTimerId = 100;
@@ -408,7 +408,7 @@ public:
     bool mSystemPopupOpen = false;
     std::unique_ptr<DDInterface> mDDInterface;
     bool mDrawInVideoMemory = false;
-    std::unique_ptr<MusicInterface> mMusicInterface;
+    MusicInterface* mMusicInterface = nullptr;
     bool mSettingsLoaded = false;
     std::string mProductVersion;
     Image* mCursorImages[kCursorCount] = {};
@@ -430,13 +430,14 @@ public:
     double mTimeOwed = 0;
     uint32_t mLastSample = 0;
     int mSleepCount = 0;
-    int mDrawCount = 0;
+    // The cursor thread reads these two.
+    std::atomic<int> mDrawCount{0};
     int mUpdateCount = 0;
     int mStepState = 0;
     int mStepDepth = 0;
     double mSpeed = 1.0;
     int mStepMode = 0;
-    uint32_t mNextDrawTime = 0;
+    std::atomic<uint32_t> mNextDrawTime{0};
     uint32_t mLastPresentTime = 0;
 
     // Demo playback controls (driven by the demo player).
@@ -446,7 +447,7 @@ public:
     bool mDemoSingleStep = false;
 
     int mCursorNumber = 0;
-    std::unique_ptr<DSoundManager> mSoundManager;
+    DSoundManager* mSoundManager = nullptr;
     platform::CursorHandle mHandCursor = 0;
     platform::CursorHandle mOpenHandCursor = 0;
     bool mMouseInWindow = false;
@@ -500,7 +501,7 @@ public:
     int m3DTestMinMemory = 6;
     int m3DTestRecommendedMemory = 14;
     std::map<std::string, std::string> mStringProperties;
-    std::unique_ptr<ResourceManager> mResourceManager;
+    ResourceManager* mResourceManager = nullptr;
 
     // Process-wide state of the loop.
     bool mPresentationLost = false;

@@ -99,7 +99,7 @@ public:
     int mHeight = 0;
     int mAppBitsPerPixel = 0;
     int mRefreshRate = 60;
-    int mMillisPerRefresh = 16;
+    std::atomic<int> mMillisPerRefresh{16};  // the cursor thread reads it
     std::vector<int> mRedClamp, mGreenClamp, mBlueClamp;
     std::vector<int> mRedScale, mGreenScale, mBlueScale;
     bool mInitialized = false;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/widgets/ButtonWidget.h"
+#include "engine/widgets/DialogButton.h"
 #include "engine/widgets/Widget.h"
 
 namespace Plinth {

@@ -6,8 +6,21 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/widgets/WidgetHost.h"
 #include "engine/widgets/WidgetManager.h"
+#include "platform/window/messages.h"
 
 namespace Plinth {
+
+using namespace platform;
+
+namespace {
+
+// The control characters of Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+Z.
+constexpr char kCharCopy = 3;
+constexpr char kCharCut = 24;
+constexpr char kCharPaste = 22;
+constexpr char kCharUndo = 26;
+
+}  // namespace
 
 EditWidget::EditWidget(int id, EditListener* listener) : mId(id), mListener(listener) {
     static const int kColors[5][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
@@ -106,7 +119,7 @@ void EditWidget::Tick() {
 
 void EditWidget::OnKeyPressed(int key) {
     // The letters reach the field only as characters.
-    if ((key < 65 || key >= 90) && (!mListener || mListener->AllowKey(mId, key))) ProcessKey(key, 0);
+    if ((key < 'A' || key >= 'Z') && (!mListener || mListener->AllowKey(mId, key))) ProcessKey(key, 0);
     Widget::OnKeyPressed(key);
 }
 
@@ -125,138 +138,155 @@ void EditWidget::InsertAt(int pos, const std::string& s) {
 }
 
 void EditWidget::ProcessKey(int key, char c) {
-    if (key == 16 || key == 17) return;
-    bool shift = mManager && mManager->IsKeyDown(16);
-    bool ctrl = mManager && mManager->IsKeyDown(17);
-    bool clearSelection = !shift;
-    bool changed = false;
-    if (shift && mAnchor == -1) mAnchor = mCaret;
-    const std::string oldText = mText;
-    const int oldCaret = mCaret;
-    const int oldAnchor = mAnchor;
-    const int len = int(mText.size());
+    if (key == VK_SHIFT || key == VK_CONTROL) return;
+    KeyStep step;
+    step.shift = mManager && mManager->IsKeyDown(VK_SHIFT);
+    step.ctrl = mManager && mManager->IsKeyDown(VK_CONTROL);
+    step.clearSelection = !step.shift;
+    if (step.shift && mAnchor == -1) mAnchor = mCaret;
+    step.oldText = mText;
+    step.oldCaret = mCaret;
+    step.oldAnchor = mAnchor;
     EnsureFont();
-    WidgetHost* host = GetHost();
 
-    if (c == 3 || c == 24) {
-        if (HasSelection()) {
-            int a = std::min(mAnchor, mCaret), b = std::max(mAnchor, mCaret);
-            if (host) host->SetClipboardText(GetDisplayText().substr(size_t(a), size_t(b - a)));
-            if (c == 3)
-                clearSelection = false;
-            else
-                DeleteSelection(&changed);
-        }
-    } else if (c == 22) {
-        std::string clip = host ? host->GetClipboardText() : std::string();
-        if (!clip.empty()) {
-            std::string keep;
-            for (char ch : clip) {
-                if (ch == '\r' || ch == '\n') break;
-                if (mFont && mFont->GlyphWidth(ch) == 0) continue;
-                if (mListener && !mListener->AllowChar(mId, ch)) continue;
-                keep += ch;
-            }
-            if (HasSelection()) {
-                bool ignored;
-                DeleteSelection(&ignored);
-            }
-            mAnchor = -1;
-            InsertAt(mCaret, keep);
-            mCaret += int(keep.size());
-            changed = true;
-        }
-    } else if (c == 26) {
-        std::swap(mText, mUndoText);
-        std::swap(mCaret, mUndoCaret);
-        std::swap(mAnchor, mUndoAnchor);
-        mLastEditPos = kNoEditRun;
-        clearSelection = false;
+    if (c == kCharCopy || c == kCharCut) {
+        CopySelection(c == kCharCut, step);
+    } else if (c == kCharPaste) {
+        Paste(step);
+    } else if (c == kCharUndo) {
+        Undo(step);
+    } else if (key == VK_BACK || key == VK_DELETE) {
+        DeleteAtCaret(key == VK_BACK, step);
+    } else if (key == VK_RETURN) {
+        if (mListener) mListener->OnTextCommitted(mId, mText);
+    } else if (key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_RIGHT) {
+        MoveCaret(key, step);
     } else {
-        switch (key) {
-            case 8:
-                if (len == 0) break;
-                if (HasSelection()) {
-                    DeleteSelection(&changed);
-                    break;
-                }
-                if (mCaret > 0) mText.erase(size_t(mCaret - 1), 1);
+        TypeCharacter(c, step);
+    }
+    FinishKey(step);
+    if (key != VK_TAB || !mManager) return;
+    Widget* target = mManager->IsKeyDown(VK_SHIFT) ? mTabPrev : mTabNext;
+    if (target) mManager->MoveFocusTo(target);
+}
+
+void EditWidget::CopySelection(bool cut, KeyStep& step) {
+    if (!HasSelection()) return;
+    const int a = std::min(mAnchor, mCaret), b = std::max(mAnchor, mCaret);
+    if (WidgetHost* host = GetHost())
+        host->SetClipboardText(GetDisplayText().substr(size_t(a), size_t(b - a)));
+    if (cut)
+        DeleteSelection(&step.changed);
+    else
+        step.clearSelection = false;
+}
+
+void EditWidget::Paste(KeyStep& step) {
+    WidgetHost* host = GetHost();
+    const std::string clip = host ? host->GetClipboardText() : std::string();
+    if (clip.empty()) return;
+    // The first line only, and only characters the font can draw and the listener allows.
+    std::string keep;
+    for (char ch : clip) {
+        if (ch == '\r' || ch == '\n') break;
+        if (mFont && mFont->GlyphWidth(ch) == 0) continue;
+        if (mListener && !mListener->AllowChar(mId, ch)) continue;
+        keep += ch;
+    }
+    if (HasSelection()) {
+        bool ignored;
+        DeleteSelection(&ignored);
+    }
+    mAnchor = -1;
+    InsertAt(mCaret, keep);
+    mCaret += int(keep.size());
+    step.changed = true;
+}
+
+void EditWidget::Undo(KeyStep& step) {
+    std::swap(mText, mUndoText);
+    std::swap(mCaret, mUndoCaret);
+    std::swap(mAnchor, mUndoAnchor);
+    mLastEditPos = kNoEditRun;
+    step.clearSelection = false;
+}
+
+void EditWidget::DeleteAtCaret(bool backwards, KeyStep& step) {
+    const int len = int(mText.size());
+    if (len == 0) return;
+    if (HasSelection()) {
+        DeleteSelection(&step.changed);
+        return;
+    }
+    const int caret = mCaret;
+    if (backwards) {
+        if (caret > 0) mText.erase(size_t(caret - 1), 1);
+        mCaret -= 1;
+        mAnchor = -1;
+        // Deleting on from where the last deletion left off continues one undo step.
+        step.changed = caret != mLastEditPos + 1;
+        mLastEditPos = caret - 2;
+    } else if (caret < len) {
+        mText.erase(size_t(caret), 1);
+        step.changed = caret != mLastEditPos;
+        mLastEditPos = caret;
+    }
+}
+
+void EditWidget::MoveCaret(int key, const KeyStep& step) {
+    const int len = int(mText.size());
+    switch (key) {
+        case VK_END: mCaret = len; break;
+        case VK_HOME: mCaret = 0; break;
+        case VK_LEFT:
+            if (step.ctrl) {
+                while (mCaret > 0 && !IsWordChar(mText[size_t(mCaret - 1)])) --mCaret;
+                while (mCaret > 0 && IsWordChar(mText[size_t(mCaret - 1)])) --mCaret;
+            } else if (!step.shift && HasSelection()) {
+                mCaret = std::min(mAnchor, mCaret);
+            } else {
                 mCaret -= 1;
-                mAnchor = -1;
-                changed = oldCaret != mLastEditPos + 1;
-                mLastEditPos = oldCaret - 2;
-                break;
-            case 46:
-                if (len == 0) break;
-                if (HasSelection()) {
-                    DeleteSelection(&changed);
-                    break;
-                }
-                if (mCaret < len) {
-                    mText.erase(size_t(mCaret), 1);
-                    changed = mCaret != mLastEditPos;
-                    mLastEditPos = mCaret;
-                }
-                break;
-            case 13:
-                if (mListener) mListener->OnTextCommitted(mId, mText);
-                break;
-            case 35:
-                mCaret = len;
-                mLastEditPos = kNoEditRun;
-                break;
-            case 36:
-                mCaret = 0;
-                mLastEditPos = kNoEditRun;
-                break;
-            case 37:
-                if (ctrl) {
-                    while (mCaret > 0 && !IsWordChar(mText[size_t(mCaret - 1)])) --mCaret;
-                    while (mCaret > 0 && IsWordChar(mText[size_t(mCaret - 1)])) --mCaret;
-                } else if (!shift && HasSelection()) {
-                    mCaret = std::min(mAnchor, mCaret);
-                } else {
-                    mCaret -= 1;
-                }
-                mLastEditPos = kNoEditRun;
-                break;
-            case 39: {
-                bool selection = HasSelection();
-                if (ctrl) {
-                    while (mCaret < len - 1 && IsWordChar(mText[size_t(mCaret)])) ++mCaret;
-                    while (mCaret < len - 1 && !IsWordChar(mText[size_t(mCaret)])) ++mCaret;
-                }
-                if (shift || !selection)
-                    mCaret += 1;
-                else
-                    mCaret = std::max(mAnchor, mCaret);
-                mLastEditPos = kNoEditRun;
-                break;
             }
-            default: {
-                unsigned char u = static_cast<unsigned char>(c);
-                bool accepted = (u >= 32 && u <= 126) ||
-                                (u >= 192 && (!mFont || mFont->TextWidth(std::string(1, c)) >= 1) &&
-                                 (!mListener || mListener->AllowChar(mId, c)));
-                if (!accepted) {
-                    clearSelection = false;
-                    break;
-                }
-                if (HasSelection()) {
-                    DeleteSelection(&changed);
-                } else {
-                    changed = mCaret != mLastEditPos + 1;
-                }
-                mLastEditPos = mCaret;
-                InsertAt(mCaret, std::string(1, c));
+            break;
+        default: {  // VK_RIGHT
+            const bool selection = HasSelection();
+            if (step.ctrl) {
+                while (mCaret < len - 1 && IsWordChar(mText[size_t(mCaret)])) ++mCaret;
+                while (mCaret < len - 1 && !IsWordChar(mText[size_t(mCaret)])) ++mCaret;
+            }
+            if (step.shift || !selection)
                 mCaret += 1;
-                mAnchor = -1;
-                EnsureCaretVisible(false);
-                break;
-            }
+            else
+                mCaret = std::max(mAnchor, mCaret);
+            break;
         }
     }
+    mLastEditPos = kNoEditRun;
+}
 
+void EditWidget::TypeCharacter(char c, KeyStep& step) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const bool accepted =
+        (u >= 32 && u <= 126) || (u >= 192 && (!mFont || mFont->TextWidth(std::string(1, c)) >= 1) &&
+                                  (!mListener || mListener->AllowChar(mId, c)));
+    if (!accepted) {
+        step.clearSelection = false;
+        return;
+    }
+    if (HasSelection()) {
+        DeleteSelection(&step.changed);
+    } else {
+        // Typing on where the last character went continues one undo step.
+        step.changed = mCaret != mLastEditPos + 1;
+    }
+    mLastEditPos = mCaret;
+    InsertAt(mCaret, std::string(1, c));
+    mCaret += 1;
+    mAnchor = -1;
+    EnsureCaretVisible(false);
+}
+
+void EditWidget::FinishKey(const KeyStep& step) {
     if (mMaxChars >= 0 && int(mText.size()) > mMaxChars) mText.resize(size_t(mMaxChars));
     auto cutTo = [this](Font* font, int limit) {
         while (!mText.empty() &&
@@ -273,21 +303,21 @@ void EditWidget::ProcessKey(int key, char c) {
     }
     mCaret = std::clamp(mCaret, 0, int(mText.size()));
     if (mAnchor > int(mText.size())) mAnchor = int(mText.size());
-    if (mCaret != oldCaret) {
+    if (mCaret != step.oldCaret) {
         mBlinkCounter = 0;
         mCaretOn = true;
     }
     EnsureCaretVisible(true);
-    if (clearSelection || mAnchor == mCaret) mAnchor = -1;
+    if (step.clearSelection || mAnchor == mCaret) mAnchor = -1;
     if (mListener && !mListener->AllowText(mId, mText)) {
-        mText = oldText;
-        mCaret = oldCaret;
-        mAnchor = oldAnchor;
-    } else if (changed && mText != oldText) {
+        mText = step.oldText;
+        mCaret = step.oldCaret;
+        mAnchor = step.oldAnchor;
+    } else if (step.changed && mText != step.oldText) {
         // Only a real change replaces the undo step.
-        mUndoText = oldText;
-        mUndoCaret = oldCaret;
-        mUndoAnchor = oldAnchor;
+        mUndoText = step.oldText;
+        mUndoCaret = step.oldCaret;
+        mUndoAnchor = step.oldAnchor;
     }
     Invalidate();
 }
@@ -386,76 +416,6 @@ void EditWidget::Paint(Graphics& g) {
     }
     g.SetColor(GetColor(1));
     g.DrawRect(0, 0, mWidth - 1, mHeight - 1);
-}
-
-Slider::Slider(Image* trackImage, Image* thumbImage, int id, SliderListener* listener)
-    : mListener(listener), mId(id), mTrackImage(trackImage), mThumbImage(thumbImage) {}
-
-int Slider::ThumbWidth() const { return mThumbImage ? mThumbImage->GetWidth() : 0; }
-
-int Slider::ThumbX() const { return int((mWidth - ThumbWidth()) * mValue); }
-
-bool Slider::OnThumb(int x) const { return x >= ThumbX() && x < ThumbX() + ThumbWidth(); }
-
-void Slider::SetValue(double value) {
-    mValue = value;
-    InvalidateFully();
-}
-
-void Slider::OnPointerPress(int x, int y, int code) {
-    Widget::OnPointerPress(x, y, code);
-    if (!OnThumb(x)) return;
-    SelectCursor(2);
-    mDragging = true;
-    mDragOffset = x - ThumbX();
-}
-
-void Slider::OnPointerMove(int x, int y) {
-    (void)y;
-    SelectCursor(OnThumb(x) ? 2 : 0);
-}
-
-void Slider::OnPointerDrag(int x, int y) {
-    (void)y;
-    if (!mDragging) return;
-    int travel = mWidth - ThumbWidth();
-    // No travel (a thumb as wide as the slider): the value stays at the start.
-    double v = travel > 0 ? double(x - mDragOffset) / travel : 0.0;
-    v = std::clamp(v, 0.0, 1.0);
-    if (v == mValue) return;
-    mValue = v;
-    if (mListener) mListener->OnSliderValueChanged(mId, mValue);
-    InvalidateFully();
-}
-
-void Slider::OnPointerReleased(int x, int y) {
-    (void)x, (void)y;
-    mDragging = false;
-    SelectCursor(0);
-    if (mListener) mListener->OnSliderValueChanged(mId, mValue);
-}
-
-void Slider::OnMouseLeft() {
-    if (!mDragging) SelectCursor(0);
-}
-
-void Slider::Paint(Graphics& g) {
-    if (mTrackImage) {
-        int cell = mTrackImage->GetWidth() / 3;
-        int th = mTrackImage->GetHeight();
-        int y = (mHeight - th) / 2;
-        g.DrawImageAt(mTrackImage, 0, y, Rect(0, 0, cell, th));
-        // A track narrower than three pixels has no cells to tile.
-        if (cell > 0) {
-            Graphics middle(g);
-            middle.ClipTo(cell, y, mWidth - 2 * cell, th);
-            int count = (mWidth - cell - 1) / cell;
-            for (int i = 1; i <= count; ++i)
-                middle.DrawImageAt(mTrackImage, i * cell, y, Rect(cell, 0, cell, th));
-        }
-        g.DrawImageAt(mTrackImage, mWidth - cell, y, Rect(2 * cell, 0, cell, th));
-    }
-    if (mThumbImage) g.DrawImageAt(mThumbImage, ThumbX(), (mHeight - mThumbImage->GetHeight()) / 2);
 }
 
 }  // namespace Plinth

@@ -97,40 +97,27 @@ protected:
     int SpanWidth(int from, int to);
     void DeleteSelection(bool* changed);
     void InsertAt(int pos, const std::string& s);
-};
-
-class SliderListener {
-public:
-    virtual ~SliderListener() = default;
-    virtual void OnSliderValueChanged(int id, double value) = 0;
-};
-
-// A horizontal slider from a three-cell track image and a thumb image; value 0 to 1.
-class Slider : public Widget {
-public:
-    SliderListener* mListener;
-    double mValue = 0;
-    int mId;
-    Image* mTrackImage;
-    Image* mThumbImage;
-    bool mDragging = false;
-    int mDragOffset = 0;
-
-    Slider(Image* trackImage, Image* thumbImage, int id, SliderListener* listener);
-
-    void Paint(Graphics& g) override;
-    void OnMouseLeft() override;
-    void OnPointerMove(int x, int y) override;
-    void OnPointerPress(int x, int y, int code) override;
-    void OnPointerReleased(int x, int y) override;
-    void OnPointerDrag(int x, int y) override;
-    virtual void SetValue(double value);
-
-    int ThumbX() const;
 
 private:
-    int ThumbWidth() const;
-    bool OnThumb(int x) const;
+    // One key's work: what the handlers decide and what the field was before it.
+    struct KeyStep {
+        bool shift = false;
+        bool ctrl = false;
+        bool clearSelection = true;
+        bool changed = false;  // a candidate for a new undo step
+        std::string oldText;
+        int oldCaret = 0;
+        int oldAnchor = -1;
+    };
+    void CopySelection(bool cut, KeyStep& step);
+    void Paste(KeyStep& step);
+    void Undo(KeyStep& step);
+    void DeleteAtCaret(bool backwards, KeyStep& step);
+    void MoveCaret(int key, const KeyStep& step);
+    void TypeCharacter(char c, KeyStep& step);
+    // Applies the length limits, keeps the caret in view, lets the listener refuse the result and
+    // keeps the undo step.
+    void FinishKey(const KeyStep& step);
 };
 
 }  // namespace Plinth

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/widgets/ButtonWidget.h"
+#include "engine/widgets/ScrollbuttonWidget.h"
 #include "engine/widgets/Widget.h"
 
 namespace Plinth {
@@ -8,16 +9,6 @@ class ScrollListener {
 public:
     virtual ~ScrollListener() = default;
     virtual void OnScrollPositionChanged(int id, double value) = 0;
-};
-
-// The arrow button of a scroll bar.
-class ScrollbuttonWidget : public ButtonWidget {
-public:
-    int mHorizontal = 0;
-    int mDirection = 0;
-
-    ScrollbuttonWidget(int id, ButtonListener* listener) : ButtonWidget(id, listener) {}
-    void Paint(Graphics& g) override;
 };
 
 // A vertical or horizontal scroll bar with two arrow buttons (its children), a draggable thumb

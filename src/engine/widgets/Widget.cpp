@@ -8,6 +8,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/widgets/WidgetHost.h"
 #include "engine/widgets/WidgetManager.h"
+#include "platform/window/messages.h"
 
 namespace Plinth {
 
@@ -87,13 +88,13 @@ void Widget::SetBounds(int x, int y, int width, int height) {
 }
 
 void Widget::OnKeyPressed(int key) {
-    if (key != 9 || !mManager) return;
-    Widget* target = mManager->IsKeyDown(16) ? mTabPrev : mTabNext;
+    if (key != platform::VK_TAB || !mManager) return;
+    Widget* target = mManager->IsKeyDown(platform::VK_SHIFT) ? mTabPrev : mTabNext;
     if (target) mManager->MoveFocusTo(target);
 }
 
 void Widget::TranslateCode(int code, int* button, int* clicks) {
-    if (code == 3) {
+    if (code == kMiddleButtonCode) {
         *button = 2;
         *clicks = 1;
     } else if (code < 0) {

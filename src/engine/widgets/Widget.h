@@ -99,6 +99,8 @@ public:
     WidgetHost* GetHost() const;
     void SelectCursor(int cursor) const;
 
+    // The manager's button code of the middle button; negative codes are the right button's.
+    static constexpr int kMiddleButtonCode = 3;
     // Button code of the manager -> (button 0 left, 1 right, 2 middle; clicks).
     static void TranslateCode(int code, int* button, int* clicks);
 };

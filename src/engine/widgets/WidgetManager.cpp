@@ -7,8 +7,12 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/widgets/WidgetHost.h"
+#include "platform/window/messages.h"
 
 namespace Plinth {
+
+using platform::VK_CONTROL;
+using platform::VK_TAB;
 
 WidgetManager::WidgetManager(PlinthAppBase* app) : mApp(app) { mManager = this; }
 
@@ -25,7 +29,7 @@ void WidgetManager::Resize(int width, int height) {
 
 int WidgetManager::ButtonBit(int code) {
     if (code < 0) return 2;
-    if (code == 3) return 4;
+    if (code == Widget::kMiddleButtonCode) return 4;
     return 1;
 }
 
@@ -217,14 +221,14 @@ bool WidgetManager::HandleKeyDown(int key) {
 
 bool WidgetManager::HandleKeyUp(int key) {
     if (key >= 0 && key < 255) mKeyDown[key] = false;
-    if (key == 9 && mKeyDown[17]) return true;
+    if (key == VK_TAB && mKeyDown[VK_CONTROL]) return true;
     if (mFocusWidget) mFocusWidget->OnKeyReleased(key);
     return true;
 }
 
 bool WidgetManager::HandleChar(char c) {
-    if (c == 9 && mKeyDown[17]) {
-        if (mCtrlTabWidget) mCtrlTabWidget->OnCharTyped(9);
+    if (c == '\t' && mKeyDown[VK_CONTROL]) {
+        if (mCtrlTabWidget) mCtrlTabWidget->OnCharTyped('\t');
     } else if (mFocusWidget) {
         mFocusWidget->OnCharTyped(c);
     }
@@ -254,7 +258,7 @@ void WidgetManager::OnWindowFocusLost() {
     for (int key = 0; key < 255; ++key) {
         if (!mKeyDown[key]) continue;
         mKeyDown[key] = false;
-        if (key == 9 && mKeyDown[17]) continue;
+        if (key == VK_TAB && mKeyDown[VK_CONTROL]) continue;
         if (mFocusWidget) mFocusWidget->OnKeyReleased(key);
     }
     mWindowFocused = false;

@@ -33,7 +33,8 @@ std::atomic<pid_t> gReporterThread{0};
 int gWakePipe[2] = {-1, -1};
 int gDonePipe[2] = {-1, -1};
 
-void ReporterThread() {
+// Unused in sanitized builds, whose own fault handling stays in place.
+[[maybe_unused]] void ReporterThread() {
     gReporterThread = pid_t(::syscall(SYS_gettid));
     PrepareThread();
     char byte;
@@ -94,7 +95,7 @@ void CaptureStack(ucontext_t* uc, FaultContext& f) {
     } while (f.frameCount < FaultContext::kMaxFrames && unw_step(&cursor) > 0);
 }
 
-void OnFault(int signal, siginfo_t* info, void* context) {
+[[maybe_unused]] void OnFault(int signal, siginfo_t* info, void* context) {
     pid_t self = pid_t(::syscall(SYS_gettid));
     bool expected = false;
     if (!gReporting.compare_exchange_strong(expected, true)) {

@@ -9,6 +9,7 @@ using namespace window_detail;
 bool GetCursorScreenPos(IntPoint& out) {
     WindowBackend* backend = Backend();
     if (backend && backend->PointerScreenPos(out)) return true;
+    std::lock_guard<std::recursive_mutex> lock(S().lock);
     out = S().pointer;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/ButtonWidget.h"
+#include "engine/widgets/DialogButton.h"
 #include "widget_test_support.h"
 
 using namespace Plinth;

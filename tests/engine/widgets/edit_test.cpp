@@ -2,6 +2,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/widgets/EditWidget.h"
+#include "engine/widgets/Slider.h"
 #include "widget_test_support.h"
 
 using namespace Plinth;
