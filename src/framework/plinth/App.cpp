@@ -91,10 +91,10 @@ const std::string& App::default_config_path() {
 }
 
 App::App() : impl_(std::make_unique<Impl>()) {
-    // The engine's own manager is replaced; the engine keeps owning the one in use.
-    auto resources = std::make_unique<ResourceManager>(this);
-    impl_->resources = resources.get();
-    mResourceManager = std::move(resources);
+    // The engine's own manager is replaced; the engine owns (and deletes) the one in use.
+    delete mResourceManager;
+    impl_->resources = new ResourceManager(this);
+    mResourceManager = impl_->resources;
 }
 
 App::~App() {
