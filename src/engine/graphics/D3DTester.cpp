@@ -172,7 +172,7 @@ void D3DTester::Check(HRESULT hr, const char* step) {
 }
 
 void D3DTester::Run(WindowHandle window, DirectDraw* dd7) {
-    if (!(mApp && mApp->mPlaying)) {
+    if (!(mApp && mApp->mDemo->mPlaying)) {
         mStoreResult = false;
         if (Setup(window, dd7)) {
             RunTests();
@@ -187,10 +187,10 @@ void D3DTester::Run(WindowHandle window, DirectDraw* dd7) {
         ReleaseAll();
     }
     if (mApp) {
-        mApp->RecordOrReplayString(mFailureReason);
-        mApp->RecordOrReplayString(mWarning);
+        mApp->mDemo->RecordOrReplayString(mFailureReason);
+        mApp->mDemo->RecordOrReplayString(mWarning);
         uint8_t isNew = mNewResult ? 1 : 0;
-        mApp->RecordOrReplayByte(isNew);
+        mApp->mDemo->RecordOrReplayByte(isNew);
         mNewResult = isNew != 0;
     }
 }
