@@ -4,13 +4,12 @@
 #include <pixman.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/graphics/MemoryImage.h"
+#include "ratio_reporter.h"
 
 using namespace Plinth;
 
@@ -149,13 +148,24 @@ void Pixman_SpritesAdditive(benchmark::State& s) { PixmanSprites(s, PIXMAN_OP_AD
 void Ours_SpritesTinted(benchmark::State& s) { OursSprites(s, 0, Color(255, 128, 64, 255)); }
 void Pixman_SpritesTinted(benchmark::State& s) { PixmanSprites(s, PIXMAN_OP_OVER, true); }
 
-void PixmanScaled(benchmark::State& state, pixman_image_t* src, int sw, int sh, int dw, int dh) {
+// pixman scaling `src` (sw x sh) to dw x dh over the screen, bilinear or with its box filter.
+void PixmanScaled(benchmark::State& state, pixman_image_t* src, int sw, int sh, int dw, int dh,
+                  bool box = false) {
     auto& f = F();
     pixman_transform_t t;
     pixman_transform_init_scale(&t, pixman_double_to_fixed(double(sw) / dw),
                                 pixman_double_to_fixed(double(sh) / dh));
     pixman_image_set_transform(src, &t);
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    if (box) {
+        int n = 0;
+        pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+            &n, pixman_double_to_fixed(double(sw) / dw), pixman_double_to_fixed(double(sh) / dh),
+            PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
+        pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+        free(params);
+    } else {
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
     for (auto _ : state)
         pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, f.pxScreen, 0, 0, 0, 0, 0, 0, dw, dh);
     pixman_image_set_transform(src, nullptr);
@@ -178,6 +188,9 @@ void Ours_StretchDown(benchmark::State& state) {
 }
 void Pixman_StretchDown(benchmark::State& state) {
     PixmanScaled(state, F().pxFull, kScreenW, kScreenH, 200, 150);
+}
+void Pixman_StretchDownBox(benchmark::State& state) {
+    PixmanScaled(state, F().pxFull, kScreenW, kScreenH, 200, 150, true);
 }
 
 constexpr double kAngle = 0.5;
@@ -218,21 +231,10 @@ BENCHMARK(Ours_StretchUp);
 BENCHMARK(Pixman_StretchUp);
 BENCHMARK(Ours_StretchDown);
 BENCHMARK(Pixman_StretchDown);
+BENCHMARK(Pixman_StretchDownBox);
 BENCHMARK(Ours_Rotated);
 BENCHMARK(Pixman_RotatedNearest);
 BENCHMARK(Pixman_RotatedBilinear);
-
-// Keeps each run's CPU time per iteration (steadier than wall time on a shared machine) so the
-// ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -240,22 +242,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::pair<const char*, const char*> pairs[] = {
-        {"Ours_FullScreenCopy", "Pixman_FullScreenCopy"},
-        {"Ours_Sprites", "Pixman_Sprites"},
-        {"Ours_SpritesAdditive", "Pixman_SpritesAdditive"},
-        {"Ours_SpritesTinted", "Pixman_SpritesTinted"},
-        {"Ours_StretchUp", "Pixman_StretchUp"},
-        {"Ours_StretchDown", "Pixman_StretchDown"},
-        {"Ours_Rotated", "Pixman_RotatedNearest"},
-        {"Ours_Rotated", "Pixman_RotatedBilinear"},
-    };
-    std::printf("\nours / pixman, CPU time (1.0 or less: as fast or faster)\n");
-    for (auto& [ours, theirs] : pairs) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(theirs);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) continue;
-        std::printf("  %-22s / %-24s %6.2f\n", ours, theirs, a->second / b->second);
-    }
+    reporter.PrintRatios("ours / pixman, CPU time (1.0 or less: as fast or faster)",
+                         {
+                             {"Ours_FullScreenCopy", "Pixman_FullScreenCopy"},
+                             {"Ours_Sprites", "Pixman_Sprites"},
+                             {"Ours_SpritesAdditive", "Pixman_SpritesAdditive"},
+                             {"Ours_SpritesTinted", "Pixman_SpritesTinted"},
+                             {"Ours_StretchUp", "Pixman_StretchUp"},
+                             {"Ours_StretchDown", "Pixman_StretchDown"},
+                             {"Ours_StretchDown", "Pixman_StretchDownBox"},
+                             {"Ours_Rotated", "Pixman_RotatedNearest"},
+                             {"Ours_Rotated", "Pixman_RotatedBilinear"},
+                         });
     benchmark::Shutdown();
     return 0;
 }

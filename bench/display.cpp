@@ -13,6 +13,7 @@
 #include "engine/graphics/DDInterface.h"
 #include "bench_display.h"
 #include "platform/ddraw/present.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -112,3 +113,20 @@ BENCHMARK_CAPTURE(Sprites, 888_tinted, false, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PixmanSprites, 888_over_mask, false, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios("sprites, ours / pixman, CPU time (1.0 or less: as fast or faster)",
+                         {
+                             {"Sprites/565_normal", "PixmanSprites/565_over"},
+                             {"Sprites/888_normal", "PixmanSprites/888_over"},
+                             {"Sprites/565_additive", "PixmanSprites/565_add"},
+                             {"Sprites/888_additive", "PixmanSprites/888_add"},
+                             {"Sprites/565_tinted", "PixmanSprites/565_over_mask"},
+                             {"Sprites/888_tinted", "PixmanSprites/888_over_mask"},
+                         });
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,12 +6,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/raster/Rasterizer.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -224,33 +224,23 @@ void Gouraud(benchmark::State& state, const Format& f, bool translucent) {
         benchmark::Counter(area * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
-// Keeps each run's time per iteration, so the peers can be set side by side at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
+// Transformed draws: pixman's and SDL2's time over the rasteriser's (above 1: the rasteriser
+// is faster), from the medians when run with repetitions.
+void PrintRatios(const RatioReporter& reporter) {
+    std::printf(
+        "\nTransformed draw, CPU time of pixman and of SDL2 relative to the rasteriser "
+        "(above 1: the rasteriser is faster)\n");
+    for (const auto& [name, t] : reporter.Times()) {
+        const auto at = name.rfind("/plinth");
+        if (at == std::string::npos || name.rfind("Transformed/", 0) != 0 || at + 7 != name.size()) continue;
+        const std::string base = name.substr(0, at);
+        auto ratio = [&](const char* peer) {
+            const double theirs = reporter.Time(base + "/" + peer);
+            return theirs < 0 ? 0.0 : theirs / t;
+        };
+        std::printf("  %-36s pixman %5.2fx   sdl %5.2fx\n", base.c_str(), ratio("pixman"), ratio("sdl"));
     }
-    void PrintRatios() const {
-        std::printf(
-            "\nTransformed draw, CPU time of pixman and of SDL2 relative to the rasteriser "
-            "(above 1: the rasteriser is faster)\n");
-        for (const auto& [name, t] : times_) {
-            const auto at = name.rfind("/plinth");
-            if (at == std::string::npos || name.rfind("Transformed/", 0) != 0) continue;
-            const std::string base = name.substr(0, at);
-            auto ratio = [&](const char* peer) {
-                const auto it = times_.find(base + "/" + peer);
-                return it == times_.end() ? 0.0 : it->second / t;
-            };
-            std::printf("  %-36s pixman %5.2fx   sdl %5.2fx\n", base.c_str(), ratio("pixman"), ratio("sdl"));
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+}
 
 void Register() {
     for (const auto& f : kFormats) {
@@ -289,7 +279,7 @@ int main(int argc, char** argv) {
     Register();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.c' '*.cc')
 if [ "${1:-}" = "--check" ]; then
-  bad=$(printf '%s\n' "${files[@]}" |
-    xargs -P "$(nproc)" -I{} sh -c 'clang-format --dry-run --Werror "$1" >/dev/null 2>&1 || echo "  $1"' _ {})
+  # clang-format names each file it would change in its warnings; collect the names.
+  bad=$(printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 20 clang-format --dry-run --Werror 2>&1 |
+    sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/  \1/p' | sort -u || true)
   if [ -n "$bad" ]; then
     echo "format: not formatted (run bash tools/format.sh):"
     echo "$bad"

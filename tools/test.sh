@@ -16,6 +16,13 @@ else
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
 
+# CI builds with warnings as errors; developers keep building without.
+if [ "${CI:-}" = "true" ]; then
+  flags+=(-DKANDREL_WERROR=ON)
+else
+  flags+=(-DKANDREL_WERROR=OFF)
+fi
+
 jobs=${KANDREL_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"

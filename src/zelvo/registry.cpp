@@ -3,17 +3,10 @@
 #include "zelvo/factory.h"
 #include "zelvo/failure.h"
 #include "zelvo/log.h"
+#include "zelvo/log_write.h"
 #include "zelvo/stream.h"
 
 namespace zelvo::io {
-
-namespace {
-
-void log_line(LogChannel& channel, const std::string& text) {
-    if (LogEntry entry = channel.begin_default_entry()) entry << text << std::endl;
-}
-
-}  // namespace
 
 void BasicRegistry::reset() {
     Registry::reset();
@@ -107,28 +100,28 @@ void BasicRegistry::note_factory_written(const std::string& name) {
 
 AbstractFactory* BasicRegistry::read_factory_name(IStream& in, int32_t length, bool look_up) {
     if (length <= 0 || length > kMaxFactoryNameLength) {
-        log_line(io_error_log(), "Invalid factory name length (" + std::to_string(length) + ").");
+        log_write_string(io_error_log(), "Invalid factory name length (" + std::to_string(length) + ").");
         const InvalidFactoryNameLengthError info(length);
         in.set_state(state_fail, &info);
         return nullptr;
     }
     std::string name(static_cast<size_t>(length), '\0');
     if (!in.read(name.data(), name.size())) {
-        log_line(io_error_log(), "Reading factory name failed.");
+        log_write_string(io_error_log(), "Reading factory name failed.");
         return nullptr;
     }
     AbstractFactory* factory = find_factory(name);
     factories_read_.push_back(factory);
-    if (!factory && look_up) log_line(io_warning_log(), "`" + name + "' factory not found.");
+    if (!factory && look_up) log_write_string(io_warning_log(), "`" + name + "' factory not found.");
     return factory;
 }
 
 AbstractFactory* BasicRegistry::factory_by_number(IStream& in, int32_t number) {
     const int32_t count = static_cast<int32_t>(factories_read_.size());
     if (number < 1 || number > count) {
-        log_line(io_error_log(), "Invalid factory id (" + std::to_string(number) +
-                                     ") while loading object. There are " + std::to_string(count) +
-                                     " factories loaded at the time.");
+        log_write_string(io_error_log(), "Invalid factory id (" + std::to_string(number) +
+                                             ") while loading object. There are " + std::to_string(count) +
+                                             " factories loaded at the time.");
         const InvalidFactoryIdError info(number, count);
         in.set_state(state_fail, &info);
         return nullptr;
@@ -139,7 +132,7 @@ AbstractFactory* BasicRegistry::factory_by_number(IStream& in, int32_t number) {
 bool Registry1::write_factory(OStream& out, const std::string& name) {
     if (const int32_t number = written_factory_number(name)) {
         if (!out.write_int32(0) || !out.write_int32(number)) {
-            log_line(io_error_log(), "Failed to write factory id.");
+            log_write_string(io_error_log(), "Failed to write factory id.");
             return false;
         }
         return true;
@@ -149,7 +142,7 @@ bool Registry1::write_factory(OStream& out, const std::string& name) {
                       Failure("Invalid attempt to store empty factory name."));
     }
     if (!out.write_int32(static_cast<int32_t>(name.size())) || !out.write(name.data(), name.size())) {
-        log_line(io_error_log(), "Failed to write factory name.");
+        log_write_string(io_error_log(), "Failed to write factory name.");
         return false;
     }
     note_factory_written(name);
@@ -162,7 +155,7 @@ AbstractFactory* Registry1::read_factory(IStream& in, bool look_up) {
     if (length != 0) return read_factory_name(in, length, look_up);
     int32_t number = 0;
     if (!in.read_int32(number)) {
-        log_line(io_error_log(), "Failed to read factory id.");
+        log_write_string(io_error_log(), "Failed to read factory id.");
         return nullptr;
     }
     return factory_by_number(in, number);
@@ -171,7 +164,7 @@ AbstractFactory* Registry1::read_factory(IStream& in, bool look_up) {
 bool Registry2::write_factory(OStream& out, const std::string& name) {
     if (const int32_t number = written_factory_number(name)) {
         if (!out.write_int32(number)) {
-            log_line(io_error_log(), "Failed to write factory id.");
+            log_write_string(io_error_log(), "Failed to write factory id.");
             return false;
         }
         return true;
@@ -182,7 +175,7 @@ bool Registry2::write_factory(OStream& out, const std::string& name) {
     }
     if (!out.write_int32(0) || !out.write_int32(static_cast<int32_t>(name.size())) ||
         !out.write(name.data(), name.size())) {
-        log_line(io_error_log(), "Failed to write factory name.");
+        log_write_string(io_error_log(), "Failed to write factory name.");
         return false;
     }
     note_factory_written(name);
@@ -195,7 +188,7 @@ AbstractFactory* Registry2::read_factory(IStream& in, bool look_up) {
     if (value != 0) return factory_by_number(in, value);
     int32_t length = 0;
     if (!in.read_int32(length)) {
-        log_line(io_error_log(), "Failed to read factory name length.");
+        log_write_string(io_error_log(), "Failed to read factory name length.");
         return nullptr;
     }
     return read_factory_name(in, length, look_up);

@@ -4,15 +4,12 @@
 #include <cstring>
 
 #include "zelvo/log.h"
+#include "zelvo/log_write.h"
 #include "zelvo/stream_ptr.h"
 
 namespace zelvo::io {
 
 namespace {
-
-void log_line(LogChannel& channel, const std::string& text) {
-    if (LogEntry entry = channel.begin_default_entry()) entry << text << std::endl;
-}
 
 void put_le32(unsigned char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -322,7 +319,7 @@ bool IStream::read_string(std::string& text) {
     if (length == -1 || length == 0) return true;
     if (length < -1) {
         const std::string what = "Invalid string length (" + std::to_string(length) + ").";
-        log_line(io_error_log(), what);
+        log_write_string(io_error_log(), what);
         const TextualErrorInfo info(what.c_str());
         set_state(state_fail, &info);
         return false;
@@ -345,7 +342,7 @@ bool IStream::check_reference(const ObjectRef& ref, AbstractFactory* factory, in
     if (same) return true;
     const std::string what = "Reference " + std::to_string(ref.id) + " names " +
                              (ref.block_size < 0 ? "an object" : "a block") + " of another kind.";
-    log_line(io_error_log(), what);
+    log_write_string(io_error_log(), what);
     const TextualErrorInfo info(what.c_str());
     set_state(state_fail, &info);
     return false;
@@ -364,7 +361,7 @@ ObjectRef IStream::read_block_ref(AbstractFactory* factory, size_t size) {
     if (!read_int32(stored)) return ObjectRef();
     if (stored < 0 || (factory && static_cast<size_t>(stored) != size)) {
         const std::string what = "Invalid block size (" + std::to_string(stored) + ").";
-        log_line(io_error_log(), what);
+        log_write_string(io_error_log(), what);
         const TextualErrorInfo info(what.c_str());
         set_state(state_fail, &info);
         return ObjectRef();
@@ -420,14 +417,14 @@ void IStream::skip_object(const ObjectRef& ref, const ObjectHeader& header) {
         }
     }
     if (what) {
-        log_line(io_error_log(), what);
+        log_write_string(io_error_log(), what);
         set_state(state_fail);
         return;
     }
     ObjectRef none;
     none.id = ref.id;
     registry().remember_object(none, header);
-    log_line(io_warning_log(), "Object skipped.");
+    log_write_string(io_warning_log(), "Object skipped.");
     set_state(state_incomplete);
 }
 
@@ -458,7 +455,7 @@ ObjectRef IStream::read_object_impl(AbstractFactory* factory, bool shared_owner)
     if (loading_.size() >= static_cast<size_t>(kMaxNesting)) {
         // Each level of a damaged file costs a few bytes but a whole stack frame.
         const std::string what = "Objects nested deeper than " + std::to_string(kMaxNesting) + " levels.";
-        log_line(io_error_log(), what);
+        log_write_string(io_error_log(), what);
         const TextualErrorInfo info(what.c_str());
         set_state(state_fail, &info);
         return ObjectRef();
@@ -468,7 +465,7 @@ ObjectRef IStream::read_object_impl(AbstractFactory* factory, bool shared_owner)
     if (!view) {
         maker->delete_obj(object);
         const std::string what = "Class " + maker->name() + " is not a storable object.";
-        log_line(io_error_log(), what);
+        log_write_string(io_error_log(), what);
         const TextualErrorInfo info(what.c_str());
         set_state(state_fail, &info);
         return ObjectRef();
@@ -532,7 +529,7 @@ Object* IStream::object_view(const ObjectRef& ref) {
 void IStream::fail_class(const std::string& found, const std::type_info& expected) {
     const std::string what =
         "Object of " + found + " found where " + runtime_class_name(expected) + " is expected.";
-    log_line(io_error_log(), what);
+    log_write_string(io_error_log(), what);
     const TextualErrorInfo info(what.c_str());
     set_state(state_fail, &info);
 }
@@ -631,7 +628,7 @@ void OFStream::close() {
     reset();
     if (!closed) {
         // The last output did not reach the file: whatever the caller saves there is incomplete.
-        log_line(io_error_log(), "'" + name + "' close failed.");
+        log_write_string(io_error_log(), "'" + name + "' close failed.");
         const ErrorInfo info(name.c_str(), file_buf_.error_info());
         set_state(state_bad | state_fail, &info);
     }

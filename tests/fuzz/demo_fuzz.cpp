@@ -50,8 +50,7 @@ KANDREL_FUZZ_TARGET(demo) {
     }
     DemoEvent event;
     for (; updateCount < kMaxUpdates && !demo.PlaybackEnded(); ++updateCount) {
-        while (demo.NextDueEvent(event)) {
-        }
+        while (demo.NextDueEvent(event)) {}
         if (!demo.PlaybackEnded() && !demo.mNeedHeader && demo.mLastRecordUpdate == updateCount)
             ConsumeOperationRecord(demo);
     }

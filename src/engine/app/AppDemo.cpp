@@ -80,6 +80,10 @@ bool PlinthAppBase::ReadDemoFile(std::string* message) {
     return true;
 }
 
+void PlinthAppBase::RecordOrReplayByte(uint8_t& value) { mDemo->RecordOrReplayByte(value); }
+
+void PlinthAppBase::RecordOrReplayString(std::string& value) { mDemo->RecordOrReplayString(value); }
+
 bool PlinthAppBase::WriteDemoFile() {
     return mDemo->mRecording && mDemo->WriteFile(mRandomSeed, mProductVersion);
 }

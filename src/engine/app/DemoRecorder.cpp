@@ -72,7 +72,8 @@ int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32
 
 }  // namespace
 
-DemoRecorder::DemoRecorder(const int& updateCount) : mFileName(mFilePrefix + ".dmo"), mUpdateCount(updateCount) {}
+DemoRecorder::DemoRecorder(const int& updateCount)
+    : mFileName(mFilePrefix + ".dmo"), mUpdateCount(updateCount) {}
 
 void DemoRecorder::WriteUpdateDelta() {
     while (mUpdateCount - mLastRecordUpdate > kFillerDelta) {
@@ -119,7 +120,8 @@ void DemoRecorder::EndAsDesync(const std::string& reason) {
 }
 
 bool DemoRecorder::LengthInvalid(uint32_t length, uint32_t capacity) {
-    const int64_t remainingBits = static_cast<int64_t>(mStream.BitLength()) - static_cast<int64_t>(mStream.ReadPosition());
+    const int64_t remainingBits =
+        static_cast<int64_t>(mStream.BitLength()) - static_cast<int64_t>(mStream.ReadPosition());
     if (length <= capacity && static_cast<int64_t>(length) * 8 <= remainingBits) return false;
     EndAsDesync("a recorded length of " + std::to_string(length) + " does not fit");
     return true;
@@ -232,16 +234,17 @@ void DemoRecorder::WritePointerButton(int code, bool down) {
 void DemoRecorder::RecordMessage(uint32_t msg, uint32_t wParam, int32_t lParam, bool toMainWindow,
                                  bool closesApp) {
     if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) {
-        WritePointerMove(SignedLowWord(static_cast<uint32_t>(lParam)), SignedHighWord(static_cast<uint32_t>(lParam)));
+        WritePointerMove(SignedLowWord(static_cast<uint32_t>(lParam)),
+                         SignedHighWord(static_cast<uint32_t>(lParam)));
         struct Button {
             uint32_t message;
             int code;
             bool down;
         };
         static constexpr Button kButtons[] = {
-            {WM_LBUTTONDOWN, 1, true}, {WM_LBUTTONDBLCLK, 2, true}, {WM_MBUTTONDOWN, 3, true},
+            {WM_LBUTTONDOWN, 1, true},  {WM_LBUTTONDBLCLK, 2, true},  {WM_MBUTTONDOWN, 3, true},
             {WM_RBUTTONDOWN, -1, true}, {WM_RBUTTONDBLCLK, -2, true}, {WM_LBUTTONUP, 1, false},
-            {WM_MBUTTONUP, 3, false},  {WM_RBUTTONUP, -1, false},
+            {WM_MBUTTONUP, 3, false},   {WM_RBUTTONUP, -1, false},
         };
         for (const Button& b : kButtons)
             if (b.message == msg) WritePointerButton(b.code, b.down);
@@ -268,7 +271,9 @@ void DemoRecorder::RecordMessage(uint32_t msg, uint32_t wParam, int32_t lParam, 
     }
 }
 
-void DemoRecorder::RecordPointerPresence(bool inWindow) { WriteCommand(inWindow ? kCmdPointerEnter : kCmdPointerLeave); }
+void DemoRecorder::RecordPointerPresence(bool inWindow) {
+    WriteCommand(inWindow ? kCmdPointerEnter : kCmdPointerLeave);
+}
 
 void DemoRecorder::RecordDisplay(bool windowed, int refreshRate) {
     WriteCommand(kCmdDisplay);
@@ -345,7 +350,8 @@ void DemoRecorder::RecordTransfer(int id, int result, const std::string& content
 }
 
 bool DemoRecorder::TakeTransferRecord(int id, int& result, std::string& content) {
-    if (mCloseSeen || PlaybackEnded() || !ReadNextRecordHeader() || mNextIsPointer || mNextCommand != kCmdTransfer)
+    if (mCloseSeen || PlaybackEnded() || !ReadNextRecordHeader() || mNextIsPointer ||
+        mNextCommand != kCmdTransfer)
         return false;
     const int at = mStream.ReadPosition();
     if (static_cast<int>(mStream.ReadInt32()) != id) {
@@ -453,7 +459,8 @@ bool DemoRecorder::WriteFile(uint32_t seed, const std::string& productVersion) {
         table.WriteInt32(static_cast<uint32_t>(update));
     }
     PutU32(out, static_cast<uint32_t>(table.ByteLength()));
-    if (table.ByteLength() > 0) out.append(reinterpret_cast<const char*>(table.DataPointer()), table.ByteLength());
+    if (table.ByteLength() > 0)
+        out.append(reinterpret_cast<const char*>(table.DataPointer()), table.ByteLength());
     PutU32(out, static_cast<uint32_t>(mUpdateCount));
     if (mStream.ByteLength() > 0)
         out.append(reinterpret_cast<const char*>(mStream.DataPointer()), mStream.ByteLength());
@@ -468,8 +475,10 @@ int DemoRecorder::JumpTargetForText(const std::string& text, int frameTime) cons
     size_t start = 0;
     for (;;) {
         const size_t cut = text.find(':', start);
-        const std::string field = text.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
-        total = std::clamp<int64_t>(total * 60 + std::atoi(field.c_str()), -(int64_t{1} << 40), int64_t{1} << 40);
+        const std::string field =
+            text.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
+        total =
+            std::clamp<int64_t>(total * 60 + std::atoi(field.c_str()), -(int64_t{1} << 40), int64_t{1} << 40);
         if (cut == std::string::npos) break;
         start = cut + 1;
     }
@@ -482,7 +491,9 @@ int DemoRecorder::TargetBeforeEnd(int milliseconds, int frameTime) const {
     return ClampToInt(int64_t{mLength} - milliseconds / std::max(frameTime, 1));
 }
 
-int64_t DemoRecorder::RemainingMs(int frameTime) const { return (int64_t{mLength} - mUpdateCount) * frameTime; }
+int64_t DemoRecorder::RemainingMs(int frameTime) const {
+    return (int64_t{mLength} - mUpdateCount) * frameTime;
+}
 
 std::vector<std::pair<std::string, int>> DemoRecorder::PendingMarkerLines(int frameTime) const {
     std::vector<std::pair<std::string, int>> lines;

@@ -76,7 +76,9 @@ public:
     bool NextDueEvent(DemoEvent& event);
     // Every record takes 10 bits or more, so fewer left over are the last byte's padding; a record
     // whose header was read still counts even when it ends the data.
-    bool PlaybackEnded() const { return mDesynced || (mNeedHeader && mStream.BitLength() - mStream.ReadPosition() < 10); }
+    bool PlaybackEnded() const {
+        return mDesynced || (mNeedHeader && mStream.BitLength() - mStream.ReadPosition() < 10);
+    }
     void EndAsDesync(const std::string& reason);
     // A recorded length that the data cannot hold ends playback; true when it does.
     bool LengthInvalid(uint32_t length, uint32_t capacity);

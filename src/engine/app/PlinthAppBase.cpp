@@ -15,8 +15,10 @@
 #include "platform/system/crand.h"
 #include "platform/system/folders.h"
 #include "platform/system/msgbox.h"
-#include "platform/system/single_instance.h"
+#include "platform/window/single_instance.h"
 #include "platform/system/thread.h"
+#include "platform/dsound/audio_device.h"
+#include "platform/window/window.h"
 
 namespace Plinth {
 
@@ -32,6 +34,8 @@ public:
 };
 
 PlinthAppBase* PlinthAppBase::Current() { return g_current.load(); }
+
+SoundManager* PlinthAppBase::GetSoundTarget() { return mSoundManager; }
 PlinthAppBase* PlinthAppBase::CrashReportApp() { return g_crashApp.load(); }
 
 PlinthAppBase::PlinthAppBase() {
@@ -253,6 +257,14 @@ void PlinthAppBase::InitializeApplication() {
         mWindowed = false;
 
     CreateMainWindow();
+    // The window system is up now, and with it the clock it may bring: times measured from the
+    // constructor's reading would span two clocks.
+    mLastPresentTime = platform::TickCount();
+    mNextDrawTime = mLastPresentTime;
+    mStartTick = mLastPresentTime;
+    // Without a real window there is nobody to hear: no device is opened.
+    if (platform::CurrentWindowBackend() == platform::WindowBackendKind::Headless)
+        platform::SetAudioBackend(platform::AudioBackend::Headless);
     if (mDemo->mPlaying) ReplayDemoEvents();  // the display record
 
     // Decoded sounds are cached in the game's own shared folder, once the program has named it.

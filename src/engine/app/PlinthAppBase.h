@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "engine/app/DemoRecorder.h"
-#include "engine/graphics/ImageHost.h"
+#include "engine/graphics/DisplayHost.h"
 #include "engine/graphics/SharedImage.h"
-#include "engine/resources/ImageSource.h"
+#include "engine/graphics/ImageSource.h"
+#include "engine/resources/ResourceHost.h"
 #include "engine/util/Buffer.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/widgets/AppDialogs.h"
@@ -45,13 +46,15 @@ struct QueuedMessage {
 // Owns the windows, the widget manager, the resource manager, the display, the sound manager and
 // the music interface; runs start-up, the fixed-step main loop and shutdown. The UI framework and
 // the game derive from it and change engine behaviour through its virtual operations. It is the
-// widgets' host, the images' host and the source of shared images and files' images.
+// widgets', the images', the display's, the fonts' and the resource manager's host, and the source
+// of shared images and files' images.
 class PlinthAppBase : public ButtonListener,
                       public DialogListener,
-                      public ImageHost,
+                      public DisplayHost,
                       public WidgetHost,
                       public AppDialogsHost,
-                      public ImageSource {
+                      public ImageSource,
+                      public ResourceHost {
 public:
     PlinthAppBase();
     ~PlinthAppBase() override;
@@ -99,7 +102,7 @@ public:
     virtual void BeginModalPopup();
     virtual void EndModalPopup();
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
-    virtual void ShowFatalError(const std::string& text);
+    void ShowFatalError(const std::string& text) override;
     virtual void AppendScreensaverErrorFile(const std::string& text);
     void DeleteWidgetLater(Widget* widget) override;
     virtual void OnLinkOpenFailed(const std::string& link);
@@ -157,7 +160,7 @@ public:
     virtual bool OnDebugKey(int key);
     virtual bool OnRawKeyDown(int key, bool ctrlDown, bool altDown);
     virtual void OnCloseRequest() {}
-    virtual void On3DTestRun() {}
+    void On3DTestRun() override {}
     virtual std::string GetCrashAttachmentPath() { return ""; }
     virtual bool ReservedQuery(int, int) { return false; }
     virtual bool PaintDirtyWidgets();
@@ -182,18 +185,18 @@ public:
     NativeDisplay* GetDisplay() override;
     bool ReadBackTextures(MemoryImage* image) override;
     void SetSharedImagesNeedCleanUp() override { mSharedImagesNeedCleanUp = true; }
-    const uint8_t* GetSaturationTable() const { return mSaturationTable; }
+    const uint8_t* GetSaturationTable() override { return mSaturationTable; }
     bool Is3DTestPassed();
     // A new image holding the rectangle of the image (cel layout included), owned by the caller.
     MemoryImage* CopyImageRegion(Image* image, const Rect& rect);
-    MemoryImage* DuplicateImage(Image* image);
+    MemoryImage* DuplicateImage(Image* image) override;
     void CleanUpSharedImages();
     void SwitchRenderer(bool use3D, bool reopen);
 
     // Settings store under "SOFTWARE\" + the registry key; with an empty key nothing is read or
     // written. Reads and writes pass through the demo.
     bool WriteRegistryValue(const std::string& name, uint32_t type, const void* data, int length);
-    bool WriteRegistryText(const std::string& name, const std::string& text);
+    bool WriteRegistryText(const std::string& name, const std::string& text) override;
     bool WriteRegistryInt(const std::string& name, int value);
     // length: in, the room at data; out, the bytes read.
     bool ReadRegistryValue(const std::string& name, uint32_t& type, void* data, int& length);
@@ -220,6 +223,9 @@ public:
 
     // Demo recorder and player: the application's side (applying replayed input, recording
     // messages and the display) around its recorder.
+    // The display host's demo hooks go to the recorder.
+    void RecordOrReplayByte(uint8_t& value) override;
+    void RecordOrReplayString(std::string& value) override;
     bool ReadDemoFile(std::string* message);
     // False when nothing is being recorded or the file could not be written.
     bool WriteDemoFile();
@@ -258,6 +264,20 @@ public:
     Font* CreateSystemFont(const std::string& face, int pointSize) override;
     int GetAppWidth() override { return mWidth; }
     int GetAppHeight() override { return mHeight; }
+
+    // Display host.
+    int GetColorDepth() override { return mColorDepth; }
+    bool IsMinimized() override { return mMinimized; }
+    bool IsSystemPopupOpen() override { return mSystemPopupOpen; }
+    Test3DRequest Get3DTestRequest() override {
+        return {m3DTestRequestedByGame, m3DTestRequestedBySettings, m3DTestMinMemory,
+                m3DTestRecommendedMemory};
+    }
+    std::string GetRegistryKey() override { return mRegistryKey; }
+    bool IsPlayingDemo() override { return mDemo->mPlaying; }
+
+    // Resource host.
+    SoundManager* GetSoundTarget() override;
 
     WidgetManager* GetWidgetManager() override { return mWidgetManager; }
     ResourceManager* GetResourceManager() const { return mResourceManager; }

@@ -3,7 +3,7 @@
 
 #include "engine/audio/MusicInterface.h"
 #include "engine/audio/MusicLibraries.h"
-#include "engine/audio/SoundManager.h"
+#include "engine/resources/SoundManager.h"
 
 namespace Plinth {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/audio/SoundManager.h"
+#include "engine/resources/SoundManager.h"
 #include "platform/dsound/dsound.h"
 
 namespace Plinth {

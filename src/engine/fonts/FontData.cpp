@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <sstream>
 
-#include "engine/app/PlinthAppBase.h"
+#include "engine/fonts/FontHost.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/resources/ImageSource.h"
+#include "engine/graphics/ImageSource.h"
 #include "engine/util/Paths.h"
 #include "engine/util/Strings.h"
 
@@ -72,13 +72,13 @@ bool FontData::ReportError(const std::string& text) {
     if (!mCurrentCommand.empty())
         message += " on Line " + std::to_string(mCurrentLine) + ":\r\n\r\n" + mCurrentCommand;
     mErrorText = message;
-    if (mApp) mApp->ShowFatalError(message);
+    if (mHost) mHost->ShowFatalError(message);
     return false;
 }
 
-bool FontData::Load(PlinthAppBase* app, const std::string& fileName) {
+bool FontData::Load(FontHost* host, const std::string& fileName) {
     if (mLoaded) return false;
-    mApp = app;
+    mHost = host;
     mCurrentCommand.clear();
     mFileName = fileName;
     mErrorPrefix = "Font Descriptor Error in " + fileName + "\r\n";

@@ -12,7 +12,7 @@
 namespace Plinth {
 
 class MemoryImage;
-class PlinthAppBase;
+class FontHost;
 
 // One parsed value of a description command: a text exactly as written, or a list.
 class DataElement {
@@ -136,7 +136,7 @@ public:
     bool HandleCommand(const ListDataElement& params) override;
 
     // True unless already loaded; mLoaded tells whether the description ran through.
-    bool Load(PlinthAppBase* app, const std::string& fileName);
+    bool Load(FontHost* host, const std::string& fileName);
     // The older form: one layer over the image, which the font data owns from here on (also when
     // the load fails), and a widths file.
     bool LoadLegacy(MemoryImage* image, const std::string& widthsFileName);
@@ -148,7 +148,7 @@ public:
 
     bool mLoaded = false;
     int mRefCount = 0;
-    PlinthAppBase* mApp = nullptr;
+    FontHost* mHost = nullptr;
     int mDefaultPointSize = 0;
     uint8_t mCharMap[256];
     std::list<FontLayerDef> mLayers;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/app/PlinthAppBase.h"
+#include "engine/fonts/FontHost.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/ImageLib.h"
@@ -46,16 +46,16 @@ int Scaled(double factor, double value) { return ClampToInt(factor * value); }
 
 }  // namespace
 
-ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other, PlinthAppBase* app)
+ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other, FontHost* host)
     : mLayer(other.mLayer), mImage(other.mImage), mOwnsImage(other.mOwnsImage) {
     std::copy(std::begin(other.mGlyphRects), std::end(other.mGlyphRects), mGlyphRects);
     if (!mOwnsImage || !mImage) return;
-    if (!app) {
+    if (!host) {
         mImage = new MemoryImage(*other.mImage);
         return;
     }
     const bool palette = other.mImage->HasPaletteForm();
-    mImage = app->DuplicateImage(other.mImage);
+    mImage = host->DuplicateImage(other.mImage);
     // Scaled glyphs stay in their small palette form.
     if (palette) mImage->ConvertToPalette();
 }
@@ -64,16 +64,16 @@ ActiveFontLayer::~ActiveFontLayer() {
     if (mOwnsImage) delete mImage;
 }
 
-ImageFont::ImageFont(PlinthAppBase* app, const std::string& descriptionFile) : mFontData(new FontData) {
+ImageFont::ImageFont(FontHost* host, const std::string& descriptionFile) : mFontData(new FontData) {
     mFontData->AddRef();
-    mFontData->Load(app, descriptionFile);
+    mFontData->Load(host, descriptionFile);
     Init();
 }
 
-ImageFont::ImageFont(PlinthAppBase* app, MemoryImage* image, const std::string& widthsFile)
+ImageFont::ImageFont(FontHost* host, MemoryImage* image, const std::string& widthsFile)
     : mFontData(new FontData) {
     mFontData->AddRef();
-    mFontData->mApp = app;
+    mFontData->mHost = host;
     mFontData->LoadLegacy(image, widthsFile);
     Init();
 }
@@ -95,7 +95,7 @@ ImageFont::ImageFont(const ImageFont& other)
     mFontData->AddRef();
     if (mActiveLayersValid)
         for (const auto& layer : other.mActiveLayers)
-            mActiveLayers.push_back(std::make_unique<ActiveFontLayer>(*layer, mFontData->mApp));
+            mActiveLayers.push_back(std::make_unique<ActiveFontLayer>(*layer, mFontData->mHost));
 }
 
 ImageFont::~ImageFont() {

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/fonts/Font.h"
+#include "engine/graphics/Font.h"
 #include "engine/fonts/FontData.h"
 
 namespace Plinth {
 
 class MemoryImage;
-class PlinthAppBase;
+class FontHost;
 
 // A description layer as a font at its point size, scale and tags uses it: the layer's own image
 // or a scaled copy of its glyphs.
@@ -17,7 +17,7 @@ class ActiveFontLayer {
 public:
     ActiveFontLayer() = default;
     // An owned image is duplicated through the application, or copied in memory without one.
-    ActiveFontLayer(const ActiveFontLayer& other, PlinthAppBase* app);
+    ActiveFontLayer(const ActiveFontLayer& other, FontHost* host);
     ActiveFontLayer(const ActiveFontLayer& other) : ActiveFontLayer(other, nullptr) {}
     ActiveFontLayer& operator=(const ActiveFontLayer&) = delete;
     virtual ~ActiveFontLayer();
@@ -34,9 +34,9 @@ public:
     // Glyph records one draw call may queue; further characters are dropped.
     static constexpr int kGlyphQueueSize = 4096;
 
-    ImageFont(PlinthAppBase* app, const std::string& descriptionFile);
+    ImageFont(FontHost* host, const std::string& descriptionFile);
     // The older form: the image (owned from here on by the font data) and its widths file.
-    ImageFont(PlinthAppBase* app, MemoryImage* image, const std::string& widthsFile);
+    ImageFont(FontHost* host, MemoryImage* image, const std::string& widthsFile);
     ImageFont(const ImageFont& other);
     ImageFont& operator=(const ImageFont&) = delete;
     ~ImageFont() override;

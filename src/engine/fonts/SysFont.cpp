@@ -1,10 +1,14 @@
 #include "engine/fonts/SysFont.h"
 
+#include <atomic>
+
 #include "engine/graphics/Graphics.h"
+#include "zelvo/log.h"
+#include "zelvo/log_write.h"
 
 namespace Plinth {
 
-SysFont::SysFont(PlinthAppBase* app, const std::string& faceName, int pointSize, int charSet, bool bold,
+SysFont::SysFont(FontHost* app, const std::string& faceName, int pointSize, int charSet, bool bold,
                  bool italic, bool underline)
     : mApp(app) {
     platform::LogFont logFont;
@@ -48,8 +52,17 @@ void SysFont::DrawText(Graphics* g, int x, int y, const std::string& text, const
 
     // Text goes through the display surface's device context: an image without one takes none.
     auto* surface = dynamic_cast<SurfaceTextAccess*>(g->mDestImage);
+    if (!surface) {
+        // Blank text is easy to miss; say so once rather than on every frame.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            zelvo::log_write_string(zelvo::warning_log(),
+                                    "A system font draws only on display surfaces; text \"" + text +
+                                        "\" on another image stays blank");
+        return;
+    }
     platform::PixelBuffer pixels;
-    if (!surface || !surface->BeginText(pixels)) return;
+    if (!surface->BeginText(pixels)) return;
     mFont->DrawText(pixels, left, top, text, rgb, box);
     surface->EndText();
 }

@@ -2,19 +2,19 @@
 #include <memory>
 #include <string>
 
-#include "engine/fonts/Font.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/SurfaceTextAccess.h"
 #include "platform/gdi/gdi.h"
 
 namespace Plinth {
 
 class Image;
-class PlinthAppBase;
+class FontHost;
 
 // A font of the system's own faces by name, size and style.
 class SysFont : public Font {
 public:
-    SysFont(PlinthAppBase* app, const std::string& faceName, int pointSize,
+    SysFont(FontHost* app, const std::string& faceName, int pointSize,
             int charSet = platform::DEFAULT_CHARSET, bool bold = false, bool italic = false,
             bool underline = false);
     SysFont(const SysFont& other);
@@ -29,7 +29,7 @@ public:
 
     const platform::SystemFont* GetSystemFont() const { return mFont.get(); }
 
-    PlinthAppBase* mApp = nullptr;
+    FontHost* mApp = nullptr;
 
 private:
     void TakeMetrics();

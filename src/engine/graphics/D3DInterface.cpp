@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/DisplayHost.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/MemoryImage.h"
@@ -15,12 +15,12 @@ using namespace platform;
 
 namespace {
 
-PlinthAppBase* gErrorApp = nullptr;
+DisplayHost* gErrorHost = nullptr;
 
 // The last runtime error is kept in the application's registry store (which stores nothing while
 // the application has no registry key).
 void WriteRuntimeError(const std::string& name, const std::string& text) {
-    if (gErrorApp) gErrorApp->WriteRegistryText(name, text);
+    if (gErrorHost) gErrorHost->WriteRegistryText(name, text);
 }
 
 // The device draws straight into the surface's memory, as hardware draws into video memory:
@@ -64,7 +64,7 @@ bool D3DInterface::Init(DDInterface* display) {
     mWidth = display->DisplayWidth();
     mHeight = display->DisplayHeight();
     mWindowed = display->mWindowed;
-    gErrorApp = display->mApp;
+    gErrorHost = display->mHost;
     SetRuntimeErrorWriter(&WriteRuntimeError);
 
     if (mDrawSurface) mDrawSurface->Release();
@@ -118,8 +118,8 @@ void D3DInterface::Cleanup() {
     mDrawSurface = nullptr;
     mDD7 = nullptr;
     mDisplay = nullptr;
-    // The application may go before later errors of texture code that runs without a display.
-    gErrorApp = nullptr;
+    // The host may go before later errors of texture code that runs without a display.
+    gErrorHost = nullptr;
 }
 
 void D3DInterface::DeleteTextureSet(MemoryImage* image) {
@@ -140,7 +140,7 @@ void D3DInterface::EndSceneIfActive() {
 }
 
 bool D3DInterface::StartScene() {
-    if (mDisplay && mDisplay->mApp && mDisplay->mApp->mMinimized) return false;
+    if (mDisplay && mDisplay->mHost && mDisplay->mHost->IsMinimized()) return false;
     if (mSceneOpen) return true;
     if (!mDevice) return false;
     RendererValues& r = Renderer();

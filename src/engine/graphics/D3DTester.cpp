@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/DisplayHost.h"
 #include "engine/graphics/TextureSet.h"
 #include "engine/util/DirectXResults.h"
 #include "platform/system/file.h"
@@ -132,8 +132,8 @@ void D3DTestImage::Create(int width, int height) {
     if (width > 0 && height > 0) mPixels = std::make_unique<uint32_t[]>(size_t(width) * height);
 }
 
-D3DTester::D3DTester(PlinthAppBase* app, int minVidMemory, int recVidMemory)
-    : mApp(app),
+D3DTester::D3DTester(DisplayHost* host, int minVidMemory, int recVidMemory)
+    : mHost(host),
       mMinVidMemory(minVidMemory),
       mRecVidMemory(recVidMemory),
       mStoreFile(RegistryStore::DefaultPath()) {}
@@ -153,7 +153,7 @@ void D3DTester::ReleaseAll() {
 }
 
 std::string D3DTester::ResultKey() const {
-    std::string key = "SOFTWARE\\" + (mApp ? mApp->mRegistryKey : std::string());
+    std::string key = "SOFTWARE\\" + (mHost ? mHost->GetRegistryKey() : std::string());
     if (key.back() == '\\' || key.back() == '/') key.pop_back();
     return key + "\\Test3D";
 }
@@ -172,7 +172,7 @@ void D3DTester::Check(HRESULT hr, const char* step) {
 }
 
 void D3DTester::Run(WindowHandle window, DirectDraw* dd7) {
-    if (!(mApp && mApp->mDemo->mPlaying)) {
+    if (!(mHost && mHost->IsPlayingDemo())) {
         mStoreResult = false;
         if (Setup(window, dd7)) {
             RunTests();
@@ -186,11 +186,11 @@ void D3DTester::Run(WindowHandle window, DirectDraw* dd7) {
         if (mStoreResult) StoreResult();
         ReleaseAll();
     }
-    if (mApp) {
-        mApp->mDemo->RecordOrReplayString(mFailureReason);
-        mApp->mDemo->RecordOrReplayString(mWarning);
+    if (mHost) {
+        mHost->RecordOrReplayString(mFailureReason);
+        mHost->RecordOrReplayString(mWarning);
         uint8_t isNew = mNewResult ? 1 : 0;
-        mApp->mDemo->RecordOrReplayByte(isNew);
+        mHost->RecordOrReplayByte(isNew);
         mNewResult = isNew != 0;
     }
 }

@@ -12,7 +12,7 @@
 
 namespace Plinth {
 
-class PlinthAppBase;
+class DisplayHost;
 
 class D3DTestImage {
 public:
@@ -35,8 +35,8 @@ public:
         std::string mMessage;
     };
 
-    // The application (may be null) supplies the settings-store key and the demo recorder.
-    explicit D3DTester(PlinthAppBase* app = nullptr, int minVidMemory = 6, int recVidMemory = 14);
+    // The host (may be null) supplies the settings-store key and the demo recorder.
+    explicit D3DTester(DisplayHost* host = nullptr, int minVidMemory = 6, int recVidMemory = 14);
     D3DTester(const D3DTester&) = delete;
     D3DTester& operator=(const D3DTester&) = delete;
     virtual ~D3DTester();
@@ -63,7 +63,7 @@ public:
     // read, else empty.
     static std::string ConvertPixels(const platform::DDSURFACEDESC2& desc, D3DTestImage& image);
 
-    PlinthAppBase* mApp;
+    DisplayHost* mHost;
     platform::DirectDraw* mDD7 = nullptr;
     platform::DirectDrawSurface* mRenderSurface = nullptr;
     std::unique_ptr<platform::D3DTexture> mTexture1;

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/DisplayHost.h"
 #include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
+#include "engine/graphics/LineWalk.h"
 #include "engine/graphics/TriangleRaster.h"
 #include "engine/util/Matrix.h"
 
@@ -20,7 +21,7 @@ using namespace platform;
 namespace {
 
 ImageHost* HostOf(DDInterface* display) {
-    return display && display->mApp ? static_cast<ImageHost*>(display->mApp) : ImageHost::Current();
+    return display && display->mHost ? static_cast<ImageHost*>(display->mHost) : ImageHost::Current();
 }
 
 // Truncating conversion of a 32-bit pixel into the display's fields.
@@ -468,14 +469,8 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
         if (PixelsReachable(this)) MemoryImage::DrawLine(x1, y1, x2, y2, color, mode);
         return;
     }
-    if (y1 == y2) {
-        const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
-        FillRect(Rect(a, int(y1), b - a + 1, 1), color, mode);
-        return;
-    }
-    if (x1 == x2) {
-        const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
-        FillRect(Rect(int(x1), a, 1, b - a + 1), color, mode);
+    if (Rect r; AxisAlignedLine(x1, y1, x2, y2, r)) {
+        FillRect(r, color, mode);
         return;
     }
     AnalyseAlpha();

@@ -7,12 +7,16 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/graphics/DDImage.h"
 #include "platform/system/dxresult.h"
 #include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/LineWalk.h"
+#include "engine/graphics/RotatedBounds.h"
+#include "engine/graphics/RunWalk.h"
+#include "engine/graphics/SurfaceRows.h"
 
 namespace Plinth {
 
@@ -240,36 +244,115 @@ void Line(const Target<P>& t, const Forms<P>& F, double x1, double y1, double x2
     WalkLine(x1, y1, x2, y2, !additive || Forms<P>::k16, plot);
 }
 
+// Walks source row `sy` across `s` run by run: runs whose first word does not `show` are skipped,
+// the others go to `draw(i, n)`, i counted from the rectangle's left.
+template <class Shows, class Draw>
+void ForEachShownRun(const Source& src, const uint8_t* runs, int sy, const Rect& s, Shows shows, Draw draw) {
+    int i = 0;
+    while (i < s.mWidth) {
+        const int sx = s.mX + i;
+        int n = runs ? runs[size_t(sy) * size_t(src.width) + size_t(sx)] : 1;
+        n = std::clamp(n, 1, s.mWidth - i);
+        if (shows(src.At(sx, sy))) draw(i, n);
+        i += n;
+    }
+}
+
+bool Shows(uint32_t word) { return (word >> 24) != 0; }
+bool HasColour(uint32_t word) { return (word & 0xFFFFFF) != 0; }
+
+// Whether a 32-bit format's fields are whole bytes with green in the middle one: the row kernels'
+// layout (the red and blue fields may change places).
+bool ByteLayout(const Format& f) {
+    const bool redHigh = f.m[0] == 0xFF0000 && f.m[2] == 0xFF;
+    const bool blueHigh = f.m[0] == 0xFF && f.m[2] == 0xFF0000;
+    return f.m[1] == 0xFF00 && (redHigh || blueHigh);
+}
+
+SurfaceRows::ByteTint ByteTintOf(const Format& f, const Tint& t) {
+    SurfaceRows::ByteTint b{{0, 0, 0, 0}, t.A};
+    for (int i = 0; i < 3; ++i) b.colour[f.s[i] / 8] = uint16_t(t.C[i]);
+    return b;
+}
+
+// The source row of a blit as plain words, left to right as it lands: read in place where it can
+// be, else gathered (through the palette, or from the right end when mirrored) into `buffer`.
+const uint32_t* SourceRow(const Source& src, int sy, const Rect& s, bool mirrored,
+                          std::vector<uint32_t>& buffer) {
+    if (!src.indices && !mirrored) return src.words + size_t(sy) * size_t(src.width) + size_t(s.mX);
+    buffer.resize(size_t(s.mWidth));
+    for (int i = 0; i < s.mWidth; ++i)
+        buffer[size_t(i)] = src.At(mirrored ? s.mX + s.mWidth - 1 - i : s.mX + i, sy);
+    return buffer.data();
+}
+
+// A row without translucent pixels: copied whole, or word by word past the clear ones.
+template <class P>
+void CopyRow(P* out, const uint32_t* in, int n, bool transparent) {
+    if (!transparent) {
+        if constexpr (sizeof(P) == 4)
+            std::memcpy(out, in, size_t(n) * 4);
+        else
+            for (int i = 0; i < n; ++i) out[i] = P(in[i]);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        if (in[i] > 0x00FFFFFF) out[i] = P(in[i]);
+}
+
+// The byte-layout rows of the normal and additive blits, through the row kernels.
+void KernelBlit(const Target<uint32_t>& t, const Format& f, const Source& src, const uint8_t* runs, int x,
+                int y, const Rect& s, const Color& color, bool mirrored, bool additive) {
+    const Tint tint(color);
+    const SurfaceRows::ByteTint bytes = ByteTintOf(f, tint);
+    auto kernel = [&](uint32_t* out, const uint32_t* in, int n) {
+        if (additive)
+            tint.white ? SurfaceRows::Add(out, in, n) : SurfaceRows::TintedAdd(out, in, n, bytes);
+        else
+            tint.white ? SurfaceRows::Over(out, in, n) : SurfaceRows::TintedOver(out, in, n, bytes);
+    };
+    // Additive runs class by colour: those without are skipped, none is copied.
+    auto kind = [&](uint32_t word) {
+        if (additive) return HasColour(word) ? RunKind::Blend : RunKind::Skip;
+        const RunKind k = ByAlpha(word);
+        return k == RunKind::Copy && !tint.white ? RunKind::Blend : k;
+    };
+    thread_local std::vector<uint32_t> buffer;
+    for (int row = 0; row < s.mHeight; ++row) {
+        const int sy = s.mY + row;
+        const uint32_t* in = SourceRow(src, sy, s, mirrored, buffer);
+        uint32_t* out = t.Row(y + row) + x;
+        // Mirrored rows run the other way from their run bytes.
+        if (runs && !mirrored && s.mWidth >= kWideRow)
+            WalkRuns(in, runs + size_t(sy) * size_t(src.width) + size_t(s.mX), s.mWidth, kind, kernel, out);
+        else
+            kernel(out, in, s.mWidth);
+    }
+}
+
 // The run path of the plain blit (and, written leftwards, of the mirrored one).
 template <class P>
 void RunBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uint8_t* runs, int x, int y,
              const Rect& s, const Color& color, bool mirrored) {
+    if constexpr (!Forms<P>::k16) {
+        if (ByteLayout(F.f)) return KernelBlit(t, F.f, src, runs, x, y, s, color, mirrored, false);
+    }
     const Tint tint(color);
     for (int row = 0; row < s.mHeight; ++row) {
         P* out = t.Row(y + row);
         const int sy = s.mY + row;
-        int i = 0;
-        while (i < s.mWidth) {
+        ForEachShownRun(src, runs, sy, s, Shows, [&](int i, int n) {
             const int sx = s.mX + i;
-            const uint32_t first = src.At(sx, sy);
-            int n = runs ? runs[size_t(sy) * size_t(src.width) + size_t(sx)] : 1;
-            n = std::clamp(n, 1, s.mWidth - i);
-            const uint32_t a = first >> 24;
-            if (a == 0) {
-                i += n;
-                continue;
-            }
+            const uint32_t a = src.At(sx, sy) >> 24;
             if (a >= 255 && tint.white && !mirrored && !src.indices) {
                 // An opaque run is the display copy's words as they stand.
                 const uint32_t* from = src.words + size_t(sy) * size_t(src.width) + size_t(sx);
                 std::copy(from, from + n, out + x + i);
-                i += n;
-                continue;
+                return;
             }
-            for (int j = 0; j < n; ++j, ++i) {
-                const int dx = mirrored ? x + s.mWidth - 1 - i : x + i;
-                P& d = out[dx];
-                const uint32_t S = src.At(s.mX + i, sy);
+            for (int j = i; j < i + n; ++j) {
+                P& d = out[mirrored ? x + s.mWidth - 1 - j : x + j];
+                const uint32_t S = src.At(s.mX + j, sy);
                 if (tint.white)
                     d = a >= 255 ? P(S) : P(F.Over(S, d));
                 else if (a >= 255 && tint.A >= 255)
@@ -277,36 +360,45 @@ void RunBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uin
                 else
                     d = P(F.TintedOver(S, d, tint));
             }
-        }
+        });
     }
 }
 
 template <class P>
 void AdditiveBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uint8_t* runs, int x, int y,
                   const Rect& s, const Color& color, bool mirrored) {
+    if constexpr (!Forms<P>::k16) {
+        if (ByteLayout(F.f)) return KernelBlit(t, F.f, src, runs, x, y, s, color, mirrored, true);
+    }
     const Tint tint(color);
     for (int row = 0; row < s.mHeight; ++row) {
         P* out = t.Row(y + row);
         const int sy = s.mY + row;
-        int i = 0;
-        while (i < s.mWidth) {
-            const int sx = s.mX + i;
-            int n = runs ? runs[size_t(sy) * size_t(src.width) + size_t(sx)] : 1;
-            n = std::clamp(n, 1, s.mWidth - i);
-            if ((src.At(sx, sy) & 0xFFFFFF) == 0) {
-                i += n;
-                continue;
-            }
-            for (int j = 0; j < n; ++j, ++i) {
-                P& d = out[mirrored ? x + s.mWidth - 1 - i : x + i];
-                const uint32_t S = src.At(s.mX + i, sy);
+        ForEachShownRun(src, runs, sy, s, HasColour, [&](int i, int n) {
+            for (int j = i; j < i + n; ++j) {
+                P& d = out[mirrored ? x + s.mWidth - 1 - j : x + j];
+                const uint32_t S = src.At(s.mX + j, sy);
                 d = tint.white ? P(F.Add(S, d)) : P(F.TintedAdd(S, d, tint));
             }
-        }
+        });
     }
 }
 
-// Nearest-pixel stretch in 16.16 steps; `mirrored` writes each row from its right end.
+// Source words over a row without a tint: clear ones leave the destination, and a source known
+// to be opaque throughout is copied.
+template <class P>
+void OverRow(P* out, const uint32_t* in, int n, const Forms<P>& F, bool opaque) {
+    if (opaque) return CopyRow(out, in, n, false);
+    if constexpr (!Forms<P>::k16) {
+        if (ByteLayout(F.f)) return SurfaceRows::Over(out, in, n);
+    }
+    for (int i = 0; i < n; ++i)
+        if (in[i] >> 24) out[i] = P(F.Over(in[i], out[i]));
+}
+
+// Nearest-pixel stretch in 16.16 steps; `mirrored` writes each row from its right end. Each
+// row's source words are gathered in landing order through a column table made once (and kept
+// while the source row repeats), then blended as a row.
 template <class P>
 void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, const Rect& cd, double sx,
                     double sy, double sw, double sh, const Color& color, int mode, bool mirrored) {
@@ -315,44 +407,39 @@ void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, co
     const int64_t stepY = int64_t(sh * 65536.0 / cd.mHeight);
     int64_t py = int64_t(sy * 65536.0);
     const int64_t startX = int64_t(sx * 65536.0);
+    const int n = cd.mWidth;
+    thread_local std::vector<int> columns;
+    thread_local std::vector<uint32_t> words;
+    columns.resize(size_t(n));
+    words.resize(size_t(n));
+    int64_t px = startX;
+    for (int i = 0; i < n; ++i, px += stepX)
+        columns[size_t(mirrored ? n - 1 - i : i)] = std::clamp(int(px >> 16), 0, src.width - 1);
+    // Opaque pixels blend to their own words: a source without alpha is copied.
+    const bool opaque = !src.image->mHasTranslucent && !src.image->mHasTransparent;
+    int gathered = -1;
     for (int row = 0; row < cd.mHeight; ++row, py += stepY) {
         const int srow = std::clamp(int(py >> 16), 0, src.height - 1);
-        P* out = t.Row(cd.mY + row);
-        int64_t px = startX;
-        for (int i = 0; i < cd.mWidth; ++i, px += stepX) {
-            const int scol = std::clamp(int(px >> 16), 0, src.width - 1);
-            const uint32_t S = src.At(scol, srow);
-            P& d = out[mirrored ? cd.mX + cd.mWidth - 1 - i : cd.mX + i];
-            const uint32_t a = S >> 24;
+        if (srow != gathered) {
+            for (int i = 0; i < n; ++i) words[size_t(i)] = src.At(columns[size_t(i)], srow);
+            gathered = srow;
+        }
+        P* out = t.Row(cd.mY + row) + cd.mX;
+        const uint32_t* in = words.data();
+        if (mode == DRAWMODE_NORMAL && tint.white) {
+            OverRow(out, in, n, F, opaque);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const uint32_t S = in[i];
+            P& d = out[i];
             if (mode == DRAWMODE_NORMAL) {
-                if (tint.white) {
-                    if (a >= 1) d = P(F.Over(S, d));
-                } else if (a * tint.A / 255 >= 1) {
-                    d = P(F.TintedOver(S, d, tint));
-                }
+                if ((S >> 24) * tint.A / 255 >= 1) d = P(F.TintedOver(S, d, tint));
             } else if (mode == DRAWMODE_ADDITIVE && S != 0) {
                 d = tint.white ? P(F.Add(S, d)) : P(F.TintedAdd(S, d, tint));
             }
         }
     }
-}
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-// Narrows [lo, hi] to the steps k for which value + k * step lies in [min, max].
-void LimitSteps(int64_t value, int64_t step, int64_t min, int64_t max, int64_t& lo, int64_t& hi) {
-    if (step == 0) {
-        if (value < min || value > max) hi = lo - 1;
-        return;
-    }
-    const int64_t a = step > 0 ? -FloorDiv(value - min, step) : -FloorDiv(max - value, -step);
-    const int64_t b = step > 0 ? FloorDiv(max - value, step) : FloorDiv(value - min, -step);
-    lo = std::max(lo, a);
-    hi = std::min(hi, b);
 }
 
 // The rotated blit's per-pixel sums: four bilinear texels weighted by coverage, written in the
@@ -497,14 +584,10 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
         if (!ViewOf(src, mDisplay, view)) return;
         const bool transparent = src->mHasTransparent;
         OnLockedSurface(*this, [&](auto t, auto) {
-            using P = std::remove_pointer_t<decltype(t.Row(0))>;
-            for (int row = 0; row < s.mHeight; ++row) {
-                P* out = t.Row(y + row) + x;
-                for (int i = 0; i < s.mWidth; ++i) {
-                    const uint32_t S = view.At(s.mX + i, s.mY + row);
-                    if (!transparent || S > 0x00FFFFFF) out[i] = P(S);
-                }
-            }
+            std::vector<uint32_t> buffer;
+            for (int row = 0; row < s.mHeight; ++row)
+                CopyRow(t.Row(y + row) + x, SourceRow(view, s.mY + row, s, false, buffer), s.mWidth,
+                        transparent);
         });
         return;
     }
@@ -589,48 +672,21 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRec
     }
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
-    const double c = std::cos(angle), s = std::sin(angle);
-    double minX = 1e7, minY = 1e7, maxX = -1e7, maxY = -1e7;
-    const double corners[4][2] = {{0, 0},
-                                  {double(sourceRect.mWidth), 0},
-                                  {0, double(sourceRect.mHeight)},
-                                  {double(sourceRect.mWidth), double(sourceRect.mHeight)}};
-    for (auto& k : corners) {
-        const double px = k[0] - centerX, py = k[1] - centerY;
-        const double X = x + centerX + px * c + py * s, Y = y + centerY - px * s + py * c;
-        minX = std::min(minX, X);
-        maxX = std::max(maxX, X);
-        minY = std::min(minY, Y);
-        maxY = std::max(maxY, Y);
-    }
-    const int left = int(std::floor(minX)), top = int(std::floor(minY));
-    const Rect area = Rect(left, top, int(std::floor(maxX)) + 1 - left, int(std::floor(maxY)) + 1 - top)
-                          .Intersection(clip)
-                          .Intersection(Rect(0, 0, mWidth, mHeight));
-    if (area.IsEmpty()) return;
-    // Keep every sample and its right and lower neighbours inside the source.
-    const int loX = std::max(0, -sourceRect.mX), loY = std::max(0, -sourceRect.mY);
-    const int hiX = std::min(sourceRect.mWidth, src->mWidth - sourceRect.mX);
-    const int hiY = std::min(sourceRect.mHeight, src->mHeight - sourceRect.mY);
-    const int64_t uMin = int64_t(loX) << 16, uMax = (int64_t(hiX) << 16) - 0x27FFF;
-    const int64_t vMin = int64_t(loY) << 16, vMax = (int64_t(hiY) << 16) - 0x17FFF;
-    if (uMax < uMin || vMax < vMin) return;
+    const RotatedBounds bounds(x, y, sourceRect, src->mWidth, src->mHeight, clip, Rect(0, 0, mWidth, mHeight),
+                               angle, centerX, centerY);
+    if (bounds.Empty()) return;
+    const Rect& area = bounds.Area();
+    const int64_t du = bounds.Du(), dv = bounds.Dv();
     const bool byIndex = src->HasPaletteForm();
     const uint32_t* pixels = byIndex ? nullptr : src->GetPixels();
     if (!byIndex && !pixels) return;
-    const int64_t du = int64_t(c * 65536), dv = int64_t(s * 65536);
     const Tint tint(color);
     OnLockedSurface(*this, [&](auto t, auto F) {
         for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
-            const double dx = area.mX - x - centerX, dy = Y - y - centerY;
-            const int64_t u0 = int64_t((dx * c - dy * s + centerX) * 65536);
-            const int64_t v0 = int64_t((dy * c + dx * s + centerY) * 65536);
-            int64_t first = 0, last = area.mWidth - 1;
-            LimitSteps(u0, du, uMin, uMax, first, last);
-            LimitSteps(v0, dv, vMin, vMax, first, last);
-            if (first > last) continue;
-            RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u0 + first * du, v0 + first * dv, du,
-                        dv, *src, pixels, src->PeekPalette(), src->PeekIndices(), sourceRect, F, tint, mode);
+            int64_t first, last, u, v;
+            if (!bounds.Row(Y, first, last, u, v)) continue;
+            RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u, v, du, dv, *src, pixels,
+                        src->PeekPalette(), src->PeekIndices(), sourceRect, F, tint, mode);
         }
     });
     FreeSoftwareCopies();

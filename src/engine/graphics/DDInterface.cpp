@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/DisplayHost.h"
 #include "engine/graphics/D3DTester.h"
 #include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDImage.h"
@@ -29,7 +29,7 @@ int HighestBit(uint32_t mask) { return mask ? 31 - __builtin_clz(mask) : -1; }
 
 }  // namespace
 
-DDInterface::DDInterface(PlinthAppBase* app) : mApp(app), mRenderer(std::make_unique<D3DInterface>()) {}
+DDInterface::DDInterface(DisplayHost* host) : mHost(host), mRenderer(std::make_unique<D3DInterface>()) {}
 
 DDInterface::~DDInterface() {
     Cleanup();
@@ -102,13 +102,15 @@ bool DDInterface::InitRenderer(std::string& error) {
 }
 
 D3DTester* DDInterface::NewD3DTester() {
-    return new D3DTester(mApp, mApp->m3DTestMinMemory, mApp->m3DTestRecommendedMemory);
+    const Test3DRequest request = mHost->Get3DTestRequest();
+    return new D3DTester(mHost, request.minMemory, request.recommendedMemory);
 }
 
 bool DDInterface::Choose3D(WindowHandle window) {
-    if (mD3DTester || !mApp) return false;
-    const bool automatic = mApp->m3DTestRequestedByGame;
-    if (!automatic && !mApp->m3DTestRequestedBySettings) return false;
+    if (mD3DTester || !mHost) return false;
+    const Test3DRequest request = mHost->Get3DTestRequest();
+    const bool automatic = request.requestedByGame;
+    if (!automatic && !request.requestedBySettings) return false;
     mD3DTester.reset(NewD3DTester());
     mD3DTester->Run(window, mDD7);
     const D3DTester& t = *mD3DTester;
@@ -117,7 +119,7 @@ bool DDInterface::Choose3D(WindowHandle window) {
     return true;
 }
 
-bool DDInterface::ModalPopupShown() { return mApp && mApp->mSystemPopupOpen; }
+bool DDInterface::ModalPopupShown() { return mHost && mHost->IsSystemPopupOpen(); }
 
 int DDInterface::Open(WindowHandle window, bool windowed) {
     ScopedLock lock(mLock);
@@ -133,15 +135,15 @@ int DDInterface::OpenLocked(WindowHandle window, bool windowed) {
     if (CheckResult(mDD7->QueryInterface(IID_IDirectDraw, &plain), "QueryrInterface IID_IDirectDraw"))
         return RESULT_DD_CREATE_FAIL;
     mDD = static_cast<DirectDraw*>(plain);
-    if (Choose3D(window) && mD3DTester->mNewResult && mApp) mApp->On3DTestRun();
+    if (Choose3D(window) && mD3DTester->mNewResult && mHost) mHost->On3DTestRun();
 
     mWindow = window;
     mWindowed = windowed;
     // Without an application the size and depth set on the display stand.
-    if (mApp) {
-        mWidth = mApp->mWidth;
-        mHeight = mApp->mHeight;
-        mAppBitsPerPixel = mApp->mColorDepth;
+    if (mHost) {
+        mWidth = mHost->GetAppWidth();
+        mHeight = mHost->GetAppHeight();
+        mAppBitsPerPixel = mHost->GetColorDepth();
     }
     if (mWidth <= 0 || mHeight <= 0) {
         mWidth = 640;

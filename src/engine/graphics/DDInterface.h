@@ -12,7 +12,7 @@
 
 namespace Plinth {
 
-class PlinthAppBase;
+class DisplayHost;
 class Image;
 class MemoryImage;
 class DDImage;
@@ -37,7 +37,8 @@ public:
     };
     static constexpr int kCursorAreaSize = 64;
 
-    explicit DDInterface(PlinthAppBase* app);
+    // The host may be null: the display then opens at the size and depth set on it.
+    explicit DDInterface(DisplayHost* host);
     ~DDInterface() override;
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
@@ -80,7 +81,7 @@ public:
         return mIs3D && surface && surface == mDrawSurface;
     }
 
-    PlinthAppBase* mApp;
+    DisplayHost* mHost;
     std::unique_ptr<D3DTester> mD3DTester;
     std::unique_ptr<D3DInterface> mRenderer;
     bool mIs3D = false;

@@ -3,7 +3,25 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/graphics/Rect.h"
+
 namespace Plinth {
+
+// The rectangle a horizontal or vertical line covers, ends included: such a line is drawn as a
+// fill. False for a slanted line.
+inline bool AxisAlignedLine(double x1, double y1, double x2, double y2, Rect& out) {
+    if (y1 == y2) {
+        const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
+        out = Rect(a, int(y1), b - a + 1, 1);
+        return true;
+    }
+    if (x1 == x2) {
+        const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
+        out = Rect(int(x1), a, 1, b - a + 1);
+        return true;
+    }
+    return false;
+}
 
 // The walk of a line in both image kinds: along the major axis from the end with the smaller
 // major coordinate, the minor coordinate kept within the line's own span. With `startFraction`

@@ -12,6 +12,8 @@
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/LineWalk.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/RotatedBounds.h"
+#include "engine/graphics/RunWalk.h"
 #include "engine/graphics/TriangleRaster.h"
 #include "engine/util/Matrix.h"
 
@@ -93,14 +95,8 @@ void MemoryImage::ClearRect(const Rect& rect) {
 }
 
 void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int mode) {
-    if (y1 == y2) {
-        const int a = int(std::min(x1, x2)), b = int(std::max(x1, x2));
-        FillRect(Rect(a, int(y1), b - a + 1, 1), color, mode);
-        return;
-    }
-    if (x1 == x2) {
-        const int a = int(std::min(y1, y2)), b = int(std::max(y1, y2));
-        FillRect(Rect(int(x1), a, 1, b - a + 1), color, mode);
+    if (Rect r; AxisAlignedLine(x1, y1, x2, y2, r)) {
+        FillRect(r, color, mode);
         return;
     }
     uint32_t* pixels = GetPixels();
@@ -310,38 +306,6 @@ void AdditiveRowFor(bool tinted, bool translucent, uint32_t* out, const uint32_t
         translucent ? AdditiveRow<false, true>(out, in, n, t) : AdditiveRow<false, false>(out, in, n, t);
 }
 
-// Runs at least this long are skipped or copied whole; shorter ones join the segment around them,
-// which the row kernel takes four pixels at a time.
-constexpr int kLongRun = 32;
-constexpr int kWideRow = 256;
-
-// Splits a source row by its run bytes into long clear runs to skip, long opaque runs to copy
-// and the segments between them, which `blend` handles.
-template <class BlendSegment>
-void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, BlendSegment blend, uint32_t* out) {
-    auto isLong = [&](int at, int n) {
-        const uint32_t a = in[at] >> 24;
-        return (a == 0 || a == 255) && (n >= kLongRun || (a == 0 && at + n == width));
-    };
-    int i = 0;
-    while (i < width) {
-        const int n = std::min<int>(runs[i], width - i);
-        if (isLong(i, n)) {
-            if (in[i] >> 24) std::memcpy(out + i, in + i, size_t(n) * 4);
-            i += n;
-            continue;
-        }
-        int j = i + n;
-        while (j < width) {
-            const int m = std::min<int>(runs[j], width - j);
-            if (isLong(j, m)) break;
-            j += m;
-        }
-        blend(out + i, in + i, j - i);
-        i = j;
-    }
-}
-
 }  // namespace
 
 void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, const Color& tint, int mode) {
@@ -399,7 +363,7 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
             // Wide rows are split by their run bytes: long clear runs are skipped and long opaque
             // ones copied; a sprite's short runs go faster through the kernel in one piece.
             if (d.mWidth >= kWideRow)
-                WalkRuns(in, rowRuns, d.mWidth, OverOpaqueRow, out);
+                WalkRuns(in, rowRuns, d.mWidth, ByAlpha, OverOpaqueRow, out);
             else
                 OverOpaqueRow(out, in, d.mWidth);
         }
@@ -412,36 +376,6 @@ void MemoryImage::BlitF(Image* source, float x, float y, const Rect& sourceRect,
     BlitRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
 }
 
-namespace {
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
-
-// Narrows [lo, hi] to the steps k for which value + k * step lies in [min, max].
-void LimitSteps(int64_t value, int64_t step, int64_t min, int64_t max, int64_t& lo, int64_t& hi) {
-    if (step == 0) {
-        if (value < min || value > max) hi = lo - 1;
-        return;
-    }
-    int64_t a, b;
-    if (step > 0) {
-        a = CeilDiv(min - value, step);
-        b = FloorDiv(max - value, step);
-    } else {
-        a = CeilDiv(value - max, -step);
-        b = FloorDiv(value - min, -step);
-    }
-    lo = std::max(lo, a);
-    hi = std::min(hi, b);
-}
-
-}  // namespace
-
 void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                               const Color& tint, int mode, double angle, float centerX, float centerY) {
     auto* src = dynamic_cast<MemoryImage*>(source);
@@ -449,42 +383,11 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     const bool tinted = tint != Color::White;
     if (mode == DRAWMODE_NORMAL ? tinted : mode != DRAWMODE_ADDITIVE) return;
 
-    const double c = std::cos(angle), s = std::sin(angle);
-    double minX = 10000000, minY = 10000000, maxX = -10000000, maxY = -10000000;
-    const double corners[4][2] = {{0, 0},
-                                  {double(sourceRect.mWidth), 0},
-                                  {0, double(sourceRect.mHeight)},
-                                  {double(sourceRect.mWidth), double(sourceRect.mHeight)}};
-    for (auto& k : corners) {
-        const double px = k[0] - centerX, py = k[1] - centerY;
-        const double X = x + centerX + px * c + py * s;
-        const double Y = y + centerY - px * s + py * c;
-        minX = std::min(minX, X);
-        maxX = std::max(maxX, X);
-        minY = std::min(minY, Y);
-        maxY = std::max(maxY, Y);
-    }
-    // The far corner's own pixel belongs to the area: a quarter turn lands a column on it.
-    minX = std::max(minX, -10000000.0);
-    minY = std::max(minY, -10000000.0);
-    maxX = std::min(maxX, 10000000.0);
-    maxY = std::min(maxY, 10000000.0);
-    const int left = int(std::floor(minX)), top = int(std::floor(minY));
-    const Rect area = Rect(left, top, int(std::floor(maxX)) + 1 - left, int(std::floor(maxY)) + 1 - top)
-                          .Intersection(clip)
-                          .Intersection(Bounds(*this));
-    if (area.IsEmpty()) return;
-
-    // The part of the source rectangle that lies inside the image, in 16.16 bounds that keep the
-    // sample's right and lower neighbours inside too.
-    const int loX = std::max(0, -sourceRect.mX), loY = std::max(0, -sourceRect.mY);
-    const int hiX = std::min(sourceRect.mWidth, src->mWidth - sourceRect.mX);
-    const int hiY = std::min(sourceRect.mHeight, src->mHeight - sourceRect.mY);
-    const int64_t uMin = int64_t(loX) << 16, uMax = (int64_t(hiX) << 16) - 0x27FFF;
-    const int64_t vMin = int64_t(loY) << 16, vMax = (int64_t(hiY) << 16) - 0x17FFF;
-    if (uMax < uMin || vMax < vMin) return;
-
-    const int64_t du = int64_t(c * 65536), dv = int64_t(s * 65536);
+    const RotatedBounds bounds(x, y, sourceRect, src->mWidth, src->mHeight, clip, Bounds(*this), angle,
+                               centerX, centerY);
+    if (bounds.Empty()) return;
+    const Rect& area = bounds.Area();
+    const int64_t du = bounds.Du(), dv = bounds.Dv();
     const SourceView view = ViewOf(src);
     uint32_t* dstPixels = GetPixels();
     const uint8_t* table = TableOf(mHost);
@@ -494,15 +397,9 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     bool drew = false;
 
     for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
-        const double dx = area.mX - x - centerX, dy = Y - y - centerY;
-        const int64_t u0 = int64_t((centerX + dx * c - dy * s) * 65536);
-        const int64_t v0 = int64_t((centerY + dx * s + dy * c) * 65536);
-        int64_t first = 0, last = area.mWidth - 1;
-        LimitSteps(u0, du, uMin, uMax, first, last);
-        LimitSteps(v0, dv, vMin, vMax, first, last);
-        if (first > last) continue;
+        int64_t first, last, u, v;
+        if (!bounds.Row(Y, first, last, u, v)) continue;
         uint32_t* out = dstPixels + size_t(Y) * size_t(mWidth) + size_t(area.mX);
-        int64_t u = u0 + first * du, v = v0 + first * dv;
         for (int64_t i = first; i <= last; ++i, u += du, v += dv) {
             const int tx = sourceRect.mX + int(u >> 16), ty = sourceRect.mY + int(v >> 16);
             const uint32_t fx = (uint32_t(u & 0xFFFF) & 0xFFFE) | 1;

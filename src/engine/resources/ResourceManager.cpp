@@ -5,13 +5,13 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/app/PlinthAppBase.h"
-#include "engine/audio/DSoundManager.h"
+#include "engine/resources/ResourceHost.h"
+#include "engine/resources/SoundManager.h"
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/ImageLib.h"
-#include "engine/resources/ImageSource.h"
+#include "engine/graphics/ImageSource.h"
 #include "engine/resources/XMLParser.h"
 #include "engine/util/Paths.h"
 #include "engine/util/Strings.h"
@@ -53,8 +53,8 @@ void ResourceManager::FontRes::ReleaseResource() {
     mImage = nullptr;
 }
 
-ResourceManager::ResourceManager(PlinthAppBase* app)
-    : mApp(app), mImageCursor(mImages.end()), mSoundCursor(mSounds.end()), mFontCursor(mFonts.end()) {}
+ResourceManager::ResourceManager(ResourceHost* host)
+    : mHost(host), mImageCursor(mImages.end()), mSoundCursor(mSounds.end()), mFontCursor(mFonts.end()) {}
 
 ResourceManager::~ResourceManager() {
     for (ResMap* map : {&mImages, &mSounds, &mFonts})
@@ -74,10 +74,10 @@ bool ResourceManager::Fail(const std::string& message) {
 
 SoundManager* ResourceManager::SoundTarget() {
     if (mSoundManager) return mSoundManager;
-    return mApp ? mApp->GetSoundManager() : nullptr;
+    return mHost ? mHost->GetSoundTarget() : nullptr;
 }
 
-bool ResourceManager::Is3DActive() { return mApp && mApp->Is3DActive(); }
+bool ResourceManager::Is3DActive() { return mHost && mHost->Is3DActive(); }
 
 bool ResourceManager::LoadManifest(const std::string& fileName) {
     mParser = std::make_unique<XMLParser>();
@@ -266,8 +266,7 @@ void ResourceManager::BeginGroupLoad(const std::string& group) {
 }
 
 bool ResourceManager::LoadGroup(const std::string& group) {
-    mErrorText.clear();
-    mFailed = false;
+    ClearError();
     BeginGroupLoad(group);
     while (LoadNextResource()) {}
     if (mFailed) return false;
@@ -396,7 +395,7 @@ bool ResourceManager::LoadFontRes(FontRes& res) {
         MemoryImage* image = ImageSource::Current()->LoadImageFile(res.mImagePath, false);
         if (!image) return Fail("Failed to load image: " + res.mImagePath);
         res.mImage = image;
-        font = new ImageFont(mApp, image, res.mPath);
+        font = new ImageFont(mHost, image, res.mPath);
     } else if (res.mPath.rfind("!ref:", 0) == 0) {
         const std::string refId = res.mPath.substr(5);
         auto found = mFonts.find(refId);
@@ -404,7 +403,7 @@ bool ResourceManager::LoadFontRes(FontRes& res) {
         if (!source) return Fail("Ref font not found: " + refId);
         font = static_cast<ImageFont*>(source->Clone());
     } else {
-        font = new ImageFont(mApp, res.mPath);
+        font = new ImageFont(mHost, res.mPath);
     }
     if (!font->IsLoaded()) {
         delete font;

@@ -13,7 +13,7 @@ namespace Plinth {
 
 class Font;
 class MemoryImage;
-class PlinthAppBase;
+class ResourceHost;
 class SoundManager;
 class XMLParser;
 struct XMLToken;
@@ -88,7 +88,7 @@ public:
 
     using ResMap = std::map<std::string, std::unique_ptr<BaseRes>>;
 
-    explicit ResourceManager(PlinthAppBase* app);
+    explicit ResourceManager(ResourceHost* host);
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
 
@@ -122,11 +122,18 @@ public:
     const ResMap& Sounds() const { return mSounds; }
     const ResMap& Fonts() const { return mFonts; }
 
-    PlinthAppBase* mApp;
+    ResourceHost* mHost;
 
 protected:
     // Records only the first error since the last LoadGroup; always false.
     bool Fail(const std::string& message);
+    // For a subclass that loads a group step by step: forget the last error before it starts,
+    // and enter the group as loaded once every resource is in.
+    void ClearError() {
+        mFailed = false;
+        mErrorText.clear();
+    }
+    void MarkGroupLoaded(const std::string& group) { mLoadedGroups.insert(group); }
 
 private:
     bool ReadGroups();

@@ -1,6 +1,6 @@
 #include "engine/widgets/ButtonWidget.h"
 
-#include "engine/fonts/Font.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/widgets/WidgetHost.h"
 #include "engine/widgets/WidgetManager.h"

@@ -1,5 +1,8 @@
 #include "engine/widgets/WidgetManager.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageHost.h"
@@ -276,6 +279,9 @@ void WidgetManager::ForgetWidget(Widget* widget) {
     }
     if (widget == mModalWidget) mModalWidget = nullptr;
     if (widget == mCtrlTabWidget) mCtrlTabWidget = nullptr;
+    // A focus saved by a layer must not come back to a widget that went.
+    for (ModalRecord& r : mModalRecords)
+        if (r.mSavedFocus == widget) r.mSavedFocus = nullptr;
 }
 
 void WidgetManager::SetModalState(Widget* widget, int add, int remove) {
@@ -321,6 +327,22 @@ void WidgetManager::RemoveModalLayer(Widget* widget) {
         // A layer whose modal widget went meanwhile is stale: it goes with the one above.
         if (mModalWidget || mModalRecords.empty()) break;
     }
+}
+
+void WidgetManager::DropModalLayer(Widget* widget) {
+    auto it = std::find_if(mModalRecords.rbegin(), mModalRecords.rend(),
+                           [widget](const ModalRecord& r) { return r.mLayer == widget; });
+    if (it == mModalRecords.rend()) return;
+    if (it == mModalRecords.rbegin()) {
+        RemoveModalLayer(widget);
+        return;
+    }
+    ModalRecord& above = *std::prev(it);
+    above.mSavedModal = it->mSavedModal;
+    above.mSavedFocus = it->mSavedFocus;
+    above.mSavedAdd = it->mSavedAdd;
+    above.mSavedRemove = it->mSavedRemove;
+    mModalRecords.erase(std::next(it).base());
 }
 
 void WidgetManager::ShowPopupWidget(Widget* widget) {

@@ -99,6 +99,9 @@ public:
     void PushModalLayer(Widget* widget, ModalMasks masks);
     void PushModalLayerWithDefaults(Widget* widget);
     void RemoveModalLayer(Widget* widget);
+    // Removes the widget's own layer wherever it lies; the layer above it then restores what this
+    // one saved. The newest layer goes as with RemoveModalLayer.
+    void DropModalLayer(Widget* widget);
 
     void ShowPopupWidget(Widget* widget);
     void ClosePopupWidget();

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/crash/crash_capture.h"
@@ -22,7 +24,13 @@ struct Device {
     std::vector<int32_t> scratch;
     std::atomic<uint32_t> waveVolume{65535};
     std::atomic<AudioBackend> backend{AudioBackend::Sdl};
+    // Opening can take a tenth of a second where there is no device, so it runs on its own
+    // thread; a failed open is not retried until the device is closed.
+    enum class Open { Closed, Opening, Open, Failed };
     std::mutex openMutex;
+    std::condition_variable opened;
+    Open state = Open::Closed;
+    std::thread opener;
     SDL_AudioDeviceID id = 0;
 };
 
@@ -65,14 +73,13 @@ void RemoveAudioSource(int id) {
     d.sources.erase(id);
 }
 
-bool EnsureAudioDevice() {
-    Device& d = TheDevice();
-    if (d.backend == AudioBackend::Headless) return false;
-    std::lock_guard<std::mutex> lock(d.openMutex);
-    if (d.id != 0) return true;
+namespace {
+
+// Runs on the opener thread.
+SDL_AudioDeviceID OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         DebugOutput(std::string("audio: cannot start SDL audio: ") + SDL_GetError() + "\n");
-        return false;
+        return 0;
     }
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(kMixRate);
@@ -81,25 +88,48 @@ bool EnsureAudioDevice() {
     want.samples = 1024;
     want.callback = Callback;
     SDL_AudioSpec have{};
-    d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (d.id == 0) {
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
         DebugOutput(std::string("audio: cannot open the audio device: ") + SDL_GetError() + "\n");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return 0;
     }
-    SDL_PauseAudioDevice(d.id, 0);
+    SDL_PauseAudioDevice(id, 0);
+    return id;
+}
+
+}  // namespace
+
+bool EnsureAudioDevice() {
+    Device& d = TheDevice();
+    if (d.backend == AudioBackend::Headless) return false;
+    std::lock_guard<std::mutex> lock(d.openMutex);
+    if (d.state == Device::Open::Failed) return false;
+    if (d.state != Device::Open::Closed) return true;
+    d.state = Device::Open::Opening;
+    d.opener = std::thread([&d] {
+        const SDL_AudioDeviceID id = OpenDevice();
+        std::lock_guard<std::mutex> done(d.openMutex);
+        d.id = id;
+        d.state = id ? Device::Open::Open : Device::Open::Failed;
+        d.opened.notify_all();
+    });
     return true;
 }
 
 bool IsAudioDeviceOpen() {
     Device& d = TheDevice();
-    std::lock_guard<std::mutex> lock(d.openMutex);
+    std::unique_lock<std::mutex> lock(d.openMutex);
+    d.opened.wait(lock, [&d] { return d.state != Device::Open::Opening; });
     return d.id != 0;
 }
 
 void CloseAudioDevice() {
     Device& d = TheDevice();
-    std::lock_guard<std::mutex> lock(d.openMutex);
+    std::unique_lock<std::mutex> lock(d.openMutex);
+    d.opened.wait(lock, [&d] { return d.state != Device::Open::Opening; });
+    if (d.opener.joinable()) d.opener.join();
+    d.state = Device::Open::Closed;
     if (d.id == 0) return;
     SDL_CloseAudioDevice(d.id);
     d.id = 0;

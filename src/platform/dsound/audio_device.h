@@ -19,8 +19,10 @@ int AddAudioSource(AudioSource source);
 // After it returns, the source is never called again.
 void RemoveAudioSource(int id);
 
-// Opens the SDL device when the backend is Sdl and it is not open yet. False when it cannot open.
+// Starts opening the SDL device when the backend is Sdl and it is not open yet, without waiting
+// for it. False when it cannot open (a failed open is not retried until CloseAudioDevice).
 bool EnsureAudioDevice();
+// Whether the device is open, once an open under way has finished.
 bool IsAudioDeviceOpen();
 // Closes the device (and SDL's audio subsystem); the next EnsureAudioDevice reopens it.
 void CloseAudioDevice();

@@ -2,82 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/system/clock.h"
 #include "platform/system/codepage.h"
-#include "platform/window/backend.h"
+#include "platform/window/window_state.h"
 
 namespace platform {
 
-namespace {
-
-struct WindowRecord {
-    std::string className;
-    uint32_t classStyle = 0;
-    WindowProcFn procedure = nullptr;
-    void* userData = nullptr;
-    std::string title;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
-    IntRect outer;
-    int show = SW_HIDE;
-    bool native = false;
-    bool paintPending = false;
-    uint32_t tracking = 0;
-    uint32_t hoverMs = kDefaultHoverMs;
-    uint32_t lastMoveTick = 0;
-    IntPoint lastPointer;
-    bool pointerInside = false;
-};
-
-struct TimerRecord {
-    WindowHandle window;
-    uint32_t id;
-    uint32_t period;
-    uint32_t due;
-};
-
-struct CursorRecord {
-    void* native = nullptr;
-    int systemId = 0;
-};
-
-struct HookRecord {
-    int id;
-    PumpHook hook;
-    void* context;
-};
-
-struct State {
-    std::recursive_mutex lock;
-    std::unique_ptr<WindowBackend> backend;
-    WindowBackendKind kind = WindowBackendKind::Headless;
-    std::map<std::string, WindowClassInfo> classes;
-    std::map<WindowHandle, WindowRecord> windows;
-    WindowHandle nextWindow = 1;
-    std::deque<Message> queue;
-    std::vector<TimerRecord> timers;
-    WindowHandle capture = 0;
-    WindowHandle focus = 0;
-    uint32_t buttons = 0;  // MK_ flags of the buttons that are down
-    bool shift = false, ctrl = false, alt = false;
-    IntPoint pointer;
-    std::map<std::string, uint32_t> registeredMessages;
-    uint32_t nextRegistered = 0xC000;
-    std::map<CursorHandle, CursorRecord> cursors;
-    std::map<int, CursorHandle> systemCursors;
-    CursorHandle nextCursor = 1;
-    CursorHandle currentCursor = 0;
-    bool cursorEverSet = false;
-    std::vector<HookRecord> hooks;
-    int nextHook = 1;
-    bool inhibited = false;
-};
+namespace window_detail {
 
 State& S() {
     static State* s = new State;  // outlives static destructors that may still post
@@ -111,17 +44,6 @@ WindowBackend* Backend() {
     return S().backend.get();
 }
 
-NativeWindowSpec SpecOf(const WindowRecord& r) {
-    NativeWindowSpec spec;
-    spec.title = Cp1251ToUtf8(r.title);
-    spec.client = ClientScreenRect(r);
-    spec.visible = r.show != SW_HIDE;
-    spec.fullScreen = (r.exStyle & WS_EX_TOPMOST) && !(r.style & WS_CAPTION);
-    spec.topmost = (r.exStyle & WS_EX_TOPMOST) != 0;
-    spec.decorated = (r.style & WS_CAPTION) == WS_CAPTION;
-    return spec;
-}
-
 void PostLocked(WindowHandle w, uint32_t message, uint32_t wParam, int32_t lParam) {
     S().queue.push_back(Message{w, message, wParam, lParam, TickCount()});
 }
@@ -134,204 +56,21 @@ uint32_t KeyStateFlags() {
     return flags;
 }
 
-WindowHandle KeyTarget(WindowHandle fallback) {
-    if (S().focus && Find(S().focus)) return S().focus;
-    return fallback;
-}
+}  // namespace window_detail
 
-void SetModifier(int key, bool down) {
-    State& s = S();
-    if (key == VK_SHIFT) s.shift = down;
-    if (key == VK_CONTROL) s.ctrl = down;
-    if (key == VK_MENU) s.alt = down;
-}
+using namespace window_detail;
 
-// The character a key gives without the text path: the control characters.
-int ControlCharacter(int key, bool ctrl) {
-    if (ctrl) return (key >= 'A' && key <= 'Z') ? key - 'A' + 1 : -1;
-    switch (key) {
-        case VK_BACK: return 8;
-        case VK_TAB: return 9;
-        case VK_RETURN: return 13;
-        case VK_ESCAPE: return 27;
-        default: return -1;
-    }
-}
+namespace {
 
-void PointerLeftLocked(WindowHandle w) {
-    WindowRecord* r = Find(w);
-    if (!r) return;
-    const bool wasInside = r->pointerInside;
-    r->pointerInside = false;
-    if (wasInside && (r->tracking & TME_LEAVE)) {
-        r->tracking = 0;
-        PostLocked(w, WM_MOUSELEAVE, 0, 0);
-    }
-}
-
-void PointerMoveLocked(WindowHandle w, int x, int y) {
-    State& s = S();
-    WindowRecord* source = Find(w);
-    if (!source) return;
-    const IntRect client = ClientScreenRect(*source);
-    const IntPoint screen{client.left + x, client.top + y};
-    s.pointer = screen;
-    const WindowHandle target = s.capture && Find(s.capture) ? s.capture : w;
-    WindowRecord* r = Find(target);
-    const IntRect tc = ClientScreenRect(*r);
-    const IntPoint pt{screen.x - tc.left, screen.y - tc.top};
-    const bool inside = pt.x >= 0 && pt.y >= 0 && pt.x < tc.Width() && pt.y < tc.Height();
-    if (!inside) PointerLeftLocked(target);
-    if (!inside && !s.capture) return;
-    if (inside) r->pointerInside = true;
-    r->lastPointer = pt;
-    r->lastMoveTick = TickCount();
-    const int32_t lParam = MakeLParam(pt.x, pt.y);
-    if (!s.queue.empty() && s.queue.back().message == WM_MOUSEMOVE && s.queue.back().window == target) {
-        // Moves coalesce: only the latest position of a run of moves is kept.
-        s.queue.back().lParam = lParam;
-        s.queue.back().wParam = KeyStateFlags();
-        s.queue.back().time = TickCount();
-        return;
-    }
-    PostLocked(target, WM_MOUSEMOVE, KeyStateFlags(), lParam);
-}
-
-uint32_t ButtonFlag(int button) { return button == 1 ? MK_RBUTTON : button == 2 ? MK_MBUTTON : MK_LBUTTON; }
-
-void TranslateLocked(const NativeEvent& e) {
-    State& s = S();
-    using K = NativeEvent::Kind;
-    switch (e.kind) {
-        case K::KeyDown: {
-            if (e.key <= 0 || e.key > 0xFE) return;
-            SetModifier(e.key, true);
-            const bool sys = (s.alt && !s.ctrl) || e.key == VK_F10;
-            int32_t lParam = 1;
-            if (s.alt) lParam |= kKeyAltDownBit;
-            if (e.repeat) lParam |= kKeyRepeatBit;
-            const WindowHandle target = KeyTarget(e.window);
-            PostLocked(target, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<uint32_t>(e.key), lParam);
-            if (s.alt && !s.ctrl) {
-                if ((e.key >= 'A' && e.key <= 'Z') || (e.key >= '0' && e.key <= '9')) {
-                    const int ch = (e.key >= 'A' && e.key <= 'Z' && !s.shift) ? e.key + 32 : e.key;
-                    PostLocked(target, WM_SYSCHAR, static_cast<uint32_t>(ch), lParam);
-                }
-            } else {
-                const int ch = ControlCharacter(e.key, s.ctrl && !s.alt);
-                if (ch > 0) PostLocked(target, WM_CHAR, static_cast<uint32_t>(ch), lParam);
-            }
-            return;
-        }
-        case K::KeyUp: {
-            if (e.key <= 0 || e.key > 0xFE) return;
-            const bool sys = (s.alt && !s.ctrl) || e.key == VK_F10;
-            int32_t lParam = 1 | kKeyRepeatBit | kKeyReleasedBit;
-            if (s.alt && e.key != VK_MENU) lParam |= kKeyAltDownBit;
-            SetModifier(e.key, false);
-            PostLocked(KeyTarget(e.window), sys ? WM_SYSKEYUP : WM_KEYUP, static_cast<uint32_t>(e.key),
-                       lParam);
-            return;
-        }
-        case K::Text: {
-            // Alt and Ctrl combinations produce their characters from the key itself.
-            if (s.alt != s.ctrl) return;
-            const std::string bytes = Utf8ToCp1251(e.text);
-            const WindowHandle target = KeyTarget(e.window);
-            for (unsigned char b : bytes) {
-                if (b < 32 || b == 127) continue;
-                PostLocked(target, WM_CHAR, b, 1);
-            }
-            return;
-        }
-        case K::PointerMove: PointerMoveLocked(e.window, e.x, e.y); return;
-        case K::ButtonDown:
-        case K::ButtonUp: {
-            WindowRecord* source = Find(e.window);
-            if (!source) return;
-            if (!(source->lastPointer == IntPoint{e.x, e.y})) PointerMoveLocked(e.window, e.x, e.y);
-            const WindowHandle target = s.capture && Find(s.capture) ? s.capture : e.window;
-            WindowRecord* r = Find(target);
-            const IntRect sc = ClientScreenRect(*source);
-            const IntRect tc = ClientScreenRect(*r);
-            const int x = sc.left + e.x - tc.left;
-            const int y = sc.top + e.y - tc.top;
-            const int base = e.button == 1 ? WM_RBUTTONDOWN : e.button == 2 ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
-            uint32_t message;
-            if (e.kind == K::ButtonDown) {
-                s.buttons |= ButtonFlag(e.button);
-                // The system counts clicks; every second one is a double click, as the user sees it.
-                const bool dbl = e.clicks >= 2 && e.clicks % 2 == 0 && (r->classStyle & CS_DBLCLKS);
-                message = static_cast<uint32_t>(base + (dbl ? 2 : 0));
-            } else {
-                s.buttons &= ~ButtonFlag(e.button);
-                message = static_cast<uint32_t>(base + 1);
-            }
-            PostLocked(target, message, KeyStateFlags(), MakeLParam(x, y));
-            return;
-        }
-        case K::Wheel: {
-            WindowRecord* source = Find(e.window);
-            if (!source) return;
-            const IntRect sc = ClientScreenRect(*source);
-            const WindowHandle target = KeyTarget(e.window);
-            PostLocked(target, WM_MOUSEWHEEL,
-                       MakeWParam(static_cast<int>(KeyStateFlags()), e.wheel * kWheelDeltaPerNotch),
-                       MakeLParam(sc.left + e.x, sc.top + e.y));
-            return;
-        }
-        case K::PointerLeft:
-            if (!s.capture) PointerLeftLocked(e.window);
-            return;
-        case K::FocusGained:
-            s.focus = e.window;
-            s.shift = s.ctrl = s.alt = false;
-            PostLocked(e.window, WM_ACTIVATEAPP, 1, 0);
-            return;
-        case K::FocusLost:
-            if (s.capture) {
-                s.capture = 0;
-                Backend()->CapturePointer(false);
-            }
-            s.shift = s.ctrl = s.alt = false;
-            s.buttons = 0;
-            PostLocked(e.window, WM_ACTIVATEAPP, 0, 0);
-            return;
-        case K::CloseRequest: PostLocked(e.window, WM_SYSCOMMAND, SC_CLOSE, 0); return;
-        case K::Minimized: {
-            WindowRecord* r = Find(e.window);
-            if (!r || r->show == SW_SHOWMINIMIZED) return;
-            r->show = SW_SHOWMINIMIZED;
-            PostLocked(e.window, WM_SIZE, SIZE_MINIMIZED, 0);
-            return;
-        }
-        case K::Restored: {
-            WindowRecord* r = Find(e.window);
-            if (!r || r->show != SW_SHOWMINIMIZED) return;
-            r->show = SW_SHOWNORMAL;
-            const IntRect c = ClientScreenRect(*r);
-            PostLocked(e.window, WM_SIZE, SIZE_RESTORED, MakeLParam(c.Width(), c.Height()));
-            r->paintPending = true;
-            return;
-        }
-        case K::Moved: {
-            WindowRecord* r = Find(e.window);
-            if (!r) return;
-            const IntRect c = ClientScreenRect(*r);
-            const int dx = e.x - c.left, dy = e.y - c.top;
-            if (dx == 0 && dy == 0) return;
-            r->outer = {r->outer.left + dx, r->outer.top + dy, r->outer.right + dx, r->outer.bottom + dy};
-            PostLocked(e.window, WM_MOVE, 0, MakeLParam(e.x, e.y));
-            return;
-        }
-        case K::Exposed: {
-            if (WindowRecord* r = Find(e.window)) r->paintPending = true;
-            return;
-        }
-        case K::EndSession:
-            for (auto& [h, r] : s.windows) PostLocked(h, WM_ENDSESSION, 1, 0);
-            return;
-    }
+NativeWindowSpec SpecOf(const WindowRecord& r) {
+    NativeWindowSpec spec;
+    spec.title = Cp1251ToUtf8(r.title);
+    spec.client = ClientScreenRect(r);
+    spec.visible = r.show != SW_HIDE;
+    spec.fullScreen = (r.exStyle & WS_EX_TOPMOST) && !(r.style & WS_CAPTION);
+    spec.topmost = (r.exStyle & WS_EX_TOPMOST) != 0;
+    spec.decorated = (r.style & WS_CAPTION) == WS_CAPTION;
+    return spec;
 }
 
 void Pump() {
@@ -554,13 +293,7 @@ bool PeekWindowMessage(Message& out) {
             return true;
         }
     }
-    for (TimerRecord& t : s.timers) {
-        if (static_cast<int32_t>(now - t.due) >= 0) {
-            t.due = now + t.period;
-            out = Message{t.window, WM_TIMER, t.id, 0, now};
-            return true;
-        }
-    }
+    if (TakeDueTimerLocked(now, out)) return true;
     for (auto& [h, r] : s.windows) {
         if ((r.tracking & TME_HOVER) && r.pointerInside && now - r.lastMoveTick >= r.hoverMs) {
             r.tracking &= ~TME_HOVER;
@@ -735,32 +468,6 @@ int GetSystemMetric(int index) {
     }
 }
 
-bool SetWindowTimer(WindowHandle window, uint32_t id, uint32_t periodMs) {
-    std::lock_guard<std::recursive_mutex> lock(S().lock);
-    if (!Find(window)) return false;
-    const uint32_t period = std::max<uint32_t>(periodMs, 1);
-    const uint32_t due = TickCount() + period;
-    for (TimerRecord& t : S().timers) {
-        if (t.window == window && t.id == id) {
-            t.period = period;
-            t.due = due;
-            return true;
-        }
-    }
-    S().timers.push_back({window, id, period, due});
-    return true;
-}
-
-bool KillWindowTimer(WindowHandle window, uint32_t id) {
-    std::lock_guard<std::recursive_mutex> lock(S().lock);
-    const size_t n =
-        std::erase_if(S().timers, [&](const TimerRecord& t) { return t.window == window && t.id == id; });
-    std::erase_if(S().queue, [&](const Message& m) {
-        return m.window == window && m.message == WM_TIMER && m.wParam == id;
-    });
-    return n > 0;
-}
-
 WindowHandle SetCapture(WindowHandle window) {
     WindowBackend* backend = Backend();
     std::lock_guard<std::recursive_mutex> lock(S().lock);
@@ -803,13 +510,6 @@ bool TrackMouse(WindowHandle window, uint32_t flags, uint32_t hoverMs) {
     return true;
 }
 
-bool GetCursorScreenPos(IntPoint& out) {
-    WindowBackend* backend = Backend();
-    if (backend && backend->PointerScreenPos(out)) return true;
-    out = S().pointer;
-    return true;
-}
-
 WindowHandle WindowFromScreenPoint(IntPoint point) {
     std::lock_guard<std::recursive_mutex> lock(S().lock);
     // The focused window lies on top; then any other visible one.
@@ -821,83 +521,6 @@ WindowHandle WindowFromScreenPoint(IntPoint point) {
     for (auto& [h, r] : S().windows)
         if (hit(h, r)) return h;
     return 0;
-}
-
-CursorHandle LoadSystemCursor(int id) {
-    WindowBackend* backend = Backend();
-    std::lock_guard<std::recursive_mutex> lock(S().lock);
-    auto it = S().systemCursors.find(id);
-    if (it != S().systemCursors.end()) return it->second;
-    CursorRecord rec;
-    rec.systemId = id;
-    rec.native = backend ? backend->MakeSystemCursor(id) : nullptr;
-    const CursorHandle h = S().nextCursor++;
-    S().cursors[h] = rec;
-    S().systemCursors[id] = h;
-    return h;
-}
-
-CursorHandle CreateMonochromeCursor(int hotX, int hotY, int width, int height, const uint8_t* andPlane,
-                                    const uint8_t* xorPlane) {
-    if (width <= 0 || height <= 0 || width % 8 != 0 || !andPlane || !xorPlane) return 0;
-    std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
-    const int stride = width / 8;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int byte = y * stride + x / 8;
-            const int bit = 7 - (x % 8);
-            const bool a = (andPlane[byte] >> bit) & 1;
-            const bool xr = (xorPlane[byte] >> bit) & 1;
-            uint32_t px;
-            if (a && !xr)
-                px = 0;  // transparent
-            else if (!a && xr)
-                px = 0xFFFFFFFFu;  // white
-            else
-                px = 0xFF000000u;  // black (inverting shown as black)
-            argb[static_cast<size_t>(y) * width + x] = px;
-        }
-    }
-    WindowBackend* backend = Backend();
-    std::lock_guard<std::recursive_mutex> lock(S().lock);
-    CursorRecord rec;
-    rec.native = backend ? backend->MakeBitmapCursor(hotX, hotY, width, height, argb) : nullptr;
-    const CursorHandle h = S().nextCursor++;
-    S().cursors[h] = rec;
-    return h;
-}
-
-void DestroyCursorHandle(CursorHandle cursor) {
-    std::lock_guard<std::recursive_mutex> lock(S().lock);
-    auto it = S().cursors.find(cursor);
-    if (it == S().cursors.end() || it->second.systemId != 0) return;  // system cursors are shared
-    if (S().currentCursor == cursor) {
-        S().currentCursor = 0;
-        if (S().backend) S().backend->ShowCursor(nullptr);
-    }
-    if (it->second.native && S().backend) S().backend->FreeCursor(it->second.native);
-    S().cursors.erase(it);
-}
-
-CursorHandle SetCursor(CursorHandle cursor) {
-    WindowBackend* backend = Backend();
-    std::lock_guard<std::recursive_mutex> lock(S().lock);
-    const CursorHandle old = S().currentCursor;
-    auto it = S().cursors.find(cursor);
-    if (cursor != 0 && it == S().cursors.end()) return old;
-    if (cursor == old && S().cursorEverSet) return old;
-    S().currentCursor = cursor;
-    S().cursorEverSet = true;
-    if (backend) backend->ShowCursor(cursor ? it->second.native : nullptr);
-    return old;
-}
-
-CursorHandle GetCurrentCursor() { return S().currentCursor; }
-
-int SystemCursorId(CursorHandle cursor) {
-    std::lock_guard<std::recursive_mutex> lock(S().lock);
-    auto it = S().cursors.find(cursor);
-    return it == S().cursors.end() ? 0 : it->second.systemId;
 }
 
 bool SetClipboardText(const std::string& text) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -5,6 +6,7 @@
 #include <thread>
 
 #include "app_fixture.h"
+#include "platform/dsound/audio_device.h"
 #include "platform/system/clock.h"
 
 namespace {
@@ -240,6 +242,35 @@ TEST_F(LoopTest, ShutdownFromAnotherThreadIsCarriedOutOnTheMainThread) {
     app.RunApplication();
     EXPECT_TRUE(app.mShuttingDown);
     EXPECT_FALSE(app.mCrossThreadShutdown);
+}
+
+// An application made before the headless window system is up (as a program's main makes it)
+// still presents every draw pass: its times are read on the clock the loop runs on.
+TEST_F(LoopTest, MadeBeforeTheHeadlessClockItPresentsEveryDraw) {
+    StopWindowSystem();  // the machine's clock, as before a program starts its window system
+    TestApp app;
+    ASSERT_TRUE(StartWindowSystem(WindowBackendKind::Headless));
+    hb = ActiveHeadlessBackend();
+    Ready(app);
+    app.mTimeOwed = 35;
+    std::string trace = RunToSleep(app);
+    EXPECT_EQ(trace, "UUUPS5");
+    for (int i = 0; i < 20; ++i) trace += RunToSleep(app);
+    const auto passes = std::count(trace.begin(), trace.end(), 'P');
+    EXPECT_GE(passes, 10);
+    EXPECT_EQ(app.mDrawCount, passes);
+    EXPECT_EQ(app.display->presents, passes);
+    EXPECT_LT(app.mStartTick, TickCount());  // a loading time measured on one clock
+    EXPECT_LT(TickCount() - app.mStartTick, 10000u);
+}
+
+// Nobody hears a headless window: the application opens no audio device beside it.
+TEST_F(LoopTest, AHeadlessWindowSelectsTheHeadlessAudio) {
+    SetAudioBackend(AudioBackend::Sdl);
+    TestApp app;
+    app.InitializeApplication();
+    EXPECT_EQ(GetAudioBackend(), AudioBackend::Headless);
+    EXPECT_FALSE(IsAudioDeviceOpen());
 }
 
 TEST_F(LoopTest, LostPresentationReopensTheDisplay) {

@@ -4,7 +4,7 @@
 
 #include "app_fixture.h"
 #include "engine/fonts/SysFont.h"
-#include "engine/resources/ImageSource.h"
+#include "engine/graphics/ImageSource.h"
 #include "engine/util/Paths.h"
 #include "engine/widgets/Dialog.h"
 #include "platform/system/folders.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/graphics/MemoryImage.h"
 #include "../graphics/test_display.h"
 #include "platform/system/dxresult.h"
+#include "platform/system/file.h"
+#include "zelvo/log.h"
 
 namespace Plinth {
 namespace {
@@ -176,6 +179,35 @@ TEST_F(SurfaceTextTest, ImagesWithoutADisplaySurfaceTakeNoText) {
     // Nor on an image without pixels of its own.
     Image bare;
     draw(&bare);
+}
+
+}  // namespace
+}  // namespace Plinth
+
+namespace Plinth {
+namespace {
+
+// How often the log holds the text so far.
+int LogCount(const std::string& text) {
+    zelvo::LogStream& log = zelvo::default_log_stream();
+    log.flush();
+    std::string bytes;
+    if (!platform::ReadWholeFile(log.buffer()->opened_path(), bytes)) return 0;
+    int count = 0;
+    for (size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) ++count;
+    return count;
+}
+
+TEST(SysFontTest, TextOnAMemoryImageStaysBlankAndIsLoggedOnce) {
+    SysFont font(nullptr, "SansSerif", 10);
+    MemoryImage image;
+    image.Allocate(40, 20);
+    Graphics g(&image);
+    font.DrawText(&g, 2, 15, "Hi", Color(255, 255, 255), Rect(0, 0, 40, 20));
+    font.DrawText(&g, 2, 15, "Again", Color(255, 255, 255), Rect(0, 0, 40, 20));
+    const uint32_t* p = image.GetPixels();
+    EXPECT_EQ(std::count(p, p + 40 * 20, 0u), 40 * 20);
+    EXPECT_EQ(LogCount("A system font draws only on display surfaces"), 1);
 }
 
 }  // namespace

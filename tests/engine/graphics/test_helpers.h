@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fonts/Font.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/ImageHost.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../fonts/font_test_util.h"
-#include "engine/audio/SoundManager.h"
+#include "engine/resources/SoundManager.h"
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"

@@ -73,4 +73,21 @@ TEST(AudioDeviceTest, SoundAndModuleReachTheDevice) {
     EXPECT_GT(tail, 1000);  // the module alone, after the tone ended
 }
 
+// Where no device opens, asking again does not try again (each try can take a tenth of a second);
+// closing forgets the failure.
+TEST(AudioDeviceTest, AFailedOpenIsNotRetriedUntilClosed) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    SetAudioBackend(AudioBackend::Sdl);
+    EXPECT_TRUE(EnsureAudioDevice());  // under way
+    EXPECT_FALSE(IsAudioDeviceOpen());
+    EXPECT_FALSE(EnsureAudioDevice());
+    CloseAudioDevice();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_TRUE(EnsureAudioDevice());
+    EXPECT_TRUE(IsAudioDeviceOpen());
+    CloseAudioDevice();
+    EXPECT_FALSE(IsAudioDeviceOpen());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 }  // namespace

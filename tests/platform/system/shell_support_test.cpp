@@ -8,7 +8,7 @@
 #include "platform/system/command_line.h"
 #include "platform/system/links.h"
 #include "platform/system/registry.h"
-#include "platform/system/single_instance.h"
+#include "platform/window/single_instance.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "support/test_env.h"

@@ -1,4 +1,4 @@
-#include "engine/resources/ImageSource.h"
+#include "engine/graphics/ImageSource.h"
 
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/ImageLib.h"

@@ -1,4 +1,4 @@
-#include "platform/system/single_instance.h"
+#include "platform/window/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

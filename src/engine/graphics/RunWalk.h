@@ -1,0 +1,54 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace Plinth {
+
+// What a run of like pixels asks of a row blit.
+enum class RunKind { Skip, Copy, Blend };
+
+// Runs at least this long are skipped or copied whole; shorter ones join the segment around
+// them, which a row kernel takes four pixels at a time faster than a walk would.
+constexpr int kLongRun = 32;
+// Narrower rows go to the kernel in one piece.
+constexpr int kWideRow = 256;
+
+// Splits a row by its run bytes (`runs[i]`: how many pixels from i on share i's class) into long
+// runs to skip or copy and the segments between them, which `blend(out, in, n)` takes. A run to
+// skip that ends the row is skipped however short. `kind(word)` classes a run by its first word.
+template <class Kind, class BlendSegment>
+void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, Kind kind, BlendSegment blend,
+              uint32_t* out) {
+    auto whole = [&](int at, int n) -> RunKind {
+        const RunKind k = kind(in[at]);
+        if (k == RunKind::Blend) return k;
+        return n >= kLongRun || (k == RunKind::Skip && at + n == width) ? k : RunKind::Blend;
+    };
+    int i = 0;
+    while (i < width) {
+        const int n = std::clamp<int>(runs[i], 1, width - i);
+        const RunKind k = whole(i, n);
+        if (k != RunKind::Blend) {
+            if (k == RunKind::Copy) std::memcpy(out + i, in + i, size_t(n) * 4);
+            i += n;
+            continue;
+        }
+        int j = i + n;
+        while (j < width) {
+            const int m = std::clamp<int>(runs[j], 1, width - j);
+            if (whole(j, m) != RunKind::Blend) break;
+            j += m;
+        }
+        blend(out + i, in + i, j - i);
+        i = j;
+    }
+}
+
+// The kinds of a normal blit: clear runs skipped, opaque ones copied.
+inline RunKind ByAlpha(uint32_t word) {
+    const uint32_t a = word >> 24;
+    return a == 0 ? RunKind::Skip : (a == 255 ? RunKind::Copy : RunKind::Blend);
+}
+
+}  // namespace Plinth

@@ -1,0 +1,177 @@
+#include "engine/graphics/SurfaceRows.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Plinth::SurfaceRows {
+
+namespace {
+
+constexpr uint32_t kColourBytes = 0x00FFFFFF;
+
+uint32_t Byte(uint32_t w, int b) { return (w >> (8 * b)) & 0xFF; }
+uint32_t Saturate(uint32_t v) { return v < 255 ? v : 255; }
+
+// The per-pixel forms, for the ends of rows.
+uint32_t OverPixel(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    uint32_t out = s;
+    for (int b = 0; b < 3; ++b) out += ((Byte(d, b) * (256 - a)) >> 8) << (8 * b);
+    return out;
+}
+
+uint32_t TintedOverPixel(uint32_t s, uint32_t d, const ByteTint& t) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    const uint32_t k = a == 255 && t.alpha >= 255 ? 0 : 256 - a * t.alpha / 255;
+    uint32_t out = 0;
+    for (int b = 0; b < 3; ++b) out |= (((Byte(d, b) * k + Byte(s, b) * t.colour[b]) >> 8) & 0xFF) << (8 * b);
+    return out;
+}
+
+uint32_t AddPixel(uint32_t s, uint32_t d) {
+    if ((s & kColourBytes) == 0) return d;
+    uint32_t out = 0;
+    for (int b = 0; b < 3; ++b) out |= Saturate(Byte(d, b) + Byte(s, b)) << (8 * b);
+    return out;
+}
+
+uint32_t TintedAddPixel(uint32_t s, uint32_t d, const ByteTint& t) {
+    if ((s & kColourBytes) == 0) return d;
+    uint32_t out = 0;
+    for (int b = 0; b < 3; ++b) out |= Saturate(Byte(d, b) + ((t.colour[b] * Byte(s, b)) >> 8)) << (8 * b);
+    return out;
+}
+
+#if defined(__SSE2__)
+// Four pixels a step; a pixel's four bytes widen to four 16-bit lanes, two pixels a register.
+inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+// Each pixel's top lane (its alpha) in all four of its lanes.
+inline __m128i SpreadAlpha(__m128i px) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF); }
+inline bool All(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+
+// d * (256 - a) >> 8 per colour byte of two widened pixels.
+inline __m128i Fade2(__m128i s16, __m128i d16) {
+    const __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), SpreadAlpha(s16));
+    return _mm_srli_epi16(_mm_mullo_epi16(d16, k), 8);
+}
+
+// (d * k + s * c) >> 8, truncated to a byte, per lane of two widened pixels.
+inline __m128i Mix2(__m128i s16, __m128i d16, __m128i k, __m128i c) {
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(d16, s16), _mm_unpacklo_epi16(k, c));
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(d16, s16), _mm_unpackhi_epi16(k, c));
+    const __m128i sums = _mm_packs_epi32(_mm_srli_epi32(lo, 8), _mm_srli_epi32(hi, 8));  // at most 509
+    return _mm_and_si128(sums, _mm_set1_epi16(0xFF));
+}
+
+// 256 - a * A / 255 per lane (the division exact for products up to 65534), or 0 where an opaque
+// pixel meets an opaque tint.
+inline __m128i Keep2(__m128i s16, __m128i tintAlpha, bool opaqueTint) {
+    const __m128i a = SpreadAlpha(s16);
+    const __m128i x = _mm_mullo_epi16(a, tintAlpha);
+    const __m128i q =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    const __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), q);
+    return opaqueTint ? _mm_andnot_si128(_mm_cmpeq_epi16(a, _mm_set1_epi16(255)), k) : k;
+}
+
+inline __m128i TintColour(const ByteTint& t) {
+    const auto c = [&](int b) { return short(t.colour[b]); };
+    return _mm_set_epi16(0, c(2), c(1), c(0), 0, c(2), c(1), c(0));
+}
+#endif
+
+}  // namespace
+
+void Over(uint32_t* out, const uint32_t* in, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = Load(in + i);
+        const __m128i a = _mm_srli_epi32(s, 24);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (All(clear)) continue;
+        const __m128i opaque = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+        if (All(opaque)) {
+            Store(out + i, s);
+            continue;
+        }
+        const __m128i d = Load(out + i);
+        const __m128i dc = _mm_and_si128(d, _mm_set1_epi32(kColourBytes));
+        const __m128i faded =
+            _mm_packus_epi16(Fade2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dc, zero)),
+                             Fade2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dc, zero)));
+        const __m128i blended = _mm_add_epi32(s, faded);
+        Store(out + i, Select(clear, d, Select(opaque, s, blended)));
+    }
+#endif
+    for (; i < n; ++i) out[i] = OverPixel(in[i], out[i]);
+}
+
+void TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = TintColour(tint);
+    const __m128i tintAlpha = _mm_set1_epi16(short(tint.alpha));
+    const bool opaqueTint = tint.alpha >= 255;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = Load(in + i);
+        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+        if (All(clear)) continue;
+        const __m128i d = Load(out + i);
+        auto two = [&](__m128i s16, __m128i d16) {
+            return Mix2(s16, d16, Keep2(s16, tintAlpha, opaqueTint), colour);
+        };
+        const __m128i mixed = _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                               two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        Store(out + i, Select(clear, d, _mm_and_si128(mixed, _mm_set1_epi32(kColourBytes))));
+    }
+#endif
+    for (; i < n; ++i) out[i] = TintedOverPixel(in[i], out[i], tint);
+}
+
+void Add(uint32_t* out, const uint32_t* in, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i colourBytes = _mm_set1_epi32(kColourBytes);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_and_si128(Load(in + i), colourBytes);
+        const __m128i none = _mm_cmpeq_epi32(s, _mm_setzero_si128());
+        if (All(none)) continue;
+        const __m128i d = Load(out + i);
+        Store(out + i, Select(none, d, _mm_adds_epu8(_mm_and_si128(d, colourBytes), s)));
+    }
+#endif
+    for (; i < n; ++i) out[i] = AddPixel(in[i], out[i]);
+}
+
+void TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colourBytes = _mm_set1_epi32(kColourBytes);
+    const __m128i colour = TintColour(tint);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_and_si128(Load(in + i), colourBytes);
+        const __m128i none = _mm_cmpeq_epi32(s, zero);
+        if (All(none)) continue;
+        const __m128i d = Load(out + i);
+        auto two = [&](__m128i s16) { return _mm_srli_epi16(_mm_mullo_epi16(s16, colour), 8); };
+        const __m128i adds =
+            _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero)), two(_mm_unpackhi_epi8(s, zero)));
+        Store(out + i, Select(none, d, _mm_adds_epu8(_mm_and_si128(d, colourBytes), adds)));
+    }
+#endif
+    for (; i < n; ++i) out[i] = TintedAddPixel(in[i], out[i], tint);
+}
+
+}  // namespace Plinth::SurfaceRows

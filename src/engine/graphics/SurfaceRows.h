@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+// Row kernels of the surface blitters for 32-bit surfaces whose three colour fields are whole
+// bytes below a free top byte (X8R8G8B8 and its byte orders). Sources are display words:
+// premultiplied, in the surface's layout, alpha in the top byte. Each kernel gives exactly the
+// one-pixel-at-a-time forms of DDImageSurfaceBlit.cpp (including the top byte they leave), and
+// keeps the destination pixel wherever the source shows nothing.
+namespace Plinth::SurfaceRows {
+
+// The tint of a row, per byte of the word: `colour[b]` is the tint's colour times its alpha / 255
+// for the field in byte b (0 for the top byte); `alpha` the tint's alpha.
+struct ByteTint {
+    uint16_t colour[4];
+    uint32_t alpha;
+};
+
+// Source over: clear pixels keep the destination, opaque ones are copied.
+void Over(uint32_t* out, const uint32_t* in, int n);
+// Tinted source over; an opaque pixel under an opaque tint ignores the destination.
+void TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);
+// Additive, saturating per field; pixels without colour keep the destination.
+void Add(uint32_t* out, const uint32_t* in, int n);
+void TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);
+
+}  // namespace Plinth::SurfaceRows

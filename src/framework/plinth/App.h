@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/app/PlinthAppBase.h"
+
+namespace zelvo::plinth {
+
+class ResourceManager;
+class ScreenSystem;
+
+// The framework's application: loads and saves the configuration, puts the framework's resource
+// manager in the engine's place, captures the main window's input messages and runs the fixed
+// game step in which they become events and the screen stack advances.
+class App : public Plinth::PlinthAppBase {
+public:
+    // The game step's limits: the period's bounds in seconds, and the most periods one update runs.
+    static constexpr float kShortestStep = 0.001f;
+    static constexpr float kLongestStep = 1.0f;
+
+    App();
+    ~App() override;
+
+    void CreateMainWindow() override;
+    void InitializeApplication() override;
+    bool RunMainLoop() override;
+    bool AdvanceOneUpdate() override;
+
+    // True ends the program.
+    virtual bool is_finished() = 0;
+    virtual ScreenSystem* screen_system() = 0;
+    // False vetoes the window's close message.
+    virtual bool can_close() { return true; }
+
+    ResourceManager* resource_manager() const;
+    // The game step's period in milliseconds.
+    uint64_t frame_time() const;
+    // One call of the game step (what each engine update runs after its own work).
+    void game_step();
+
+    // "<per-user data>config\<program>.cfg.xml" and "<program folder>config\<program>.cfg.xml".
+    static const std::string& user_config_path();
+    static const std::string& default_config_path();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The period of the game step for a configured length in seconds, clamped to what can run.
+uint64_t step_period_ms(float seconds);
+
+}  // namespace zelvo::plinth

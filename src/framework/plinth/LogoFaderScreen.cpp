@@ -1,0 +1,117 @@
+#include "framework/plinth/LogoFaderScreen.h"
+
+#include <algorithm>
+
+#include "engine/app/PlinthAppBase.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/Control.h"
+#include "framework/plinth/CursorEvents.h"
+#include "framework/plinth/KeyboardEvents.h"
+#include "framework/plinth/LogoFaderObject.h"
+#include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/SkinSettings.h"
+
+namespace zelvo::plinth {
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+
+// Takes a click or a key press anywhere and skips the sequence.
+class CancelControl : public Control {
+public:
+    explicit CancelControl(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    EventResult accepts(events::Event& e) override {
+        return dynamic_cast<SelectPressEvent*>(&e) != nullptr || dynamic_cast<KeyPressEvent*>(&e) != nullptr;
+    }
+    EventResult handle(events::Event&) override {
+        cancel_();
+        return false;
+    }
+
+private:
+    std::function<void()> cancel_;
+};
+
+Point app_size() {
+    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) return {app->mWidth, app->mHeight};
+    return screen_size();
+}
+
+}  // namespace
+
+LogoFaderScreen::LogoFaderScreen(ScreenSystem* system)
+    : BasicScreen(system, std::string()), background_(std::make_unique<Plinth::MemoryImage>()) {
+    const Point size = app_size();
+    background_->Allocate(size.x, size.y);
+    uint32_t* p = background_->GetPixels();
+    std::fill(p, p + static_cast<size_t>(size.x) * size.y, kOpaqueBlack);
+    background_->NotePixelsChanged();
+    control().set_position({0, 0});
+    control().set_size(size);
+    cancel_ = std::make_unique<CancelControl>([this] { skip(); });
+    control().add_child(*cancel_);
+}
+
+LogoFaderScreen::~LogoFaderScreen() { cancel_.reset(); }
+
+void LogoFaderScreen::add_logo(std::shared_ptr<LogoFaderObject> logo) { logos_.push_back(std::move(logo)); }
+
+void LogoFaderScreen::skip() { logos_.clear(); }
+
+void LogoFaderScreen::on_calculate() {
+    BasicScreen::on_calculate();
+    if (logos_.empty()) {
+        if (!finished_reported_ && on_finished_) {
+            finished_reported_ = true;
+            // A copy: the callback may delete this screen.
+            std::function<void()> callback = on_finished_;
+            callback();
+        }
+        return;
+    }
+    if (!drawn_) return;
+    drawn_ = false;
+    if (state_ == kIdle) {
+        state_ = kFadingIn;
+        timer_ = fade_time_;
+    }
+    timer_ -= frame_step_;
+    control().invalidate();
+}
+
+void LogoFaderScreen::draw(Plinth::Graphics& g) {
+    drawn_ = true;
+    g.DrawImageAt(background_.get(), 0, 0);
+    if (state_ == kIdle || logos_.empty()) return;
+    const float faded = (fade_time_ - timer_) / fade_time_;
+    float alpha = 1.0f;
+    if (state_ == kFadingIn) alpha = faded;
+    if (state_ == kFadingOut) alpha = 1.0f - faded;
+    if (alpha > 0) logos_.front()->draw(&g, std::min(alpha, 1.0f));
+    advance();
+}
+
+void LogoFaderScreen::advance() {
+    if (timer_ > 0) return;
+    switch (state_) {
+        case kFadingIn:
+            state_ = kHolding;
+            timer_ = hold_time_;
+            break;
+        case kHolding:
+            state_ = kFadingOut;
+            timer_ = fade_time_;
+            break;
+        case kFadingOut:
+            logos_.pop_front();
+            // The end is reported by the next step, never from inside a draw.
+            state_ = logos_.empty() ? kIdle : kFadingIn;
+            timer_ = fade_time_;
+            break;
+        default: break;
+    }
+}
+
+}  // namespace zelvo::plinth

@@ -1,0 +1,319 @@
+#include "framework/plinth/ScreenSystem.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "engine/app/PlinthAppBase.h"
+#include "engine/widgets/WidgetManager.h"
+#include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/Control.h"
+#include "framework/plinth/CursorEvents.h"
+#include "framework/plinth/Input.h"
+#include "framework/plinth/KeyboardEvents.h"
+#include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/SkinSettings.h"
+#include "platform/window/messages.h"
+
+namespace zelvo::plinth {
+
+namespace {
+
+constexpr uint32_t kRepeatBit = 1u << 30;
+
+Point point_of(int32_t lParam) {
+    return {static_cast<int16_t>(lParam & 0xFFFF),
+            static_cast<int16_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFF)};
+}
+
+}  // namespace
+
+struct ScreenSystem::Impl {
+    // A collected control and a token that expires with it, so that a handler's callback may
+    // destroy controls later in the list.
+    struct Collected {
+        Control* control;
+        std::weak_ptr<const void> alive;
+    };
+
+    ScreenSystem& owner;
+    Plinth::WidgetManager* widgets;
+    ResourceManager* resources;
+    Input input;
+    std::vector<Collected> collected;
+    events::Event* current = nullptr;
+    int modal_count = 0;
+    std::shared_ptr<Control> tooltip;
+    std::set<BasicScreen*> attached;
+
+    Impl(ScreenSystem& owner, Plinth::WidgetManager* widgets, ResourceManager* resources)
+        : owner(owner), widgets(widgets), resources(resources) {}
+
+    void dispatch_event(events::Event& event);
+    void collect(Control& control);
+    void collect_handlers();
+    void run_handlers(events::Event& event);
+    void check_tooltip(Point p);
+    void hover(Point p);
+    std::shared_ptr<Control> find_tooltip(Point p);
+    static std::shared_ptr<Control> find_control_tooltip(Control& control, Point p);
+    void show_tooltip(std::shared_ptr<Control> tooltip);
+    void place_tooltip();
+    void release_tooltip();
+};
+
+ScreenSystem::ScreenSystem(Plinth::WidgetManager* widgets, ResourceManager* resources)
+    : impl_(std::make_unique<Impl>(*this, widgets, resources)) {}
+
+ScreenSystem::~ScreenSystem() { impl_->release_tooltip(); }
+
+Plinth::WidgetManager* ScreenSystem::widget_manager() const { return impl_->widgets; }
+ResourceManager* ScreenSystem::resource_manager() const { return impl_->resources; }
+const Input& ScreenSystem::input() const { return impl_->input; }
+int ScreenSystem::modal_count() const { return impl_->modal_count; }
+std::shared_ptr<Control> ScreenSystem::tooltip() const { return impl_->tooltip; }
+
+void ScreenSystem::set_cursor(int cursor) {
+    Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
+    if (app && app->GetSelectedCursor() != cursor) app->SelectCursor(cursor);
+}
+
+void ScreenSystem::switch_screen_mode(bool windowed, bool use3d) {
+    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current())
+        app->ChangeScreenMode(windowed, use3d, false);
+}
+
+bool is_3d_accelerated() {
+    Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
+    return app && app->Is3DTestPassed();
+}
+
+void ScreenSystem::attach(screens::Screen* screen, bool modal) {
+    auto* basic = dynamic_cast<BasicScreen*>(screen);
+    if (!basic || !impl_->widgets) return;
+    Plinth::Widget* root = &basic->control().widget();
+    if (modal)
+        impl_->widgets->PushModalLayer(root, Plinth::ModalMasks{kModalAddMask, kModalRemoveMask});
+    else
+        impl_->widgets->PushModalLayerWithDefaults(root);
+    impl_->widgets->AttachChild(root);
+    if (modal) ++impl_->modal_count;
+    impl_->attached.insert(basic);
+    basic->on_pushed();
+}
+
+void ScreenSystem::attach_screen(screens::Screen* screen) { attach(screen, false); }
+void ScreenSystem::attach_modal_screen(screens::Screen* screen) { attach(screen, true); }
+
+void ScreenSystem::detach(BasicScreen* screen) {
+    if (!impl_->attached.erase(screen)) return;
+    Plinth::Widget* root = &screen->control().widget();
+    if (impl_->widgets) {
+        impl_->widgets->DropModalLayer(root);
+        if (impl_->widgets->HasChild(root)) impl_->widgets->DetachChild(root);
+    }
+    if (screen->is_modal()) --impl_->modal_count;
+}
+
+void ScreenSystem::detach_top_screen() {
+    auto* basic = dynamic_cast<BasicScreen*>(top_screen());
+    if (!basic) return;
+    detach(basic);
+    basic->on_popped();
+}
+
+void ScreenSystem::detach_covered_screen(screens::Screen* screen) {
+    auto* basic = dynamic_cast<BasicScreen*>(screen);
+    if (!basic) return;
+    detach(basic);
+    basic->on_popped();
+}
+
+void ScreenSystem::forget_basic_screen(BasicScreen* screen) { detach(screen); }
+
+void ScreenSystem::dispatch_message(uint32_t message, uint32_t wParam, int32_t lParam) {
+    Impl& d = *impl_;
+    Input& input = d.input;
+    const int repeat = (static_cast<uint32_t>(lParam) & kRepeatBit) ? 1 : 0;
+    switch (message) {
+        case platform::WM_KEYDOWN:
+        case platform::WM_SYSKEYDOWN: {
+            KeyPressEvent e(input, static_cast<int>(wParam), repeat);
+            d.dispatch_event(e);
+            input.set_key_state(static_cast<int>(wParam), true);
+            break;
+        }
+        case platform::WM_KEYUP:
+        case platform::WM_SYSKEYUP: {
+            KeyReleaseEvent e(input, static_cast<int>(wParam));
+            d.dispatch_event(e);
+            input.set_key_state(static_cast<int>(wParam), false);
+            break;
+        }
+        case platform::WM_CHAR:
+        case platform::WM_SYSCHAR: {
+            CharEvent e(input, static_cast<char>(wParam & 0xFF), static_cast<uint8_t>(repeat));
+            d.dispatch_event(e);
+            break;
+        }
+        case platform::WM_MOUSEMOVE: {
+            const Point p = point_of(lParam);
+            d.check_tooltip(p);
+            const Point previous = input.cursor();
+            input.set_cursor(p);
+            PositionEvent e(input, {p.x - previous.x, p.y - previous.y});
+            d.dispatch_event(e);
+            break;
+        }
+        case platform::WM_LBUTTONDOWN: {
+            SelectPressEvent e(input);
+            d.dispatch_event(e);
+            break;
+        }
+        case platform::WM_LBUTTONUP: {
+            SelectReleaseEvent e(input);
+            d.dispatch_event(e);
+            break;
+        }
+        case platform::WM_LBUTTONDBLCLK: {
+            SelectPressEvent press(input);
+            d.dispatch_event(press);
+            OpenEvent_ open(input);
+            d.dispatch_event(open);
+            break;
+        }
+        case platform::WM_RBUTTONDOWN: {
+            ContextPressEvent e(input);
+            d.dispatch_event(e);
+            break;
+        }
+        case platform::WM_RBUTTONUP: {
+            ContextReleaseEvent e(input);
+            d.dispatch_event(e);
+            break;
+        }
+        case platform::WM_RBUTTONDBLCLK: {
+            ContextPressEvent press(input);
+            d.dispatch_event(press);
+            ContextOpenEvent open(input);
+            d.dispatch_event(open);
+            break;
+        }
+        case platform::WM_MBUTTONDOWN: {
+            MiddlePressEvent e(input);
+            d.dispatch_event(e);
+            break;
+        }
+        case platform::WM_MBUTTONUP: {
+            MiddleReleaseEvent e(input);
+            d.dispatch_event(e);
+            break;
+        }
+        case platform::WM_MOUSEWHEEL: {
+            WheelEvent e(input, static_cast<int16_t>((wParam >> 16) & 0xFFFF));
+            d.dispatch_event(e);
+            break;
+        }
+        case platform::WM_NCMOUSEMOVE: d.check_tooltip(point_of(lParam)); break;
+        case platform::WM_MOUSEHOVER: d.hover(point_of(lParam)); break;
+        default: break;
+    }
+}
+
+void ScreenSystem::Impl::dispatch_event(events::Event& event) {
+    // Events between a request and its application would reach screens about to change.
+    if (!owner.requests_empty()) return;
+    current = &event;
+    event.set_handler(nullptr);
+    collect_handlers();
+    run_handlers(event);
+    collected.clear();
+    current = nullptr;
+}
+
+void ScreenSystem::Impl::collect(Control& control) {
+    if (!control.is_enabled() || !control.is_visible()) return;
+    Plinth::Widget& w = control.widget();
+    // Copies: accepts may change the tree.
+    const std::vector<Plinth::Widget*> children(w.mChildren.rbegin(), w.mChildren.rend());
+    for (Plinth::Widget* child : children)
+        if (Control* c = Control::of_widget(child)) collect(*c);
+    if (control.accepts(*current)) collected.push_back({&control, control.life()});
+}
+
+void ScreenSystem::Impl::collect_handlers() {
+    if (!widgets) return;
+    const std::vector<Plinth::Widget*> tops(widgets->mChildren.rbegin(), widgets->mChildren.rend());
+    for (Plinth::Widget* w : tops)
+        if (Control* c = Control::of_widget(w)) collect(*c);
+}
+
+void ScreenSystem::Impl::run_handlers(events::Event& event) {
+    for (const Collected& entry : collected) {
+        if (entry.alive.expired()) continue;
+        if (entry.control->handle(event) && !event.handler()) event.set_handler(entry.control);
+    }
+}
+
+void ScreenSystem::Impl::release_tooltip() {
+    if (tooltip && widgets && widgets->mPopupWidget == &tooltip->widget()) widgets->ClosePopupWidget();
+    tooltip.reset();
+}
+
+void ScreenSystem::Impl::check_tooltip(Point p) {
+    if (tooltip && !tooltip->contains(p)) {
+        tooltip.reset();
+        if (widgets) widgets->ClosePopupWidget();
+    }
+}
+
+void ScreenSystem::Impl::hover(Point p) {
+    if (!widgets) return;
+    if (tooltip && !widgets->mPopupWidget) tooltip.reset();
+    if (tooltip && tooltip->contains(p)) return;
+    std::shared_ptr<Control> found = find_tooltip(p);
+    if (found) {
+        show_tooltip(std::move(found));
+    } else {
+        tooltip.reset();
+        widgets->ClosePopupWidget();
+    }
+}
+
+std::shared_ptr<Control> ScreenSystem::Impl::find_tooltip(Point p) {
+    for (auto it = widgets->mChildren.rbegin(); it != widgets->mChildren.rend(); ++it) {
+        if (Control* c = Control::of_widget(*it))
+            if (auto t = find_control_tooltip(*c, p)) return t;
+        if (*it == widgets->mModalWidget) break;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Control> ScreenSystem::Impl::find_control_tooltip(Control& control, Point p) {
+    if (!control.is_enabled() || !control.is_visible() || !control.contains(p)) return nullptr;
+    Plinth::Widget& w = control.widget();
+    for (auto it = w.mChildren.rbegin(); it != w.mChildren.rend(); ++it)
+        if (Control* c = Control::of_widget(*it))
+            if (auto t = find_control_tooltip(*c, p)) return t;
+    return control.tooltip();
+}
+
+void ScreenSystem::Impl::show_tooltip(std::shared_ptr<Control> shown) {
+    tooltip = std::move(shown);
+    widgets->ClosePopupWidget();
+    widgets->ShowPopupWidget(&tooltip->widget());
+    place_tooltip();
+}
+
+void ScreenSystem::Impl::place_tooltip() {
+    const Point cursor = input.cursor();
+    const Point size = tooltip->size();
+    Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
+    const int width = app ? app->mWidth : screen_size().x;
+    int x = std::max(cursor.x - size.x / 2, 0);
+    if (x + size.x > width) x = width - size.x;
+    const int y = std::max(cursor.y - size.y, 0);
+    tooltip->set_position({x, y});
+}
+
+}  // namespace zelvo::plinth

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "framework/screens/ScreenSystem.h"
+
+namespace Plinth {
+class WidgetManager;
+}
+
+namespace zelvo::plinth {
+
+class BasicScreen;
+class Control;
+class Input;
+class ResourceManager;
+
+// The screen stack bound to the engine: a pushed screen's root widget becomes a top-level widget
+// inside a modal layer of its own. It also turns window messages into events, offers them to the
+// controls of the visible screens and pops up tooltips.
+class ScreenSystem : public screens::ScreenSystem {
+public:
+    // The engine's modal masks for a modal screen: added to and removed from the widgets below.
+    static constexpr int kModalAddMask = 2;
+    static constexpr int kModalRemoveMask = 48;
+
+    ScreenSystem(Plinth::WidgetManager* widgets, ResourceManager* resources);
+    ~ScreenSystem() override;
+
+    void attach_screen(screens::Screen* screen) override;
+    void attach_modal_screen(screens::Screen* screen) override;
+    void detach_top_screen() override;
+    void detach_covered_screen(screens::Screen* screen) override;
+
+    void dispatch_message(uint32_t message, uint32_t wParam, int32_t lParam);
+
+    Plinth::WidgetManager* widget_manager() const;
+    ResourceManager* resource_manager() const;
+    const Input& input() const;
+    int modal_count() const;
+    std::shared_ptr<Control> tooltip() const;
+    void set_cursor(int cursor);
+    void switch_screen_mode(bool windowed, bool use3d);
+
+    // Called by a basic screen that goes: its layer and widget leave even when its stack entry
+    // is already null or it lies covered.
+    void forget_basic_screen(BasicScreen* screen);
+
+    struct Impl;
+
+private:
+    void attach(screens::Screen* screen, bool modal);
+    void detach(BasicScreen* screen);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Whether the display's 3-D test passed.
+bool is_3d_accelerated();
+
+}  // namespace zelvo::plinth

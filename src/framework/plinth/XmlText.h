@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+namespace zelvo::plinth {
+
+// The flattened keys of the data files drop the root element's name: everything up to and
+// including the first '/' goes.
+std::string strip_root(const std::string& path);
+
+// The text with & < > " written as entities, for attribute values the parser decodes again.
+std::string xml_escape(const std::string& text);
+
+}  // namespace zelvo::plinth

@@ -1,0 +1,131 @@
+// The pack through the engine's own readers: the manifest, every group, every image, font,
+// sound and the music.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/DSoundManager.h"
+#include "engine/fonts/ImageFont.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/Skin.h"
+#include "pack.h"
+#include "platform/music/music_tracks.h"
+#include "support/test_env.h"
+
+namespace contenttest {
+namespace {
+
+// "Files" holds the pictures the game loads by file name; it is never loaded as a group.
+constexpr const char* kGroups[] = {"Loading", "Common", "Files"};
+
+class PackManifest : public PackSkin {
+protected:
+    // The game's own loading order: the loading screen's group, then everything else.
+    void LoadAll() {
+        ASSERT_NO_THROW(skin->load_resources("Loading")) << resources.ErrorText();
+        ASSERT_NO_THROW(skin->load_resources("Common")) << resources.ErrorText();
+        ASSERT_TRUE(resources.LoadGroup("Files")) << resources.ErrorText();
+    }
+};
+
+TEST_F(PackManifest, EveryGroupLoadsAndEveryImageKeepsItsColours) {
+    for (const char* group : kGroups) EXPECT_GT(resources.CountGroupResources(group), 0) << group;
+    LoadAll();
+    for (const auto& [id, res] : resources.Images()) {
+        const auto& image = static_cast<const Plinth::ResourceManager::ImageRes&>(*res);
+        // A palette would band the soft shading of the art.
+        EXPECT_FALSE(image.mPalettize) << id << " lacks nopal=\"1\"";
+        EXPECT_TRUE(res->mAttributes.count("nopal") && res->mAttributes.at("nopal") == "1") << id;
+        EXPECT_NE(image.mImage.GetImage(), nullptr) << id;
+    }
+    // The loading screen draws before "Common" is there: its bar and font are in "Loading".
+    EXPECT_EQ(resources.Images().at("root/loading/progress")->mGroup, "Loading");
+    EXPECT_EQ(resources.Fonts().at("root/loading/font")->mGroup, "Loading");
+    EXPECT_EQ(resources.Images().at("cursor/pointer")->mGroup, "Common");
+    EXPECT_EQ(resources.Images().at("cursor/hand")->mGroup, "Common");
+}
+
+// Every font is an image font that draws: the system font would come out blank in memory images.
+TEST_F(PackManifest, EveryFontDrawsItsTextWithADarkOutline) {
+    LoadAll();
+    std::set<std::string> checked;
+    for (const auto& [id, res] : resources.Fonts()) {
+        Plinth::Font* font = skin->font(id);
+        auto* image = dynamic_cast<Plinth::ImageFont*>(font);
+        ASSERT_NE(image, nullptr) << id;
+        EXPECT_GT(font->GetHeight(), 8) << id;
+        EXPECT_GT(font->GetAscent(), 0) << id;
+        const int width = font->TextWidth("Gather 3 Flowers!");
+        EXPECT_GT(width, 60) << id;
+        EXPECT_GT(font->TextWidth("WW"), font->TextWidth("ii")) << id;
+
+        Plinth::MemoryImage dest;
+        dest.Allocate(width + 8, font->GetHeight() + 8);
+        Plinth::Graphics g(&dest);
+        g.SetFont(font);
+        g.SetColor(Plinth::Color(255, 255, 255));
+        g.DrawText("Gather 3 Flowers!", 4, 4 + font->GetAscent());
+        int white = 0, dark = 0;
+        const uint32_t* px = dest.GetPixels();
+        for (int i = 0; i < dest.GetWidth() * dest.GetHeight(); ++i) {
+            if ((px[i] >> 24) < 200) continue;
+            if (((px[i] >> 16) & 0xFF) > 220 && ((px[i] >> 8) & 0xFF) > 220 && (px[i] & 0xFF) > 220) ++white;
+            if (((px[i] >> 16) & 0xFF) < 80 && ((px[i] >> 8) & 0xFF) < 80) ++dark;
+        }
+        EXPECT_GT(white, 30) << id << ": the glyphs take the text colour";
+        EXPECT_GT(dark, 30) << id << ": the outline stays dark under any text colour";
+        checked.insert(id);
+    }
+    EXPECT_GE(checked.size(), 5u);
+}
+
+TEST_F(PackManifest, EverySoundFileLoadsAndIsShortAndSoft) {
+    int id = 0;
+    for (const Required& r : ReadRequired()) {
+        if (r.kind != "sound") continue;
+        const std::string path = "data/sounds/" + r.id;
+        EXPECT_TRUE(sounds->LoadSound(id % 32, path)) << path;
+        const std::string bytes = kandrel::test::ReadFileBytes(InPack(path + ".wav"));
+        ASSERT_GT(bytes.size(), 44u) << path;
+        // 16-bit mono at 22050 Hz: a few seconds at most.
+        EXPECT_LT(bytes.size(), 22050u * 2 * 3) << path;
+        int peak = 0;
+        for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+            peak = std::max(peak, std::abs(int(int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)))));
+        EXPECT_GT(peak, 3000) << path << " is silent";
+        EXPECT_LT(peak, 16000) << path << " is too loud";
+        ++id;
+    }
+    EXPECT_GT(id, 30);
+}
+
+TEST(PackMusic, EveryPlayListTrackPlaysAndLoops) {
+    const std::string list = kandrel::test::ReadFileBytes(InPack("data/music/play_list.txt"));
+    ASSERT_FALSE(list.empty());
+    size_t start = 0;
+    int tracks = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string line = list.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        auto track = platform::ModuleTrack::Load(InPack(line));
+        ASSERT_NE(track, nullptr) << line;
+        track->Play(0, true);
+        std::vector<int32_t> mix(2 * 44100, 0);
+        track->Render(mix.data(), mix.size() / 2);
+        int64_t energy = 0;
+        for (int32_t v : mix) energy += std::abs(v);
+        EXPECT_GT(energy, 0) << line << " is silent";
+        ++tracks;
+    }
+    EXPECT_GE(tracks, 1);
+}
+
+}  // namespace
+}  // namespace contenttest

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../../engine/graphics/test_helpers.h"
+#include "engine/graphics/MemoryImage.h"
+#include "game/board/CellViews.h"
+#include "game/controllers/ArriveCellController.h"
+#include "game/controllers/ControllerList.h"
+#include "game/controllers/DefferedAddFloatPoints.h"
+#include "game/controllers/FallCellController.h"
+#include "game/controllers/FloatPointsController.h"
+#include "game/controllers/RemoveCellController.h"
+#include "game/controllers/SwapCellController.h"
+#include "support/board_picture.h"
+#include "zelvo/failure.h"
+
+using namespace zelvo::kandrel;
+using kandrel::test::GridFromPicture;
+
+namespace {
+
+// A board of three flowers in a row, 10 pixels apart, with no pictures.
+struct Board {
+    Board() : grid(GridFromPicture("1 2 3\n . . .")), views(grid, nullptr) {
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 3; ++c) views.at(c, r).set_position({c * 10, r * 10});
+        }
+    }
+    CellGrid grid;
+    CellViews views;
+};
+
+// Updates until the controller finishes, at most `limit` times; the number of updates.
+int UpdatesUntilFinished(Controller& controller, float dt, int limit = 1000) {
+    int updates = 0;
+    while (!controller.is_finished() && updates < limit) {
+        controller.update(dt);
+        ++updates;
+    }
+    return updates;
+}
+
+}  // namespace
+
+TEST(ArriveCellController, GrowsPastFullSizeAndCompletesOnTheUpdateAfter) {
+    Board b;
+    int completions = 0;
+    ArriveCellController arrive(b.views, {1, 1}, nullptr, [&](const CellIndex& c) {
+        EXPECT_EQ(c, CellIndex(1, 1));
+        ++completions;
+    });
+    EXPECT_EQ(b.views.at(1, 1).scale(), 0.0f);
+    for (int i = 0; i < 8; ++i) arrive.update(0.033f);
+    EXPECT_EQ(completions, 0);
+    EXPECT_GE(b.views.at(1, 1).scale(), 1.2f);
+    arrive.update(0.033f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(arrive.is_finished());
+}
+
+TEST(FallCellController, MovesTheFlowerDownInAQuarterSecond) {
+    Board b;
+    std::string trace;
+    FallCellController fall(b.views, {0, 0}, {0, 1}, nullptr,
+                            [&](const CellIndex& from, const CellIndex& to) {
+                                trace += std::to_string(from.row) + ">" + std::to_string(to.row);
+                            });
+    fall.update(0.1f);
+    EXPECT_FLOAT_EQ(b.views.at(0, 0).fy(), 4.0f);
+    EXPECT_TRUE(b.views.at(0, 0).uses_float());
+    EXPECT_EQ(UpdatesUntilFinished(fall, 0.1f), 2);
+    EXPECT_EQ(trace, "0>1");
+    EXPECT_EQ(b.views.at(0, 0).y(), 10);
+
+    Board once;
+    FallCellController big(once.views, {2, 0}, {2, 1}, nullptr, nullptr);
+    EXPECT_EQ(UpdatesUntilFinished(big, 0.3f), 1);
+    EXPECT_EQ(once.views.at(2, 0).fx(), 20.0f);
+    EXPECT_EQ(once.views.at(2, 0).fy(), 10.0f);
+}
+
+TEST(RemoveCellController, TheThreeKinds) {
+    struct Case {
+        int kind;
+        float dt;
+        int updates;
+        float alpha_after;
+    };
+    const Case cases[] = {
+        {RemoveCellController::fade, 0.1f, 4, 0.0f},     // 0.4 s, ends when the alpha is 0
+        {RemoveCellController::hold, 0.0625f, 4, 1.0f},  // 0.2 s, the flower is not touched
+        {RemoveCellController::at_once, 0.0625f, 1, 1.0f},
+    };
+    for (const auto& c : cases) {
+        Board b;
+        int completions = 0;
+        RemoveCellController remove(b.views, {1, 0}, c.kind, nullptr,
+                                    [&](const CellIndex&) { ++completions; });
+        EXPECT_EQ(UpdatesUntilFinished(remove, c.dt), c.updates) << c.kind;
+        EXPECT_EQ(completions, 1) << c.kind;
+        EXPECT_EQ(b.views.at(1, 0).alpha(), c.alpha_after) << c.kind;
+    }
+    Board b;
+    RemoveCellController unknown(b.views, {1, 0}, 3, nullptr, nullptr);
+    try {
+        unknown.update(0.1f);
+        ADD_FAILURE() << "no throw";
+    } catch (const zelvo::Exception& e) {
+        EXPECT_STREQ(e.what(), "Unknown remove type");
+    }
+}
+
+TEST(SwapCellController, EachFlowerTravelsToTheNextCellAndTheLastToTheFirst) {
+    Board b;
+    const CellList cells{{0, 0}, {1, 0}, {0, 1}};
+    int completions = 0;
+    SwapCellController swap(b.views, cells, nullptr, [&](const CellList& done) {
+        EXPECT_EQ(done, cells);
+        ++completions;
+    });
+    swap.update(0.5f / 7);
+    EXPECT_FLOAT_EQ(b.views.at(0, 0).fx(), 5.0f);  // half-way to (1, 0)
+    swap.update(0.5f / 7);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(b.views.at(0, 0).x(), 10);
+    EXPECT_EQ(b.views.at(1, 0).x(), 0);
+    EXPECT_EQ(b.views.at(1, 0).y(), 10);
+    EXPECT_EQ(b.views.at(0, 1).y(), 0);
+    // The completion comes one update after the last arrival.
+    swap.update(0.5f / 7);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(swap.is_finished());
+}
+
+namespace {
+
+// Records its updates into a trace; finishes after `lifetime` updates, and may start another
+// controller from its update, as completions do.
+class Traced : public Controller {
+public:
+    Traced(std::string name, std::string& trace, int lifetime)
+        : name_(name), trace_(trace), left_(lifetime) {}
+    void update(float) override {
+        trace_ += name_;
+        if (--left_ == 0) {
+            finish();
+            if (then) list->add(then);
+        }
+    }
+    std::shared_ptr<Controller> then;
+    ControllerList* list = nullptr;
+
+private:
+    std::string name_;
+    std::string& trace_;
+    int left_;
+};
+
+}  // namespace
+
+TEST(ControllerList, FinishedGoNextWalkAndAddedOnesRunInTheSameWalk) {
+    std::string trace;
+    ControllerList list;
+    auto a = std::make_shared<Traced>("a", trace, 1);
+    auto b = std::make_shared<Traced>("b", trace, 3);
+    a->then = std::make_shared<Traced>("c", trace, 1);
+    a->list = &list;
+    list.add(a);
+    list.add(b);
+    list.update(0.033f);
+    EXPECT_EQ(trace, "abc");
+    EXPECT_EQ(list.size(), 3u);  // a and c finished in this walk and stay until the next
+    std::weak_ptr<Traced> gone = a;
+    a.reset();
+    list.update(0.033f);
+    EXPECT_EQ(trace, "abcb");
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_TRUE(gone.expired());
+}
+
+TEST(FloatPointsController, ATextRisesForASecondAndGoesOnTheUpdateAfter) {
+    FloatPointsController texts;
+    auto image = std::make_shared<Plinth::MemoryImage>(nullptr);
+    image->Allocate(2, 2);
+    texts.add(image, {40, 300});
+    for (int i = 0; i < 4; ++i) texts.update(0.25f);
+    EXPECT_EQ(texts.text_count(), 1u);
+    texts.update(0.25f);
+    EXPECT_EQ(texts.text_count(), 0u);
+    EXPECT_FALSE(texts.is_finished());
+}
+
+TEST(FloatPointsController, DrawsEachTextAtItsRisingPoint) {
+    FloatPointsController texts;
+    auto image = std::make_shared<Plinth::MemoryImage>(nullptr);
+    kandrel::test::Fill(*image, 4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+    texts.add(image, {3, 60});
+    texts.update(0.5f);
+    Plinth::MemoryImage target(nullptr);
+    kandrel::test::Fill(target, 8, 64, std::vector<uint32_t>(8 * 64, 0));
+    Plinth::Graphics g(&target);
+    texts.draw(g);
+    const auto pixels = kandrel::test::PixelsOf(target);
+    EXPECT_EQ(pixels[11 * 8 + 4] >> 24, 0xFFu);  // half-way up: 60 - 50
+    EXPECT_EQ(pixels[61 * 8 + 4], 0u);
+}
+
+TEST(DefferedAddFloatPoints, PointsOfOneCellMakeOneTextInTheNextStep) {
+    auto texts = std::make_shared<FloatPointsController>();
+    kandrel::test::FixedFont font(6, 8, 10);
+    DefferedAddFloatPoints collector(texts, &font);
+    collector.add(5, {100, 50}, {2, 3});
+    collector.add(10, {999, 999}, {2, 3});
+    collector.add(1, {30, 20}, {1, 4});
+    EXPECT_EQ(texts->text_count(), 0u);
+    collector.update(0.033f);
+    EXPECT_TRUE(collector.is_finished());
+    EXPECT_EQ(texts->text_count(), 2u);
+    // Column-major: the cell of column 1 first.
+    ASSERT_EQ(font.calls.size(), 2u);
+    EXPECT_EQ(font.calls[0].text, "+1");
+    EXPECT_EQ(font.calls[1].text, "+15");
+    EXPECT_EQ(font.calls[1].y, 8);  // the base line at the ascent
+    EXPECT_EQ(font.calls[1].color.mRed, 255);
+    const auto image = DefferedAddFloatPoints::text_image(font, 15);
+    EXPECT_EQ(image->GetWidth(), 18);
+    EXPECT_EQ(image->GetHeight(), 10);
+}

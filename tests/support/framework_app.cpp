@@ -1,0 +1,143 @@
+#include "support/framework_app.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <typeinfo>
+
+#include "engine/util/Paths.h"
+#include "framework/plinth/App.h"
+#include "framework/plinth/ScreenSystem.h"
+#include "framework/screens/Screen.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
+#include "platform/system/clock.h"
+#include "platform/system/crand.h"
+#include "platform/system/file.h"
+#include "platform/window/headless.h"
+#include "platform/window/window.h"
+#include "support/test_env.h"
+#include "zelvo/log.h"
+
+namespace kandrel::test {
+
+namespace {
+
+constexpr int kLeftButton = 0;
+constexpr uint32_t kMillisecondsPerSecond = 1000;
+
+platform::HeadlessBackend& backend() { return *platform::ActiveHeadlessBackend(); }
+
+}  // namespace
+
+HeadlessAppEnvironment::HeadlessAppEnvironment(const std::string& data_folder)
+    : data_folder_(data_folder), previous_folder_(std::filesystem::current_path().string()) {
+    platform::StartWindowSystem(platform::WindowBackendKind::Headless);
+    const std::string home = MakeTempDir("home");
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        setenv(name, (home + "/" + name).c_str(), 1);
+    platform::CSrand(1);
+    Plinth::SetAppDataSubfolder("\\Zelvanor\\Kandrel\\");
+    std::filesystem::current_path(data_folder);
+}
+
+HeadlessAppEnvironment::~HeadlessAppEnvironment() {
+    std::filesystem::current_path(previous_folder_);
+    platform::StopWindowSystem();
+}
+
+void StartHeadlessApp(zelvo::plinth::App& app) {
+    app.mCommandLineRead = true;
+    app.mAutoStartLoadingThread = false;
+    app.InitializeApplication();
+    if (app.mMainWindow) {
+        platform::ShowAppWindow(app.mMainWindow, platform::SW_SHOW);
+        platform::SetKeyboardFocus(app.mMainWindow);
+    }
+    app.mLoopRunning = true;
+    app.mLoadingFinished = true;
+    app.mLastSample = platform::TickCount();
+    app.mTimeOwed = 0;
+}
+
+void ScriptedPlayer::update() {
+    const uint32_t before = platform::TickCount();
+    app_.AdvanceOneUpdate();
+    // An update that slept not at all still lets time pass, so a loop always ends.
+    if (platform::TickCount() == before) backend().Clock().AdvanceMs(1);
+}
+
+void ScriptedPlayer::move_to(int x, int y) {
+    backend().MovePointer(app_.mMainWindow, x, y);
+    update();
+}
+
+void ScriptedPlayer::click_at(int x, int y) {
+    move_to(x, y);
+    backend().Press(app_.mMainWindow, kLeftButton, x, y);
+    update();
+    backend().Release(app_.mMainWindow, kLeftButton, x, y);
+    update();
+}
+
+void ScriptedPlayer::click(const std::string& skin_key) {
+    zelvo::plinth::Skin* s = zelvo::plinth::skin();
+    const zelvo::plinth::Point at = s ? s->position(skin_key) : zelvo::plinth::Point{};
+    const zelvo::plinth::Point size = s ? s->dimensions(skin_key) : zelvo::plinth::Point{};
+    click_at(at.x + size.x / 2, at.y + size.y / 2);
+}
+
+void ScriptedPlayer::press_key(int key) {
+    backend().KeyDown(app_.mMainWindow, key);
+    update();
+    backend().KeyUp(app_.mMainWindow, key);
+    update();
+}
+
+void ScriptedPlayer::advance(double seconds) {
+    const uint32_t end = platform::TickCount() + static_cast<uint32_t>(seconds * kMillisecondsPerSecond);
+    while (static_cast<int32_t>(end - platform::TickCount()) > 0 && !app_.mShuttingDown) update();
+}
+
+bool ScriptedPlayer::run_until(const std::function<bool()>& condition, double limit_seconds) {
+    const uint32_t end =
+        platform::TickCount() + static_cast<uint32_t>(limit_seconds * kMillisecondsPerSecond);
+    while (!condition()) {
+        if (static_cast<int32_t>(end - platform::TickCount()) <= 0 || app_.mShuttingDown) return false;
+        update();
+    }
+    return true;
+}
+
+std::string ScriptedPlayer::top_screen_name() const {
+    zelvo::plinth::ScreenSystem* system = app_.screen_system();
+    zelvo::screens::Screen* top = system ? system->top_screen() : nullptr;
+    if (!top) return std::string();
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*top).name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name ? name : typeid(*top).name();
+    std::free(name);
+    const size_t colon = text.rfind("::");
+    return colon == std::string::npos ? text : text.substr(colon + 2);
+}
+
+std::vector<std::string> ScriptedPlayer::log_lines(const std::string& containing) {
+    zelvo::LogStream& log = zelvo::default_log_stream();
+    log.flush();
+    std::string bytes;
+    platform::ReadWholeFile(log.buffer()->opened_path(), bytes);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find(containing) != std::string::npos) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace kandrel::test

@@ -1,0 +1,129 @@
+#include "image_font.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "glyphs.h"
+
+namespace contentgen {
+
+namespace {
+
+constexpr unsigned char kFirst = 32;
+constexpr unsigned char kLast = 126;
+
+// A character as the description language quotes it.
+std::string Quoted(unsigned char c) {
+    if (c == '\'') return "\"'\"";
+    if (c == '\\') return "'\\\\'";
+    return std::string("'") + char(c) + "'";
+}
+
+std::string FileName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::string& error) {
+    GlyphRenderer renderer(recipe.face, recipe.pixels);
+    if (!renderer.ok()) {
+        error = "no DejaVu face for '" + recipe.face + "'";
+        return false;
+    }
+    const int pad = recipe.outline;
+    const int ascent = renderer.ascent() + pad;
+    const int cellHeight = renderer.ascent() + renderer.descent() + 2 * pad;
+    std::vector<Glyph> glyphs;
+    int sheetWidth = 0;
+    for (int c = kFirst; c <= kLast; ++c) {
+        glyphs.push_back(renderer.Render(static_cast<unsigned char>(c)));
+        sheetWidth += std::max(1, glyphs.back().width + 2 * pad) + 1;
+    }
+    // Row 0 holds the glyphs, row 1 the same glyphs grown by the outline width.
+    Canvas sheet(sheetWidth, 2 * cellHeight);
+    std::ostringstream chars, fillRects, lineRects, offsets, widths, kerns, kernValues;
+    int x = 0;
+    for (int c = kFirst; c <= kLast; ++c) {
+        const Glyph& g = glyphs[size_t(c - kFirst)];
+        const int cellWidth = std::max(1, g.width + 2 * pad);
+        const int top = ascent - g.top;  // row of the bitmap's first line inside the cell
+        for (int j = 0; j < g.height; ++j)
+            for (int i = 0; i < g.width; ++i) {
+                const float v = g.coverage[size_t(j) * g.width + i] / 255.0f;
+                sheet.Blend(x + pad + i, top + j, Rgba{1, 1, 1, 1}, v);
+            }
+        for (int j = 0; j < cellHeight; ++j)
+            for (int i = 0; i < cellWidth; ++i) {
+                float best = 0;
+                for (int dy = -pad; dy <= pad; ++dy)
+                    for (int dx = -pad; dx <= pad; ++dx) {
+                        if (dx * dx + dy * dy > pad * pad + pad) continue;
+                        const int gx = i - pad + dx, gy = j - top + dy;
+                        if (gx < 0 || gy < 0 || gx >= g.width || gy >= g.height) continue;
+                        best = std::max(best, g.coverage[size_t(gy) * g.width + gx] / 255.0f);
+                    }
+                sheet.Blend(x + i, cellHeight + j, Rgba{1, 1, 1, 1}, best);
+            }
+        const char* sep = c == kFirst ? "" : " ";
+        chars << sep << Quoted(static_cast<unsigned char>(c));
+        fillRects << sep << "(" << x << " 0 " << cellWidth << " " << cellHeight << ")";
+        lineRects << sep << "(" << x << " " << cellHeight << " " << cellWidth << " " << cellHeight << ")";
+        offsets << sep << "(" << (g.left - pad) << " 0)";
+        widths << sep << g.advance;
+        x += cellWidth + 1;
+    }
+    bool firstKern = true;
+    for (int a = 'A'; a <= 'z'; ++a)
+        for (int b = 'A'; b <= 'z'; ++b) {
+            if (!std::isalpha(a) || !std::isalpha(b)) continue;
+            const int k = renderer.Kerning(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
+            if (k == 0) continue;
+            kerns << (firstKern ? "" : " ") << "'" << char(a) << char(b) << "'";
+            kernValues << (firstKern ? "" : " ") << k;
+            firstKern = false;
+        }
+    const std::string png = base + ".png";
+    auto image = sheet.ToImage();
+    if (!image || !ImageLib::SavePngFile(png, *image)) {
+        error = "cannot write " + png;
+        return false;
+    }
+    std::ofstream out(base + ".txt", std::ios::binary);
+    out << "# " << recipe.face << ", " << recipe.pixels << " pixels, outline " << pad << "\n";
+    out << "SetDefaultPointSize " << recipe.pixels << ";\n";
+    out << "Define Chars (" << chars.str() << ");\n";
+    out << "Define Offsets (" << offsets.str() << ");\n";
+    out << "Define Widths (" << widths.str() << ");\n";
+    // The outline is drawn first along the whole string, in a fixed dark colour.
+    for (const char* layer : {"Outline", "Main"}) {
+        const bool outline = std::string(layer) == "Outline";
+        out << "CreateLayer " << layer << ";\n";
+        out << "LayerSetImage " << layer << " '" << FileName(png) << "';\n";
+        out << "LayerSetAscent " << layer << " " << ascent << ";\n";
+        out << "LayerSetImageMap " << layer << " Chars (" << (outline ? lineRects.str() : fillRects.str())
+            << ");\n";
+        out << "LayerSetCharOffsets " << layer << " Chars Offsets;\n";
+        out << "LayerSetCharWidths " << layer << " Chars Widths;\n";
+        if (!firstKern)
+            out << "LayerSetKerningPairs " << layer << " (" << kerns.str() << ") (" << kernValues.str()
+                << ");\n";
+        if (outline) {
+            out << "LayerSetColorMult Outline (0 0 0 0.85);\n";
+            out << "LayerSetColorAdd Outline (0.17 0.12 0.09 0);\n";
+            out << "LayerSetBaseOrder Outline -1;\n";
+        }
+    }
+    if (!out) {
+        error = "cannot write " + base + ".txt";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace contentgen

@@ -1,0 +1,16 @@
+#pragma once
+// Writes an image font: a glyph sheet and the description that maps its characters.
+#include <string>
+
+namespace contentgen {
+
+struct FontRecipe {
+    std::string face = "DejaVu Sans:bold";
+    int pixels = 16;
+    int outline = 2;
+};
+
+// Writes <base>.png and <base>.txt (base without extension); false with a message on failure.
+bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::string& error);
+
+}  // namespace contentgen
