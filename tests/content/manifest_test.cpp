@@ -13,6 +13,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Skin.h"
 #include "pack.h"
+#include "platform/music/decoders.h"
 #include "platform/music/music_tracks.h"
 #include "support/test_env.h"
 
@@ -125,6 +126,21 @@ TEST(PackMusic, EveryPlayListTrackPlaysAndLoops) {
         ++tracks;
     }
     EXPECT_GE(tracks, 1);
+}
+
+// The options screen previews the music volume with "root/sounds/slider" + ".ogg".
+TEST(PackMusic, TheSliderPreviewDecodesAsOggVorbis) {
+    auto decoder = platform::OpenOggDecoder(InPack("data/sounds/slider.ogg"));
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->Channels(), 1);
+    std::vector<int16_t> pcm(4096);
+    long total = 0;
+    int peak = 0;
+    for (long got; (got = decoder->Read(pcm.data(), int(pcm.size() * 2))) > 0; total += got / 2)
+        for (long i = 0; i < got / 2; ++i) peak = std::max(peak, std::abs(int(pcm[size_t(i)])));
+    // A couple of seconds of tune.
+    EXPECT_GT(total, long(decoder->Rate()) * 2);
+    EXPECT_GT(peak, 3000);
 }
 
 }  // namespace

@@ -99,5 +99,26 @@ TEST_F(RequiredIds, EveryStringIsAKeyTheGameReads) {
     }
 }
 
+// The start-location dialogues name their pictures; a stage without one shows its location's.
+TEST_F(RequiredIds, EveryDialoguePictureExists) {
+    const std::string prefix = "root/start_location/";
+    int pictures = 0;
+    for (const auto& [key, value] : Flatten(InPack("xml/en/en.xml"))) {
+        if (key.rfind(prefix, 0) != 0) continue;
+        const size_t at = key.find("/@");
+        const std::string name = key.substr(at + 2);
+        if (name.rfind("image", 0) == 0) {
+            EXPECT_TRUE(skin->find_image(prefix + value).GetImage()) << key << " names " << value;
+            ++pictures;
+        }
+        if (name == "text" || name == "ph0") {
+            const std::string location =
+                key.substr(prefix.size(), key.find('/', prefix.size()) - prefix.size());
+            EXPECT_TRUE(skin->find_image(prefix + location).GetImage()) << location;
+        }
+    }
+    EXPECT_GT(pictures, 0);
+}
+
 }  // namespace
 }  // namespace contenttest

@@ -8,6 +8,20 @@ namespace contentgen {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 float Clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+
+// One box-filter pass along rows or columns, the edges repeated.
+void BoxBlur(const std::vector<float>& in, std::vector<float>& out, int w, int h, int radius, bool rows) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                const int xx = rows ? std::clamp(x + k, 0, w - 1) : x;
+                const int yy = rows ? y : std::clamp(y + k, 0, h - 1);
+                sum += in[size_t(yy) * w + xx];
+            }
+            out[size_t(y) * w + x] = sum / float(2 * radius + 1);
+        }
+}
 }  // namespace
 
 Rgba Hex(uint32_t rgb, float alpha) {
@@ -68,24 +82,8 @@ void Canvas::DropShadow(float dx, float dy, int radius, float strength) {
     for (size_t i = 0; i < px_.size(); ++i) alpha[i] = px_[i].a;
     // Two box passes per axis approximate a gaussian closely enough for a soft shadow.
     for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) {
-                float sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int xx = std::clamp(x + k, 0, width_ - 1);
-                    sum += alpha[size_t(y) * width_ + xx];
-                }
-                blurred[size_t(y) * width_ + x] = sum / (2 * radius + 1);
-            }
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) {
-                float sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int yy = std::clamp(y + k, 0, height_ - 1);
-                    sum += blurred[size_t(yy) * width_ + x];
-                }
-                alpha[size_t(y) * width_ + x] = sum / (2 * radius + 1);
-            }
+        BoxBlur(alpha, blurred, width_, height_, radius, true);
+        BoxBlur(blurred, alpha, width_, height_, radius, false);
     }
     std::vector<Rgba> out(px_.size());
     const int ox = int(std::lround(dx)), oy = int(std::lround(dy));

@@ -91,6 +91,20 @@ std::vector<int16_t> Synthesise(const std::string& kind, double hz, double secon
     return samples;
 }
 
+std::vector<int16_t> PreviewTune() {
+    // C major pentatonic, up and back down.
+    const double notes[] = {523.25, 587.33, 659.25, 783.99, 880.0, 783.99, 659.25, 523.25};
+    const size_t step = kSampleRate * 3 / 10;
+    std::vector<int32_t> mix(step * 8 + kSampleRate, 0);
+    for (size_t n = 0; n < 8; ++n) {
+        const std::vector<int16_t> note = Synthesise("bell", notes[n], 0.9);
+        for (size_t i = 0; i < note.size(); ++i) mix[n * step + i] += note[i];
+    }
+    std::vector<int16_t> out(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i) out[i] = int16_t(std::clamp(mix[i], -32767, 32767));
+    return out;
+}
+
 std::string WaveFile(const std::vector<int16_t>& samples) {
     std::string data;
     for (int16_t s : samples) PutLe(data, uint16_t(s), 2);

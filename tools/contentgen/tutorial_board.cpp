@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "game/board/CellGrid.h"
 #include "zelvo/stream.h"
 
 namespace contentgen {
@@ -79,21 +80,14 @@ std::vector<int> TutorialKinds() {
 
 bool WriteTutorialBoard(const std::string& path) {
     const std::vector<int> kinds = TutorialKinds();
+    zelvo::kandrel::CellGrid grid;
+    grid.resize(kTutorialWidth, kTutorialHeight);
+    for (int r = 0; r < kTutorialHeight; ++r)
+        for (int c = 0; c < kTutorialWidth; ++c)
+            grid.at(c, r).set_type(zelvo::kandrel::CellType(kinds[size_t(r * kTutorialWidth + c)]));
     try {
         zelvo::io::OFStream out(path);
-        constexpr int32_t kVersion = 0, kNormal = 0, kNoOverlay = 0, kPresent = 1, kAge = 0;
-        out.write_int32(kVersion);
-        out.write_int32(int32_t(kinds.size()));
-        for (int kind : kinds) {
-            out.write_int32(kVersion);
-            out.write_int32(kind);
-            out.write_int32(kNormal);
-            out.write_int32(kAge);
-            out.write_int32(kNoOverlay);
-            out.write_int32(kPresent);
-        }
-        out.write_int32(kTutorialWidth);
-        out.write_int32(kTutorialHeight);
+        grid.write(out);
         out.close();
     } catch (const std::exception&) {
         return false;

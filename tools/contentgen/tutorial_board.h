@@ -11,8 +11,8 @@ constexpr int kTutorialHeight = 9;
 // Flower kinds 0..7, row-major, no three alike in a line anywhere.
 std::vector<int> TutorialKinds();
 
-// Writes the grid (every cell present, normal, no overlay) in the cell grid's saved form inside
-// an object stream; false when the file cannot be written.
+// Writes the board (every cell present, normal, no overlay) through the game's cell grid, in its
+// stored form inside an object stream; false when the file cannot be written.
 bool WriteTutorialBoard(const std::string& path);
 
 }  // namespace contentgen

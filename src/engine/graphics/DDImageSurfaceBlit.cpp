@@ -300,16 +300,52 @@ void CopyRow(P* out, const uint32_t* in, int n, bool transparent) {
         if (in[i] > 0x00FFFFFF) out[i] = P(in[i]);
 }
 
-// The byte-layout rows of the normal and additive blits, through the row kernels.
-void KernelBlit(const Target<uint32_t>& t, const Format& f, const Source& src, const uint8_t* runs, int x,
-                int y, const Rect& s, const Color& color, bool mirrored, bool additive) {
+// The row kernels of a depth, and whether a format is theirs.
+template <class P>
+struct RowKernels;
+
+template <>
+struct RowKernels<uint32_t> {
+    static bool Fit(const Format& f) { return ByteLayout(f); }
+    static SurfaceRows::ByteTint TintOf(const Format& f, const Tint& t) { return ByteTintOf(f, t); }
+    static void Over(uint32_t* o, const uint32_t* i, int n) { SurfaceRows::Over(o, i, n); }
+    static void TintedOver(uint32_t* o, const uint32_t* i, int n, const SurfaceRows::ByteTint& t) {
+        SurfaceRows::TintedOver(o, i, n, t);
+    }
+    static void Add(uint32_t* o, const uint32_t* i, int n) { SurfaceRows::Add(o, i, n); }
+    static void TintedAdd(uint32_t* o, const uint32_t* i, int n, const SurfaceRows::ByteTint& t) {
+        SurfaceRows::TintedAdd(o, i, n, t);
+    }
+};
+
+template <>
+struct RowKernels<uint16_t> {
+    static bool Fit(const Format& f) { return f.m[0] == 0xF800 && f.m[1] == 0x07E0 && f.m[2] == 0x001F; }
+    static SurfaceRows::ByteTint TintOf(const Format&, const Tint& t) {
+        return SurfaceRows::ByteTint{{uint16_t(t.C[2]), uint16_t(t.C[1]), uint16_t(t.C[0]), 0}, t.A};
+    }
+    static void Over(uint16_t* o, const uint32_t* i, int n) { SurfaceRows::R565::Over(o, i, n); }
+    static void TintedOver(uint16_t* o, const uint32_t* i, int n, const SurfaceRows::ByteTint& t) {
+        SurfaceRows::R565::TintedOver(o, i, n, t);
+    }
+    static void Add(uint16_t* o, const uint32_t* i, int n) { SurfaceRows::R565::Add(o, i, n); }
+    static void TintedAdd(uint16_t* o, const uint32_t* i, int n, const SurfaceRows::ByteTint& t) {
+        SurfaceRows::R565::TintedAdd(o, i, n, t);
+    }
+};
+
+// The normal and additive blits' rows through the row kernels, for the formats they fit.
+template <class P>
+void KernelBlit(const Target<P>& t, const Format& f, const Source& src, const uint8_t* runs, int x, int y,
+                const Rect& s, const Color& color, bool mirrored, bool additive) {
+    using K = RowKernels<P>;
     const Tint tint(color);
-    const SurfaceRows::ByteTint bytes = ByteTintOf(f, tint);
-    auto kernel = [&](uint32_t* out, const uint32_t* in, int n) {
+    const SurfaceRows::ByteTint bytes = K::TintOf(f, tint);
+    auto kernel = [&](P* out, const uint32_t* in, int n) {
         if (additive)
-            tint.white ? SurfaceRows::Add(out, in, n) : SurfaceRows::TintedAdd(out, in, n, bytes);
+            tint.white ? K::Add(out, in, n) : K::TintedAdd(out, in, n, bytes);
         else
-            tint.white ? SurfaceRows::Over(out, in, n) : SurfaceRows::TintedOver(out, in, n, bytes);
+            tint.white ? K::Over(out, in, n) : K::TintedOver(out, in, n, bytes);
     };
     // Additive runs class by colour: those without are skipped, none is copied.
     auto kind = [&](uint32_t word) {
@@ -321,7 +357,7 @@ void KernelBlit(const Target<uint32_t>& t, const Format& f, const Source& src, c
     for (int row = 0; row < s.mHeight; ++row) {
         const int sy = s.mY + row;
         const uint32_t* in = SourceRow(src, sy, s, mirrored, buffer);
-        uint32_t* out = t.Row(y + row) + x;
+        P* out = t.Row(y + row) + x;
         // Mirrored rows run the other way from their run bytes.
         if (runs && !mirrored && s.mWidth >= kWideRow)
             WalkRuns(in, runs + size_t(sy) * size_t(src.width) + size_t(s.mX), s.mWidth, kind, kernel, out);
@@ -334,9 +370,7 @@ void KernelBlit(const Target<uint32_t>& t, const Format& f, const Source& src, c
 template <class P>
 void RunBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uint8_t* runs, int x, int y,
              const Rect& s, const Color& color, bool mirrored) {
-    if constexpr (!Forms<P>::k16) {
-        if (ByteLayout(F.f)) return KernelBlit(t, F.f, src, runs, x, y, s, color, mirrored, false);
-    }
+    if (RowKernels<P>::Fit(F.f)) return KernelBlit(t, F.f, src, runs, x, y, s, color, mirrored, false);
     const Tint tint(color);
     for (int row = 0; row < s.mHeight; ++row) {
         P* out = t.Row(y + row);
@@ -367,9 +401,7 @@ void RunBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uin
 template <class P>
 void AdditiveBlit(const Target<P>& t, const Forms<P>& F, const Source& src, const uint8_t* runs, int x, int y,
                   const Rect& s, const Color& color, bool mirrored) {
-    if constexpr (!Forms<P>::k16) {
-        if (ByteLayout(F.f)) return KernelBlit(t, F.f, src, runs, x, y, s, color, mirrored, true);
-    }
+    if (RowKernels<P>::Fit(F.f)) return KernelBlit(t, F.f, src, runs, x, y, s, color, mirrored, true);
     const Tint tint(color);
     for (int row = 0; row < s.mHeight; ++row) {
         P* out = t.Row(y + row);
@@ -389,9 +421,7 @@ void AdditiveBlit(const Target<P>& t, const Forms<P>& F, const Source& src, cons
 template <class P>
 void OverRow(P* out, const uint32_t* in, int n, const Forms<P>& F, bool opaque) {
     if (opaque) return CopyRow(out, in, n, false);
-    if constexpr (!Forms<P>::k16) {
-        if (ByteLayout(F.f)) return SurfaceRows::Over(out, in, n);
-    }
+    if (RowKernels<P>::Fit(F.f)) return RowKernels<P>::Over(out, in, n);
     for (int i = 0; i < n; ++i)
         if (in[i] >> 24) out[i] = P(F.Over(in[i], out[i]));
 }

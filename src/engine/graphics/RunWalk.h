@@ -1,7 +1,6 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace Plinth {
 
@@ -16,10 +15,10 @@ constexpr int kWideRow = 256;
 
 // Splits a row by its run bytes (`runs[i]`: how many pixels from i on share i's class) into long
 // runs to skip or copy and the segments between them, which `blend(out, in, n)` takes. A run to
-// skip that ends the row is skipped however short. `kind(word)` classes a run by its first word.
-template <class Kind, class BlendSegment>
-void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, Kind kind, BlendSegment blend,
-              uint32_t* out) {
+// skip that ends the row is skipped however short. `kind(word)` classes a run by its first word;
+// a run copied to narrower pixels keeps the low half of each word.
+template <class Out, class Kind, class BlendSegment>
+void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, Kind kind, BlendSegment blend, Out* out) {
     auto whole = [&](int at, int n) -> RunKind {
         const RunKind k = kind(in[at]);
         if (k == RunKind::Blend) return k;
@@ -30,7 +29,7 @@ void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, Kind kind, Ble
         const int n = std::clamp<int>(runs[i], 1, width - i);
         const RunKind k = whole(i, n);
         if (k != RunKind::Blend) {
-            if (k == RunKind::Copy) std::memcpy(out + i, in + i, size_t(n) * 4);
+            if (k == RunKind::Copy) std::copy(in + i, in + i + n, out + i);
             i += n;
             continue;
         }

@@ -1,8 +1,12 @@
 #include "engine/graphics/SurfaceRows.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "engine/graphics/VectorWidth.h"
 
 namespace Plinth::SurfaceRows {
 
@@ -91,7 +95,7 @@ inline __m128i TintColour(const ByteTint& t) {
 }  // namespace
 
 void Over(uint32_t* out, const uint32_t* in, int n) {
-    int i = 0;
+    int i = WideVectors() ? Avx2::Over(out, in, n) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
@@ -117,7 +121,7 @@ void Over(uint32_t* out, const uint32_t* in, int n) {
 }
 
 void TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
-    int i = 0;
+    int i = WideVectors() ? Avx2::TintedOver(out, in, n, tint) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour = TintColour(tint);
@@ -140,7 +144,7 @@ void TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) 
 }
 
 void Add(uint32_t* out, const uint32_t* in, int n) {
-    int i = 0;
+    int i = WideVectors() ? Avx2::Add(out, in, n) : 0;
 #if defined(__SSE2__)
     const __m128i colourBytes = _mm_set1_epi32(kColourBytes);
     for (; i + 4 <= n; i += 4) {
@@ -155,7 +159,7 @@ void Add(uint32_t* out, const uint32_t* in, int n) {
 }
 
 void TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
-    int i = 0;
+    int i = WideVectors() ? Avx2::TintedAdd(out, in, n, tint) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i colourBytes = _mm_set1_epi32(kColourBytes);
@@ -173,5 +177,151 @@ void TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
 #endif
     for (; i < n; ++i) out[i] = TintedAddPixel(in[i], out[i], tint);
 }
+
+namespace R565 {
+
+namespace {
+
+// Red, green and blue: where each field sits and its largest value.
+constexpr int kShift[3] = {11, 5, 0};
+constexpr uint32_t kMax[3] = {31, 63, 31};
+
+uint32_t Field(uint32_t w, int i) { return (w >> kShift[i]) & kMax[i]; }
+uint32_t Factor(const ByteTint& t, int i) { return t.colour[2 - i]; }
+
+uint16_t OverPixel(uint32_t s, uint16_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    uint32_t out = s;
+    for (int i = 0; i < 3; ++i) out += ((Field(d, i) * (256 - a)) >> 8) << kShift[i];
+    return uint16_t(out);
+}
+
+uint16_t TintedOverPixel(uint32_t s, uint16_t d, const ByteTint& t) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    const uint32_t k = a == 255 && t.alpha >= 255 ? 0 : 256 - a * t.alpha / 255;
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i)
+        out |= (((Field(d, i) * k + Field(s, i) * Factor(t, i)) >> 8) & kMax[i]) << kShift[i];
+    return uint16_t(out);
+}
+
+uint16_t AddPixel(uint32_t s, uint16_t d, const ByteTint* t) {
+    if ((s & kColourBytes) == 0) return d;
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t add = t ? (Factor(*t, i) * Field(s, i)) >> 8 : Field(s, i);
+        out |= std::min(Field(d, i) + add, kMax[i]) << kShift[i];
+    }
+    return uint16_t(out);
+}
+
+#if defined(__SSE2__)
+// Eight pixels a step, one 16-bit lane each.
+struct Eight {
+    __m128i word;   // the source's 565 word
+    __m128i alpha;  // the source's alpha
+};
+
+inline Eight LoadEight(const uint32_t* in) {
+    const __m128i a = Load(in), b = Load(in + 4);
+    // Sign-extended from 16 bits, the words survive the signed pack unchanged.
+    auto low = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    return {_mm_packs_epi32(low(a), low(b)), _mm_packs_epi32(_mm_srli_epi32(a, 24), _mm_srli_epi32(b, 24))};
+}
+inline __m128i Load16(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store16(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+inline __m128i Red(__m128i w) { return _mm_srli_epi16(w, 11); }
+inline __m128i Green(__m128i w) { return _mm_and_si128(_mm_srli_epi16(w, 5), _mm_set1_epi16(63)); }
+inline __m128i Blue(__m128i w) { return _mm_and_si128(w, _mm_set1_epi16(31)); }
+inline __m128i Pack565(__m128i r, __m128i g, __m128i b) {
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+}
+#endif
+
+}  // namespace
+
+void Over(uint16_t* out, const uint32_t* in, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const Eight s = LoadEight(in + i);
+        const __m128i clear = _mm_cmpeq_epi16(s.alpha, _mm_setzero_si128());
+        if (All(clear)) continue;
+        const __m128i d = Load16(out + i);
+        const __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), s.alpha);
+        auto fade = [&](__m128i f) { return _mm_srli_epi16(_mm_mullo_epi16(f, k), 8); };
+        // An opaque pixel fades the destination to nothing: its word lands as it is.
+        const __m128i blended = _mm_add_epi16(s.word, Pack565(fade(Red(d)), fade(Green(d)), fade(Blue(d))));
+        Store16(out + i, Select(clear, d, blended));
+    }
+#endif
+    for (; i < n; ++i) out[i] = OverPixel(in[i], out[i]);
+}
+
+void TintedOver(uint16_t* out, const uint32_t* in, int n, const ByteTint& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i tintAlpha = _mm_set1_epi16(short(tint.alpha));
+    const bool opaqueTint = tint.alpha >= 255;
+    const __m128i cr = _mm_set1_epi16(short(tint.colour[2])), cg = _mm_set1_epi16(short(tint.colour[1]));
+    const __m128i cb = _mm_set1_epi16(short(tint.colour[0]));
+    for (; i + 8 <= n; i += 8) {
+        const Eight s = LoadEight(in + i);
+        const __m128i clear = _mm_cmpeq_epi16(s.alpha, _mm_setzero_si128());
+        if (All(clear)) continue;
+        const __m128i d = Load16(out + i);
+        // 256 - a * A / 255 (exact for products up to 65534), 0 for an opaque pixel under an opaque tint.
+        const __m128i x = _mm_mullo_epi16(s.alpha, tintAlpha);
+        const __m128i q =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+        __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), q);
+        if (opaqueTint) k = _mm_andnot_si128(_mm_cmpeq_epi16(s.alpha, _mm_set1_epi16(255)), k);
+        // At most 63 * 256 + 63 * 255: the sums stay inside the lanes.
+        auto mix = [&](__m128i fd, __m128i fs, __m128i c, int max) {
+            const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(fd, k), _mm_mullo_epi16(fs, c));
+            return _mm_and_si128(_mm_srli_epi16(sum, 8), _mm_set1_epi16(short(max)));
+        };
+        const __m128i mixed = Pack565(mix(Red(d), Red(s.word), cr, 31), mix(Green(d), Green(s.word), cg, 63),
+                                      mix(Blue(d), Blue(s.word), cb, 31));
+        Store16(out + i, Select(clear, d, mixed));
+    }
+#endif
+    for (; i < n; ++i) out[i] = TintedOverPixel(in[i], out[i], tint);
+}
+
+namespace {
+
+void AddRow(uint16_t* out, const uint32_t* in, int n, const ByteTint* tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(short(tint ? tint->colour[2] : 0));
+    const __m128i cg = _mm_set1_epi16(short(tint ? tint->colour[1] : 0));
+    const __m128i cb = _mm_set1_epi16(short(tint ? tint->colour[0] : 0));
+    for (; i + 8 <= n; i += 8) {
+        const Eight s = LoadEight(in + i);
+        const __m128i none = _mm_cmpeq_epi16(s.word, _mm_setzero_si128());
+        if (All(none)) continue;
+        const __m128i d = Load16(out + i);
+        auto add = [&](__m128i fd, __m128i fs, __m128i c, int max) {
+            const __m128i amount = tint ? _mm_srli_epi16(_mm_mullo_epi16(fs, c), 8) : fs;
+            return _mm_min_epi16(_mm_add_epi16(fd, amount), _mm_set1_epi16(short(max)));
+        };
+        const __m128i sums = Pack565(add(Red(d), Red(s.word), cr, 31), add(Green(d), Green(s.word), cg, 63),
+                                     add(Blue(d), Blue(s.word), cb, 31));
+        Store16(out + i, Select(none, d, sums));
+    }
+#endif
+    for (; i < n; ++i) out[i] = AddPixel(in[i], out[i], tint);
+}
+
+}  // namespace
+
+void Add(uint16_t* out, const uint32_t* in, int n) { AddRow(out, in, n, nullptr); }
+void TintedAdd(uint16_t* out, const uint32_t* in, int n, const ByteTint& tint) { AddRow(out, in, n, &tint); }
+
+}  // namespace R565
 
 }  // namespace Plinth::SurfaceRows

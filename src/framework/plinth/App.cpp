@@ -26,8 +26,9 @@ namespace zelvo::plinth {
 namespace {
 
 constexpr float kDefaultStep = 0.032f;
-constexpr bool kDeleteChildren = true;
-constexpr bool kRecursive = true;
+// The engine's DetachAllChildren takes (delete, recursive).
+constexpr bool kKeepWidgets = false;
+constexpr bool kTopLevelOnly = false;
 
 // The length of one game step in seconds.
 ConfigValue<float> step_length("app/@dt", kDefaultStep);
@@ -90,16 +91,18 @@ const std::string& App::default_config_path() {
 }
 
 App::App() : impl_(std::make_unique<Impl>()) {
-    delete mResourceManager;
-    impl_->resources = new ResourceManager(this);
-    mResourceManager = impl_->resources;
+    // The engine's own manager is replaced; the engine keeps owning the one in use.
+    auto resources = std::make_unique<ResourceManager>(this);
+    impl_->resources = resources.get();
+    mResourceManager = std::move(resources);
 }
 
 App::~App() {
     if (mMainWindow && impl_->previous && platform::GetWindowProcedure(mMainWindow) == &Impl::window_proc)
         platform::SetWindowProcedure(mMainWindow, impl_->previous);
-    // The widgets belong to their controls: they leave the manager but are not deleted here.
-    if (mWidgetManager) mWidgetManager->DetachAllChildren(!kDeleteChildren, kRecursive);
+    // The widgets belong to their controls: the trees leave the manager whole and are neither
+    // deleted nor taken apart here.
+    if (mWidgetManager) mWidgetManager->DetachAllChildren(kKeepWidgets, kTopLevelOnly);
     if (Skin* s = skin()) s->clear_image_cache();
     // The playing instances belong to the sound manager that goes with the engine application.
     reset_sounds();

@@ -21,8 +21,6 @@ auto find_or_null(const Map& map, const typename Map::key_type& key) -> decltype
 }
 }  // namespace
 
-CellSkin::CellSkin() = default;
-
 CellSkin::CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
                    zelvo::plinth::Point board_origin, zelvo::plinth::Point board_size)
     : board_origin_(board_origin), board_size_(board_size) {

@@ -25,7 +25,7 @@ public:
     // raises the resource manager's exception.
     CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
              zelvo::plinth::Point board_origin, zelvo::plinth::Point board_size);
-    virtual ~CellSkin();
+    ~CellSkin();
     CellSkin(const CellSkin&) = delete;
     CellSkin& operator=(const CellSkin&) = delete;
 
@@ -55,10 +55,7 @@ public:
     // kind and state; none for normal flowers and kinds without an image.
     Plinth::Image* highlight_image(const Cell& cell) const;
 
-protected:
-    // Without images or measures, for skins filled in by hand.
-    CellSkin();
-
+private:
     // kind -> state -> image
     std::map<int32_t, std::map<int32_t, Plinth::Image*>> flowers_;
     Plinth::Image* selection_[2] = {nullptr, nullptr};
@@ -74,7 +71,6 @@ protected:
     zelvo::plinth::Point cell_size_;
     zelvo::plinth::Point gap_;
 
-private:
     Plinth::Image* keep(const std::string& id);
 
     // The references that keep the skin's images loaded.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/fonts/Font.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "game/controllers/FloatPointsController.h"

@@ -67,10 +67,7 @@ BoardMap read_map(const Node& node) {
     return map;
 }
 
-void read_maps(const std::shared_ptr<Node>& parent, std::map<std::string, BoardMap>& out) {
-    if (!parent) return;
-    for (const auto& child : parent->children) out.emplace(child->name, read_map(*child));
-}
+bool side_ok(int32_t side) { return side >= 0 && side <= CellGrid::kMaxSide; }
 
 void copy_map(const Node& node, const char* name, const std::map<std::string, BoardMap>& maps,
               BoardMap& field) {
@@ -118,10 +115,31 @@ std::vector<std::string> LevelDescriptions::name_list(const std::string& text) {
     return names;
 }
 
+// A board too large for a grid is read as an empty one, so a damaged file cannot make a level
+// allocate without bound.
+void LevelDescriptions::read_maps(const std::shared_ptr<Node>& parent, const char* kind,
+                                  std::map<std::string, BoardMap>& out) {
+    if (!parent) return;
+    for (const auto& child : parent->children) {
+        BoardMap map = read_map(*child);
+        if (!side_ok(map.width) || !side_ok(map.height)) {
+            record_fault(std::string("The ") + kind + " " + child->name + " of " + std::to_string(map.width) +
+                         " x " + std::to_string(map.height) + " cells is too large; it is left empty");
+            map = BoardMap();
+        }
+        out.emplace(child->name, std::move(map));
+    }
+}
+
+void LevelDescriptions::record_fault(const std::string& text) {
+    zelvo::log_write_string(zelvo::error_log(), text);
+    faults_.push_back(text);
+}
+
 void LevelDescriptions::read(const zelvo::plinth::xml::Document& document) {
     if (document.find("root/boards")) {
-        read_maps(document.find("root/boards"), boards_);
-        read_maps(document.find("root/puzzle_maps"), puzzle_maps_);
+        read_maps(document.find("root/boards"), "board", boards_);
+        read_maps(document.find("root/puzzle_maps"), "puzzle map", puzzle_maps_);
         if (const std::shared_ptr<Node> game = document.find(game_path_)) {
             LevelDescription defaults;
             apply_level_attributes(*game, defaults);
@@ -187,8 +205,7 @@ void LevelDescriptions::clamp_flowers(LevelDescription& level) {
     const std::string text = "Level " + std::to_string(level.index) + " of " + game_path_ + "/" +
                              level.location_name + ": flowers_count " + std::to_string(wanted) +
                              " is outside 3..8; " + std::to_string(level.flowers_count) + " is used";
-    zelvo::log_write_string(zelvo::error_log(), text);
-    faults_.push_back(text);
+    record_fault(text);
 }
 
 const LocationDescription& LevelDescriptions::location(const std::string& name) const {

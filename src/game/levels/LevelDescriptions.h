@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
 
 private:
     void read(const zelvo::plinth::xml::Document& document);
+    void read_maps(const std::shared_ptr<zelvo::plinth::xml::Node>& parent, const char* kind,
+                   std::map<std::string, BoardMap>& out);
+    // Logs what reading had to mend and keeps it for faults().
+    void record_fault(const std::string& text);
     void read_location(const zelvo::plinth::xml::Node& element, const LevelDescription& defaults);
     void apply_level_attributes(const zelvo::plinth::xml::Node& element, LevelDescription& level) const;
     void clamp_flowers(LevelDescription& level);

@@ -266,7 +266,10 @@ std::vector<std::string> validate_levels(const Document& document) {
     check_maps(document, faults);
     for (const char* game_name : {"adventure", "survival"}) {
         const LevelDescriptions game(std::string("root/") + game_name, document);
-        faults.insert(faults.end(), game.faults().begin(), game.faults().end());
+        // Both games read the same boards: a board's fault is told once.
+        for (const std::string& fault : game.faults()) {
+            if (std::find(faults.begin(), faults.end(), fault) == faults.end()) faults.push_back(fault);
+        }
         for (const auto& [name, location] : game.locations()) {
             for (const auto& level : location.levels) check_level(level, faults);
         }

@@ -140,13 +140,35 @@ BlendFn PickBlendFor(bool enabled, uint32_t sb, uint32_t db) {
     return BlendSpan<T, Blend::General>;
 }
 
+#if defined(__SSE2__)
+// Eight 565 texels widened to X8R8G8B8 words (top byte clear): each field's top bits repeat below
+// it, as From565 does.
+inline void Expand565x8(const uint8_t* texels, uint32_t* out) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    const __m128i r = _mm_srli_epi16(p, 11);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63));
+    const __m128i b = _mm_and_si128(p, _mm_set1_epi16(31));
+    const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+    const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(gb, r8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(gb, r8));
+}
+#endif
+
 template <TargetFormat T>
 void OpaqueRow(void* rowPtr, int x, const uint8_t* texels, int n) {
     auto* row = static_cast<typename Pixel<T>::Word*>(rowPtr) + x;
     if constexpr (T == TargetFormat::R5G6B5) {
         std::memcpy(row, texels, size_t(n) * 2);
     } else {
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        if constexpr (T == TargetFormat::X8R8G8B8)
+            for (; i + 8 <= n; i += 8) Expand565x8(texels + size_t(i) * 2, row + i);
+#endif
+        for (; i < n; ++i) {
             uint16_t p;
             std::memcpy(&p, texels + size_t(i) * 2, 2);
             row[i] = Pixel<T>::Store(From565(p));

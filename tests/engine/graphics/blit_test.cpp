@@ -5,6 +5,7 @@
 #include "engine/graphics/BlendForms.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/VectorWidth.h"
 #include "engine/raster/SpanFillers.h"
 #include "engine/util/Matrix.h"
 #include "test_helpers.h"
@@ -387,15 +388,48 @@ TEST(BlitRotated, TranslucentEdgesBlendIntoDestinationAlpha) {
 }
 
 TEST(BlitRotated, NeverReadsOutsideTheSource) {
+    // A white square in a red frame: a sample from outside the source rectangle brings red in,
+    // which white over black never makes (every channel of a drawn pixel stays equal).
     MemoryImage src(nullptr), dst(nullptr);
-    Solid(src, 4, 4, 0xFFFFFFFF);
-    Solid(dst, 32, 32, 0xFF000000);
-    for (double angle : {0.0, 0.3, 1.0, 2.5, -0.7}) {
-        dst.BlitRotated(&src, 8, 8, Rect(-5, -5, 20, 20), Rect(0, 0, 32, 32), Color::White, 0, angle, 10, 10);
-        dst.BlitRotated(&src, -30, 25, Rect(0, 0, 4, 4), Rect(-100, -100, 500, 500), Color::White, 1, angle,
-                        2, 2);
+    Words frame(12 * 12, 0xFFFF0000);
+    for (int y = 4; y < 8; ++y)
+        for (int x = 4; x < 8; ++x) frame[size_t(y * 12 + x)] = 0xFFFFFFFF;
+    Fill(src, 12, 12, frame);
+    // The destination's clip leaves a guard band of 4 pixels that nothing may touch.
+    const Rect clip(4, 4, 32, 32);
+    struct Case {
+        float x, y;
+        Rect source;
+        int mode;
+    };
+    const Case cases[] = {
+        {12, 12, Rect(4, 4, 4, 4), 0}, {-3, 20, Rect(4, 4, 4, 4), 1},  {30, 30, Rect(4, 4, 4, 4), 0},
+        {8, 8, Rect(5, 5, 2, 2), 0},   {0, 0, Rect(4, 4, 4, 4), 1},    {16, 2, Rect(4, 4, 1, 4), 0},
+        {10, 10, Rect(4, 4, 4, 1), 1}, {-30, 25, Rect(4, 4, 4, 4), 0}, {20, 20, Rect(4, 4, 4, 4), 1},
+    };
+    int drawn = 0;
+    for (double angle : {0.0, 0.3, 1.0, 1.5707963, 2.5, -0.7}) {
+        for (const Case& c : cases) {
+            Solid(dst, 40, 40, 0xFF000000);
+            dst.BlitRotated(&src, c.x, c.y, c.source, clip, Color::White, c.mode, angle, 2, 2);
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    const uint32_t p = At(dst, x, y);
+                    const bool inClip = x >= 4 && x < 36 && y >= 4 && y < 36;
+                    if (!inClip) {
+                        ASSERT_EQ(p, 0xFF000000u)
+                            << "band written at " << x << "," << y << " angle " << angle;
+                        continue;
+                    }
+                    ASSERT_TRUE(Blend::R(p) == Blend::G(p) && Blend::G(p) == Blend::B(p))
+                        << std::hex << p << std::dec << " at " << x << "," << y << " angle " << angle
+                        << " source " << c.source.mX << "," << c.source.mWidth;
+                    if (p != 0xFF000000u) ++drawn;
+                }
+            }
+        }
     }
-    SUCCEED();  // the sanitizers watch the reads and writes
+    EXPECT_GT(drawn, 40);  // the blits did draw
 }
 
 namespace {
@@ -463,47 +497,53 @@ Words Mixed(int w, int h, uint32_t seed) {
 
 }  // namespace
 
+// With the kernels' eight-pixel steps and with only their four-pixel ones.
 TEST(Blit, FastRowsMatchThePerPixelForms) {
     const int w = 41, h = 5;
     const Color tints[] = {Color::White, Color(255, 128, 64, 255), Color(200, 100, 255, 77)};
-    for (int mode : {0, 1})
-        for (const Color& tint : tints)
-            for (bool translucent : {true, false})
-                for (bool opaqueDst : {true, false}) {
-                    Words src = Mixed(w, h, 7);
-                    if (!translucent)
-                        for (auto& p : src) p = (p >> 24) < 128 ? p & 0xFFFFFF : p | 0xFF000000;
-                    Words dstWords = Mixed(w, h, 99);
-                    for (auto& p : dstWords) p |= opaqueDst ? 0xFF000000 : 0;
-                    MemoryImage s(nullptr), d(nullptr);
-                    Fill(s, w, h, src);
-                    Fill(d, w, h, dstWords);
-                    if (opaqueDst) d.SetAlphaFlags(false, false);
-                    d.Blit(&s, 0, 0, Rect(0, 0, w, h), tint, mode);
-                    const Blend::AdditiveTint at(tint);
-                    const bool tinted = tint != Color::White;
-                    for (size_t i = 0; i < src.size(); ++i) {
-                        const uint32_t p = src[i], a = p >> 24;
-                        uint32_t e = dstWords[i];
-                        if (mode == 1) {
-                            e = !tinted ? (translucent ? Blend::AddPixel<false, true>(p, e, at)
-                                                       : Blend::AddPixel<false, false>(p, e, at))
-                                        : (translucent ? Blend::AddPixel<true, true>(p, e, at)
-                                                       : Blend::AddPixel<true, false>(p, e, at));
-                        } else if (tinted) {
-                            Blend::TintedOver(p, tint, e);
-                        } else if (!opaqueDst) {
-                            if (a) e = Blend::OverWithAlpha(p, a, e);
-                        } else if (a == 255) {
-                            e = p;
-                        } else if (a) {
-                            e = Blend::OverOpaque(p, a, e);
+    struct WideAgain {
+        ~WideAgain() { UseWideVectors(true); }
+    } wideAgain;
+    for (bool wide : {true, false})
+        for (int mode : {0, 1})
+            for (const Color& tint : tints)
+                for (bool translucent : {true, false})
+                    for (bool opaqueDst : {true, false}) {
+                        Words src = Mixed(w, h, 7);
+                        if (!translucent)
+                            for (auto& p : src) p = (p >> 24) < 128 ? p & 0xFFFFFF : p | 0xFF000000;
+                        Words dstWords = Mixed(w, h, 99);
+                        for (auto& p : dstWords) p |= opaqueDst ? 0xFF000000 : 0;
+                        MemoryImage s(nullptr), d(nullptr);
+                        Fill(s, w, h, src);
+                        Fill(d, w, h, dstWords);
+                        if (opaqueDst) d.SetAlphaFlags(false, false);
+                        UseWideVectors(wide);
+                        d.Blit(&s, 0, 0, Rect(0, 0, w, h), tint, mode);
+                        const Blend::AdditiveTint at(tint);
+                        const bool tinted = tint != Color::White;
+                        for (size_t i = 0; i < src.size(); ++i) {
+                            const uint32_t p = src[i], a = p >> 24;
+                            uint32_t e = dstWords[i];
+                            if (mode == 1) {
+                                e = !tinted ? (translucent ? Blend::AddPixel<false, true>(p, e, at)
+                                                           : Blend::AddPixel<false, false>(p, e, at))
+                                            : (translucent ? Blend::AddPixel<true, true>(p, e, at)
+                                                           : Blend::AddPixel<true, false>(p, e, at));
+                            } else if (tinted) {
+                                Blend::TintedOver(p, tint, e);
+                            } else if (!opaqueDst) {
+                                if (a) e = Blend::OverWithAlpha(p, a, e);
+                            } else if (a == 255) {
+                                e = p;
+                            } else if (a) {
+                                e = Blend::OverOpaque(p, a, e);
+                            }
+                            ASSERT_EQ(d.GetPixels()[i], e)
+                                << "mode " << mode << " tint " << tint.mRed << " translucent " << translucent
+                                << " opaque " << opaqueDst << " wide " << wide << " pixel " << i;
                         }
-                        ASSERT_EQ(d.GetPixels()[i], e)
-                            << "mode " << mode << " tint " << tint.mRed << " translucent " << translucent
-                            << " opaque " << opaqueDst << " pixel " << i;
                     }
-                }
 }
 
 TEST(Blit, AdditiveAmountsFollowChangesToTheSource) {

@@ -11,6 +11,7 @@
 #include "engine/graphics/DDImage.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/ImageHost.h"
+#include "engine/graphics/VectorWidth.h"
 #include "surface_reference.h"
 #include "test_display.h"
 
@@ -18,17 +19,7 @@ using namespace Plinth;
 
 namespace {
 
-class Host : public ImageHost {
-public:
-    NativeDisplay* display = nullptr;
-    void RegisterImage(MemoryImage*) override {}
-    void UnregisterImage(MemoryImage*) override {}
-    void DropImageFromDisplay(MemoryImage*) override {}
-    bool Is3DActive() override { return false; }
-    NativeDisplay* GetDisplay() override { return display; }
-    bool ReadBackTextures(MemoryImage*) override { return false; }
-    void SetSharedImagesNeedCleanUp() override {}
-};
+using Host = kandrel::test::DisplayHost;
 
 // A sprite-like row mix: long clear and opaque runs, short translucent ones, and single pixels of
 // every kind, so that every run length and every four-pixel mix turns up.
@@ -69,19 +60,44 @@ protected:
         ImageHost::SetCurrent(previous);
         kandrel::test::ForgetTestDisplay();
     }
-    // Draws `source` at (x, y) onto a fresh surface and checks every pixel of it.
+    // Draws `source` at (x, y) onto a fresh surface and checks every pixel of it, with the row
+    // kernels' eight-pixel steps and without.
     void Check(const Case& c, MemoryImage& source, int w, int h, int x, int y, const Rect& from,
                std::mt19937& rng) {
         std::vector<uint32_t> fill(size_t(w) * size_t(h));
         for (uint32_t& p : fill) p = 0xFF000000 | (rng() & 0xFFFFFF);
-        DDImage dest(display.get());
-        dest.SetPixels(fill.data(), w, h, true);
-        ASSERT_TRUE(dest.EnsureSurface());
-        dest.FreeSoftwareCopies();
+        std::vector<uint32_t> expected;
+        for (const bool wide : {true, false}) {
+            UseWideVectors(wide);
+            DDImage dest(display.get());
+            dest.SetPixels(fill.data(), w, h, true);
+            ASSERT_TRUE(dest.EnsureSurface());
+            dest.FreeSoftwareCopies();
+            if (expected.empty()) expected = Expected(c, source, dest, w, h, x, y, from);
+            if (c.mode == 0 && !c.mirrored) dest.SurfaceBlit(&source, x, y, from, c.tint);
+            if (c.mode == 1 && !c.mirrored) dest.SurfaceBlitAdditive(&source, x, y, from, c.tint);
+            if (c.mode == 0 && c.mirrored) dest.SurfaceBlitMirrored(&source, x, y, from, c.tint);
+            if (c.mode == 1 && c.mirrored) dest.SurfaceBlitMirroredAdditive(&source, x, y, from, c.tint);
+            int wrong = 0;
+            for (int j = 0; j < h && wrong < 3; ++j)
+                for (int i = 0; i < w && wrong < 3; ++i) {
+                    const uint32_t got = dest.PeekSurface()->PixelAt(i, j);
+                    if (got != expected[size_t(j * w + i)]) {
+                        ++wrong;
+                        ADD_FAILURE() << c.what << (wide ? "" : " (four-pixel steps)") << " at " << i << ","
+                                      << j << " from " << x << "," << y << ": got " << std::hex << got
+                                      << " want " << expected[size_t(j * w + i)];
+                    }
+                }
+        }
+        UseWideVectors(true);
+    }
+    // The surface after the blit, pixel by pixel.
+    std::vector<uint32_t> Expected(const Case& c, MemoryImage& source, DDImage& dest, int w, int h, int x,
+                                   int y, const Rect& from) {
         std::vector<uint32_t> expected(size_t(w) * size_t(h));
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) expected[size_t(j * w + i)] = dest.PeekSurface()->PixelAt(i, j);
-
         const uint32_t* words = source.GetDisplayFormatPixels(display.get());
         const uint8_t* indices = source.HasPaletteForm() ? source.PeekIndices() : nullptr;
         const surfaceref::Tint tint(c.tint);
@@ -98,21 +114,7 @@ protected:
                 d = c.mode ? surfaceref::Additive(layout, s, d, tint)
                            : surfaceref::Normal(layout, s, d, tint);
             }
-
-        if (c.mode == 0 && !c.mirrored) dest.SurfaceBlit(&source, x, y, from, c.tint);
-        if (c.mode == 1 && !c.mirrored) dest.SurfaceBlitAdditive(&source, x, y, from, c.tint);
-        if (c.mode == 0 && c.mirrored) dest.SurfaceBlitMirrored(&source, x, y, from, c.tint);
-        if (c.mode == 1 && c.mirrored) dest.SurfaceBlitMirroredAdditive(&source, x, y, from, c.tint);
-        int wrong = 0;
-        for (int j = 0; j < h && wrong < 3; ++j)
-            for (int i = 0; i < w && wrong < 3; ++i) {
-                const uint32_t got = dest.PeekSurface()->PixelAt(i, j);
-                if (got != expected[size_t(j * w + i)]) {
-                    ++wrong;
-                    ADD_FAILURE() << c.what << " at " << i << "," << j << " from " << x << "," << y
-                                  << ": got " << std::hex << got << " want " << expected[size_t(j * w + i)];
-                }
-            }
+        return expected;
     }
 
     Host host;

@@ -13,6 +13,8 @@
 #include "game/controllers/FloatPointsController.h"
 #include "game/controllers/RemoveCellController.h"
 #include "game/controllers/SwapCellController.h"
+#include "game/controls/FloatPointsControl.h"
+#include "engine/widgets/Widget.h"
 #include "support/board_picture.h"
 #include "zelvo/failure.h"
 
@@ -227,4 +229,34 @@ TEST(DefferedAddFloatPoints, PointsOfOneCellMakeOneTextInTheNextStep) {
     const auto image = DefferedAddFloatPoints::text_image(font, 15);
     EXPECT_EQ(image->GetWidth(), 18);
     EXPECT_EQ(image->GetHeight(), 10);
+}
+
+TEST(BoardController, EveryUpdateAsksTheBoardControlToRedraw) {
+    Board b;
+    zelvo::plinth::Control control;
+    const std::shared_ptr<Controller> controllers[] = {
+        std::make_shared<ArriveCellController>(b.views, CellIndex{0, 1}, &control, nullptr),
+        std::make_shared<FallCellController>(b.views, CellIndex{0, 0}, CellIndex{0, 1}, &control, nullptr),
+        std::make_shared<RemoveCellController>(b.views, CellIndex{1, 0}, RemoveCellController::hold, &control,
+                                               nullptr),
+        std::make_shared<SwapCellController>(b.views, CellList{{0, 0}, {1, 0}}, &control, nullptr),
+    };
+    for (const auto& controller : controllers) {
+        for (int i = 0; i < 2; ++i) {
+            control.widget().mDirty = false;
+            controller->update(0.01f);
+            EXPECT_TRUE(control.widget().mDirty) << i;
+        }
+    }
+}
+
+TEST(FloatPointsController, RedrawsItsControlOnlyWhileTextsShow) {
+    FloatPointsController texts;
+    FloatPointsControl control;
+    texts.set_control(&control);
+    texts.update(0.1f);
+    EXPECT_FALSE(control.widget().mDirty);
+    texts.add(std::make_shared<Plinth::MemoryImage>(nullptr), {0, 0});
+    texts.update(0.1f);
+    EXPECT_TRUE(control.widget().mDirty);
 }

@@ -167,3 +167,19 @@ TEST(LevelDescriptions, FlowerCountsAreHeldInThreeToEight) {
             << d.faults().back();
     }
 }
+
+TEST(LevelDescriptions, BoardsTooLargeForAGridAreReadEmpty) {
+    const LevelDescriptions d(
+        "root/adventure",
+        WriteLevels("<boards><huge width=\"100000\" height=\"3\" cells=\"1,1\"/>"
+                    "<negative width=\"3\" height=\"-2\"/></boards>"
+                    "<adventure flowers_count=\"4\"><m><a board=\"huge\"/><b board=\"negative\"/>"
+                    "</m></adventure>\n"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(d.level("m", i).board.width, 0);
+        EXPECT_EQ(d.level("m", i).board.height, 0);
+        EXPECT_TRUE(d.level("m", i).board.cells.empty());
+    }
+    ASSERT_EQ(d.faults().size(), 2u);
+    EXPECT_NE(d.faults()[0].find("board huge of 100000 x 3"), std::string::npos) << d.faults()[0];
+}

@@ -1,0 +1,42 @@
+#include "game/screens/FaderPushScreenEffect.h"
+
+#include <algorithm>
+
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/App.h"
+#include "framework/plinth/BasicScreen.h"
+#include "game/app/GameLog.h"
+#include "game/screens/PushEffectSupport.h"
+#include "zelvo/log_write.h"
+
+namespace zelvo::kandrel {
+
+FaderPushScreenEffect::FaderPushScreenEffect(plinth::BasicScreen* screen, plinth::App& app, float seconds)
+    : plinth::PushScreenEffect(screen), app_(app), dt_(effect_step(app)), rate_(1.0f / seconds) {}
+
+FaderPushScreenEffect::~FaderPushScreenEffect() = default;
+
+void FaderPushScreenEffect::start() {
+    log_write(game_log(), "start FaderPushScreenEffect");
+    progress_ = 0;
+    snapshot_.reset(plinth::snapshot_screen(*screen()));
+}
+
+bool FaderPushScreenEffect::update() {
+    progress_ = std::min(progress_ + rate_ * dt_, 1.0f);
+    return progress_ < 1.0f;
+}
+
+void FaderPushScreenEffect::draw(Plinth::Graphics& g) {
+    const Plinth::Color saved = g.GetColor();
+    g.SetColor(Plinth::Color(0, 0, 0, effect_alpha(screen()->dim_level() * progress_)));
+    g.FillRect(0, 0, app_.mWidth, app_.mHeight);
+    g.SetColor(saved);
+    if (!snapshot_) return;
+    const int x = app_.mWidth / 2 - snapshot_->mWidth / 2;
+    const int y = app_.mHeight / 2 - snapshot_->mHeight / 2;
+    blit_faded(g, snapshot_.get(), x, y, effect_alpha(progress_));
+}
+
+}  // namespace zelvo::kandrel

@@ -1,0 +1,70 @@
+// The memory image's smooth stretch, with its per-call tables and ring of rows, against the
+// stretch written plainly: up, down, one way up and the other down, clipped on every side, onto
+// opaque and translucent destinations, from pixel and palette sources.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/graphics/MemoryImage.h"
+#include "stretch_reference.h"
+
+using namespace Plinth;
+
+namespace {
+
+std::vector<uint32_t> Random(int n, std::mt19937& rng, bool opaque) {
+    std::vector<uint32_t> p(static_cast<size_t>(n));
+    const uint32_t alphas[] = {0, 255, 255, 128, 7, 250};
+    for (uint32_t& w : p) w = ((opaque ? 255 : alphas[rng() % 6]) << 24) | (rng() & 0xFFFFFF);
+    return p;
+}
+
+TEST(StretchExact, SmoothStretchesMatchThePlainForm) {
+    std::mt19937 rng(5);
+    struct Case {
+        int sw, sh, dw, dh;
+    } sizes[] = {{7, 5, 23, 17}, {40, 30, 9, 7}, {5, 40, 31, 6}, {33, 3, 4, 19},
+                 {3, 3, 3, 3},   {64, 48, 1, 1}, {1, 1, 9, 9},   {50, 9, 49, 10}};
+    for (const Case& c : sizes)
+        for (int variant = 0; variant < 6; ++variant) {
+            const bool palette = variant == 5, translucentDest = variant % 2 == 1;
+            const int W = 40, H = 30;
+            const auto srcPixels = palette ? std::vector<uint32_t>() : Random(c.sw * c.sh, rng, false);
+            std::vector<uint32_t> pixels = srcPixels;
+            if (palette) {
+                const auto colours = Random(12, rng, false);
+                for (int i = 0; i < c.sw * c.sh; ++i) pixels.push_back(colours[rng() % 12]);
+            }
+            MemoryImage src(nullptr);
+            src.SetPixels(pixels.data(), c.sw, c.sh, true);
+            if (palette) {
+                ASSERT_TRUE(src.ConvertToPalette());
+            }
+            const auto fill = Random(W * H, rng, !translucentDest);
+            MemoryImage dst(nullptr);
+            dst.SetPixels(fill.data(), W, H, true);
+            std::vector<uint32_t> want = fill;
+            // Placed inside, cut on the left and top, cut on the right and bottom, and from a
+            // source rectangle that reaches past the source.
+            const Rect to[] = {Rect(3, 2, c.dw, c.dh), Rect(-5, -3, c.dw + 2, c.dh + 1),
+                               Rect(W - c.dw / 2 - 1, H - c.dh / 2 - 1, c.dw, c.dh)};
+            const Rect from = variant == 4 ? Rect(-1, 1, c.sw + 1, c.sh) : Rect(0, 0, c.sw, c.sh);
+            const Rect clip = variant == 2 ? Rect(4, 3, W - 9, H - 7) : Rect(0, 0, W, H);
+            for (const Rect& r : to) {
+                stretchref::SmoothStretch(pixels.data(), c.sw, c.sh, want.data(), W, H, r, from, clip);
+                dst.BlitStretched(&src, r, from, clip, Color::White, 0, false);
+            }
+            const uint32_t* got = dst.GetPixels();
+            int wrong = 0;
+            for (int i = 0; i < W * H && wrong < 3; ++i)
+                if (got[i] != want[size_t(i)]) {
+                    ++wrong;
+                    ADD_FAILURE() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " variant "
+                                  << variant << " at " << i % W << "," << i / W << std::hex << ": got "
+                                  << got[i] << " want " << want[size_t(i)];
+                }
+        }
+}
+
+}  // namespace
