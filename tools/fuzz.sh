@@ -12,6 +12,8 @@
 #      link what it needs in tests/fuzz/CMakeLists.txt when it is not plinth_engine.
 #   2. tests/fuzz/corpus/<name>/ with a few small valid files made by the project's own writers or
 #      by hand. test_fuzz replays them as ordinary tests in both CI passes.
+#   The fuzz build is clang's: a target that links the framework or the game needs their sources to
+#   build with the clang this script finds (clang 14 cannot capture structured bindings in lambdas).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

@@ -23,19 +23,21 @@ bool RegisterTarget(const char* name, FuzzFunction function) {
 const std::vector<FuzzTarget>& Targets() { return Registry(); }
 
 std::string ScratchFolder() {
-    // Under the test program the per-process TMPDIR is fresh; the fuzzer names its own.
-    static const std::string folder = [] {
+    // Under the test program the per-process TMPDIR is fresh; the fuzzer names its own. The
+    // name outlives the static destructors: the exit handler that removes the folder runs after
+    // them.
+    static const std::string* const folder = [] {
         namespace fs = std::filesystem;
-        fs::path made = fs::temp_directory_path() / "kandrel_fuzz_XXXXXX";
-        std::string pattern = made.string();
+        std::string pattern = (fs::temp_directory_path() / "kandrel_fuzz_XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
+        auto* made = new std::string(pattern);
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(ScratchFolder(), ignored);
+            std::filesystem::remove_all(*folder, ignored);
         });
-        return pattern;
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string WriteInputFile(const uint8_t* data, size_t size, const std::string& extension) {

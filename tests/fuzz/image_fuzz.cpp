@@ -15,11 +15,10 @@ KANDREL_FUZZ_TARGET(image) {
         case 2: image = ImageLib::ReadPngFile(path); break;
         default: image = ImageLib::ReadGifFile(path); break;
     }
-    if (image) {
-        // Every pixel the decoder claims is there is read once.
-        uint32_t sum = 0;
-        for (size_t i = 0; i < image->PixelCount(); ++i) sum += image->bits[i];
-        volatile uint32_t sink = sum;
+    if (image && image->PixelCount() > 0) {
+        // The corners of the claimed size are read: a smaller buffer is caught there, and
+        // large images stay cheap to check.
+        volatile uint32_t sink = image->Row(0)[0] ^ image->Row(image->height - 1)[image->width - 1];
         (void)sink;
     }
     return 0;

@@ -65,26 +65,26 @@ int PlinthAppBase::FindDemoFiles(const std::string& prefix, int keep, bool delet
 void PlinthAppBase::HandleCommandLineOption(const std::string& name, const std::string& value) {
     int number = 0;
     if (name == "-play") {
-        mPlaying = true;
-        mRecording = false;
+        mDemo->mPlaying = true;
+        mDemo->mRecording = false;
     } else if (name == "-recnum") {
         if (!ParseInteger(value, number) || number <= 0) number = 5;
-        const int n = FindDemoFiles(mDemoFilePrefix, number, true);
-        mDemoFileName = mDemoFilePrefix + FormatText("%d.dmo", n + 1);
-        mRecording = true;
-        mPlaying = false;
+        const int n = FindDemoFiles(mDemo->mFilePrefix, number, true);
+        mDemo->mFileName = mDemo->mFilePrefix + FormatText("%d.dmo", n + 1);
+        mDemo->mRecording = true;
+        mDemo->mPlaying = false;
     } else if (name == "-playnum") {
         ParseInteger(value, number);
         const int count = number > 1 ? number - 1 : 0;  // any value up to 1 plays the newest
-        const int n = FindDemoFiles(mDemoFilePrefix, count, false);
-        mDemoFileName = mDemoFilePrefix + FormatText("%d.dmo", n - count);
-        mPlaying = true;
-        mRecording = false;
+        const int n = FindDemoFiles(mDemo->mFilePrefix, count, false);
+        mDemo->mFileName = mDemo->mFilePrefix + FormatText("%d.dmo", n - count);
+        mDemo->mPlaying = true;
+        mDemo->mRecording = false;
     } else if (name == "-record") {
-        mRecording = true;
-        mPlaying = false;
+        mDemo->mRecording = true;
+        mDemo->mPlaying = false;
     } else if (name == "-demofile") {
-        mDemoFileName = value;
+        mDemo->mFileName = value;
     } else if (name == "-screensaver") {
         mScreenSaverMode = true;
     } else {

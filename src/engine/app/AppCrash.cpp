@@ -5,10 +5,6 @@
 
 namespace Plinth {
 
-namespace {
-constexpr int kCmdFiller = 31;
-}
-
 bool PlinthAppBase::ParkLoopForCrashReport(uint32_t faultingThreadId, int timeoutMs) {
     // A faulting UI thread is held in the fault handler, and without a running loop the UI thread
     // is not stepping beside the reporter.
@@ -35,16 +31,13 @@ void PlinthAppBase::WaitWhileParkedForCrashReport() {
 
 std::string PlinthAppBase::CloseDemoForCrashReport() {
     std::string attachment;
-    if (mRecording) {
-        // The crash record lets a replay end where the recording did.
-        WriteUpdateDelta();
-        mDemoStream.WriteBits(0, 1);
-        mDemoStream.WriteBits(kCmdFiller, 5);
-        WriteDemoFile();
-        attachment = mDemoFileName;
+    if (mDemo->mRecording) {
+        mDemo->RecordCrash();
+        // A demo that could not be written is not attached: the old file may be another run's.
+        if (WriteDemoFile()) attachment = mDemo->mFileName;
     }
-    mRecording = false;
-    mPlaying = false;
+    mDemo->mRecording = false;
+    mDemo->mPlaying = false;
     return attachment;
 }
 

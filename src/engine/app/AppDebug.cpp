@@ -225,7 +225,7 @@ void PlinthAppBase::UpdateOverlays() {
         DrawFrameRateOverlay();
     else if (mOverlayMode == 1)
         DrawPointerOverlay(mWidgetManager->mLastPointerX, mWidgetManager->mLastPointerY);
-    if (mPlaying) DrawDemoTimeOverlay();
+    if (mDemo->mPlaying) DrawDemoTimeOverlay();
 }
 
 void PlinthAppBase::DrawFrameRateOverlay() {
@@ -265,9 +265,10 @@ void PlinthAppBase::DrawDemoTimeOverlay() {
     if (s.demoTimeDrawn && (mSpeed <= 0 || now - s.lastDemoTimeDraw < 1000 / mSpeed)) return;
     s.demoTimeDrawn = true;
     s.lastDemoTimeDraw = now;
-    const int ms = (mDemoLength - mUpdateCount) * mFrameTime;
+    const int64_t ms = mDemo->RemainingMs(mFrameTime);
     WriteOverlay(s.demoTimeImage.get(), s.demoTimeFont.get(),
-                 FormatText("%02d:%02d:%02d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60));
+                 FormatText("%02d:%02d:%02d", static_cast<int>(ms / 3600000),
+                            static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60)));
 }
 
 void PlinthAppBase::PlaceOverlays() {
@@ -279,7 +280,7 @@ void PlinthAppBase::PlaceOverlays() {
     const int x = mWidth - overlay->GetWidth() - 10;
     g.DrawImageAt(overlay, x, mHeight - overlay->GetHeight() - 10);
     DDImage* demoTime = mOverlayState->demoTimeImage.get();
-    if (mPlaying && demoTime) {
+    if (mDemo->mPlaying && demoTime) {
         g.DrawImageAt(demoTime, mWidth - demoTime->GetWidth() - 10,
                       mHeight - overlay->GetHeight() - demoTime->GetHeight() - 15);
     }

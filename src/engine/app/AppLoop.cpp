@@ -111,8 +111,8 @@ void PlinthAppBase::AccumulateElapsedTime() {
 bool PlinthAppBase::ProcessTimedFrame(bool mayWait) {
     if (mCrossThreadShutdown.exchange(false)) RequestShutdown();
 
-    if (mPlaying && (mUpdateCount < mDemoTargetUpdate || mDemoFastForward)) {
-        if (!mMutedForFastForward && !mDemoSingleStep) {
+    if (mDemo->mPlaying && (mUpdateCount < mDemo->mTargetUpdate || mDemo->mFastForward)) {
+        if (!mMutedForFastForward && !mDemo->mSingleStep) {
             mMutedForFastForward = true;
             SilenceAudio(true);
         }
@@ -120,7 +120,7 @@ bool PlinthAppBase::ProcessTimedFrame(bool mayWait) {
             mFastPathTickTaken = true;
             mFastPathDrawTick = TickCount();
         }
-        while (mUpdateCount < mDemoTargetUpdate || mDemoFastForward) {
+        while (mUpdateCount < mDemo->mTargetUpdate || mDemo->mFastForward) {
             const uint32_t now = TickCount();
             mLastSample = now;
             mTimeOwed = 0;
@@ -131,21 +131,21 @@ bool PlinthAppBase::ProcessTimedFrame(bool mayWait) {
                 DeleteQueuedWidgets();
             }
             if (mUpdateCount == before) break;
-            if (TickCount() - mFastPathDrawTick >= 1000 || mDemoSingleStep) {
-                mDemoSingleStep = false;
+            if (TickCount() - mFastPathDrawTick >= 1000 || mDemo->mSingleStep) {
+                mDemo->mSingleStep = false;
                 mFastPathDrawTick = TickCount();
                 PaintDirtyWidgets();
                 return true;
             }
         }
-        if (mUpdateCount >= mDemoTargetUpdate && !mDemoFastForward && mMutedForFastForward) {
+        if (mUpdateCount >= mDemo->mTargetUpdate && !mDemo->mFastForward && mMutedForFastForward) {
             mMutedForFastForward = false;
             HaltAllSoundInstances();
             RestoreAudio(true);
         }
     }
 
-    if (mDemoPaused || mSpeed <= 0) {
+    if (mDemo->mPaused || mSpeed <= 0) {
         DeleteQueuedWidgets();
         return true;
     }
@@ -203,9 +203,10 @@ bool PlinthAppBase::ProcessTimedFrame(bool mayWait) {
 
 bool PlinthAppBase::StepUpdate() {
     if (mBlanked) return false;
-    if (mPlaying) {
-        if (mLoadingThreadFinished && !mLoadingFinished && mDemoLoadingMarkerSeen) MarkLoadingFinished();
-        if (mLoadingFinished != mDemoLoadingMarkerSeen || mUpdateCount == mLastRecordUpdate) return false;
+    if (mDemo->mPlaying) {
+        if (mLoadingThreadFinished && !mLoadingFinished && mDemo->mLoadingMarkerSeen) MarkLoadingFinished();
+        if (mLoadingFinished != mDemo->mLoadingMarkerSeen || mUpdateCount == mDemo->mLastRecordUpdate)
+            return false;
     } else if (mLoadingThreadFinished && !mLoadingFinished) {
         MarkLoadingFinished();
     }
@@ -215,7 +216,7 @@ bool PlinthAppBase::StepUpdate() {
 
 void PlinthAppBase::MarkLoadingFinished() {
     mLoadingFinished = true;
-    if (mRecording) WriteDemoCommand(9);
+    if (mDemo->mRecording) mDemo->WriteCommand(DemoRecorder::kCmdLoadingDone);
     mLoadingPriorityRaised = false;
     OnLoadingFinished();
     UpdateScreenSaverInhibit();
@@ -340,9 +341,9 @@ void PlinthAppBase::CursorThreadBody() {
     int lastX = 0, lastY = 0;
     while (!mShuttingDown) {
         int x, y;
-        if (mPlaying) {
-            x = mReplayPointerX;
-            y = mReplayPointerY;
+        if (mDemo->mPlaying) {
+            x = mDemo->mReplayPointerX;
+            y = mDemo->mReplayPointerY;
         } else {
             IntPoint screen;
             GetCursorScreenPos(screen);

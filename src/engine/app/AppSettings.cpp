@@ -11,9 +11,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kCmdSettingRead = 11;
-constexpr int kCmdSettingWrite = 12;
-
 std::string SettingsKey(const std::string& registryKey, std::string& name) {
     std::string key = "SOFTWARE\\" + registryKey;
     while (!key.empty() && (key.back() == '\\' || key.back() == '/')) key.pop_back();
@@ -29,21 +26,12 @@ std::string SettingsKey(const std::string& registryKey, std::string& name) {
 
 bool PlinthAppBase::WriteRegistryValue(const std::string& name, uint32_t type, const void* data, int length) {
     if (mRegistryKey.empty()) return false;
-    if (mPlaying) {
-        if (mDemoCloseSeen) return true;
-        if (DemoPlaybackEnded()) return false;
-        ReadNextRecordHeader();
-        mDemoNeedHeader = true;
-        return mDemoStream.ReadBits(1, false) != 0;
-    }
+    if (mDemo->mPlaying) return mDemo->ReplaySettingWrite();
     std::string n = name;
     const std::string key = SettingsKey(mRegistryKey, n);
     const std::string bytes(static_cast<const char*>(data), static_cast<size_t>(std::max(length, 0)));
     const bool written = RegistryStore().Write(key, n, type, bytes);
-    if (mRecording) {
-        WriteDemoCommand(kCmdSettingWrite);
-        mDemoStream.WriteBits(written ? 1 : 0, 1);
-    }
+    if (mDemo->mRecording) mDemo->RecordSettingWrite(written);
     return written;
 }
 
@@ -60,18 +48,7 @@ bool PlinthAppBase::WriteRegistryInt(const std::string& name, int value) {
 bool PlinthAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, void* data, int& length) {
     if (mRegistryKey.empty()) return false;
     const int room = std::max(length, 0);
-    if (mPlaying) {
-        if (mDemoCloseSeen || DemoPlaybackEnded()) return false;
-        ReadNextRecordHeader();
-        mDemoNeedHeader = true;
-        if (mDemoStream.ReadBits(1, false) == 0) return false;
-        type = mDemoStream.ReadInt32();
-        const uint32_t recorded = mDemoStream.ReadInt32();
-        if (DemoLengthInvalid(recorded, static_cast<uint32_t>(room))) return false;
-        mDemoStream.ReadRaw(data, static_cast<int>(recorded));
-        length = static_cast<int>(recorded);
-        return true;
-    }
+    if (mDemo->mPlaying) return mDemo->ReplaySettingRead(type, data, room, length);
     std::string n = name;
     const std::string key = SettingsKey(mRegistryKey, n);
     std::string bytes;
@@ -84,15 +61,7 @@ bool PlinthAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, v
         if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
         length = static_cast<int>(bytes.size());
     }
-    if (mRecording) {
-        WriteDemoCommand(kCmdSettingRead);
-        mDemoStream.WriteBits(found ? 1 : 0, 1);
-        if (found) {
-            mDemoStream.WriteInt32(storedType);
-            mDemoStream.WriteInt32(static_cast<uint32_t>(bytes.size()));
-            mDemoStream.WriteRaw(bytes.data(), static_cast<int>(bytes.size()));
-        }
-    }
+    if (mDemo->mRecording) mDemo->RecordSettingRead(found, storedType, bytes);
     return found;
 }
 

@@ -22,7 +22,7 @@ void PlinthAppBase::CreateMainWindow() {
         mWidgetManager->SetTargetImage(nullptr);
     }
 
-    if (mPlaying || mWindowed) {
+    if (mDemo->mPlaying || mWindowed) {
         const uint32_t style =
             WS_POPUP | WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
         const IntRect outer = AdjustOuterRect({0, 0, mWidth, mHeight}, style, false);
@@ -188,7 +188,7 @@ MessageResult PlinthAppBase::WindowProcedure(WindowHandle window, uint32_t messa
             }
             return DefWindowProcedure(window, message, wParam, lParam);
         case WM_ACTIVATEAPP:
-            if (!app->mPlaying && window == app->mMainWindow) app->mActive = wParam != 0;
+            if (!app->mDemo->mPlaying && window == app->mMainWindow) app->mActive = wParam != 0;
             return app->QueueWindowMessage(window, message, wParam, lParam);
         case WM_MOVE:
         case WM_SIZE:
@@ -225,7 +225,7 @@ MessageResult PlinthAppBase::QueueWindowMessage(WindowHandle window, uint32_t me
         if (wParam == VK_MENU) mAltDown = keyDown;
         if (keyDown && OnRawKeyDown(static_cast<int>(wParam), mCtrlDown, mAltDown)) return 0;
     }
-    if (mPlaying) {
+    if (mDemo->mPlaying) {
         if (message == WM_CHAR) SteerDemoPlayback(static_cast<int>(wParam));
         if (message == WM_KEYDOWN) OnDebugKey(static_cast<int>(wParam));
     }
@@ -267,13 +267,13 @@ bool PlinthAppBase::ProcessDeferredMessages(bool oneOnly) {
     while (!mDeferredMessages.empty()) {
         const QueuedMessage m = mDeferredMessages.front();
         mDeferredMessages.pop_front();
-        if (!mPlaying) {
+        if (!mDemo->mPlaying) {
             const bool mouseWasInWindow = mMouseInWindow;
             DispatchDeferred(m);
-            if (mRecording && !mShuttingDown) RecordDeferredMessage(m, mouseWasInWindow);
+            if (mDemo->mRecording && !mShuttingDown) RecordDeferredMessage(m, mouseWasInWindow);
         }
         if (m.message == WM_CLOSE && (m.window == mMainWindow || m.window == mInvisibleWindow)) {
-            mDemoCloseSeen = true;
+            mDemo->mCloseSeen = true;
             RequestShutdown();
         }
         if (oneOnly) break;
@@ -456,9 +456,9 @@ void PlinthAppBase::ApplyCursor() {
     } else {
         const int n = mCursorNumber;
         Image* picture = (n >= 0 && n < kCursorCount) ? mCursorImages[n] : nullptr;
-        if (picture && (mPlaying || mCustomCursors || n == 12)) {
+        if (picture && (mDemo->mPlaying || mCustomCursors || n == 12)) {
             changed = mDDInterface->ChangeCursorImage(picture);
-            if (mPlaying) {
+            if (mDemo->mPlaying) {
                 // The recorded pointer is the software one; the live one shows where it may not act.
                 IntPoint screen;
                 GetCursorScreenPos(screen);

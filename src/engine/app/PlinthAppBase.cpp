@@ -64,7 +64,7 @@ PlinthAppBase::PlinthAppBase() {
          "There is an update available for this product.  Would you like to visit the web site to download "
          "it?"},
     };
-    mDemoFileName = mDemoFilePrefix + ".dmo";
+    mDemo = std::make_unique<DemoRecorder>(mUpdateCount);
     mWidgetManager = new WidgetManager(this);
     // Widgets of this tree reach this application even when another one is current.
     mWidgetManager->mHost = this;
@@ -200,7 +200,7 @@ void PlinthAppBase::RequestShutdown() {
     if (mShuttingDown.exchange(true)) return;
     mLeaveStep = true;
     OnShutdownStarted();
-    if (mPlaying) {
+    if (mDemo->mPlaying) {
         ChangeMusicVolume(mSavedMusicVolume);
         ChangeEffectsVolume(mSavedEffectsVolume);
     }
@@ -235,7 +235,7 @@ void PlinthAppBase::InitializeApplication() {
 
     mRandomSeed = platform::TickCount();
     SeedRandom(mRandomSeed);
-    if (mPlaying) {
+    if (mDemo->mPlaying) {
         std::string message;
         if (!ReadDemoFile(&message)) {
             ShowFatalError(message);
@@ -264,7 +264,7 @@ void PlinthAppBase::InitializeApplication() {
     // Without a real window there is nobody to hear: no device is opened.
     if (platform::CurrentWindowBackend() == platform::WindowBackendKind::Headless)
         platform::SetAudioBackend(platform::AudioBackend::Headless);
-    if (mPlaying) ReplayDemoEvents();  // the display record
+    if (mDemo->mPlaying) ReplayDemoEvents();  // the display record
 
     // Decoded sounds are cached in the game's own shared folder, once the program has named it.
     const std::string& sharedFolder = GetSharedAppDataFolder();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/DemoRecorder.h"
 #include "engine/graphics/DisplayHost.h"
 #include "engine/graphics/SharedImage.h"
 #include "engine/graphics/ImageSource.h"
@@ -220,18 +221,14 @@ public:
     // there are keep or more.
     int FindDemoFiles(const std::string& prefix, int keep, bool deleteOldest);
 
-    // Demo recorder and player.
-    void WriteUpdateDelta();
-    // Starts a command record (delta, kind and command bits).
-    void WriteDemoCommand(int command);
-    // Reads the next record's header when none is pending; true when that record is due now.
-    bool ReadNextRecordHeader();
-    void RecordOrReplayBuffer(Buffer& buffer);
+    // Demo recorder and player: the application's side (applying replayed input, recording
+    // messages and the display) around its recorder.
+    // The display host's demo hooks go to the recorder.
     void RecordOrReplayByte(uint8_t& value) override;
     void RecordOrReplayString(std::string& value) override;
-    bool ReadFileThroughDemo(const std::string& path, Buffer& out, bool bypass);
     bool ReadDemoFile(std::string* message);
-    void WriteDemoFile();
+    // False when nothing is being recorded or the file could not be written.
+    bool WriteDemoFile();
     void ToggleDemoSound();
     void ShowJumpToTime();
     void ShowMarkerList();
@@ -239,14 +236,6 @@ public:
     int JumpTargetForText(const std::string& text) const;
     // Marker lines "name (hh:mm:ss)" with their updates, for markers still ahead.
     std::vector<std::pair<std::string, int>> PendingMarkerLines() const;
-    // A recorded length that the data cannot hold ends playback; true when it does.
-    bool DemoLengthInvalid(uint32_t length, uint32_t capacity);
-    // Every record takes 10 bits or more, so fewer left over are the last byte's padding; a record
-    // whose header was read still counts even when it ends the data.
-    bool DemoPlaybackEnded() const {
-        return mDemoDesynced ||
-               (mDemoNeedHeader && mDemoStream.BitLength() - mDemoStream.ReadPosition() < 10);
-    }
 
     // Crash reporting. A fault on another thread parks the UI loop before the reporter touches the
     // demo stream; the loop stays parked until released (the process ends first outside tests).
@@ -285,7 +274,7 @@ public:
                 m3DTestRecommendedMemory};
     }
     std::string GetRegistryKey() override { return mRegistryKey; }
-    bool IsPlayingDemo() override { return mPlaying; }
+    bool IsPlayingDemo() override { return mDemo->mPlaying; }
 
     // Resource host.
     SoundManager* GetSoundTarget() override;
@@ -353,6 +342,7 @@ protected:
     void MarkLoadingFinished();
     // Replays the demo's records that are due (the demo player's).
     void ReplayDemoEvents();
+    void ApplyDemoEvent(const DemoEvent& event);
     platform::MessageResult QueueWindowMessage(platform::WindowHandle window, uint32_t message,
                                                uint32_t wParam, int32_t lParam);
     void DispatchDeferred(const QueuedMessage& message);
@@ -361,7 +351,6 @@ protected:
     void RecordDeferredMessage(const QueuedMessage& message, bool mouseWasInWindow);
     void RecordDisplayOpened();
     void ApplyMinimizedState(bool minimized);
-    void EndDemoAsDesync(const std::string& reason);
     void LinkCheck(uint32_t now);
     bool InitWindowClassesAndCursors();
     void DestroyWindows();
@@ -440,12 +429,6 @@ public:
     std::atomic<uint32_t> mNextDrawTime{0};
     uint32_t mLastPresentTime = 0;
 
-    // Demo playback controls (driven by the demo player).
-    bool mDemoPaused = false;
-    int mDemoTargetUpdate = 0;
-    bool mDemoFastForward = false;
-    bool mDemoSingleStep = false;
-
     int mCursorNumber = 0;
     DSoundManager* mSoundManager = nullptr;
     platform::CursorHandle mHandCursor = 0;
@@ -470,25 +453,8 @@ public:
     std::atomic<int> mLoadingTasksTotal{0};
     std::atomic<int> mLoadingTasksDone{0};
 
-    // Demo recorder and player state (the recorder and player fill these).
-    bool mRecording = false;
-    bool mPlaying = false;
-    bool mDemoCloseSeen = false;
-    std::string mDemoFilePrefix = "plinthapp";
-    std::string mDemoFileName;
-    int mDemoLength = 0;
-    int mReplayPointerX = 0;
-    int mReplayPointerY = 0;
-    int mLastRecordUpdate = 0;
-    bool mDemoLoadingMarkerSeen = false;
-    Buffer mDemoStream;
-    bool mDemoNeedHeader = true;
-    bool mDemoNextIsPointer = false;
-    int mDemoNextCommand = 0;
-    int mDemoRecordCount = -1;
-    int mDemoRecordStart = 0;
-    bool mDemoDesynced = false;
-    std::vector<std::pair<std::string, int>> mDemoMarkers;
+    // The demo being recorded or played back.
+    std::unique_ptr<DemoRecorder> mDemo;
 
     bool mDebugKeysEnabled = false;
     bool mCtrlDown = false;

@@ -238,7 +238,7 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
     if (app) {
         std::string info = app->BuildCrashInfoText();
         if (!info.empty()) report += "\r\n" + info;
-        if (!app->mPlaying) platform::SetClipboardText(report);
+        if (!app->mDemo->mPlaying) platform::SetClipboardText(report);
     }
     std::string symbolised = report;
     std::vector<platform::DirEntry> entries;
@@ -261,12 +261,12 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
         // would take the crash windows' messages from the shared queue. A loop that does not pause in
         // time keeps its recording unwritten rather than risk a torn one.
         const bool parked = app->ParkLoopForCrashReport(fault.threadId, kParkTimeoutMs);
-        if (parked || !app->mRecording) {
+        if (parked || !app->mDemo->mRecording) {
             state.attachmentPath = app->CloseDemoForCrashReport();
         } else {
             std::fprintf(stderr, "The demo being recorded was not written: the main loop did not pause.\n");
-            app->mRecording = false;
-            app->mPlaying = false;
+            app->mDemo->mRecording = false;
+            app->mDemo->mPlaying = false;
         }
         state.attach = !state.attachmentPath.empty();
         std::string attachment = app->GetCrashAttachmentPath();

@@ -5,7 +5,6 @@
 
 #include "engine/app/PlinthAppBase.h"
 #include "engine/crash/HTTPResponseParser.h"
-#include "engine/util/Buffer.h"
 #include "engine/util/Strings.h"
 #include "platform/crash/crash_capture.h"
 #include "platform/net/socket.h"
@@ -15,8 +14,6 @@
 namespace Plinth {
 
 namespace {
-
-constexpr int kDemoCommandTransfer = 17;
 
 std::atomic<int> gNextTransferId{1};
 int NewTransferId() { return gNextTransferId.fetch_add(1); }
@@ -91,7 +88,7 @@ void HTTPTransfer::StartRawRequest(const std::string& url, const std::string& re
     mActive = true;
     // A demo being played back supplies the results; nothing goes out on the network.
     PlinthAppBase* app = PlinthAppBase::Current();
-    if (app && app->mPlaying) return;
+    if (app && app->mDemo->mPlaying) return;
     mThreadRunning = true;
     mWorker = std::thread([this] {
         platform::crash::PrepareThread();
@@ -102,18 +99,11 @@ void HTTPTransfer::StartRawRequest(const std::string& url, const std::string& re
 void HTTPTransfer::SyncWithDemo() {
     PlinthAppBase* app = PlinthAppBase::Current();
     if (!app) return;
-    Buffer& demo = app->mDemoStream;
-    if (app->mPlaying) {
-        while (!app->mDemoCloseSeen && !app->DemoPlaybackEnded() && app->ReadNextRecordHeader() &&
-               !app->mDemoNextIsPointer && app->mDemoNextCommand == kDemoCommandTransfer) {
-            const int at = demo.ReadPosition();
-            if (static_cast<int>(demo.ReadInt32()) != mId) {
-                demo.SetReadPosition(at);  // another transfer's record
-                return;
-            }
-            const int result = demo.ReadUInt8();
-            std::string content = demo.ReadText();
-            app->mDemoNeedHeader = true;
+    DemoRecorder& demo = *app->mDemo;
+    if (demo.mPlaying) {
+        int result = 0;
+        std::string content;
+        while (demo.TakeTransferRecord(mId, result, content)) {
             {
                 std::lock_guard<std::mutex> hold(mContentLock);
                 mContent = std::move(content);
@@ -122,13 +112,10 @@ void HTTPTransfer::SyncWithDemo() {
             mResult.store(result, std::memory_order_release);
             if (result != kInProgress && !mThreadRunning) mActive = false;
         }
-    } else if (app->mRecording) {
+    } else if (demo.mRecording) {
         const int result = mResult.load(std::memory_order_acquire);
         if (result == mLastSyncedResult) return;
-        app->WriteDemoCommand(kDemoCommandTransfer);
-        demo.WriteInt32(static_cast<uint32_t>(mId));
-        demo.WriteUInt8(static_cast<uint8_t>(result));
-        demo.WriteText(result == kInProgress ? std::string() : GetContent());
+        demo.RecordTransfer(mId, result, result == kInProgress ? std::string() : GetContent());
         mLastSyncedResult = result;
     }
 }

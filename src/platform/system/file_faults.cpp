@@ -38,7 +38,7 @@ int TakeFileFault(FileFault where, const std::string& nativePath) {
     if (!gAnyArmed.load(std::memory_order_relaxed)) return 0;
     std::lock_guard<std::mutex> hold(gLock);
     for (auto it = gFaults.begin(); it != gFaults.end(); ++it) {
-        if (it->where != where || it->path != nativePath) continue;
+        if (it->where != where || nativePath.compare(0, it->path.size(), it->path) != 0) continue;
         const int error = it->error;
         if (--it->count <= 0) gFaults.erase(it);
         gAnyArmed = !gFaults.empty();

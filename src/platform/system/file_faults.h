@@ -1,7 +1,8 @@
 #pragma once
 // A test seam: system-call failures injected into the file layer as a failing disk, a full one
-// or an exhausted process would give them. An armed fault matches one path (as NativePath gives
-// it) and fires the given number of times; nothing is armed in the program.
+// or an exhausted process would give them. An armed fault matches every path that starts with its
+// own (as NativePath gives them: a target's name also catches its temporary files) and fires the
+// given number of times; nothing is armed in the program.
 #include <string>
 
 namespace platform {

@@ -66,39 +66,39 @@ TEST_F(CommandLineTest, TheProgramNameIsSkipped) {
 TEST_F(CommandLineTest, OptionsSetTheDemoMode) {
     TestApp app;
     app.HandleCommandLineOption("-record", "");
-    EXPECT_TRUE(app.mRecording);
+    EXPECT_TRUE(app.mDemo->mRecording);
     app.HandleCommandLineOption("-play", "");
-    EXPECT_TRUE(app.mPlaying);
-    EXPECT_FALSE(app.mRecording);
+    EXPECT_TRUE(app.mDemo->mPlaying);
+    EXPECT_FALSE(app.mDemo->mRecording);
     app.HandleCommandLineOption("-demofile", "x.dmo");
-    EXPECT_EQ(app.mDemoFileName, "x.dmo");
+    EXPECT_EQ(app.mDemo->mFileName, "x.dmo");
 }
 
 TEST_F(CommandLineTest, NumberedDemoFiles) {
     const std::string dir = kandrel::test::MakeTempDir();
     const std::string prefix = dir + "/plinthapp";
     TestApp app;
-    app.mDemoFilePrefix = prefix;
+    app.mDemo->mFilePrefix = prefix;
     // No files: the first recording is number 1; a value of 0 keeps 5.
     app.HandleCommandLineOption("-recnum", "0");
-    EXPECT_EQ(app.mDemoFileName, prefix + "1.dmo");
+    EXPECT_EQ(app.mDemo->mFileName, prefix + "1.dmo");
     for (int n : {1, 2, 3}) kandrel::test::WriteFileBytes(prefix + std::to_string(n) + ".dmo", "d");
     kandrel::test::WriteFileBytes(prefix + "x.dmo", "d");  // not numbered: ignored
     // -playnum 1 plays the newest, 2 the one before.
     app.HandleCommandLineOption("-playnum", "1");
-    EXPECT_EQ(app.mDemoFileName, prefix + "3.dmo");
-    EXPECT_TRUE(app.mPlaying);
+    EXPECT_EQ(app.mDemo->mFileName, prefix + "3.dmo");
+    EXPECT_TRUE(app.mDemo->mPlaying);
     app.HandleCommandLineOption("-playnum", "2");
-    EXPECT_EQ(app.mDemoFileName, prefix + "2.dmo");
+    EXPECT_EQ(app.mDemo->mFileName, prefix + "2.dmo");
     // Values up to 1 play the newest, the lowest number included.
     for (const char* newest : {"0", "-5", "-2147483648"}) {
         app.HandleCommandLineOption("-playnum", newest);
-        EXPECT_EQ(app.mDemoFileName, prefix + "3.dmo") << newest;
+        EXPECT_EQ(app.mDemo->mFileName, prefix + "3.dmo") << newest;
     }
     // -recnum 3 with files 1..3: file 1 goes and the new recording is 4.
     app.HandleCommandLineOption("-recnum", "3");
-    EXPECT_EQ(app.mDemoFileName, prefix + "4.dmo");
-    EXPECT_TRUE(app.mRecording);
+    EXPECT_EQ(app.mDemo->mFileName, prefix + "4.dmo");
+    EXPECT_TRUE(app.mDemo->mRecording);
     EXPECT_FALSE(std::filesystem::exists(prefix + "1.dmo"));
     EXPECT_TRUE(std::filesystem::exists(prefix + "2.dmo"));
 }

@@ -449,8 +449,8 @@ TEST_F(DebugKeysTest, PointerAndDemoTimeOverlays) {
     PressDebugKey(app, kF3, {true, false, false});
     app.mWidgetManager->mLastPointerX = 123;
     app.mWidgetManager->mLastPointerY = 45;
-    app.mPlaying = true;
-    app.mDemoLength = 100000;  // 1,000,000 ms at 10 ms an update
+    app.mDemo->mPlaying = true;
+    app.mDemo->mLength = 100000;  // 1,000,000 ms at 10 ms an update
     app.mUpdateCount = 0;
     ASSERT_TRUE(Paint(app));
     int w = 0, h = 0;
@@ -477,7 +477,7 @@ TEST_F(DebugKeysTest, PointerAndDemoTimeOverlays) {
     DrawReferenceOverlay(app, "00:16:39", w, h);
     shot = ShootArea(app, dir, 4, 640 - w - 10, demoY, w, h);
     EXPECT_EQ(shot.area, shot.reference);
-    app.mPlaying = false;
+    app.mDemo->mPlaying = false;
 }
 
 TEST_F(DebugKeysTest, ImageDumpListsSizesAndWritesPictures) {

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "app_fixture.h"
+#include "platform/system/file_faults.h"
 #include "platform/system/file.h"
 #include "platform/system/prompt.h"
 #include "support/test_env.h"
@@ -14,11 +16,10 @@ using namespace platform;
 class DemoApp : public TestApp {
 public:
     // A recording is written when the application goes; never into the working folder.
-    DemoApp() { mDemoFileName = kandrel::test::MakeTempDir("rec") + "/unused.dmo"; }
+    DemoApp() { mDemo->mFileName = kandrel::test::MakeTempDir("rec") + "/unused.dmo"; }
     using PlinthAppBase::RecordDeferredMessage;
     using PlinthAppBase::ReplayDemoEvents;
     using PlinthAppBase::SteerDemoPlayback;
-    using PlinthAppBase::WriteDemoCommand;
 
     void Record(uint32_t message, uint32_t wParam, int32_t lParam) {
         RecordDeferredMessage(Plinth::QueuedMessage{mMainWindow, message, wParam, lParam}, mMouseInWindow);
@@ -64,30 +65,30 @@ class DemoTest : public AppTest {};
 
 TEST_F(DemoTest, GapsAreFilledWithFifteenUpdateRecords) {
     DemoApp app;
-    app.mRecording = true;
+    app.mDemo->mRecording = true;
     app.mUpdateCount = 40;
     app.Record(WM_KEYDOWN, 'A', 0);
     // Two fillers (15, kind 0, command 31), then delta 10, command 3 and the key.
-    EXPECT_EQ(Bytes(app.mDemoStream), (std::vector<uint8_t>{0xEF, 0xBF, 0xAF, 0x46, 0x10}));
-    EXPECT_EQ(app.mDemoStream.BitLength(), 38);
-    EXPECT_EQ(app.mLastRecordUpdate, 40);
-    EXPECT_EQ(app.mDemoRecordCount, 2);  // starts at -1
+    EXPECT_EQ(Bytes(app.mDemo->mStream), (std::vector<uint8_t>{0xEF, 0xBF, 0xAF, 0x46, 0x10}));
+    EXPECT_EQ(app.mDemo->mStream.BitLength(), 38);
+    EXPECT_EQ(app.mDemo->mLastRecordUpdate, 40);
+    EXPECT_EQ(app.mDemo->mRecordCount, 2);  // starts at -1
 
     // A record in the same update carries delta 0; exactly 15 needs no filler.
-    app.mDemoStream.Reset();
+    app.mDemo->mStream.Reset();
     app.mUpdateCount = 55;
-    app.WriteDemoCommand(9);
-    EXPECT_EQ(app.mDemoStream.BitLength(), 10);
-    EXPECT_EQ(app.mDemoStream.ReadBits(4, false), 15u);
+    app.mDemo->WriteCommand(9);
+    EXPECT_EQ(app.mDemo->mStream.BitLength(), 10);
+    EXPECT_EQ(app.mDemo->mStream.ReadBits(4, false), 15u);
 }
 
 TEST_F(DemoTest, PointerRecords) {
     DemoApp app;
-    app.mRecording = true;
+    app.mDemo->mRecording = true;
     app.mMouseInWindow = true;
-    app.mReplayPointerX = 100;
-    app.mReplayPointerY = 100;
-    Plinth::Buffer& s = app.mDemoStream;
+    app.mDemo->mReplayPointerX = 100;
+    app.mDemo->mReplayPointerY = 100;
+    Plinth::Buffer& s = app.mDemo->mStream;
 
     app.Record(WM_MOUSEMOVE, 0, MakeLParam(131, 69));  // (+31, -31): relative
     EXPECT_EQ(s.ReadBits(4, false), 0u);
@@ -109,8 +110,8 @@ TEST_F(DemoTest, PointerRecords) {
     s.ReadBits(10, false);
     EXPECT_EQ(s.ReadBits(12, false), 0u);
     EXPECT_EQ(s.ReadBits(12, false), 4095u);
-    EXPECT_EQ(app.mReplayPointerX, 0);
-    EXPECT_EQ(app.mReplayPointerY, 4095);
+    EXPECT_EQ(app.mDemo->mReplayPointerX, 0);
+    EXPECT_EQ(app.mDemo->mReplayPointerY, 4095);
 
     // A button at the same position is a button record alone; codes are 3-bit signed.
     struct Case {
@@ -137,8 +138,8 @@ TEST_F(DemoTest, PointerRecords) {
 
 TEST_F(DemoTest, WheelAndKeyCommands) {
     DemoApp app;
-    app.mRecording = true;
-    Plinth::Buffer& s = app.mDemoStream;
+    app.mDemo->mRecording = true;
+    Plinth::Buffer& s = app.mDemo->mStream;
     app.Record(WM_MOUSEWHEEL, MakeLParam(0, 240), 0);
     app.Record(WM_MOUSEWHEEL, MakeLParam(0, static_cast<uint16_t>(-120)), 0);
     for (int expected : {2, -1}) {
@@ -191,8 +192,8 @@ TEST_F(DemoRoundTrip, ReplayReproducesTheWidgetManagerCalls) {
     uint32_t seed = 0;
     {
         DemoApp app;
-        app.mRecording = true;
-        app.mDemoFileName = file;
+        app.mDemo->mRecording = true;
+        app.mDemo->mFileName = file;
         app.InitializeApplication();
         app.mLoopRunning = true;
         app.fake->Take();
@@ -202,11 +203,11 @@ TEST_F(DemoRoundTrip, ReplayReproducesTheWidgetManagerCalls) {
             app.mUpdateCount = u;
             if (u == fileReadUpdate) {
                 Plinth::Buffer b;
-                ASSERT_TRUE(app.ReadFileThroughDemo(dataFile, b, false));
+                ASSERT_TRUE(app.mDemo->ReadFileThrough(dataFile, b, false));
                 recordedText.assign(reinterpret_cast<const char*>(b.DataPointer()), b.ByteLength());
                 std::string s = "typed name";
-                app.RecordOrReplayString(s);
-                EXPECT_FALSE(app.ReadFileThroughDemo(dataFile + ".missing", b, false));
+                app.mDemo->RecordOrReplayString(s);
+                EXPECT_FALSE(app.mDemo->ReadFileThrough(dataFile + ".missing", b, false));
             }
             while (next < script.size() && script[next].update == u) {
                 const Step& st = script[next++];
@@ -222,31 +223,31 @@ TEST_F(DemoRoundTrip, ReplayReproducesTheWidgetManagerCalls) {
     ASSERT_TRUE(DeleteFile(dataFile));  // playback must not need the file itself
 
     DemoApp app;
-    app.mPlaying = true;
-    app.mDemoFileName = file;
+    app.mDemo->mPlaying = true;
+    app.mDemo->mFileName = file;
     app.InitializeApplication();
     EXPECT_EQ(app.mRandomSeed, seed);
-    EXPECT_EQ(app.mDemoLength, 80);
+    EXPECT_EQ(app.mDemo->mLength, 80);
     EXPECT_TRUE(app.mWindowed);  // from the display record
     app.fake->Take();
     for (int u = 1; u <= 80; ++u) {
         app.mUpdateCount = u;
         if (u == fileReadUpdate) {
             Plinth::Buffer b;
-            ASSERT_TRUE(app.ReadFileThroughDemo(dataFile, b, false));
+            ASSERT_TRUE(app.mDemo->ReadFileThrough(dataFile, b, false));
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.DataPointer()), b.ByteLength()),
                       "level data");
             std::string s;
-            app.RecordOrReplayString(s);
+            app.mDemo->RecordOrReplayString(s);
             EXPECT_EQ(s, "typed name");
-            EXPECT_FALSE(app.ReadFileThroughDemo(dataFile + ".missing", b, false));
+            EXPECT_FALSE(app.mDemo->ReadFileThrough(dataFile + ".missing", b, false));
         }
         app.ReplayDemoEvents();
     }
     EXPECT_EQ(InputCalls(app.fake), recorded);
-    EXPECT_FALSE(app.mDemoDesynced);
-    EXPECT_TRUE(app.DemoPlaybackEnded());
-    EXPECT_EQ(app.mLastRecordUpdate, 70);  // the replay holds at the end
+    EXPECT_FALSE(app.mDemo->mDesynced);
+    EXPECT_TRUE(app.mDemo->PlaybackEnded());
+    EXPECT_EQ(app.mDemo->mLastRecordUpdate, 70);  // the replay holds at the end
 }
 
 class DemoFileTest : public DemoTest {
@@ -257,7 +258,7 @@ protected:
     }
     std::string Read(DemoApp& app, const std::string& image) {
         EXPECT_TRUE(WriteFileAtomically(file, image));
-        app.mDemoFileName = file;
+        app.mDemo->mFileName = file;
         std::string message;
         return app.ReadDemoFile(&message) ? "ok" : message;
     }
@@ -270,7 +271,7 @@ TEST_F(DemoFileTest, HeaderChecks) {
     const std::string table = MarkerTable({}, 0);
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "x")), "ok");
     EXPECT_EQ(app.mRandomSeed, 1234u);
-    EXPECT_EQ(app.mDemoLength, 500);
+    EXPECT_EQ(app.mDemo->mLength, 500);
     EXPECT_EQ(Read(app, DemoImage("1.0", table, "x")), "This demo file appears to be for '1.0'");
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "x", 0x42BEEF77)), "Invalid demo file.");
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "")), "Invalid demo file.");  // no events
@@ -278,7 +279,7 @@ TEST_F(DemoFileTest, HeaderChecks) {
               "Invalid demo file.");  // table too long
     EXPECT_EQ(Read(app, DemoImage("1.1", MarkerTable({{"a", 5}}, 3), "x")), "Invalid demo file.");  // too few
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "x").substr(0, 15)), "Invalid demo file.");  // cut short
-    app.mDemoFileName = file + ".none";
+    app.mDemo->mFileName = file + ".none";
     std::string message;
     EXPECT_FALSE(app.ReadDemoFile(&message));
     EXPECT_EQ(message, "Demo file not found: " + file + ".none");
@@ -297,12 +298,12 @@ TEST_F(DemoFileTest, MarkersAndWriterLayout) {
     DemoApp app;
     app.mProductVersion = "2.0";
     ASSERT_EQ(Read(app, DemoImage("2.0", MarkerTable({{"Level 2", 300}, {"Boss", 450}}, 2), "\x05")), "ok");
-    ASSERT_EQ(app.mDemoMarkers.size(), 2u);
-    EXPECT_EQ(app.mDemoMarkers[1], (std::pair<std::string, int>{"Boss", 450}));
+    ASSERT_EQ(app.mDemo->mMarkers.size(), 2u);
+    EXPECT_EQ(app.mDemo->mMarkers[1], (std::pair<std::string, int>{"Boss", 450}));
 
     // The time to the end, for markers still ahead.
     app.mFrameTime = 10;
-    app.mDemoLength = 360500;
+    app.mDemo->mLength = 360500;
     app.mUpdateCount = 350;
     const auto lines = app.PendingMarkerLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -312,11 +313,11 @@ TEST_F(DemoFileTest, MarkersAndWriterLayout) {
     // The writer lays down exactly the documented bytes.
     DemoApp writer;
     writer.mProductVersion = "2.0";
-    writer.mRecording = true;
+    writer.mDemo->mRecording = true;
     writer.mRandomSeed = 0x01020304;
-    writer.mDemoFileName = file;
+    writer.mDemo->mFileName = file;
     writer.mUpdateCount = 7;
-    writer.WriteDemoCommand(9);
+    writer.mDemo->WriteCommand(9);
     writer.WriteDemoFile();
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(file, bytes));
@@ -326,15 +327,65 @@ TEST_F(DemoFileTest, MarkersAndWriterLayout) {
                                      17) +
                                  std::string("\x04\0\0\0\0\0\0\0\x07\0\0\0", 12) + "\x27\x01";
     EXPECT_EQ(bytes, expected);
-    writer.mRecording = false;
+    writer.mDemo->mRecording = false;
+}
+
+// Lengths and marker updates come from the file: the times and targets made from them stay defined
+// at the ends of the int range.
+TEST_F(DemoFileTest, LengthsAndMarkersAtTheEndsOfTheIntRange) {
+    DemoApp app;
+    app.mProductVersion = "2.0";
+    std::string image = DemoImage("2.0", MarkerTable({{"far", INT32_MAX}, {"near", 1}}, 2), "\x05");
+    image.replace(image.size() - 5, 4, std::string("\0\0\0\x80", 4));  // a length of INT32_MIN
+    ASSERT_EQ(Read(app, image), "ok");
+    ASSERT_EQ(app.mDemo->mLength, INT32_MIN);
+    app.mFrameTime = 10;
+    const auto lines = app.PendingMarkerLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].second, INT32_MAX);
+    EXPECT_EQ(lines[1].first, "near (-5965:-13:-56)");
+    struct Key {
+        int key;
+        int length;
+        int target;
+    } keys[] = {{'4', INT32_MIN, INT32_MIN},
+                {'9', INT32_MIN, INT32_MIN},
+                {'0', INT32_MIN, INT32_MIN},
+                {'4', INT32_MAX, INT32_MAX - 12000}};
+    for (const Key& k : keys) {
+        app.mDemo->mLength = k.length;
+        app.SteerDemoPlayback(k.key);
+        EXPECT_EQ(app.mDemo->mTargetUpdate, k.target) << char(k.key);
+    }
+    app.mDemo->mLength = INT32_MIN;
+    EXPECT_EQ(app.JumpTargetForText("99999:0:0"), INT32_MIN);
+}
+
+// A demo that cannot be written whole leaves the last good file and is not attached to a report.
+TEST_F(DemoFileTest, AFullDiskKeepsTheOldDemoAndAttachesNothing) {
+    kandrel::test::WriteFileBytes(file, "the last good demo");
+    DemoApp app;
+    app.mDemo->mFileName = file;
+    app.mDemo->mRecording = true;
+    app.mUpdateCount = 40;
+    app.mDemo->WriteCommand(9);
+    platform::InjectFileFault(platform::FileFault::Write, file, ENOSPC, 10);
+    EXPECT_FALSE(app.WriteDemoFile());
+    EXPECT_EQ(kandrel::test::ReadFileBytes(file), "the last good demo");
+    EXPECT_EQ(app.CloseDemoForCrashReport(), "");
+    EXPECT_EQ(kandrel::test::ReadFileBytes(file), "the last good demo");
+    platform::ClearFileFaults();
+    std::vector<platform::DirEntry> entries;
+    ASSERT_TRUE(platform::ListDirectory(file.substr(0, file.rfind('/')), entries));
+    EXPECT_EQ(entries.size(), 1u);  // no temporary file left
 }
 
 // Recorded lengths are checked against the data before anything is copied.
 TEST_F(DemoTest, LengthsBeyondTheDataEndPlaybackAsDesync) {
     for (int command : {15, 18}) {
         DemoApp app;
-        app.mPlaying = true;
-        Plinth::Buffer& s = app.mDemoStream;
+        app.mDemo->mPlaying = true;
+        Plinth::Buffer& s = app.mDemo->mStream;
         s.WriteBits(0, 4);
         s.WriteBits(0, 1);
         s.WriteBits(static_cast<uint32_t>(command), 5);
@@ -345,23 +396,23 @@ TEST_F(DemoTest, LengthsBeyondTheDataEndPlaybackAsDesync) {
         Plinth::Buffer out;
         out.WriteUInt8(9);
         if (command == 15) {
-            EXPECT_FALSE(app.ReadFileThroughDemo("any", out, false));
+            EXPECT_FALSE(app.mDemo->ReadFileThrough("any", out, false));
         } else {
-            app.RecordOrReplayBuffer(out);
+            app.mDemo->RecordOrReplayBuffer(out);
         }
         EXPECT_EQ(out.ByteLength(), 0) << command;
-        EXPECT_TRUE(app.mDemoDesynced);
-        EXPECT_EQ(app.mLastRecordUpdate, app.mUpdateCount);  // holds here
+        EXPECT_TRUE(app.mDemo->mDesynced);
+        EXPECT_EQ(app.mDemo->mLastRecordUpdate, app.mUpdateCount);  // holds here
         app.ReplayDemoEvents();
-        EXPECT_EQ(app.mLastRecordUpdate, 0);
+        EXPECT_EQ(app.mDemo->mLastRecordUpdate, 0);
     }
 }
 
 TEST_F(DemoTest, PlaybackKeys) {
     DemoApp app;
-    app.mPlaying = true;
+    app.mDemo->mPlaying = true;
     app.mFrameTime = 10;
-    app.mDemoLength = 100000;
+    app.mDemo->mLength = 100000;
     app.mUpdateCount = 50;
     struct Case {
         int key;
@@ -370,20 +421,20 @@ TEST_F(DemoTest, PlaybackKeys) {
     for (const Case& c : {Case{'0', 100000}, Case{'4', 88000}, Case{'5', 91000}, Case{'6', 94000},
                           Case{'7', 97000}, Case{'8', 99000}, Case{'9', 99500}}) {
         app.SteerDemoPlayback(c.key);
-        EXPECT_EQ(app.mDemoTargetUpdate, c.target) << static_cast<char>(c.key);
+        EXPECT_EQ(app.mDemo->mTargetUpdate, c.target) << static_cast<char>(c.key);
     }
     app.SteerDemoPlayback('n');
-    EXPECT_EQ(app.mDemoTargetUpdate, 51);
-    EXPECT_TRUE(app.mDemoSingleStep);
+    EXPECT_EQ(app.mDemo->mTargetUpdate, 51);
+    EXPECT_TRUE(app.mDemo->mSingleStep);
     app.SteerDemoPlayback('+');
     app.SteerDemoPlayback('+');
     EXPECT_DOUBLE_EQ(app.mSpeed, 2.25);
     app.SteerDemoPlayback('=');
     EXPECT_DOUBLE_EQ(app.mSpeed, 1.0);
     app.SteerDemoPlayback('P');
-    EXPECT_TRUE(app.mDemoPaused);
+    EXPECT_TRUE(app.mDemo->mPaused);
     app.SteerDemoPlayback('m');
-    EXPECT_TRUE(app.mDemoFastForward);
+    EXPECT_TRUE(app.mDemo->mFastForward);
 
     // "1:30" counts 91 seconds back from the end.
     EXPECT_EQ(app.JumpTargetForText("1:30"), 100000 - 9100);
@@ -393,10 +444,10 @@ TEST_F(DemoTest, PlaybackKeys) {
 
 TEST_F(DemoTest, JumpAndMarkerPrompts) {
     DemoApp app;
-    app.mPlaying = true;
+    app.mDemo->mPlaying = true;
     app.mFrameTime = 10;
-    app.mDemoLength = 10000;
-    app.mDemoMarkers = {{"early", 10}, {"late", 9000}};
+    app.mDemo->mLength = 10000;
+    app.mDemo->mMarkers = {{"early", 10}, {"late", 9000}};
     app.mUpdateCount = 100;
     std::vector<PromptRequest> seen;
     PromptAnswer reply;
@@ -406,20 +457,20 @@ TEST_F(DemoTest, JumpAndMarkerPrompts) {
     });
     reply = {true, "0:10", -1};
     app.SteerDemoPlayback('j');
-    EXPECT_EQ(app.mDemoTargetUpdate, 10000 - 1100);
+    EXPECT_EQ(app.mDemo->mTargetUpdate, 10000 - 1100);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, "Jump To Time");
 
     reply = {false, "", -1};  // cancelled
     app.SteerDemoPlayback('J');
-    EXPECT_EQ(app.mDemoTargetUpdate, 10000 - 1100);
+    EXPECT_EQ(app.mDemo->mTargetUpdate, 10000 - 1100);
 
     reply = {true, "", 0};
     app.SteerDemoPlayback('l');
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[2].caption, "Marker List");
     EXPECT_EQ(seen[2].items, (std::vector<std::string>{"late (00:00:10)"}));
-    EXPECT_EQ(app.mDemoTargetUpdate, 9000);
+    EXPECT_EQ(app.mDemo->mTargetUpdate, 9000);
     SetPromptHandler(nullptr);
 }
 
@@ -435,18 +486,19 @@ class ClipboardDemoTest : public AppTest {};
 TEST_F(ClipboardDemoTest, LongClipboardTextsReplayAsRecorded) {
     DemoApp recorder;
     recorder.InitializeApplication();
-    recorder.mRecording = true;
+    recorder.mDemo->mRecording = true;
     const std::string text(70000, 'c');
     recorder.SetClipboardText(text);
     const std::string seen = recorder.GetClipboardText();
     EXPECT_EQ(seen.size(), static_cast<size_t>(Plinth::Buffer::kMaxTextLength));
 
     DemoApp player;
-    player.mPlaying = true;
-    player.mDemoStream.AssignBytes(recorder.mDemoStream.DataPointer(), recorder.mDemoStream.ByteLength());
+    player.mDemo->mPlaying = true;
+    player.mDemo->mStream.AssignBytes(recorder.mDemo->mStream.DataPointer(),
+                                      recorder.mDemo->mStream.ByteLength());
     EXPECT_EQ(player.GetClipboardText(), seen);
-    EXPECT_FALSE(player.mDemoDesynced);
-    recorder.mRecording = false;
+    EXPECT_FALSE(player.mDemo->mDesynced);
+    recorder.mDemo->mRecording = false;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST_F(LifecycleTest, ConstructionPublishesTheApplicationAndItsDefaults) {
         EXPECT_EQ(Plinth::ImageHost::Current(), &app);
         EXPECT_EQ(app.mWidth, 640);
         EXPECT_EQ(app.mFrameTime, 10);
-        EXPECT_EQ(app.mDemoFileName, "plinthapp.dmo");
+        EXPECT_EQ(app.mDemo->mFileName, "plinthapp.dmo");
         EXPECT_EQ(app.GetStringProperty("DIALOG_BUTTON_CANCEL"), "CANCEL");
         EXPECT_EQ(app.GetStringProperty("NOPE", "fallback"), "fallback");
         app.SetStringProperty("NOPE", "set");

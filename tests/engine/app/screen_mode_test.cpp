@@ -52,7 +52,7 @@ class ModeApp : public TestApp {
 public:
     ModeApp() {
         mSoundOff = false;
-        mDemoFileName = kandrel::test::MakeTempDir("rec") + "/unused.dmo";
+        mDemo->mFileName = kandrel::test::MakeTempDir("rec") + "/unused.dmo";
     }
     Plinth::DDInterface* NewDisplayInterface() override {
         modeDisplay = new ModeDisplay(this, &openResults);
@@ -300,8 +300,8 @@ TEST_F(ScreenModeTest, DisplayOpensAreRecordedWithTheirRefreshRate) {
     const std::string file = kandrel::test::MakeTempDir("demo") + "/modes.dmo";
     {
         ModeApp app;
-        app.mRecording = true;
-        app.mDemoFileName = file;
+        app.mDemo->mRecording = true;
+        app.mDemo->mFileName = file;
         app.Init();
         DesktopSettings desktop = GetDesktopSettings();
         desktop.refreshRate = 85;
@@ -312,8 +312,8 @@ TEST_F(ScreenModeTest, DisplayOpensAreRecordedWithTheirRefreshRate) {
         app.m3DSettingChanged = false;
     }
     ModeApp app;
-    app.mPlaying = true;
-    app.mDemoFileName = file;
+    app.mDemo->mPlaying = true;
+    app.mDemo->mFileName = file;
     std::string message;
     ASSERT_TRUE(app.ReadDemoFile(&message)) << message;
     app.mRefreshRate = 0;
@@ -321,8 +321,8 @@ TEST_F(ScreenModeTest, DisplayOpensAreRecordedWithTheirRefreshRate) {
     app.ReplayDemoEvents();
     EXPECT_EQ(app.mRefreshRate, 85);
     EXPECT_TRUE(app.mWindowed);
-    EXPECT_FALSE(app.mDemoDesynced);
-    EXPECT_TRUE(app.DemoPlaybackEnded());
+    EXPECT_FALSE(app.mDemo->mDesynced);
+    EXPECT_TRUE(app.mDemo->PlaybackEnded());
 }
 
 TEST_F(ScreenModeTest, DrawingInVideoMemoryRedrawsOnlyWhenItChanges) {

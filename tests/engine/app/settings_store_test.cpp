@@ -12,12 +12,12 @@ class SettingsStoreTest : public AppTest {};
 
 TEST_F(SettingsStoreTest, DormantWithTheEmptyKey) {
     TestApp app;
-    app.mRecording = true;
+    app.mDemo->mRecording = true;
     int v = 0;
     EXPECT_FALSE(app.WriteRegistryInt("Value", 3));
     EXPECT_FALSE(app.ReadRegistryInt("Value", v));
-    EXPECT_EQ(app.mDemoStream.BitLength(), 0);  // nothing recorded
-    app.mRecording = false;
+    EXPECT_EQ(app.mDemo->mStream.BitLength(), 0);  // nothing recorded
+    app.mDemo->mRecording = false;
 }
 
 TEST_F(SettingsStoreTest, RecordedResultsReplayWithoutTheStore) {
@@ -25,7 +25,7 @@ TEST_F(SettingsStoreTest, RecordedResultsReplayWithoutTheStore) {
     {
         TestApp app;
         app.mRegistryKey = "Maker\\Game\\";
-        app.mRecording = true;
+        app.mDemo->mRecording = true;
         EXPECT_TRUE(app.WriteRegistryInt("Sub\\Level", 7));
         int v = 0;
         EXPECT_TRUE(app.ReadRegistryInt("Sub\\Level", v));
@@ -34,15 +34,15 @@ TEST_F(SettingsStoreTest, RecordedResultsReplayWithoutTheStore) {
         uint32_t stored = 0;
         EXPECT_TRUE(RegistryStore().ReadDword("SOFTWARE\\Maker\\Game\\Sub", "Level", stored));
         EXPECT_EQ(stored, 7u);
-        stream.AssignBytes(app.mDemoStream.DataPointer(), app.mDemoStream.ByteLength());
-        app.mRecording = false;
+        stream.AssignBytes(app.mDemo->mStream.DataPointer(), app.mDemo->mStream.ByteLength());
+        app.mDemo->mRecording = false;
     }
     ASSERT_TRUE(RegistryStore().Erase("SOFTWARE\\Maker\\Game\\Sub", "Level"));
 
     TestApp app;
     app.mRegistryKey = "Maker\\Game";
-    app.mPlaying = true;
-    app.mDemoStream.AssignBytes(stream.DataPointer(), stream.ByteLength());
+    app.mDemo->mPlaying = true;
+    app.mDemo->mStream.AssignBytes(stream.DataPointer(), stream.ByteLength());
     EXPECT_TRUE(app.WriteRegistryInt("Sub\\Level", 8));
     int v = 0;
     EXPECT_TRUE(app.ReadRegistryInt("Sub\\Level", v));
@@ -50,11 +50,11 @@ TEST_F(SettingsStoreTest, RecordedResultsReplayWithoutTheStore) {
     EXPECT_FALSE(app.ReadRegistryInt("Missing", v));
     uint32_t stored = 0;
     EXPECT_FALSE(RegistryStore().ReadDword("SOFTWARE\\Maker\\Game\\Sub", "Level", stored));
-    EXPECT_TRUE(app.DemoPlaybackEnded());
-    EXPECT_FALSE(app.mDemoDesynced);
+    EXPECT_TRUE(app.mDemo->PlaybackEnded());
+    EXPECT_FALSE(app.mDemo->mDesynced);
 
     // Once the demo's close is seen, writes answer true and reads find nothing.
-    app.mDemoCloseSeen = true;
+    app.mDemo->mCloseSeen = true;
     EXPECT_TRUE(app.WriteRegistryInt("X", 1));
     EXPECT_FALSE(app.ReadRegistryInt("X", v));
 }
@@ -62,8 +62,8 @@ TEST_F(SettingsStoreTest, RecordedResultsReplayWithoutTheStore) {
 TEST_F(SettingsStoreTest, RecordedLengthBeyondTheCallersRoomEndsPlayback) {
     TestApp app;
     app.mRegistryKey = "Maker\\Game";
-    app.mPlaying = true;
-    Plinth::Buffer& s = app.mDemoStream;
+    app.mDemo->mPlaying = true;
+    Plinth::Buffer& s = app.mDemo->mStream;
     s.WriteBits(0, 4);
     s.WriteBits(0, 1);
     s.WriteBits(11, 5);
@@ -75,7 +75,7 @@ TEST_F(SettingsStoreTest, RecordedLengthBeyondTheCallersRoomEndsPlayback) {
     uint32_t type = 0;
     int length = 8;
     EXPECT_FALSE(app.ReadRegistryValue("Blob", type, room, length));
-    EXPECT_TRUE(app.mDemoDesynced);
+    EXPECT_TRUE(app.mDemo->mDesynced);
     for (uint8_t b : room) EXPECT_EQ(b, 0);
     EXPECT_EQ(length, 8);
 }
@@ -93,11 +93,11 @@ TEST_F(SettingsStoreTest, AFailedWriteAnswersFalse) {
     ASSERT_TRUE(CreateDirectory(path));
     TestApp app;
     app.mRegistryKey = "Maker\\Game";
-    app.mRecording = true;
+    app.mDemo->mRecording = true;
     EXPECT_FALSE(app.WriteRegistryInt("Value", 1));
-    EXPECT_EQ(app.mDemoStream.ReadBits(10, false), 12u << 5);
-    EXPECT_EQ(app.mDemoStream.ReadBits(1, false), 0u);  // the failure is what replays
-    app.mRecording = false;
+    EXPECT_EQ(app.mDemo->mStream.ReadBits(10, false), 12u << 5);
+    EXPECT_EQ(app.mDemo->mStream.ReadBits(1, false), 0u);  // the failure is what replays
+    app.mDemo->mRecording = false;
     ASSERT_TRUE(RemoveDirectory(path));
     if (had) {
         ASSERT_TRUE(RenameFile(aside, path));

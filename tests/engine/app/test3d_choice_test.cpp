@@ -116,18 +116,19 @@ TEST_F(Choose3DTest, AReplayedDemoUsesTheRecordedVerdict) {
     const std::string recorded = MakeTempDir("recorded");
     WriteFileBytes(recorded + "/vhwb.dat", "software\n");
     HookApp recorder;
-    recorder.mRecording = true;
+    recorder.mDemo->mRecording = true;
     recorder.m3DTestRequestedByGame = true;
     OpenDisplay(recorder, recorded);
     const std::string warning = recorder.mDDInterface->mD3DTester->mWarning;
     ASSERT_EQ(warning, "Unsupported video card: Kandrel software 3-D device");
-    recorder.mRecording = false;
+    recorder.mDemo->mRecording = false;
 
     // The player's own card would pass, and its store is left alone.
     const std::string played = MakeTempDir("played");
     HookApp player;
-    player.mPlaying = true;
-    player.mDemoStream.AssignBytes(recorder.mDemoStream.DataPointer(), recorder.mDemoStream.ByteLength());
+    player.mDemo->mPlaying = true;
+    player.mDemo->mStream.AssignBytes(recorder.mDemo->mStream.DataPointer(),
+                                      recorder.mDemo->mStream.ByteLength());
     player.m3DTestRequestedByGame = true;
     ChoiceDisplay* display = OpenDisplay(player, played);
     EXPECT_EQ(display->mD3DTester->mWarning, warning);
@@ -135,7 +136,7 @@ TEST_F(Choose3DTest, AReplayedDemoUsesTheRecordedVerdict) {
     EXPECT_TRUE(display->mD3DTester->mNewResult);
     EXPECT_FALSE(display->mIs3D);
     EXPECT_EQ(player.testRuns, 1);
-    EXPECT_FALSE(player.mDemoDesynced);
+    EXPECT_FALSE(player.mDemo->mDesynced);
     EXPECT_FALSE(FileExists(played + "/registry.dat"));
 }
 

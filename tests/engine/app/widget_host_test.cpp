@@ -89,11 +89,11 @@ TEST_F(WidgetHostTest, ClipboardTextPassesThroughExceptWhileADemoPlays) {
     EXPECT_EQ(platform::GetClipboardText(), "caf\xE9 \xC0");
     EXPECT_EQ(host->GetClipboardText(), "caf\xE9 \xC0");
 
-    app.mPlaying = true;
+    app.mDemo->mPlaying = true;
     host->SetClipboardText("from the demo");
     EXPECT_EQ(host->GetClipboardText(), "");
     EXPECT_EQ(platform::GetClipboardText(), "caf\xE9 \xC0");
-    app.mPlaying = false;
+    app.mDemo->mPlaying = false;
 }
 
 TEST_F(WidgetHostTest, ReopeningAnIdReplacesTheDialogAndDeletesTheOldOneAfterTheStep) {

@@ -88,7 +88,7 @@ TEST_F(WindowProcTest, AltF4ReachesTheSystemAndBecomesAShutdown) {
     Pump(app);
     EXPECT_EQ(app.closeRequests, 1);
     EXPECT_TRUE(app.mShuttingDown);
-    EXPECT_TRUE(app.mDemoCloseSeen);
+    EXPECT_TRUE(app.mDemo->mCloseSeen);
     EXPECT_TRUE(IsAppWindow(app.mMainWindow));
 }
 

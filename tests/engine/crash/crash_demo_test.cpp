@@ -41,32 +41,32 @@ TEST_F(CrashDemoTest, TransferResultsAreRecordedAndReplayedAndTheCrashClosesTheD
     {
         apptest::TestApp rec;
         rec.mProductVersion = "1.0";
-        rec.mDemoFileName = file;
-        rec.mRecording = true;
+        rec.mDemo->mFileName = file;
+        rec.mDemo->mRecording = true;
         LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
         HTTPTransfer::SetNextTransferId(500);
         HTTPTransfer t;
         t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
         EXPECT_EQ(SyncAt(rec, t, 3).result, HTTPTransfer::kInProgress);
         ASSERT_EQ(crashtest::WaitForResult(t), HTTPTransfer::kDone);
-        const int bits = rec.mDemoStream.BitLength();
+        const int bits = rec.mDemo->mStream.BitLength();
         EXPECT_EQ(SyncAt(rec, t, 5).content, "ok");
-        EXPECT_GT(rec.mDemoStream.BitLength(), bits);
-        const int recorded = rec.mDemoStream.BitLength();
+        EXPECT_GT(rec.mDemo->mStream.BitLength(), bits);
+        const int recorded = rec.mDemo->mStream.BitLength();
         SyncAt(rec, t, 6);  // nothing changed: nothing written
-        EXPECT_EQ(rec.mDemoStream.BitLength(), recorded);
+        EXPECT_EQ(rec.mDemo->mStream.BitLength(), recorded);
 
         rec.mUpdateCount = 9;
         EXPECT_EQ(rec.CloseDemoForCrashReport(), file);
-        EXPECT_FALSE(rec.mRecording);
+        EXPECT_FALSE(rec.mDemo->mRecording);
     }
 
     apptest::TestApp play;
     play.mProductVersion = "1.0";
-    play.mDemoFileName = file;
+    play.mDemo->mFileName = file;
     std::string message;
     ASSERT_TRUE(play.ReadDemoFile(&message)) << message;
-    play.mPlaying = true;
+    play.mDemo->mPlaying = true;
     LoopbackServer server("HTTP/1.1 500 Wrong\r\n\r\n");
     HTTPTransfer::SetNextTransferId(500);
     HTTPTransfer t;
@@ -82,10 +82,10 @@ TEST_F(CrashDemoTest, TransferResultsAreRecordedAndReplayedAndTheCrashClosesTheD
     EXPECT_EQ(server.Request(), "");  // nobody connected
 
     play.mUpdateCount = 9;
-    ASSERT_TRUE(play.ReadNextRecordHeader());
-    EXPECT_FALSE(play.mDemoNextIsPointer);
-    EXPECT_EQ(play.mDemoNextCommand, 31);
-    play.mPlaying = false;
+    ASSERT_TRUE(play.mDemo->ReadNextRecordHeader());
+    EXPECT_FALSE(play.mDemo->mNextIsPointer);
+    EXPECT_EQ(play.mDemo->mNextCommand, 31);
+    play.mDemo->mPlaying = false;
 }
 
 // The reporter on another thread waits until the UI loop has paused in its step; a loop that does
@@ -136,10 +136,10 @@ TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
             std::freopen("/dev/null", "w", stderr);
             apptest::TestApp app;
             app.mProductVersion = "1.0";
-            app.mDemoFileName = file;
-            app.mRecording = true;
+            app.mDemo->mFileName = file;
+            app.mDemo->mRecording = true;
             app.mUpdateCount = 4;
-            app.WriteDemoCommand(9);
+            app.mDemo->WriteCommand(9);
             app.mUpdateCount = 6;
             Plinth::InstallCrashReporter();
             if (!otherThread) *static_cast<volatile int*>(nullptr) = 1;
@@ -161,24 +161,24 @@ TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
 
         apptest::TestApp play;
         play.mProductVersion = "1.0";
-        play.mDemoFileName = file;
+        play.mDemo->mFileName = file;
         std::string message;
         ASSERT_TRUE(play.ReadDemoFile(&message)) << message;
         play.mUpdateCount = 4;
-        ASSERT_TRUE(play.ReadNextRecordHeader());
-        EXPECT_EQ(play.mDemoNextCommand, 9);
+        ASSERT_TRUE(play.mDemo->ReadNextRecordHeader());
+        EXPECT_EQ(play.mDemo->mNextCommand, 9);
         // Then only fillers (the stepping loop may have counted on) and the crash record.
-        play.mDemoNeedHeader = true;
+        play.mDemo->mNeedHeader = true;
         int records = 0;
-        while (!play.DemoPlaybackEnded()) {
-            play.ReadNextRecordHeader();
-            play.mDemoNeedHeader = true;
-            EXPECT_FALSE(play.mDemoNextIsPointer);
-            EXPECT_EQ(play.mDemoNextCommand, 31);
+        while (!play.mDemo->PlaybackEnded()) {
+            play.mDemo->ReadNextRecordHeader();
+            play.mDemo->mNeedHeader = true;
+            EXPECT_FALSE(play.mDemo->mNextIsPointer);
+            EXPECT_EQ(play.mDemo->mNextCommand, 31);
             ++records;
         }
         EXPECT_GE(records, 1);
-        EXPECT_GE(play.mLastRecordUpdate, 6);
+        EXPECT_GE(play.mDemo->mLastRecordUpdate, 6);
     }
 }
 #endif
