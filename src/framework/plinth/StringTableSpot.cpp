@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/fonts/Font.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 
 namespace zelvo::plinth {

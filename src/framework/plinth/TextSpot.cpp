@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/fonts/Font.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 
 namespace zelvo::plinth {
