@@ -68,7 +68,8 @@ void CursorControl::spawn_along_path() {
     for (size_t i = 0; i + 1 < recorded_.size(); ++i) {
         const Point a = recorded_[i];
         const Point b = recorded_[i + 1];
-        const int n = static_cast<int>(std::hypot(static_cast<float>(b.x - a.x), static_cast<float>(b.y - a.y)) + 0.5f);
+        const int n =
+            static_cast<int>(std::hypot(static_cast<float>(b.x - a.x), static_cast<float>(b.y - a.y)) + 0.5f);
         for (int k = 0; k < n; k += kTrailSpacing) {
             const float t = static_cast<float>(k) / static_cast<float>(n);
             spawn_star(static_cast<float>(a.x) + static_cast<float>(b.x - a.x) * t,

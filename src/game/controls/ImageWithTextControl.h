@@ -17,7 +17,8 @@ namespace zelvo::kandrel {
 // of picture tooltips and balloons. Sized to what it shows.
 class ImageWithTextControl : public zelvo::plinth::Control {
 public:
-    ImageWithTextControl(Plinth::Image* image, float scale, std::shared_ptr<zelvo::plinth::TextSpot> text, int gap);
+    ImageWithTextControl(Plinth::Image* image, float scale, std::shared_ptr<zelvo::plinth::TextSpot> text,
+                         int gap);
     // Keeps the image alive as long as the control.
     ImageWithTextControl(std::shared_ptr<Plinth::Image> image, float scale,
                          std::shared_ptr<zelvo::plinth::TextSpot> text, int gap);

@@ -134,7 +134,8 @@ void LevelCompleteEffectControl::Salute::update_shots(float dt) {
             shot.spot->update(dt);
             shot.elapsed = std::min(1.0f, shot.elapsed + dt);
             shot.vy += kShotGravity * dt;
-            shot.spot->set_position(shot.origin.x + shot.vx * shot.elapsed, shot.origin.y + shot.vy * shot.elapsed);
+            shot.spot->set_position(shot.origin.x + shot.vx * shot.elapsed,
+                                    shot.origin.y + shot.vy * shot.elapsed);
             ++it;
             continue;
         }
@@ -157,7 +158,8 @@ void LevelCompleteEffectControl::Salute::update_stars(float dt) {
         const float x = star.vx * std::cos(a) - star.vy * std::sin(a);
         star.vy = star.vy * std::cos(a) + star.vx * std::sin(a);
         star.vx = x;
-        star.spot->set_position(star.origin.x + star.vx * star.elapsed, star.origin.y + star.vy * star.elapsed);
+        star.spot->set_position(star.origin.x + star.vx * star.elapsed,
+                                star.origin.y + star.vy * star.elapsed);
         auto spark = start_one_shot_spot(star_key_);
         spark->set_position(star.spot->position());
         sparks_.push_back(std::move(spark));
@@ -182,8 +184,8 @@ bool LevelCompleteEffectControl::Salute::update(float dt) {
 void LevelCompleteEffectControl::Salute::explode(Point centre) {
     for (int i = 0; i < kBurstStars; ++i) {
         const double angle = i * kPi / 16;
-        SaluteShot star{start_one_shot_spot(star_key_), centre,
-                        static_cast<float>(-speed_ * std::sin(angle)), static_cast<float>(speed_ * std::cos(angle)), 0};
+        SaluteShot star{start_one_shot_spot(star_key_), centre, static_cast<float>(-speed_ * std::sin(angle)),
+                        static_cast<float>(speed_ * std::cos(angle)), 0};
         star.spot->set_position(centre);
         stars_.push_back(std::move(star));
     }

@@ -12,7 +12,8 @@ LivesControl::LivesControl(const Lives& lives, const std::string& skin_prefix)
       lives_(lives),
       prefix_(skin_prefix),
       tooltip_area_(*this, skin_prefix + "/tooltip_area"),
-      text_(tooltip_area_, skin_prefix + "/font", skin_prefix + "/lives_text", "root/tooltips/@lives_hint", "%lives%") {
+      text_(tooltip_area_, skin_prefix + "/font", skin_prefix + "/lives_text", "root/tooltips/@lives_hint",
+            "%lives%") {
     backdrop_.set_image(zelvo::plinth::skin()->image(prefix_ + "/life_back").GetImage());
     const zelvo::plinth::Point size = backdrop_.image_size();
     backdrop_.set_size(size.x, size.y);

@@ -15,8 +15,8 @@ namespace zelvo::kandrel {
 // skin text with the placeholder set to the value. Rebuilt only when the value changes.
 class NumberDisplay {
 public:
-    NumberDisplay(zelvo::plinth::Control& area, std::string font_id, std::string style_path, std::string hint_key,
-                  std::string placeholder);
+    NumberDisplay(zelvo::plinth::Control& area, std::string font_id, std::string style_path,
+                  std::string hint_key, std::string placeholder);
 
     void show(int value);
     void draw(Plinth::Graphics& g) { text_.draw(&g); }

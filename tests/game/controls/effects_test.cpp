@@ -124,10 +124,12 @@ TEST_P(EffectsTest, BurstsEndEvenWhenTheSkinLoopsThem) {
     burst.explode({100, 100}, 12, 100.0f, 0.0f, 20.0f);
     // Without spread every star flies at the same pace: 20 / 100 = 0.2 s to the radius.
     for (int step = 0; step < 10; ++step) EXPECT_TRUE(burst.update(kStep));
-    for (const auto& [x, y] : burst.star_centres()) EXPECT_NEAR(std::hypot(x - 100.0f, y - 100.0f), 10.0f, 0.01f);
+    for (const auto& [x, y] : burst.star_centres())
+        EXPECT_NEAR(std::hypot(x - 100.0f, y - 100.0f), 10.0f, 0.01f);
     for (int step = 0; step < 15; ++step) burst.update(kStep);
     ASSERT_EQ(burst.star_centres().size(), 12u);
-    for (const auto& [x, y] : burst.star_centres()) EXPECT_NEAR(std::hypot(x - 100.0f, y - 100.0f), 20.0f, 0.01f);
+    for (const auto& [x, y] : burst.star_centres())
+        EXPECT_NEAR(std::hypot(x - 100.0f, y - 100.0f), 20.0f, 0.01f);
     int steps = 0;
     while (burst.update(kStep) && steps < 1000) ++steps;
     EXPECT_TRUE(burst.is_empty());

@@ -45,24 +45,25 @@ std::vector<uint32_t> DrawRow(const std::vector<C*>& controls, int width, int he
 
 class HudControlsTest : public ::testing::Test {
 protected:
-    HudSkin skin{{{"root/dead/spider", 16, 9, kBlue},
-                  {"root/stat/gold_back", 14, 7, kGrey},
-                  {"root/stat/points_back", 14, 7, kBlue},
-                  {"root/lives/life_back", 24, 9, kGrey},
-                  {"root/lives/heart", 4, 4, kGreen, 2}},
-                 {"root/dead/font", "root/fonts/game_stat", "root/lives/font"},
-                 "<root><dead position=\"10 10\" dimensions=\"16 9\"><tooltip_area dimensions=\"16 9\"/>"
-                 "<numbers position=\"8 2\" color=\"255 255 0\"/></dead>"
-                 "<stat position=\"0 0\" dimensions=\"30 16\"><points_tooltip_area dimensions=\"14 7\"/>"
-                 "<gold_tooltip_area position=\"0 8\" dimensions=\"14 7\"/>"
-                 "<points_back position=\"0 0\"/><gold_back position=\"0 8\"/>"
-                 "<points_text position=\"7 1\" color=\"255 255 255\"/>"
-                 "<gold_text position=\"7 9\" color=\"255 255 0\"/></stat>"
-                 "<lives position=\"0 0\" dimensions=\"24 9\"><tooltip_area dimensions=\"24 9\"/>"
-                 "<heart position=\"2 2\" play_time=\"0.2\" loop=\"true\"/>"
-                 "<lives_text position=\"16 2\" color=\"255 0 0\"/></lives></root>",
-                 "<root><tooltips dead_limit_hint=\"%left% of %total%, %current% dead\" points_hint=\"P%points%\""
-                 " gold_hint=\"G%gold%\" lives_hint=\"L%lives%\"/></root>"};
+    HudSkin skin{
+        {{"root/dead/spider", 16, 9, kBlue},
+         {"root/stat/gold_back", 14, 7, kGrey},
+         {"root/stat/points_back", 14, 7, kBlue},
+         {"root/lives/life_back", 24, 9, kGrey},
+         {"root/lives/heart", 4, 4, kGreen, 2}},
+        {"root/dead/font", "root/fonts/game_stat", "root/lives/font"},
+        "<root><dead position=\"10 10\" dimensions=\"16 9\"><tooltip_area dimensions=\"16 9\"/>"
+        "<numbers position=\"8 2\" color=\"255 255 0\"/></dead>"
+        "<stat position=\"0 0\" dimensions=\"30 16\"><points_tooltip_area dimensions=\"14 7\"/>"
+        "<gold_tooltip_area position=\"0 8\" dimensions=\"14 7\"/>"
+        "<points_back position=\"0 0\"/><gold_back position=\"0 8\"/>"
+        "<points_text position=\"7 1\" color=\"255 255 255\"/>"
+        "<gold_text position=\"7 9\" color=\"255 255 0\"/></stat>"
+        "<lives position=\"0 0\" dimensions=\"24 9\"><tooltip_area dimensions=\"24 9\"/>"
+        "<heart position=\"2 2\" play_time=\"0.2\" loop=\"true\"/>"
+        "<lives_text position=\"16 2\" color=\"255 0 0\"/></lives></root>",
+        "<root><tooltips dead_limit_hint=\"%left% of %total%, %current% dead\" points_hint=\"P%points%\""
+        " gold_hint=\"G%gold%\" lives_hint=\"L%lives%\"/></root>"};
 };
 
 TEST_F(HudControlsTest, DeadLimitCountsDownToTheLimit) {
@@ -75,8 +76,8 @@ TEST_F(HudControlsTest, DeadLimitCountsDownToTheLimit) {
     };
     const Case cases[] = {
         {3, 0, 0, 0, 0, false, "3 of 3, 0 dead"},
-        {3, 5, 0, 0, 3, true, "0 of 3, 3 dead"},    // clamped when built
-        {3, 2, 2, 0, 3, true, "0 of 3, 3 dead"},    // adding stops at the limit
+        {3, 5, 0, 0, 3, true, "0 of 3, 3 dead"},     // clamped when built
+        {3, 2, 2, 0, 3, true, "0 of 3, 3 dead"},     // adding stops at the limit
         {3, 0, 0, 1, -1, false, "4 of 3, -1 dead"},  // giving back has no floor
         {0, 0, 0, 0, 0, true, "0 of 0, 0 dead"},
     };
@@ -95,7 +96,8 @@ TEST_F(HudControlsTest, DeadLimitPictures) {
     DeadLimitControl fresh("root/dead", 3, 0), one_left("root/dead", 3, 2), full("root/dead", 3, 5),
         over("root/dead", 3, 0);
     over.remove_dead();
-    ExpectLikeGolden(DrawRow<DeadLimitControl>({&fresh, &one_left, &full, &over}, 16, 9), 64, 9, "dead_limit.png");
+    ExpectLikeGolden(DrawRow<DeadLimitControl>({&fresh, &one_left, &full, &over}, 16, 9), 64, 9,
+                     "dead_limit.png");
 }
 
 TEST_F(HudControlsTest, LivesShowTheCountBesideTheBeatingHeart) {

@@ -39,23 +39,28 @@ public:
         // so that goldens tell the characters apart.
         std::vector<uint32_t> glyphs(static_cast<size_t>(count * kGlyphWidth * kGlyphHeight), 0);
         for (int g = 0; g < count; ++g) {
-            for (int x = 0; x < kGlyphWidth; ++x) glyphs[static_cast<size_t>(g * kGlyphWidth + x)] = 0xFFFFFFFFu;
+            for (int x = 0; x < kGlyphWidth; ++x)
+                glyphs[static_cast<size_t>(g * kGlyphWidth + x)] = 0xFFFFFFFFu;
             for (int bit = 0; bit < kGlyphHeight - 1; ++bit)
                 if ((g + 1) >> bit & 1)
-                    glyphs[static_cast<size_t>((bit + 1) * count * kGlyphWidth + g * kGlyphWidth + 1)] = 0xFFFFFFFFu;
+                    glyphs[static_cast<size_t>((bit + 1) * count * kGlyphWidth + g * kGlyphWidth + 1)] =
+                        0xFFFFFFFFu;
         }
         fonttest::WritePng(dir_, "glyphs.png", count * kGlyphWidth, kGlyphHeight, glyphs);
         std::string widths = "2 4";
-        for (const char* g = kGlyphs; *g; ++g) widths += std::string(" ") + *g + " " + std::to_string(kGlyphWidth);
+        for (const char* g = kGlyphs; *g; ++g)
+            widths += std::string(" ") + *g + " " + std::to_string(kGlyphWidth);
         fonttest::WriteFile(dir_, "widths.txt", widths);
         std::string manifest = "<ResourceManifest><Resources id=\"Hud\">";
         for (const std::string& font : fonts)
-            manifest += "<Font id=\"" + font + "\" path=\"" + dir_ + "/widths.txt\" image=\"" + dir_ + "/glyphs.png\"/>";
+            manifest += "<Font id=\"" + font + "\" path=\"" + dir_ + "/widths.txt\" image=\"" + dir_ +
+                        "/glyphs.png\"/>";
         int n = 0;
         for (const Picture& p : pictures) {
             const std::string file = "p" + std::to_string(n++) + ".png";
-            fonttest::WritePng(dir_, file, p.width * p.cels, p.height,
-                               std::vector<uint32_t>(static_cast<size_t>(p.width * p.cels * p.height), p.color));
+            fonttest::WritePng(
+                dir_, file, p.width * p.cels, p.height,
+                std::vector<uint32_t>(static_cast<size_t>(p.width * p.cels * p.height), p.color));
             manifest += "<Image id=\"" + p.id + "\" path=\"" + dir_ + "/" + file + "\" cols=\"" +
                         std::to_string(p.cels) + "\"/>";
         }

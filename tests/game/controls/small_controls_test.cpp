@@ -149,12 +149,12 @@ TEST(ScrollBarControl, ThumbTravelsTheShortenedTrack) {
         int thumb;
     };
     const Case cases[] = {
-        {100, 120, 0, 20},   // the page exceeds the range
-        {100, 100, 0, 20},   // the page covers the range exactly: no division by zero
-        {0, 0, 0, 20},       // an empty list
-        {100, 50, 0, 20},    // the top
-        {100, 50, 50, 70},   // the bottom: 20 + (100 - 50)
-        {100, 50, 25, 45},   // half way
+        {100, 120, 0, 20},  // the page exceeds the range
+        {100, 100, 0, 20},  // the page covers the range exactly: no division by zero
+        {0, 0, 0, 20},      // an empty list
+        {100, 50, 0, 20},   // the top
+        {100, 50, 50, 70},  // the bottom: 20 + (100 - 50)
+        {100, 50, 25, 45},  // half way
     };
     for (const Case& c : cases) {
         bar.SetMaximum(c.maximum);
