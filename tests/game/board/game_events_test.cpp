@@ -5,6 +5,7 @@
 #include "game/board/BoardManager.h"
 #include "game/board/CellGrid.h"
 #include "game/board/GameEvents.h"
+#include "game/support/test_level.h"
 #include "support/board_picture.h"
 
 using namespace zelvo::kandrel;
@@ -12,12 +13,11 @@ using kandrel::test::GridFromPicture;
 
 namespace {
 
-// A board manager that is only its grid.
-class GridBoard : public BoardManager {
-public:
-    explicit GridBoard(const char* picture) : grid(GridFromPicture(picture)) {}
-    CellGrid& cells() override { return grid; }
-    CellGrid grid;
+// A board manager over a picture's grid.
+struct GridBoard {
+    explicit GridBoard(const char* picture) : world(picture) { world.level->build_board(); }
+    operator BoardManager&() { return world.board(); }
+    kandrel::test::World world;
 };
 
 std::string Name(const CellIndex& c) { return std::to_string(c.col) + std::to_string(c.row); }

@@ -1,0 +1,96 @@
+#include "game/board/ButterflyManager.h"
+
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
+#include "game/board/BoardManager.h"
+#include "game/board/CombPrices.h"
+#include "game/board/GameSound.h"
+#include "game/levels/Level.h"
+#include "game/session/Game.h"
+#include "platform/system/crand.h"
+#include "zelvo/stream.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+constexpr int32_t kVersion = 0;
+// Chains between two placements: 5 to 9.
+int32_t next_countdown() { return platform::CRand() % 5 + 5; }
+// Random cells tried before a placement gives up until the next countdown.
+constexpr int kPlacementDraws = 20;
+}  // namespace
+
+ButterflyManager::ButterflyManager(Game& game, int32_t count)
+    : game_(&game), left_(count), countdown_(next_countdown()) {
+    if (zelvo::plinth::Skin* skin = zelvo::plinth::skin()) {
+        gold_offset_ = skin->offset("root/butterfly/gold");
+        gold_target_ = skin->position("root/bouquets/gold_target");
+    }
+    game_->listeners().add_listener(this);
+}
+
+ButterflyManager::~ButterflyManager() { game_->listeners().remove_listener(this); }
+
+void ButterflyManager::on_chain(BoardManager& board, const CellSet& chain) {
+    if (--countdown_ == 0) {
+        countdown_ = next_countdown();
+        place(board);
+    }
+    for (const CellIndex& cell : chain) {
+        if (board.cells().at(cell).overlay() == overlay_butterfly) collect(board, cell);
+    }
+}
+
+void ButterflyManager::collect(BoardManager&, const CellIndex&) {
+    play_game_sound("/board/butterfly_submit");
+    game_->stat().add_gold(CombPrices::get().butterfly);
+    if (Level* level = game_->level()) level->stat().add_butterfly();
+}
+
+void ButterflyManager::place(BoardManager& board) {
+    if (on_board_ >= left_) return;
+    const CellGrid& grid = board.cells();
+    if (grid.width() <= 0 || grid.height() <= 0) return;
+    for (int i = 0; i < kPlacementDraws; ++i) {
+        const int32_t col = platform::CRand() % grid.width();
+        const int32_t row = platform::CRand() % grid.height();
+        CellView& view = board.views().at(col, row);
+        Cell& cell = view.cell();
+        if (cell.overlay() != overlay_none || cell.type() == cell_empty || cell.type() == cell_grass ||
+            cell.state() != state_normal || view.is_busy()) {
+            continue;
+        }
+        play_game_sound("/board/butterfly_arrive");
+        ++on_board_;
+        cell.set_overlay(overlay_butterfly);
+        game_->listeners().on_butterfly_placed(board, {col, row});
+        return;
+    }
+}
+
+void ButterflyManager::on_cell_removed(BoardManager& board, const CellIndex& cell) {
+    Cell& removed = board.cells().at(cell);
+    if (removed.overlay() != overlay_butterfly) return;
+    removed.set_overlay(overlay_none);
+    --on_board_;
+    --left_;
+}
+
+void ButterflyManager::on_cell_died(BoardManager& board, const CellIndex& cell) {
+    Cell& died = board.cells().at(cell);
+    if (died.overlay() != overlay_butterfly) return;
+    died.set_overlay(overlay_none);
+    --on_board_;
+}
+
+void ButterflyManager::write(zelvo::io::OStream& out) const {
+    for (int32_t value : {kVersion, on_board_, left_, countdown_}) out.write_int32(value);
+}
+
+void ButterflyManager::read(zelvo::io::IStream& in) {
+    int32_t version = 0;
+    in.read_int32(version);
+    for (int32_t* value : {&on_board_, &left_, &countdown_}) in.read_int32(*value);
+}
+
+}  // namespace zelvo::kandrel

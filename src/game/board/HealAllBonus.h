@@ -1,0 +1,19 @@
+#pragma once
+#include "game/board/Bonus.h"
+
+namespace zelvo::kandrel {
+
+// Heals every ill or dead flower.
+class HealAllBonus : public Bonus {
+public:
+    HealAllBonus() : Bonus("heal_all") {}
+    void save(zelvo::io::OStream& out) const override { save_kind(out); }
+    void load(zelvo::io::IStream& in) override { load_kind(in); }
+    bool is_global() const override { return true; }
+    std::shared_ptr<Bonus> clone() const override { return std::make_shared<HealAllBonus>(); }
+    void apply(BoardManager& board, const CellList& cells) override;
+};
+
+}  // namespace zelvo::kandrel
+
+ZELVO_CLASS_NAME(zelvo::kandrel::HealAllBonus, "class zelvo::kandrel::HealAllBonus");

@@ -1,0 +1,91 @@
+#include "game/session/GameStat.h"
+
+#include <algorithm>
+
+#include "game/board/BoardManager.h"
+#include "game/board/CellGrid.h"
+#include "game/levels/Level.h"
+#include "game/levels/LevelStat.h"
+#include "game/session/Game.h"
+#include "zelvo/stream.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+constexpr int32_t kVersion = 0;
+constexpr int32_t kFlowerPoints = 5;
+constexpr int32_t kIllFlowerPoints = 2;
+// Each cell past the third adds this much to every cell of a chain.
+constexpr int32_t kLengthPoints = 5;
+constexpr int32_t kCombCellPoints = 10;
+
+// The cascade bonus of every cell of a chain of n cells reported as the c-th chain since the
+// move. Worked out in floating point on purpose: (5c - 5) / n for c = 2, n = 3 is 1.67, which
+// rounds to 2; integer division would give 1.
+int32_t cascade_bonus(int32_t c, size_t n) {
+    return static_cast<int32_t>(static_cast<double>(5 * c - 5) / static_cast<double>(n) + 0.5);
+}
+}  // namespace
+
+GameStat::GameStat(Game& game) : game_(&game) { game_->listeners().add_listener(this); }
+
+GameStat::~GameStat() { game_->listeners().remove_listener(this); }
+
+void GameStat::score_cell(BoardManager& board, const CellIndex& cell, int32_t points) {
+    points_ += points;
+    board.add_float_points(points, cell);
+    if (Level* level = game_->level()) level->stat().add_points(points);
+}
+
+void GameStat::on_chain(BoardManager& board, const CellSet& chain) {
+    const size_t n = chain.size();
+    const int32_t bonus = cascade_bonus(board.chain_count(), n);
+    const int32_t length_points = kLengthPoints * (static_cast<int32_t>(n) - 3);
+    for (const CellIndex& cell : chain) {
+        const bool ill = board.cells().at(cell).state() == state_ill;
+        int32_t points = (ill ? kIllFlowerPoints : kFlowerPoints) + bonus + length_points;
+        Level* level = game_->level();
+        if (level && level->scores_single_point(cell)) points = 1;
+        score_cell(board, cell, points);
+    }
+}
+
+void GameStat::on_comb(BoardManager& board, const std::shared_ptr<Comb>&, const CellList& cells) {
+    const int32_t points = kCombCellPoints * static_cast<int32_t>(cells.size());
+    for (const CellIndex& cell : cells) score_cell(board, cell, points);
+}
+
+void GameStat::add_gold(int32_t n) {
+    gold_ += n;
+    if (Level* level = game_->level()) level->stat().add_gold(n);
+}
+
+void GameStat::add_level_stat(const LevelStat& stat) {
+    total_points_ += stat.points();
+    total_gold_ += stat.gold();
+    total_turns_ += stat.turns();
+    max_avalanche_ = std::max(max_avalanche_, stat.max_avalanche());
+    total_combs_ += stat.combs();
+    total_butterflies_ += stat.butterflies();
+}
+
+void GameStat::write(zelvo::io::OStream& out) const {
+    for (int32_t value : {kVersion, points_, gold_, total_points_, total_gold_, total_turns_, max_avalanche_,
+                          total_combs_, total_butterflies_}) {
+        out.write_int32(value);
+    }
+    out.write(&play_time_, sizeof play_time_);
+}
+
+void GameStat::read(zelvo::io::IStream& in) {
+    int32_t version = 0;
+    in.read_int32(version);
+    for (int32_t* value : {&points_, &gold_, &total_points_, &total_gold_, &total_turns_, &max_avalanche_,
+                           &total_combs_, &total_butterflies_}) {
+        in.read_int32(*value);
+    }
+    float play_time = 0;
+    if (in.read(&play_time, sizeof play_time)) play_time_ = play_time;
+}
+
+}  // namespace zelvo::kandrel

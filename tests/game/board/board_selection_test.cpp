@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "game/board/BoardSelection.h"
+#include "game/support/test_level.h"
+
+using namespace zelvo::kandrel;
+using kandrel::test::World;
+
+namespace {
+
+std::string Triangles(const BoardSelection& selection) {
+    std::string text;
+    for (const SelectionTriangle& t : selection.triangles()) {
+        text += std::to_string(t.type) + ":" + std::to_string(t.a.col) + std::to_string(t.a.row) +
+                std::to_string(t.b.col) + std::to_string(t.b.row) + std::to_string(t.c.col) +
+                std::to_string(t.c.row) + "@" + std::to_string(t.centre.x) + "," +
+                std::to_string(t.centre.y) + " ";
+    }
+    return text;
+}
+
+std::string Highlighted(const CellGrid& grid) {
+    std::string text;
+    for (int r = 0; r < grid.height(); ++r) {
+        for (int c = 0; c < grid.width(); ++c) {
+            if (grid.at(c, r).highlighted()) text += std::to_string(c) + std::to_string(r) + " ";
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(BoardSelection, EveryTriangleOfTheBoard) {
+    World world("1 2 3\n 4 5 6");
+    BoardSelection selection(world.level->build_board(), world.level->skin());
+    // Cells of 40 x 30 from the origin (100, 50): type 1 centres sit a cell below and right
+    // of A's corner, type 0 centres a cell right of B's corner.
+    EXPECT_EQ(Triangles(selection), "1:001001@140,80 1:102011@180,80 0:100111@160,80 0:201121@200,80 ");
+    World flat("1 2 3");
+    EXPECT_TRUE(BoardSelection(flat.level->build_board(), flat.level->skin()).triangles().empty());
+}
+
+TEST(BoardSelection, MovesOfBothButtonsOnBothTypes) {
+    struct Case {
+        const char* name;
+        zelvo::plinth::Point cursor;
+        bool secondary;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"two on top, primary", {140, 80}, false, "3 0 2\n 1 4 5\n6 7 0\n"},
+        {"two on top, secondary", {140, 80}, true, "1 3 2\n 0 4 5\n6 7 0\n"},
+        // One on top: A -> C -> B -> A.
+        {"one on top, primary", {160, 80}, false, "0 3 2\n 4 1 5\n6 7 0\n"},
+        {"one on top, secondary", {160, 80}, true, "0 4 2\n 1 3 5\n6 7 0\n"},
+        {"two on top of an odd row", {160, 110}, false, "0 1 2\n 7 3 5\n6 4 0\n"},
+        {"one on top of an odd row, secondary", {140, 110}, true, "0 1 2\n 7 4 5\n3 6 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world("0 1 2\n 3 4 5\n6 7 0");
+        BoardManager& board = world.level->build_board();
+        BoardSelection selection(board, world.level->skin());
+        ASSERT_TRUE(selection.track_cursor(c.cursor));
+        CellList cells;
+        ASSERT_TRUE(selection.selected_cells(cells));
+        if (c.secondary) std::reverse(cells.begin(), cells.end());
+        board.rotate(cells);
+        ASSERT_TRUE(world.settle());
+        EXPECT_EQ(world.picture(), c.after);
+    }
+}
+
+TEST(BoardSelection, TrackingHighlightsAndTheRaggedEdge) {
+    World world("1 2 3 4\n - 5 6 7\n1 2 3 4");
+    BoardManager& board = world.level->build_board();
+    BoardSelection selection(board, world.level->skin());
+    CellList cells;
+    EXPECT_FALSE(selection.selected_cells(cells));
+    EXPECT_TRUE(cells.empty());
+    // (2, 0), (3, 0), (2, 1), all present.
+    ASSERT_TRUE(selection.track_cursor({220, 80}));
+    EXPECT_FALSE(selection.track_cursor({221, 81}));
+    EXPECT_EQ(Highlighted(world.level->cells()), "20 30 21 ");
+    EXPECT_EQ(selection.selection_image(), world.level->skin().selection_image(1));
+    EXPECT_EQ(selection.image_position(), (zelvo::plinth::Point{118, 33}));
+    // The triangle (0, 1), (1, 1), (1, 2) lacks (0, 1). Within 80 pixels of the old centre the
+    // old triangle stays (and stays highlighted); farther away nothing is selected.
+    EXPECT_FALSE(selection.track_cursor({160, 105}));
+    EXPECT_TRUE(selection.has_selection());
+    EXPECT_EQ(Highlighted(world.level->cells()), "20 30 21 ");
+    World far_world("1 2 3 4 5 6\n - 5 6 7 1 2\n1 2 3 4 5 6");
+    BoardSelection far(far_world.level->build_board(), far_world.level->skin());
+    ASSERT_TRUE(far.track_cursor({340, 80}));
+    EXPECT_TRUE(far.track_cursor({160, 110}));
+    EXPECT_FALSE(far.has_selection());
+    EXPECT_EQ(far.selection_image(), nullptr);
+    EXPECT_EQ(Highlighted(far_world.level->cells()), "");
+    // Clearing takes every highlight off the board, not only the triangle's.
+    ASSERT_TRUE(selection.track_cursor({140, 80}));
+    world.level->cells().at(3, 2).set_highlighted(true);
+    selection.clear();
+    EXPECT_EQ(Highlighted(world.level->cells()), "");
+    EXPECT_FALSE(selection.has_selection());
+    selection.disable();
+    EXPECT_FALSE(selection.track_cursor({220, 80}));
+}
+
+TEST(BoardSelection, TheCellsLeftBehindShakeTowardsTheNewTriangle) {
+    World world("1 2 3\n 4 5 6\n1 2 3");
+    BoardManager& board = world.level->build_board();
+    BoardSelection selection(board, world.level->skin());
+    ASSERT_TRUE(selection.track_cursor({140, 80}));  // (0, 0), (1, 0), (0, 1)
+    ASSERT_TRUE(selection.track_cursor({180, 80}));  // (1, 0), (2, 0), (1, 1), centre (80, 30)
+    CellView& left = board.views().at(0, 0);
+    world.step();
+    // (0, 0) moves a little from (0, 0) towards (80, 30).
+    EXPECT_GT(left.fx(), 0.0f);
+    EXPECT_GT(left.fy(), 0.0f);
+    EXPECT_LT(left.fx(), 1.0f);
+    EXPECT_NEAR(left.fy() / left.fx(), 30.0f / 80.0f, 1e-3f);
+    // A shaking view that an animation takes over is let go and put back at once.
+    CellView& below = board.views().at(0, 1);
+    below.hold();
+    world.step();
+    EXPECT_EQ(below.fx(), static_cast<float>(below.x()));
+    EXPECT_EQ(below.x(), kandrel::test::TestCellSkin::kCellWidth / 2);
+    below.release();
+    for (int i = 0; i < 60; ++i) world.step();
+    EXPECT_EQ(left.fx(), 0.0f);
+    EXPECT_EQ(left.fy(), 0.0f);
+}
+
+TEST(BoardSelection, DrawsItsPictureOverTheTriangle) {
+    World world("1 2 3\n 4 5 6");
+    BoardSelection selection(world.level->build_board(), world.level->skin());
+    ASSERT_TRUE(selection.track_cursor({160, 80}));  // one on top: the up picture
+    Plinth::MemoryImage target;
+    target.Allocate(120, 80);
+    target.ClearPixels();
+    {
+        Plinth::Graphics g(&target);
+        selection.draw(g);
+    }
+    // Centre (160, 80) + offset (-2, -5) - origin (100, 50) = (58, 25); the picture is 4 x 2.
+    // Its red 0xFFFF0000 as a normal blend onto clear pixels leaves it.
+    const uint32_t up = 0xFFFE0000u;
+    ASSERT_EQ(kandrel::test::TestCellSkin::kSelectionUp, 0xFFFF0000u);
+    const uint32_t* px = target.GetPixels();
+    EXPECT_EQ(px[25 * 120 + 58], up);
+    EXPECT_EQ(px[26 * 120 + 61], up);
+    EXPECT_EQ(px[25 * 120 + 57], 0u);
+    EXPECT_EQ(px[27 * 120 + 58], 0u);
+}
