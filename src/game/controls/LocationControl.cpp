@@ -32,7 +32,9 @@ void LocationControl::set_highlight(bool on) {
     invalidate();
 }
 
-std::shared_ptr<zelvo::plinth::Control> LocationControl::tooltip() const { return location_tooltip(map_key_); }
+std::shared_ptr<zelvo::plinth::Control> LocationControl::tooltip() const {
+    return location_tooltip(map_key_);
+}
 
 zelvo::plinth::EventResult LocationControl::accepts(zelvo::plinth::events::Event& event) {
     return dynamic_cast<zelvo::plinth::events::CursorEvent*>(&event) != nullptr;

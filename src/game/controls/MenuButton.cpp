@@ -11,8 +11,8 @@ namespace zelvo::kandrel {
 
 MenuButton::MenuButton(zelvo::plinth::Control& parent, const std::string& skin_prefix)
     : Control(parent, skin_prefix),
-      button_(std::make_unique<zelvo::plinth::StringPushButton>(*this, skin_prefix + "/menu", "root/button/normal",
-                                                                "root/buttons/menu")),
+      button_(std::make_unique<zelvo::plinth::StringPushButton>(*this, skin_prefix + "/menu",
+                                                                "root/button/normal", "root/buttons/menu")),
       // The back picture is optional.
       back_(zelvo::plinth::skin()->find_image(skin_prefix + "/menu_back")) {
     button_->set_hand_cursor(true);

@@ -10,7 +10,9 @@
 #include "framework/plinth/StaticText.h"
 #include "framework/plinth/TextTooltip.h"
 #include "game/controls/DeadLimitControl.h"
+#include "game/controls/GameStatControl.h"
 #include "game/controls/LivesControl.h"
+#include "game/session/Game.h"
 #include "game/session/Lives.h"
 #include "game/support/golden.h"
 #include "hud_skin.h"
@@ -20,6 +22,7 @@ namespace {
 using kandrel::test::ExpectLikeGolden;
 using kandrel::test::HudSkin;
 using zelvo::kandrel::DeadLimitControl;
+using zelvo::kandrel::GameStatControl;
 using zelvo::kandrel::Lives;
 using zelvo::kandrel::LivesControl;
 
@@ -98,6 +101,32 @@ TEST_F(HudControlsTest, DeadLimitPictures) {
     over.remove_dead();
     ExpectLikeGolden(DrawRow<DeadLimitControl>({&fresh, &one_left, &full, &over}, 16, 9), 64, 9,
                      "dead_limit.png");
+}
+
+TEST_F(HudControlsTest, StatisticsRebuildOnlyTheChangedNumber) {
+    zelvo::kandrel::Game game("", "adventure", nullptr);
+    game.stat().add_points(120);
+    game.stat().set_gold(7);
+    GameStatControl control("root/stat", &game.stat());
+    EXPECT_EQ(HintOf(control.points_tooltip_area()), "<none>");  // built at the first draw
+    ExpectLikeGolden(DrawRow<GameStatControl>({&control}, 30, 16), 30, 16, "game_stat.png");
+    EXPECT_EQ(HintOf(control.points_tooltip_area()), "P120");
+    EXPECT_EQ(HintOf(control.gold_tooltip_area()), "G7");
+
+    const auto points_tip = control.points_tooltip_area().tooltip();
+    const auto gold_tip = control.gold_tooltip_area().tooltip();
+    game.stat().set_gold(9);
+    DrawRow<GameStatControl>({&control}, 30, 16);
+    EXPECT_EQ(control.points_tooltip_area().tooltip(), points_tip);  // untouched
+    EXPECT_NE(control.gold_tooltip_area().tooltip(), gold_tip);
+    EXPECT_EQ(HintOf(control.gold_tooltip_area()), "G9");
+
+    // A value that comes back to the shown number is not rebuilt either.
+    const auto gold_tip9 = control.gold_tooltip_area().tooltip();
+    game.stat().set_gold(10);
+    game.stat().set_gold(9);
+    DrawRow<GameStatControl>({&control}, 30, 16);
+    EXPECT_EQ(control.gold_tooltip_area().tooltip(), gold_tip9);
 }
 
 TEST_F(HudControlsTest, LivesShowTheCountBesideTheBeatingHeart) {

@@ -64,13 +64,14 @@ std::string TooltipText(const Control& control) {
 
 class MapControlsTest : public ::testing::Test {
 protected:
-    HudSkin skin{{{"root/places/forest_spot", 4, 3, kForest}, {"root/game/menu_button/menu_back", 5, 4, kMenuBack}},
-                 {"root/button/normal/font"},
-                 "<root><places><forest_spot position=\"50 60\"/></places>"
-                 "<game><menu_button position=\"700 10\" dimensions=\"60 20\"><menu position=\"30 2\"/>"
-                 "</menu_button></game></root>",
-                 "<root><locations><tooltips forest=\"Deep forest\" loc_forest=\"By name\"/></locations>"
-                 "<tooltips game_menu_button=\"The menu\"/><buttons><menu label=\"1234\"/></buttons></root>"};
+    HudSkin skin{
+        {{"root/places/forest_spot", 4, 3, kForest}, {"root/game/menu_button/menu_back", 5, 4, kMenuBack}},
+        {"root/button/normal/font"},
+        "<root><places><forest_spot position=\"50 60\"/></places>"
+        "<game><menu_button position=\"700 10\" dimensions=\"60 20\"><menu position=\"30 2\"/>"
+        "</menu_button></game></root>",
+        "<root><locations><tooltips forest=\"Deep forest\" loc_forest=\"By name\"/></locations>"
+        "<tooltips game_menu_button=\"The menu\"/><buttons><menu label=\"1234\"/></buttons></root>"};
 };
 
 TEST_F(MapControlsTest, ALocationShowsItsPictureOnlyWhileTheMouseIsOverIt) {
