@@ -5,30 +5,18 @@
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/controls/MapNavigatorPointControl.h"
-#include "game/session/GameStat.h"
 
 namespace zelvo::kandrel {
-
-namespace {
-
-constexpr const char* kStatFont = "root/fonts/game_stat";
-
-}  // namespace
 
 MapNavigatorControl::MapNavigatorControl(const std::string& skin_prefix, MapFlight* flight,
                                          ClickAction click_action, GameStat* stat)
     : Control(skin_prefix),
-      stat_(stat),
       flight_(flight),
       click_action_(std::move(click_action)),
       bar_(zelvo::plinth::skin()->image(skin_prefix + "/bar")),
       strip_position_(zelvo::plinth::skin()->position(skin_prefix + "/locations")),
       strip_size_(zelvo::plinth::skin()->dimensions(skin_prefix + "/locations")),
-      points_area_(*this, skin_prefix + "/points_tooltip_area"),
-      gold_area_(*this, skin_prefix + "/gold_tooltip_area"),
-      points_text_(points_area_, kStatFont, skin_prefix + "/points_text", "root/tooltips/@points_hint",
-                   "%points%"),
-      gold_text_(gold_area_, kStatFont, skin_prefix + "/gold_text", "root/tooltips/@gold_hint", "%gold%") {}
+      numbers_(*this, skin_prefix, *stat) {}
 
 MapNavigatorControl::~MapNavigatorControl() = default;
 
@@ -65,11 +53,10 @@ void MapNavigatorControl::layout_points() {
 }
 
 void MapNavigatorControl::draw(Plinth::Graphics& g) {
-    points_text_.show(stat_->points());
-    gold_text_.show(stat_->gold());
+    numbers_.refresh();
     if (Plinth::MemoryImage* bar = bar_.GetImage()) g.DrawImageAt(bar, 0, 0);
-    gold_text_.draw(g);
-    points_text_.draw(g);
+    numbers_.draw_gold(g);
+    numbers_.draw_points(g);
 }
 
 }  // namespace zelvo::kandrel

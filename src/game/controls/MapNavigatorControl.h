@@ -6,7 +6,7 @@
 
 #include "engine/graphics/SharedImage.h"
 #include "framework/plinth/Control.h"
-#include "game/controls/NumberDisplay.h"
+#include "game/controls/PointsAndGold.h"
 
 namespace zelvo::kandrel {
 
@@ -30,26 +30,20 @@ public:
     // The point of a location, or null.
     PointControl* point(const std::string& location) const;
 
-    const zelvo::plinth::StringSpot& points_text() const { return points_text_.text(); }
-    const zelvo::plinth::StringSpot& gold_text() const { return gold_text_.text(); }
-    const zelvo::plinth::Control& points_tooltip_area() const { return points_area_; }
+    const PointsAndGold& numbers() const { return numbers_; }
 
     void draw(Plinth::Graphics& g) override;
 
 private:
     void layout_points();
 
-    GameStat* stat_;
     MapFlight* flight_;
     ClickAction click_action_;
     std::map<std::string, std::shared_ptr<PointControl>> points_;
     Plinth::SharedImageHandle bar_;
     zelvo::plinth::Point strip_position_;
     zelvo::plinth::Point strip_size_;
-    zelvo::plinth::Control points_area_;
-    zelvo::plinth::Control gold_area_;
-    NumberDisplay points_text_;
-    NumberDisplay gold_text_;
+    PointsAndGold numbers_;
 };
 
 }  // namespace zelvo::kandrel

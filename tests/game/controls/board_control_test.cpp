@@ -6,14 +6,13 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "framework/plinth/CursorEvents.h"
-#include "framework/plinth/Input.h"
 #include "game/board/BoardSelection.h"
 #include "game/board/Bonus.h"
 #include "game/board/SimpleBoardIniter.h"
 #include "game/controls/BoardControl.h"
 #include "game/support/golden.h"
 #include "game/support/test_level.h"
+#include "pointer.h"
 #include "platform/system/crand.h"
 
 namespace {
@@ -43,29 +42,14 @@ struct Played {
         control.set_position({100, 50});
         control.set_size({400, 300});
     }
-    // Answers what the control answered: the board never takes an event for itself.
-    bool move_to(Point at) {
-        input.set_cursor(at);
-        zelvo::plinth::PositionEvent event(input, {0, 0});
-        return deliver(event);
-    }
-    bool select(Control* earlier = nullptr) {
-        zelvo::plinth::SelectPressEvent event(input);
-        event.set_handler(earlier);
-        return deliver(event);
-    }
-    bool context() {
-        zelvo::plinth::ContextPressEvent event(input);
-        return deliver(event);
-    }
-    bool deliver(zelvo::plinth::events::Event& event) {
-        EXPECT_TRUE(control.accepts(event));
-        return control.handle(event);
-    }
+    // Answer what the control answered: the board never takes an event for itself.
+    bool move_to(Point at) { return pointer.move_to(control, at); }
+    bool select(Control* earlier = nullptr) { return pointer.select(control, earlier); }
+    bool context() { return pointer.context(control); }
 
     World world;
     BoardControl control;
-    zelvo::plinth::Input input;
+    kandrel::test::Pointer pointer;
 };
 
 TEST(BoardControl, ThePointerSelectsAndTheButtonsTurn) {
@@ -180,10 +164,7 @@ TEST(BoardControl, ASeededBoardWithItsSelectionDrawsLikeItsGolden) {
     control.set_position({100, 50});
     control.set_size({400, 300});
     ASSERT_TRUE(world.settle());
-    zelvo::plinth::Input input;
-    input.set_cursor({220, 80});
-    zelvo::plinth::PositionEvent event(input, {0, 0});
-    control.handle(event);
+    kandrel::test::Pointer().move_to(control, {220, 80});
 
     Plinth::MemoryImage target;
     target.Allocate(kWidth, kHeight);

@@ -108,25 +108,25 @@ TEST_F(HudControlsTest, StatisticsRebuildOnlyTheChangedNumber) {
     game.stat().add_points(120);
     game.stat().set_gold(7);
     GameStatControl control("root/stat", &game.stat());
-    EXPECT_EQ(HintOf(control.points_tooltip_area()), "<none>");  // built at the first draw
+    EXPECT_EQ(HintOf(control.numbers().points_tooltip_area()), "<none>");  // built at the first draw
     ExpectLikeGolden(DrawRow<GameStatControl>({&control}, 30, 16), 30, 16, "game_stat.png");
-    EXPECT_EQ(HintOf(control.points_tooltip_area()), "P120");
-    EXPECT_EQ(HintOf(control.gold_tooltip_area()), "G7");
+    EXPECT_EQ(HintOf(control.numbers().points_tooltip_area()), "P120");
+    EXPECT_EQ(HintOf(control.numbers().gold_tooltip_area()), "G7");
 
-    const auto points_tip = control.points_tooltip_area().tooltip();
-    const auto gold_tip = control.gold_tooltip_area().tooltip();
+    const auto points_tip = control.numbers().points_tooltip_area().tooltip();
+    const auto gold_tip = control.numbers().gold_tooltip_area().tooltip();
     game.stat().set_gold(9);
     DrawRow<GameStatControl>({&control}, 30, 16);
-    EXPECT_EQ(control.points_tooltip_area().tooltip(), points_tip);  // untouched
-    EXPECT_NE(control.gold_tooltip_area().tooltip(), gold_tip);
-    EXPECT_EQ(HintOf(control.gold_tooltip_area()), "G9");
+    EXPECT_EQ(control.numbers().points_tooltip_area().tooltip(), points_tip);  // untouched
+    EXPECT_NE(control.numbers().gold_tooltip_area().tooltip(), gold_tip);
+    EXPECT_EQ(HintOf(control.numbers().gold_tooltip_area()), "G9");
 
     // A value that comes back to the shown number is not rebuilt either.
-    const auto gold_tip9 = control.gold_tooltip_area().tooltip();
+    const auto gold_tip9 = control.numbers().gold_tooltip_area().tooltip();
     game.stat().set_gold(10);
     game.stat().set_gold(9);
     DrawRow<GameStatControl>({&control}, 30, 16);
-    EXPECT_EQ(control.gold_tooltip_area().tooltip(), gold_tip9);
+    EXPECT_EQ(control.numbers().gold_tooltip_area().tooltip(), gold_tip9);
 }
 
 TEST_F(HudControlsTest, LivesShowTheCountBesideTheBeatingHeart) {

@@ -6,8 +6,6 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "framework/plinth/CursorEvents.h"
-#include "framework/plinth/Input.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/StaticText.h"
@@ -16,10 +14,12 @@
 #include "game/controls/LocationControl.h"
 #include "game/controls/MenuButton.h"
 #include "hud_skin.h"
+#include "pointer.h"
 
 namespace {
 
 using kandrel::test::HudSkin;
+using kandrel::test::Pointer;
 using zelvo::kandrel::LocationControl;
 using zelvo::kandrel::MenuButton;
 using zelvo::plinth::Control;
@@ -36,25 +36,6 @@ uint32_t Drawn(const std::string& id) {
     g.DrawImageAt(zelvo::plinth::skin()->image(id).GetImage(), 0, 0);
     return target.GetPixels()[0];
 }
-
-// Hands pointer events to a control as the framework's dispatch does.
-class Pointer {
-public:
-    bool move_to(Control& control, Point at) {
-        input_.set_cursor(at);
-        zelvo::plinth::PositionEvent event(input_, {0, 0});
-        return control.accepts(event) && control.handle(event);
-    }
-    bool press(Control& control, Point at, Control* earlier = nullptr) {
-        input_.set_cursor(at);
-        zelvo::plinth::SelectPressEvent event(input_);
-        event.set_handler(earlier);
-        return control.accepts(event) && control.handle(event);
-    }
-
-private:
-    zelvo::plinth::Input input_;
-};
 
 // The tooltip set on the control, whether it shows now or not.
 std::string TooltipText(const Control& control) {
@@ -100,10 +81,10 @@ TEST_F(MapControlsTest, ALocationShowsItsPictureOnlyWhileTheMouseIsOverIt) {
     EXPECT_FALSE(pointer.move_to(location, {10, 10}));
     EXPECT_EQ(picture(), 0u);
 
-    EXPECT_FALSE(pointer.press(location, {50, 60}, &map));  // another control had it first
-    EXPECT_FALSE(pointer.press(location, {10, 10}));
+    EXPECT_FALSE(pointer.select_at(location, {50, 60}, &map));  // another control had it first
+    EXPECT_FALSE(pointer.select_at(location, {10, 10}));
     EXPECT_EQ(clicks, 0);
-    EXPECT_TRUE(pointer.press(location, {50, 60}));
+    EXPECT_TRUE(pointer.select_at(location, {50, 60}));
     EXPECT_EQ(clicks, 1);
 
     location.set_highlight(true);  // lit from the navigator

@@ -6,8 +6,6 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "framework/plinth/CursorEvents.h"
-#include "framework/plinth/Input.h"
 #include "framework/plinth/StaticText.h"
 #include "framework/plinth/TextTooltip.h"
 #include "game/controls/MapNavigatorControl.h"
@@ -15,10 +13,12 @@
 #include "game/screens/MapFlight.h"
 #include "game/session/Game.h"
 #include "hud_skin.h"
+#include "pointer.h"
 
 namespace {
 
 using kandrel::test::HudSkin;
+using kandrel::test::Pointer;
 using zelvo::kandrel::MapNavigatorControl;
 using zelvo::plinth::Control;
 using zelvo::plinth::Point;
@@ -54,7 +54,7 @@ protected:
     MapNavigatorControl navigator{"root/map", &flight,
                                   [this](const std::string& location) { opened.push_back(location); },
                                   &game.stat()};
-    zelvo::plinth::Input input;
+    Pointer pointer;
 
     void AddPoints() {
         // Not in name order on purpose.
@@ -64,16 +64,6 @@ protected:
                 location, name, {name[0] * 10, 7}, [this, location] { lit += "+" + location + " "; },
                 [this, location] { lit += "-" + location + " "; });
         }
-    }
-    bool MoveTo(Control& control, Point at) {
-        input.set_cursor(at);
-        zelvo::plinth::PositionEvent event(input, {0, 0});
-        return control.accepts(event) && control.handle(event);
-    }
-    bool Press(Control& control, Point at) {
-        input.set_cursor(at);
-        zelvo::plinth::SelectPressEvent event(input);
-        return control.accepts(event) && control.handle(event);
     }
 };
 
@@ -104,16 +94,16 @@ TEST_F(MapNavigatorTest, PointsLineUpByNameScaledDownToTheStrip) {
 TEST_F(MapNavigatorTest, HoveringAPointFliesOnceAndLightsTheLocation) {
     AddPoints();
     Control& forest = *navigator.point("loc_forest");
-    EXPECT_TRUE(MoveTo(forest, {15, 525}));
-    EXPECT_FALSE(MoveTo(forest, {16, 530}));  // still inside: no new flight
+    EXPECT_TRUE(pointer.move_to(forest, {15, 525}));
+    EXPECT_FALSE(pointer.move_to(forest, {16, 530}));  // still inside: no new flight
     EXPECT_EQ(flight.targets, (std::vector<Point>{{1020, 7}}));
     EXPECT_EQ(lit, "+loc_forest ");
-    EXPECT_FALSE(MoveTo(forest, {200, 100}));
+    EXPECT_FALSE(pointer.move_to(forest, {200, 100}));
     EXPECT_EQ(lit, "+loc_forest -loc_forest ");
-    EXPECT_FALSE(MoveTo(forest, {201, 100}));
+    EXPECT_FALSE(pointer.move_to(forest, {201, 100}));
     EXPECT_EQ(lit, "+loc_forest -loc_forest ");
-    EXPECT_FALSE(Press(forest, {200, 100}));
-    EXPECT_TRUE(Press(forest, {15, 525}));
+    EXPECT_FALSE(pointer.select_at(forest, {200, 100}));
+    EXPECT_TRUE(pointer.select_at(forest, {15, 525}));
     EXPECT_EQ(opened, (std::vector<std::string>{"loc_forest"}));
     // The tooltip is the text of the map key, not of the location's name.
     EXPECT_EQ(TooltipText(forest), "Deep forest");
@@ -124,18 +114,18 @@ TEST_F(MapNavigatorTest, NumbersAreBuiltAtTheFirstDrawAndOnChangesOnly) {
     Plinth::MemoryImage target;
     target.Allocate(800, 100);
     Plinth::Graphics g(&target);
-    EXPECT_EQ(TooltipText(navigator.points_tooltip_area()), "<none>");
+    EXPECT_EQ(TooltipText(navigator.numbers().points_tooltip_area()), "<none>");
     navigator.draw(g);
-    const int width = navigator.points_text().size().x;
+    const int width = navigator.numbers().points_text().size().x;
     EXPECT_EQ(width, 26);  // "42" in 3-pixel glyphs and the text cache's 10 pixels on either side
-    EXPECT_EQ(navigator.points_text().position(), (Point{600 - width / 2, 10}));
-    EXPECT_EQ(TooltipText(navigator.points_tooltip_area()), "P42");
-    const auto points_tip = navigator.points_tooltip_area().tooltip();
+    EXPECT_EQ(navigator.numbers().points_text().position(), (Point{600 - width / 2, 10}));
+    EXPECT_EQ(TooltipText(navigator.numbers().points_tooltip_area()), "P42");
+    const auto points_tip = navigator.numbers().points_tooltip_area().tooltip();
     navigator.draw(g);
-    EXPECT_EQ(navigator.points_tooltip_area().tooltip(), points_tip);
+    EXPECT_EQ(navigator.numbers().points_tooltip_area().tooltip(), points_tip);
     game.stat().add_points(1);
     navigator.draw(g);
-    EXPECT_EQ(TooltipText(navigator.points_tooltip_area()), "P43");
+    EXPECT_EQ(TooltipText(navigator.numbers().points_tooltip_area()), "P43");
 }
 
 }  // namespace
