@@ -29,6 +29,7 @@ public:
     void disable_selection();
     void rotate(const CellList& cells);
     BoardSelection& selection() const { return *selection_; }
+    BoardManager& board() const { return board_; }
 
     zelvo::plinth::EventResult accepts(zelvo::plinth::events::Event& event) override;
     zelvo::plinth::EventResult handle(zelvo::plinth::events::Event& event) override;
