@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
 #include "game/board/BoardSelection.h"
 #include "game/board/Bonus.h"
 #include "game/board/CutBonus.h"
@@ -120,6 +126,41 @@ TEST(SelectBonusControl, AHealIsUsedOnlyOnAnIdleBoardAndPaidAtTheNextUpdate) {
     EXPECT_EQ(game.count("cut"), 3);
     EXPECT_EQ(panel.button_count(), 2);
     EXPECT_EQ(game.control.armed_bonus(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SelectBonusControl, TheCountIsDrawnInBlackCentredInTheHitRectangle) {
+    Game game;
+    game.world.game.inventory().add(zelvo::kandrel::CutBonus(), 12);
+    SelectBonusControl& panel = game.make_panel();
+    Plinth::MemoryImage target;
+    target.Allocate(40, 40);
+    {
+        Plinth::Graphics g(&target);
+        g.SetColor(Plinth::Color(255, 255, 255));
+        g.FillRect(0, 0, 40, 40);
+        panel.button(0).draw(g);
+    }
+    // "12" is two 3-pixel glyphs with a bar on top: 6 pixels wide in the 30-pixel rectangle at
+    // x 5, so from x 17; the glyphs' rows are centred on the rectangle's height too.
+    Plinth::Font* font = zelvo::plinth::skin()->font("root/bonuses/select/font");
+    // The baseline sits an ascent below the centred line's top, and the glyphs reach up to it.
+    const int top = 5 + (30 - font->GetHeight()) / 2;
+    int left = 40, right = -1, rows_top = 40;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if ((target.GetPixels()[y * 40 + x] & 0xFFFFFFu) != 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            rows_top = std::min(rows_top, y);
+        }
+    }
+    EXPECT_EQ(left, 17);
+    EXPECT_EQ(right, 22);
+    EXPECT_EQ(rows_top, top);
 }
 
 }  // namespace
