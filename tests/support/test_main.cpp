@@ -21,6 +21,12 @@ int main(int argc, char** argv) {
     fs::create_directories(root + "/data");
     fs::create_directories(root + "/runtime");
     fs::create_directories(root + "/tmp");
+    // Relative paths that tests write (a program's "data/" or "config/") land in the test's own
+    // folder, never in the source tree or the build tree the program was started from.
+    fs::create_directories(root + "/work");
+    std::error_code cd_error;
+    fs::current_path(root + "/work", cd_error);
+    if (cd_error) return 2;
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);

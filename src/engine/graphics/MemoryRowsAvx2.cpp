@@ -18,9 +18,7 @@ inline __m256i SpreadAlpha(__m256i px) {
 }
 inline bool All(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
 // Blue takes its two terms truncated apart; red and green (and the unused alpha) the sum.
-inline __m256i BlueLanes() {
-    return _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
-}
+inline __m256i BlueLanes() { return _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1); }
 
 inline __m256i OverOpaque2(__m256i s16, __m256i d16) {
     const __m256i s = SpreadAlpha(s16);
@@ -74,8 +72,7 @@ int TintedOverOpaque(uint32_t* out, const uint32_t* in, int n, const uint32_t ti
         // (a * c + (q << 8)) >> 16 in 16-bit lanes: the high words plus the carry of the low ones.
         const __m256i sumLow = _mm256_add_epi16(lo, _mm256_slli_epi16(q, 8));
         const __m256i flip = _mm256_set1_epi16(short(0x8000));
-        const __m256i carry =
-            _mm256_cmpgt_epi16(_mm256_xor_si256(lo, flip), _mm256_xor_si256(sumLow, flip));
+        const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, flip), _mm256_xor_si256(sumLow, flip));
         const __m256i together = _mm256_sub_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(q, 8)), carry);
         const __m256i apart = _mm256_add_epi16(hi, _mm256_srli_epi16(q, 8));
         return Select(BlueLanes(), apart, together);

@@ -26,8 +26,9 @@ namespace zelvo::plinth {
 namespace {
 
 constexpr float kDefaultStep = 0.032f;
-constexpr bool kDeleteChildren = true;
-constexpr bool kRecursive = true;
+// The engine's DetachAllChildren takes (delete, recursive).
+constexpr bool kKeepWidgets = false;
+constexpr bool kTopLevelOnly = false;
 
 // The length of one game step in seconds.
 ConfigValue<float> step_length("app/@dt", kDefaultStep);
@@ -98,8 +99,9 @@ App::App() : impl_(std::make_unique<Impl>()) {
 App::~App() {
     if (mMainWindow && impl_->previous && platform::GetWindowProcedure(mMainWindow) == &Impl::window_proc)
         platform::SetWindowProcedure(mMainWindow, impl_->previous);
-    // The widgets belong to their controls: they leave the manager but are not deleted here.
-    if (mWidgetManager) mWidgetManager->DetachAllChildren(!kDeleteChildren, kRecursive);
+    // The widgets belong to their controls: the trees leave the manager whole and are neither
+    // deleted nor taken apart here.
+    if (mWidgetManager) mWidgetManager->DetachAllChildren(kKeepWidgets, kTopLevelOnly);
     if (Skin* s = skin()) s->clear_image_cache();
     // The playing instances belong to the sound manager that goes with the engine application.
     reset_sounds();

@@ -29,13 +29,11 @@ struct BasicScreen::Impl {
     float dim_level = 0;
     PushScreenEffect* effect = nullptr;
     std::unique_ptr<PushScreenEffectControl> effect_control;
-    ScreenSystem* system = nullptr;
 };
 
 BasicScreen::BasicScreen(ScreenSystem* system, const std::string& skin_path)
     : screens::Screen(system), impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
-    d.system = system;
     d.skin_path = skin_path;
     const Point screen = screen_size();
     d.dim_image.Allocate(screen.x, screen.y);
@@ -55,8 +53,9 @@ BasicScreen::BasicScreen(ScreenSystem* system, const std::string& skin_path)
 
 BasicScreen::~BasicScreen() {
     Impl& d = *impl_;
-    // A screen that goes while still on the stack takes its layer and widget with it.
-    if (d.system) d.system->forget_basic_screen(this);
+    // A screen that goes while still on the stack takes its layer and widget with it. The stack
+    // forgets its screens when it goes first.
+    if (auto* screens = dynamic_cast<ScreenSystem*>(system())) screens->forget_basic_screen(this);
     d.effect_control.reset();
     d.overlay.reset();
     d.root.reset();
@@ -72,7 +71,7 @@ ScreenControl& BasicScreen::control() const {
 const std::string& BasicScreen::skin_path() const { return impl_->skin_path; }
 Point BasicScreen::size() const { return control().size(); }
 float BasicScreen::dim_level() const { return impl_->dim_level; }
-ScreenSystem* BasicScreen::framework_system() const { return impl_->system; }
+ScreenSystem* BasicScreen::framework_system() const { return dynamic_cast<ScreenSystem*>(system()); }
 Plinth::MemoryImage& BasicScreen::dim_image() const { return impl_->dim_image; }
 bool BasicScreen::dim_shown() const { return impl_->overlay->is_visible(); }
 bool BasicScreen::effect_running() const { return impl_->effect != nullptr; }
@@ -113,7 +112,7 @@ void BasicScreen::on_deactivate() {
 }
 
 void BasicScreen::on_activated() {
-    if (impl_->system) impl_->system->set_cursor(kArrowCursor);
+    if (ScreenSystem* screens = framework_system()) screens->set_cursor(kArrowCursor);
     impl_->root->set_centered(is_modal());
 }
 

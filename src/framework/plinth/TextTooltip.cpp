@@ -20,7 +20,8 @@ int application_width() {
 
 }  // namespace
 
-TextTooltip::TextTooltip(const std::string& skin_path) : Tooltip(skin_path), text_(std::make_shared<StaticText>()) {
+TextTooltip::TextTooltip(const std::string& skin_path)
+    : Tooltip(skin_path), text_(std::make_shared<StaticText>()) {
     Skin* s = skin();
     text_->set_position({padding_left(), padding_top()});
     text_->set_text(s->text(skin_path + "/text"));
@@ -28,8 +29,8 @@ TextTooltip::TextTooltip(const std::string& skin_path) : Tooltip(skin_path), tex
     try {
         font = s->font(skin_path + "/font");
     } catch (const Plinth::ResourceManagerException&) {
-        fallback_font_ = std::make_unique<Plinth::SysFont>(Plinth::PlinthAppBase::Current(), "SansSerif",
-                                                           kFallbackPoints);
+        fallback_font_ =
+            std::make_unique<Plinth::SysFont>(Plinth::PlinthAppBase::Current(), "SansSerif", kFallbackPoints);
         font = fallback_font_.get();
     }
     text_->set_font(font);

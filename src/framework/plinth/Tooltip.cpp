@@ -25,7 +25,8 @@ std::unique_ptr<Plinth::MemoryImage> copy_rect(Plinth::MemoryImage& source, int 
     uint32_t* to = piece->GetPixels();
     if (from && to) {
         for (int row = 0; row < h; ++row)
-            std::copy_n(from + static_cast<size_t>(y + row) * source.mWidth + x, w, to + static_cast<size_t>(row) * w);
+            std::copy_n(from + static_cast<size_t>(y + row) * source.mWidth + x, w,
+                        to + static_cast<size_t>(row) * w);
         piece->NotePixelsChanged();
     }
     return piece;
@@ -42,7 +43,8 @@ void mirror_rows(Plinth::MemoryImage& image) {
 void mirror_columns(Plinth::MemoryImage& image) {
     uint32_t* p = image.GetPixels();
     for (int row = 0; row < image.mHeight; ++row)
-        std::reverse(p + static_cast<size_t>(row) * image.mWidth, p + static_cast<size_t>(row + 1) * image.mWidth);
+        std::reverse(p + static_cast<size_t>(row) * image.mWidth,
+                     p + static_cast<size_t>(row + 1) * image.mWidth);
 }
 
 }  // namespace

@@ -38,7 +38,17 @@ public:
     int border_top() const { return border_[kTop]; }
     int border_bottom() const { return border_[kBottom]; }
 
-    enum Piece { kTopLeft, kTopEdge, kTopRight, kLeftEdge, kCentre, kRightEdge, kBottomLeft, kBottomEdge, kBottomRight };
+    enum Piece {
+        kTopLeft,
+        kTopEdge,
+        kTopRight,
+        kLeftEdge,
+        kCentre,
+        kRightEdge,
+        kBottomLeft,
+        kBottomEdge,
+        kBottomRight
+    };
     Plinth::MemoryImage* piece(Piece p) const { return pieces_[p].get(); }
 
     void draw(Plinth::Graphics& g) override;

@@ -119,6 +119,14 @@ TEST_F(AppStepTest, MessagesWaitForAPeriodAndHoverGoesAtOnce) {
     player.advance(0.05);
     EXPECT_EQ(trace, "press ");
 
+    // A window made again is subclassed too: its input still reaches the controls.
+    app.CreateMainWindow();
+    app.CreateMainWindow();
+    trace.clear();
+    hb.Press(app.mMainWindow, 0, 10, 10);
+    player.advance(0.05);
+    EXPECT_EQ(trace, "press ");
+
     // A hover message is handed over at once.
     auto tip = std::make_shared<Control>();
     tip->set_size({20, 10});
@@ -145,6 +153,21 @@ TEST_F(AppStepTest, TheStepIsTenMillisecondsUntilTheConfigurationIsRead) {
     app.game_step();
     EXPECT_EQ(app.frame_time(), 10u);
     EXPECT_EQ(app.screens, nullptr);
+}
+
+TEST_F(AppStepTest, TheApplicationLeavesWidgetsToTheControlsThatOwnThem) {
+    auto overlay = std::make_unique<Control>();
+    Control child;
+    overlay->add_child(child);
+    {
+        kandrel::test::Headless<StepApp> app;
+        app.mWidgetManager->AttachChild(&overlay->widget());
+    }
+    // The widgets are still the controls' own: detached, alive, and theirs to delete.
+    EXPECT_EQ(overlay->widget().mParent, nullptr);
+    EXPECT_EQ(child.parent(), overlay.get());
+    overlay.reset();
+    EXPECT_EQ(child.parent(), nullptr);
 }
 
 }  // namespace

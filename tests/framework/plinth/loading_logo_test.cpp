@@ -9,8 +9,10 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetHost.h"
+#include "framework/fake_widget_host.h"
 #include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/FlashLogoFaderObject.h"
 #include "framework/plinth/ImageLogoFaderObject.h"
 #include "framework/plinth/LoadingScreen.h"
 #include "framework/plinth/LogoFaderObject.h"
@@ -25,17 +27,7 @@ namespace {
 
 using namespace zelvo::plinth;
 
-class Host : public Plinth::WidgetHost {
-public:
-    void SelectCursor(int) override {}
-    bool HasFocus() override { return true; }
-    void SetClipboardText(const std::string&) override {}
-    std::string GetClipboardText() override { return {}; }
-    bool ApplicationStep() override { return true; }
-    bool CloseDialog(int) override { return true; }
-    Plinth::DialogListener* GetDialogListener() override { return nullptr; }
-    Plinth::Font* CreateSystemFont(const std::string&, int) override { return nullptr; }
-};
+using Host = kandrel::test::QuietWidgetHost;
 
 // A screen system on a widget manager of its own, and a frame drawn on demand.
 class ScreensTest : public ::testing::Test {
@@ -206,6 +198,27 @@ TEST_F(ScreensTest, AnImageLogoIsBlittedWithItsAlphaAtTheTopLeft) {
     logo.draw(&g, 0.5f);
     EXPECT_EQ(frame.GetPixels()[0], 0xFF7F7F7Fu);  // white at alpha 128 over black
     EXPECT_EQ(frame.GetPixels()[2], 0xFF000000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FlashLogoFaderObject, AVeilOverTheMovieThinsAsTheLogoFadesIn) {
+    zelvo::plinth::set_screen_size({4, 3});
+    zelvo::plinth::FlashLogoFaderObject movie("no/such/movie.swf");
+    Plinth::MemoryImage target;
+    target.Allocate(4, 3);
+    uint32_t* p = target.GetPixels();
+    std::fill(p, p + 12, 0xFFFFFFFFu);
+    target.NotePixelsChanged();
+    Plinth::Graphics g(&target);
+    movie.draw(&g, 0);
+    EXPECT_EQ(target.GetPixels()[5] & 0xFFFFFFu, 0u);  // fully veiled
+    std::fill(p, p + 12, 0xFFFFFFFFu);
+    target.NotePixelsChanged();
+    movie.draw(&g, 1);
+    EXPECT_NE(target.GetPixels()[5] & 0xFFFFFFu, 0u);
 }
 
 }  // namespace

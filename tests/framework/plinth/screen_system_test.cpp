@@ -10,6 +10,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetHost.h"
+#include "framework/fake_widget_host.h"
 #include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/CursorEvents.h"
@@ -27,17 +28,7 @@ using namespace zelvo::plinth;
 
 std::string trace;
 
-class Host : public Plinth::WidgetHost {
-public:
-    void SelectCursor(int) override {}
-    bool HasFocus() override { return true; }
-    void SetClipboardText(const std::string&) override {}
-    std::string GetClipboardText() override { return {}; }
-    bool ApplicationStep() override { return true; }
-    bool CloseDialog(int) override { return true; }
-    Plinth::DialogListener* GetDialogListener() override { return nullptr; }
-    Plinth::Font* CreateSystemFont(const std::string&, int) override { return nullptr; }
-};
+using Host = kandrel::test::QuietWidgetHost;
 
 std::string Describe(events::Event& e) {
     auto pos = [](const CursorEvent& c) {
@@ -396,6 +387,24 @@ TEST_F(ScreenSystemTest, CoveringAScreenEndsItsEffectAndAScreenWithoutOneShowsAt
             throw std::logic_error("done");
         },
         std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreenSystemLifetime, ScreensMayOutliveTheirSystem) {
+    kandrel::test::QuietWidgetHost host;
+    Plinth::WidgetManager manager(&host);
+    set_screen_size({10, 10});
+    auto system = std::make_unique<ScreenSystem>(&manager, nullptr);
+    auto screen = std::make_unique<BasicScreen>(system.get(), "");
+    system->push_screen(screen.get());
+    system->update();
+    system.reset();
+    EXPECT_EQ(screen->framework_system(), nullptr);
+    screen.reset();  // nothing left to tell
+    EXPECT_TRUE(manager.mChildren.empty());
 }
 
 }  // namespace

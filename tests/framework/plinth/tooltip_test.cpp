@@ -7,6 +7,7 @@
 #include "../../engine/fonts/font_test_util.h"
 #include "../../engine/graphics/test_helpers.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/StaticImage.h"
@@ -33,15 +34,19 @@ protected:
                                 "/frame.png\"/><Image id=\"root/big\" path=\"" + dir +
                                 "/frame.png\"/></Resources></ResourceManifest>");
         set_resources_file(dir + "/resources.xml");
-        set_skin_file(fonttest::WriteFile(dir, "skin.xml",
-                                          "<root><tip><border left=\"1\" top=\"1\" right=\"2\" bottom=\"1\"/>"
-                                          "<padding top=\"4\"/><text color=\"10 20 30\"/></tip>"
-                                          "<big><border left=\"8\" top=\"8\" right=\"8\" bottom=\"8\"/></big>"
-                                          "<pic position=\"1 2\" dimensions=\"9 9\"/></root>"));
+        set_skin_file(
+            fonttest::WriteFile(dir, "skin.xml",
+                                "<root><tip position=\"3 4\" play_time=\"0.5\" loop=\"true\"><border "
+                                "left=\"1\" top=\"1\" right=\"2\" bottom=\"1\"/>"
+                                "<padding top=\"4\"/><text color=\"10 20 30\"/></tip>"
+                                "<big><border left=\"8\" top=\"8\" right=\"8\" bottom=\"8\"/></big>"
+                                "<pic position=\"1 2\" dimensions=\"9 9\"/></root>"));
         set_texts_file(fonttest::WriteFile(dir, "texts.xml", "<root><tip><text>Hello</text></tip></root>"));
         create_skin_and_load(&resources, "G");
     }
-    static uint32_t At(Plinth::MemoryImage* image, int x, int y) { return image->GetPixels()[y * image->mWidth + x]; }
+    static uint32_t At(Plinth::MemoryImage* image, int x, int y) {
+        return image->GetPixels()[y * image->mWidth + x];
+    }
     static uint32_t Frame(int x, int y) { return 0xFF000000u + y * 16 + x; }
 
     std::string dir;
@@ -55,9 +60,11 @@ TEST_F(TooltipTest, BordersCutTheFrameIntoNinePieces) {
         int w, h, x, y;  // size and where its top-left pixel comes from
     };
     const Case cases[] = {
-        {Tooltip::kTopLeft, 1, 1, 0, 0},   {Tooltip::kTopEdge, 3, 1, 1, 0},    {Tooltip::kTopRight, 2, 1, 4, 0},
-        {Tooltip::kLeftEdge, 1, 3, 0, 1},  {Tooltip::kCentre, 3, 3, 1, 1},     {Tooltip::kRightEdge, 2, 3, 4, 1},
-        {Tooltip::kBottomLeft, 1, 1, 0, 4}, {Tooltip::kBottomEdge, 3, 1, 1, 4}, {Tooltip::kBottomRight, 2, 1, 4, 4},
+        {Tooltip::kTopLeft, 1, 1, 0, 0},     {Tooltip::kTopEdge, 3, 1, 1, 0},
+        {Tooltip::kTopRight, 2, 1, 4, 0},    {Tooltip::kLeftEdge, 1, 3, 0, 1},
+        {Tooltip::kCentre, 3, 3, 1, 1},      {Tooltip::kRightEdge, 2, 3, 4, 1},
+        {Tooltip::kBottomLeft, 1, 1, 0, 4},  {Tooltip::kBottomEdge, 3, 1, 1, 4},
+        {Tooltip::kBottomRight, 2, 1, 4, 4},
     };
     for (const Case& c : cases) {
         Plinth::MemoryImage* p = tip.piece(c.piece);
@@ -132,6 +139,20 @@ TEST_F(TooltipTest, TextTooltipsWrapAtAQuarterOfTheScreenOrTheirMaximum) {
     tip.set_text("Hi");
     EXPECT_LT(tip.size().x, 300);
     EXPECT_EQ(tip.size().y, tip.text_control().size().y + 4 + 1);
+}
+
+TEST_F(TooltipTest, AnAnimationSpotIsSetUpFromTheSkin) {
+    AnimationSpot spot;
+    setup_animation_spot(spot, "root/tip");
+    EXPECT_EQ(spot.position(), (Point{3, 4}));
+    EXPECT_EQ(spot.frame_size(), (Point{6, 5}));
+    EXPECT_EQ(spot.play_time_ms(), 500);
+    EXPECT_FALSE(spot.is_playing());
+    spot.play();
+    spot.update(0.6f);
+    EXPECT_TRUE(spot.is_playing());  // it loops
+    AnimationSpot missing;
+    EXPECT_THROW(setup_animation_spot(missing, "root/none"), Plinth::ResourceManagerException);
 }
 
 TEST_F(TooltipTest, StaticsTakeTheirSkinAndImages) {
