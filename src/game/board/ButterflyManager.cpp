@@ -1,10 +1,15 @@
 #include "game/board/ButterflyManager.h"
 
+#include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/board/BoardManager.h"
+#include "game/board/CellSkin.h"
 #include "game/board/CombPrices.h"
 #include "game/board/GameSound.h"
+#include "game/controllers/ButterflyGoldEffectController.h"
+#include "game/controllers/ControllerList.h"
+#include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/levels/Level.h"
 #include "game/session/Game.h"
 #include "platform/system/crand.h"
@@ -23,13 +28,26 @@ constexpr int kPlacementDraws = 20;
 ButterflyManager::ButterflyManager(Game& game, int32_t count)
     : game_(&game), left_(count), countdown_(next_countdown()) {
     if (zelvo::plinth::Skin* skin = zelvo::plinth::skin()) {
+        // The flights share the skin's handle, which keeps the picture loaded.
+        auto handle = std::make_shared<Plinth::SharedImageHandle>(skin->image("root/butterfly/gold"));
+        gold_image_ = std::shared_ptr<Plinth::Image>(handle, handle->GetImage());
         gold_offset_ = skin->offset("root/butterfly/gold");
         gold_target_ = skin->position("root/bouquets/gold_target");
     }
     game_->listeners().add_listener(this);
 }
 
-ButterflyManager::~ButterflyManager() { game_->listeners().remove_listener(this); }
+ButterflyManager::~ButterflyManager() {
+    game_->listeners().remove_listener(this);
+    gold_flights_.reset();
+}
+
+void ButterflyManager::create_gold_effect(ControllerList& controllers, FlyFlowersEffectLayer& layer) {
+    if (left_ <= 0) return;
+    gold_flights_ = std::make_shared<ButterflyGoldEffectController>(&layer);
+    controllers.add(gold_flights_);
+    layer.add_visualizer(gold_flights_.get());
+}
 
 void ButterflyManager::on_chain(BoardManager& board, const CellSet& chain) {
     if (--countdown_ == 0) {
@@ -41,9 +59,20 @@ void ButterflyManager::on_chain(BoardManager& board, const CellSet& chain) {
     }
 }
 
-void ButterflyManager::collect(BoardManager&, const CellIndex&) {
+void ButterflyManager::collect(BoardManager& board, const CellIndex& cell) {
     play_game_sound("/board/butterfly_submit");
-    game_->stat().add_gold(CombPrices::get().butterfly);
+    Game* game = game_;
+    const auto pay = [game] { game->stat().add_gold(CombPrices::get().butterfly); };
+    if (gold_flights_ && gold_image_) {
+        const zelvo::plinth::Point origin = board.views().skin()->board_origin();
+        const CellView& view = board.views().at(cell);
+        gold_flights_->fly(gold_image_,
+                           {origin.x + view.x() + gold_offset_.x, origin.y + view.y() + gold_offset_.y},
+                           gold_target_, {gold_image_->GetWidth(), gold_image_->GetHeight()}, pay);
+    } else {
+        // Without an effect layer to fly on, the gold is paid at once rather than lost.
+        pay();
+    }
     if (Level* level = game_->level()) level->stat().add_butterfly();
 }
 

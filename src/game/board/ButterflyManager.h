@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "framework/plinth/Point.h"
 #include "game/board/GameEventsListener.h"
@@ -9,8 +10,15 @@ class IStream;
 class OStream;
 }  // namespace zelvo::io
 
+namespace Plinth {
+class Image;
+}
+
 namespace zelvo::kandrel {
 
+class ButterflyGoldEffectController;
+class ControllerList;
+class FlyFlowersEffectLayer;
 class Game;
 
 // Puts the level's butterflies on the board one at a time, on a random normal flower every
@@ -22,6 +30,10 @@ public:
     ButterflyManager(const ButterflyManager&) = delete;
     ButterflyManager& operator=(const ButterflyManager&) = delete;
     ~ButterflyManager() override;
+
+    // The flights of the gold, drawn on the effect layer; only a level that has butterflies
+    // to give makes them.
+    void create_gold_effect(ControllerList& controllers, FlyFlowersEffectLayer& layer);
 
     void on_chain(BoardManager& board, const CellSet& chain) override;
     // A collected butterfly is gone for good.
@@ -42,6 +54,8 @@ private:
     void collect(BoardManager& board, const CellIndex& cell);
 
     Game* game_;
+    std::shared_ptr<ButterflyGoldEffectController> gold_flights_;
+    std::shared_ptr<Plinth::Image> gold_image_;
     zelvo::plinth::Point gold_offset_;
     zelvo::plinth::Point gold_target_;
     int32_t on_board_ = 0;

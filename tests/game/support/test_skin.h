@@ -5,7 +5,11 @@
 //   40 x 30 with no gap, every flower a plain opaque picture of the cell's size, selection
 //   pictures of 4 x 2;
 // - the floating-points font (white glyphs "+0123456789", 3 x 5 pixels each, ascent 4);
-// - the comb scale 0.5.
+// - the comb scale 0.5;
+// - the butterflies' gold (6 x 4, offset (3, -2), flying to (700, 20)) and their path from
+//   (0, 0) to (30, 0); the comb path from (0, 0) to (20, 10), the coins' from (0, 0) to (10, 10);
+// - star animations "root/gold_star/t0" .. "t3" and "root/gather_effect/t0" .. "t3" (one 2 x 2
+//   cel, 0.1 s) and the star path from (0, 0) to (4, 0).
 #include <string>
 #include <vector>
 
@@ -36,6 +40,8 @@ public:
     static constexpr const char* kGlyphs = "+0123456789";
     static constexpr int kGlyphWidth = 3;
     static constexpr int kGlyphHeight = 5;
+    static constexpr uint32_t kGold = 0xFFFFD700u;
+    static constexpr uint32_t kStar = 0xFFFFFF80u;
 
     TestSkinPack() {
         const Files& files = WrittenFiles();
@@ -81,6 +87,28 @@ private:
             image(sizes + "web", 2, 2, 0xFFE0E0E0u);
             image(sizes + "ice", 2, 2, 0xFFA0E0FFu);
             image(sizes + "butterfly", 2, 2, 0xFFFF80C0u);
+            image("root/butterfly/gold", 6, 4, kGold);
+            // Paths: each drawn point's pixel value gives its place in the path.
+            const auto path = [&](const std::string& id, int w, int h,
+                                  const std::vector<std::pair<int, int>>& points) {
+                std::vector<uint32_t> pixels(static_cast<size_t>(w * h), 0);
+                for (size_t i = 0; i < points.size(); ++i) {
+                    pixels[static_cast<size_t>(points[i].second * w + points[i].first)] =
+                        0xFF000001u + static_cast<uint32_t>(i);
+                }
+                const std::string file = "p" + std::to_string(count++) + ".png";
+                fonttest::WritePng(dir, file, w, h, pixels);
+                manifest += "<Image id=\"" + id + "\" path=\"" + dir + "/" + file + "\"/>";
+            };
+            path("root/buyers/comb_path", 21, 11, {{0, 0}, {20, 10}});
+            path("root/buyers/gold_path", 11, 11, {{0, 0}, {10, 10}});
+            path("root/gathered_flowers_control/star_path", 5, 1, {{0, 0}, {4, 0}});
+            // Star animations of one 2 x 2 cel each, playing for 0.1 s.
+            for (int look = 0; look < 4; ++look) {
+                image("root/gold_star/t" + std::to_string(look), 2, 2, kStar);
+                image("root/gather_effect/t" + std::to_string(look), 2, 2, kStar);
+            }
+            path("root/butterfly/butterfly_path", 31, 1, {{0, 0}, {30, 0}});
             const int glyphs = static_cast<int>(std::string(kGlyphs).size());
             fonttest::WritePng(
                 dir, "glyphs.png", glyphs * kGlyphWidth, kGlyphHeight,
@@ -97,10 +125,21 @@ private:
                                                  std::to_string(cw) + " " + std::to_string(ch) +
                                                  "\" offset=\"0 0\"/><selection_up offset=\"-2 -5\"/>"
                                                  "<selection_down offset=\"-2 3\"/></test_size></cell_skin>"
-                                                 "<combs scale=\"0.5\"/></root>"),
+                                                 "<combs scale=\"0.5\"/><butterfly><gold offset=\"3 -2\"/>"
+                                                 "</butterfly><bouquets><gold_target position=\"700 20\"/>"
+                                                 "</bouquets>" +
+                                                 StarTimes() + "</root>"),
                          dir + "/none.xml"};
         }();
         return files;
+    }
+
+    static std::string StarTimes() {
+        std::string xml = "<gold_star>";
+        for (int look = 0; look < 4; ++look) xml += "<t" + std::to_string(look) + " play_time=\"0.1\"/>";
+        xml += "</gold_star><gather_effect>";
+        for (int look = 0; look < 4; ++look) xml += "<t" + std::to_string(look) + " play_time=\"0.1\"/>";
+        return xml + "</gather_effect>";
     }
 
     zelvo::plinth::ResourceManager resources_{nullptr};

@@ -1,0 +1,24 @@
+#pragma once
+#include <vector>
+
+#include "framework/plinth/Control.h"
+
+namespace zelvo::kandrel {
+
+class FlyFlowersVisualizer;
+
+// A full-size transparent layer above the board that draws the flights of the flying
+// controllers registered with it. Declared here with what the flights use of it.
+class FlyFlowersEffectLayer : public zelvo::plinth::Control {
+public:
+    FlyFlowersEffectLayer() = default;
+    // Not owned; drawn in the order added.
+    void add_visualizer(FlyFlowersVisualizer* visualizer) { visualizers_.push_back(visualizer); }
+    bool is_empty() const { return visualizers_.empty(); }
+    void draw(Plinth::Graphics& graphics) override;
+
+private:
+    std::vector<FlyFlowersVisualizer*> visualizers_;
+};
+
+}  // namespace zelvo::kandrel
