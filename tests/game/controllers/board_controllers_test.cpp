@@ -252,7 +252,8 @@ TEST(BoardController, EveryUpdateAsksTheBoardControlToRedraw) {
 
 TEST(FloatPointsController, RedrawsItsControlOnlyWhileTextsShow) {
     FloatPointsController texts;
-    FloatPointsControl control;
+    zelvo::plinth::Control screen;
+    FloatPointsControl control(screen, texts);
     texts.set_control(&control);
     texts.update(0.1f);
     EXPECT_FALSE(control.widget().mDirty);

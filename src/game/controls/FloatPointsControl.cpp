@@ -1,0 +1,17 @@
+#include "game/controls/FloatPointsControl.h"
+
+#include "game/controllers/FloatPointsController.h"
+
+namespace zelvo::kandrel {
+
+FloatPointsControl::FloatPointsControl(zelvo::plinth::Control& parent, const FloatPointsController& texts)
+    : Control(parent, ""), texts_(texts) {
+    set_position({0, 0});
+    set_size(parent.size());
+}
+
+FloatPointsControl::~FloatPointsControl() = default;
+
+void FloatPointsControl::draw(Plinth::Graphics& g) { texts_.draw(g); }
+
+}  // namespace zelvo::kandrel
