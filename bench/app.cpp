@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
+#include "bench_scene.h"
 #include "engine/app/PlinthAppBase.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/Graphics.h"
@@ -25,7 +25,7 @@ using namespace Plinth;
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 600, kSprite = 64, kSprites = 500;
+using namespace benchscene;
 
 std::vector<uint32_t> Background() {
     std::vector<uint32_t> p(size_t(kWidth) * kHeight);
@@ -36,30 +36,11 @@ std::vector<uint32_t> Background() {
     return p;
 }
 
-std::vector<uint32_t> Sprite() {
-    std::vector<uint32_t> p(size_t(kSprite) * kSprite);
-    for (int y = 0; y < kSprite; ++y)
-        for (int x = 0; x < kSprite; ++x) {
-            const double d = std::hypot(x - 31.5, y - 31.5);
-            const uint32_t a = d < 26 ? 255 : d < 32 ? uint32_t((32 - d) / 6 * 255) : 0;
-            p[size_t(y * kSprite + x)] = (a << 24) | uint32_t((x * 4) << 16) | uint32_t((y * 4) << 8) | 0x60;
-        }
-    return p;
-}
-
-std::vector<std::pair<int, int>> Positions() {
-    std::mt19937 rng(7);
-    std::vector<std::pair<int, int>> at;
-    for (int i = 0; i < kSprites; ++i)
-        at.emplace_back(int(rng() % (kWidth - kSprite)), int(rng() % (kHeight - kSprite)));
-    return at;
-}
-
 struct Scene {
     MemoryImage background{nullptr}, sprite{nullptr};
     std::vector<std::pair<int, int>> at = Positions();
     Scene() {
-        const auto b = Background(), s = Sprite();
+        const auto b = Background(), s = SpritePixels();
         background.SetPixels(b.data(), kWidth, kHeight, true);
         sprite.SetPixels(s.data(), kSprite, kSprite, true);
     }
@@ -149,7 +130,7 @@ void PixmanFrame(benchmark::State& state, int depth) {
     pixman_image_t* dst = pixman_image_create_bits(depth == 16 ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, kWidth,
                                                    kHeight, screen.data(), kWidth * (depth == 16 ? 2 : 4));
     auto background = Background();
-    auto sprite = Sprite();
+    auto sprite = SpritePixels();
     for (uint32_t& p : sprite) p = Premultiplied(p);
     pixman_image_t* back =
         pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, background.data(), kWidth * 4);

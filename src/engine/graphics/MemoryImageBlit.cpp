@@ -517,6 +517,16 @@ inline void AddWeighted(StretchCell& to, uint32_t p, int w) {
     to.v[3] += int(Blend::A(p)) * w;
 }
 
+// sum (+)= h * w over n channels. Built for AVX2 as well, taken where the processor has it: the
+// 32-bit multiplies are what the stretch spends its time on.
+__attribute__((target_clones("avx2", "default"))) void WeightedSum(int* sum, const int* h, int n, int w,
+                                                                   bool first) {
+    if (first)
+        for (int c = 0; c < n; ++c) sum[c] = h[c] * w;
+    else
+        for (int c = 0; c < n; ++c) sum[c] += h[c] * w;
+}
+
 // The horizontal pass's rows, made on demand and kept in a ring while the vertical pass still
 // needs them, and the vertical pass's taps grouped by destination row.
 class StretchTables {
@@ -558,11 +568,7 @@ public:
         for (int k = begin; k < end; ++k) {
             const Tap& t = mRowTaps[size_t(k)];
             const int* h = Horizontal(t.from, sourceRow)[1].v;
-            const int w = t.weight;
-            if (k == begin)
-                for (int c = 0; c < n; ++c) sum[c] = h[c] * w;
-            else
-                for (int c = 0; c < n; ++c) sum[c] += h[c] * w;
+            WeightedSum(sum, h, n, t.weight, k == begin);
         }
         return mLine.data() + 1;
     }
@@ -595,8 +601,23 @@ private:
     std::vector<StretchCell> mCells, mLine;
 };
 
+// The stretched cells over a row of opaque pixels: the general form below with its sum at 255
+// and its weight the alpha, free of branches so that it goes many pixels a step.
+__attribute__((target_clones("avx2", "default"))) void StretchOverOpaqueRow(uint32_t* out,
+                                                                            const StretchCell* line, int n) {
+    for (int j = 0; j < n; ++j) {
+        auto ch = [&](int k) { return uint32_t(std::clamp(line[j].v[k] >> 16, 0, 255)); };
+        const uint32_t o = ch(3), iw = 256 - o, dst = out[j];
+        auto mix = [&](uint32_t s, uint32_t d) { return ((d * iw) >> 8) + ((s * o) >> 8); };
+        const uint32_t blended =
+            Blend::Pack(255, mix(ch(2), Blend::R(dst)), mix(ch(1), Blend::G(dst)), mix(ch(0), Blend::B(dst)));
+        out[j] = o == 0 ? dst : blended;
+    }
+}
+
 // The stretched cells over a row of the destination.
 void StretchOverRow(uint32_t* out, const StretchCell* line, int n) {
+    if (AllOpaque(out, n)) return StretchOverOpaqueRow(out, line, n);
     for (int j = 0; j < n; ++j) {
         auto ch = [&](int k) { return uint32_t(std::clamp(line[j].v[k] >> 16, 0, 255)); };
         const uint32_t o = ch(3);

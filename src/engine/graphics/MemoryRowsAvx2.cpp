@@ -4,19 +4,14 @@
 #include "engine/graphics/MemoryRowsAvx2.h"
 
 #if defined(__AVX2__)
-#include <immintrin.h>
+#include "engine/graphics/Avx2Lanes.h"
 
 namespace Plinth::MemoryRows::Avx2 {
 
 namespace {
 
-inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
-inline __m256i SpreadAlpha(__m256i px) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
-}
-inline bool All(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
+using namespace Avx2Lanes;
+
 // Blue takes its two terms truncated apart; red and green (and the unused alpha) the sum.
 inline __m256i BlueLanes() { return _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1); }
 

@@ -144,7 +144,7 @@ void TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) 
 }
 
 void Add(uint32_t* out, const uint32_t* in, int n) {
-    int i = 0;
+    int i = WideVectors() ? Avx2::Add(out, in, n) : 0;
 #if defined(__SSE2__)
     const __m128i colourBytes = _mm_set1_epi32(kColourBytes);
     for (; i + 4 <= n; i += 4) {
@@ -159,7 +159,7 @@ void Add(uint32_t* out, const uint32_t* in, int n) {
 }
 
 void TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
-    int i = 0;
+    int i = WideVectors() ? Avx2::TintedAdd(out, in, n, tint) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i colourBytes = _mm_set1_epi32(kColourBytes);

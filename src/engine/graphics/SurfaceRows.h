@@ -27,6 +27,8 @@ void TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);
 namespace Avx2 {
 int Over(uint32_t* out, const uint32_t* in, int n);
 int TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);
+int Add(uint32_t* out, const uint32_t* in, int n);
+int TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);
 }  // namespace Avx2
 
 // The same four on R5G6B5 surfaces; the display words carry their 565 word in the low half.

@@ -2,25 +2,26 @@
 // built for them; SurfaceRows.cpp calls it only where the processor has them). The forms are the
 // four-pixel ones of SurfaceRows.cpp; every operation works within 128-bit halves, so each half
 // is that form on its own four pixels.
-#include <cstdint>
-
 #include "engine/graphics/SurfaceRows.h"
 
+#include <cstdint>
+
 #if defined(__AVX2__)
-#include <immintrin.h>
+#include "engine/graphics/Avx2Lanes.h"
 
 namespace Plinth::SurfaceRows::Avx2 {
 
 namespace {
 
-inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
-inline __m256i SpreadAlpha(__m256i px) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
-}
-inline bool All(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
+using namespace Avx2Lanes;
+
 inline __m256i ColourBytes() { return _mm256_set1_epi32(0x00FFFFFF); }
+
+inline __m256i TintColour(const ByteTint& t) {
+    const auto c = [&](int b) { return short(t.colour[b]); };
+    return _mm256_set_epi16(0, c(2), c(1), c(0), 0, c(2), c(1), c(0), 0, c(2), c(1), c(0), 0, c(2), c(1),
+                            c(0));
+}
 
 inline __m256i Fade2(__m256i s16, __m256i d16) {
     const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), SpreadAlpha(s16));
@@ -70,9 +71,7 @@ int Over(uint32_t* out, const uint32_t* in, int n) {
 
 int TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
     const __m256i zero = _mm256_setzero_si256();
-    const auto c = [&](int b) { return short(tint.colour[b]); };
-    const __m256i colour =
-        _mm256_set_epi16(0, c(2), c(1), c(0), 0, c(2), c(1), c(0), 0, c(2), c(1), c(0), 0, c(2), c(1), c(0));
+    const __m256i colour = TintColour(tint);
     const __m256i tintAlpha = _mm256_set1_epi16(short(tint.alpha));
     const bool opaqueTint = tint.alpha >= 255;
     int i = 0;
@@ -92,11 +91,42 @@ int TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
     return i;
 }
 
+int Add(uint32_t* out, const uint32_t* in, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_and_si256(Load(in + i), ColourBytes());
+        const __m256i none = _mm256_cmpeq_epi32(s, _mm256_setzero_si256());
+        if (All(none)) continue;
+        const __m256i d = Load(out + i);
+        Store(out + i, Select(none, d, _mm256_adds_epu8(_mm256_and_si256(d, ColourBytes()), s)));
+    }
+    return i;
+}
+
+int TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = TintColour(tint);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_and_si256(Load(in + i), ColourBytes());
+        const __m256i none = _mm256_cmpeq_epi32(s, zero);
+        if (All(none)) continue;
+        const __m256i d = Load(out + i);
+        auto two = [&](__m256i s16) { return _mm256_srli_epi16(_mm256_mullo_epi16(s16, colour), 8); };
+        const __m256i adds =
+            _mm256_packus_epi16(two(_mm256_unpacklo_epi8(s, zero)), two(_mm256_unpackhi_epi8(s, zero)));
+        Store(out + i, Select(none, d, _mm256_adds_epu8(_mm256_and_si256(d, ColourBytes()), adds)));
+    }
+    return i;
+}
+
 }  // namespace Plinth::SurfaceRows::Avx2
 #else
 // Built without AVX2 the eight-pixel steps do nothing; they are not called then.
 namespace Plinth::SurfaceRows::Avx2 {
 int Over(uint32_t*, const uint32_t*, int) { return 0; }
 int TintedOver(uint32_t*, const uint32_t*, int, const ByteTint&) { return 0; }
+int Add(uint32_t*, const uint32_t*, int) { return 0; }
+int TintedAdd(uint32_t*, const uint32_t*, int, const ByteTint&) { return 0; }
 }  // namespace Plinth::SurfaceRows::Avx2
 #endif

@@ -109,6 +109,7 @@ bool EnsureAudioDevice() {
     d.state = Device::Open::Opening;
     d.opener = std::thread([&d] {
         const SDL_AudioDeviceID id = OpenDevice();
+        SDL_TLSCleanup();  // the library keeps per-thread data for threads it did not start
         std::lock_guard<std::mutex> done(d.openMutex);
         d.id = id;
         d.state = id ? Device::Open::Open : Device::Open::Failed;

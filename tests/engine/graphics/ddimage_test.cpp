@@ -18,18 +18,7 @@ using platform::DesktopSettings;
 
 namespace {
 
-// A host whose display is the one under test, so display copies can stand alone.
-class Host : public ImageHost {
-public:
-    NativeDisplay* display = nullptr;
-    void RegisterImage(MemoryImage*) override {}
-    void UnregisterImage(MemoryImage*) override {}
-    void DropImageFromDisplay(MemoryImage*) override {}
-    bool Is3DActive() override { return false; }
-    NativeDisplay* GetDisplay() override { return display; }
-    bool ReadBackTextures(MemoryImage*) override { return false; }
-    void SetSharedImagesNeedCleanUp() override {}
-};
+using Host = kandrel::test::DisplayHost;
 
 class DDImageTest : public ::testing::Test {
 protected:

@@ -19,17 +19,7 @@ using namespace Plinth;
 
 namespace {
 
-class Host : public ImageHost {
-public:
-    NativeDisplay* display = nullptr;
-    void RegisterImage(MemoryImage*) override {}
-    void UnregisterImage(MemoryImage*) override {}
-    void DropImageFromDisplay(MemoryImage*) override {}
-    bool Is3DActive() override { return false; }
-    NativeDisplay* GetDisplay() override { return display; }
-    bool ReadBackTextures(MemoryImage*) override { return false; }
-    void SetSharedImagesNeedCleanUp() override {}
-};
+using Host = kandrel::test::DisplayHost;
 
 // A sprite-like row mix: long clear and opaque runs, short translucent ones, and single pixels of
 // every kind, so that every run length and every four-pixel mix turns up.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/graphics/DDInterface.h"
+#include "engine/graphics/ImageHost.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/present.h"
 
@@ -20,6 +21,19 @@ inline std::unique_ptr<Plinth::DDInterface> OpenTestDisplay(platform::DesktopSet
     if (display->Open(0, true) != Plinth::DDInterface::RESULT_OK) return nullptr;
     return display;
 }
+
+// A host whose display is the one under test, so display copies can stand alone.
+class DisplayHost : public Plinth::ImageHost {
+public:
+    Plinth::NativeDisplay* display = nullptr;
+    void RegisterImage(Plinth::MemoryImage*) override {}
+    void UnregisterImage(Plinth::MemoryImage*) override {}
+    void DropImageFromDisplay(Plinth::MemoryImage*) override {}
+    bool Is3DActive() override { return false; }
+    Plinth::NativeDisplay* GetDisplay() override { return display; }
+    bool ReadBackTextures(Plinth::MemoryImage*) override { return false; }
+    void SetSharedImagesNeedCleanUp() override {}
+};
 
 inline void ForgetTestDisplay() {
     platform::ResetDesktopSettings();

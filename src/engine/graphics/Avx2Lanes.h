@@ -1,0 +1,19 @@
+#pragma once
+// Helpers of the eight-pixel row kernels; only files built for AVX2 include this.
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace Plinth::Avx2Lanes {
+
+inline __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+// a where the mask is set, else b.
+inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+// Each widened pixel's top lane (its alpha) in all four of its lanes.
+inline __m256i SpreadAlpha(__m256i px) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px, 0xFF), 0xFF);
+}
+inline bool All(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
+
+}  // namespace Plinth::Avx2Lanes
