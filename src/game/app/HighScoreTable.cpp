@@ -48,9 +48,12 @@ void HighScoreTable::clear_in_game_flag(const std::string& user) {
     save();
 }
 
-void HighScoreTable::load(const std::string& table) { load_from(high_scores_path(table), default_scores_path(), table); }
+void HighScoreTable::load(const std::string& table) {
+    load_from(high_scores_path(table), default_scores_path(), table);
+}
 
-void HighScoreTable::load_from(const std::string& path, const std::string& defaults, const std::string& table) {
+void HighScoreTable::load_from(const std::string& path, const std::string& defaults,
+                               const std::string& table) {
     path_ = path;
     if (read_file()) return;
     keep_as_bad(path_);

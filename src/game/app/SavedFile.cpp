@@ -66,7 +66,8 @@ bool keep_as_bad(const std::string& path) {
     const std::string to = platform::NativePath(path + ".bad");
     platform::DeleteFile(to);
     const bool moved = platform::RenameFile(from, to);
-    log_write_string(game_log(), (moved ? "Kept damaged file as " : "Cannot keep damaged file as ") + path + ".bad");
+    log_write_string(game_log(),
+                     (moved ? "Kept damaged file as " : "Cannot keep damaged file as ") + path + ".bad");
     return moved;
 }
 

@@ -93,7 +93,8 @@ std::string UserList::new_folder() {
 }
 
 UserEntry* UserList::find(const std::string& name) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
     return it == entries_.end() ? nullptr : &*it;
 }
 
@@ -129,7 +130,8 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
 }
 
 void UserList::remove_user(const std::string& name) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
     if (it != entries_.end()) {
         // Only a numbered child of the profiles folder is ever deleted, whatever the file says.
         const int64_t number = folder_number(it->folder);
@@ -147,13 +149,15 @@ bool UserList::save_user(const User& user) {
     const UserEntry* entry = find(user.name());
     const int64_t number = entry ? folder_number(entry->folder) : -1;
     if (number < 0) return false;
-    return write_stream_file(folder_path(number) + "/user.dat", [&user](io::OStream& out) { user.write(out); });
+    return write_stream_file(folder_path(number) + "/user.dat",
+                             [&user](io::OStream& out) { user.write(out); });
 }
 
 std::string UserList::last_user() {
     last_user_.clear();
     std::string name;
-    if (read_stream_file(profiles_ + "/last_logged_user.dat", [&name](io::IStream& in) { in.read_string(name); }))
+    if (read_stream_file(profiles_ + "/last_logged_user.dat",
+                         [&name](io::IStream& in) { in.read_string(name); }))
         last_user_ = name;
     return last_user_;
 }

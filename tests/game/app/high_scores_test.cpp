@@ -6,6 +6,7 @@
 
 #include "game/app/HighScoreTable.h"
 #include "platform/system/file.h"
+#include "stored_bytes.h"
 #include "support/test_env.h"
 
 namespace {
@@ -15,14 +16,9 @@ using kandrel::test::MakeTempDir;
 using kandrel::test::ReadFileBytes;
 using kandrel::test::WriteFileBytes;
 
-const std::string kHeader = std::string("zelvo::io::Stream") + std::string("\x02\0\0\0", 4);
-
-std::string W(int32_t v) {
-    std::string b;
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return b;
-}
-std::string S(const std::string& s) { return W(static_cast<int32_t>(s.size())) + s; }
+const std::string& kHeader = kandrel::test::kStreamHeader;
+const auto& W = kandrel::test::Word;
+const auto& S = kandrel::test::Str;
 std::string Row(const std::string& name, int32_t points, bool in_game) {
     return W(0) + S(name) + W(points) + std::string(1, in_game ? '\1' : '\0');
 }
@@ -41,7 +37,8 @@ struct Files {
     Files() {
         std::string xml = "<root><scores><adventure>";
         for (int i = 10; i >= 1; --i)
-            xml += "<row name=\"d" + std::to_string(i) + "\" points=\"" + std::to_string(i * 10 + 10) + "\"/>";
+            xml +=
+                "<row name=\"d" + std::to_string(i) + "\" points=\"" + std::to_string(i * 10 + 10) + "\"/>";
         xml += "<row name=\"nopoints\"/><row name=\"text\" points=\"abc\"/></adventure></scores></root>";
         WriteFileBytes(defaults, xml);
     }

@@ -10,6 +10,7 @@
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "platform/system/file.h"
+#include "stored_bytes.h"
 #include "support/test_env.h"
 #include "zelvo/path.h"
 
@@ -20,15 +21,9 @@ using kandrel::test::MakeTempDir;
 using kandrel::test::ReadFileBytes;
 using kandrel::test::WriteFileBytes;
 
-// The stream header, then little-endian words and length-prefixed strings.
-const std::string kHeader = std::string("zelvo::io::Stream") + std::string("\x02\0\0\0", 4);
-
-std::string W(int32_t v) {
-    std::string b;
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-    return b;
-}
-std::string S(const std::string& s) { return W(static_cast<int32_t>(s.size())) + s; }
+const std::string& kHeader = kandrel::test::kStreamHeader;
+const auto& W = kandrel::test::Word;
+const auto& S = kandrel::test::Str;
 
 template <typename Body>
 int InChild(Body body) {
@@ -54,9 +49,9 @@ TEST(UserListTest, FirstProfileAndItsFilesHaveTheirExactBytes) {
     user->add_mode("survival");
     user->set_show_how_to(false);
     ASSERT_TRUE(list.save_user(*user));
-    EXPECT_EQ(ReadFileBytes(dir + "/0/user.dat"), kHeader + W(0) + S("Ann") + S(dir + "/0") + std::string(1, '\0') +
-                                                      W(2) + S("dialog_page") + S("shop_button") + W(1) +
-                                                      S("survival"));
+    EXPECT_EQ(ReadFileBytes(dir + "/0/user.dat"), kHeader + W(0) + S("Ann") + S(dir + "/0") +
+                                                      std::string(1, '\0') + W(2) + S("dialog_page") +
+                                                      S("shop_button") + W(1) + S("survival"));
     ASSERT_TRUE(list.set_last_user("Ann"));
     EXPECT_EQ(ReadFileBytes(dir + "/last_logged_user.dat"), kHeader + S("Ann"));
 
@@ -91,9 +86,9 @@ TEST(UserListTest, RemovingDeletesOnlyANumberedProfileFolder) {
     const std::string outside = MakeTempDir("outside");
     WriteFileBytes(outside + "/precious", "keep");
     platform::CreateDirectories(dir + "/7");
-    WriteFileBytes(dir + "/users.id", kHeader + W(9) + W(3) + S("evil") + S(outside) + S(outside + "/user.dat") +
-                                          S("dots") + S(dir + "/../x") + S("x") + S("seven") +
-                                          S("/elsewhere/7") + S("/elsewhere/7/user.dat"));
+    WriteFileBytes(dir + "/users.id", kHeader + W(9) + W(3) + S("evil") + S(outside) +
+                                          S(outside + "/user.dat") + S("dots") + S(dir + "/../x") + S("x") +
+                                          S("seven") + S("/elsewhere/7") + S("/elsewhere/7/user.dat"));
     UserList list(dir);
     list.remove_user("evil");
     list.remove_user("dots");
@@ -115,8 +110,8 @@ TEST(UserListTest, ADamagedProfileIsRecreatedInItsOwnFolderKeepingTheSaves) {
     }
     WriteFileBytes(dir + "/0/game.sav", "saved game");
     const std::string good = ReadFileBytes(dir + "/0/user.dat");
-    for (const std::string& damage : {good.substr(0, good.size() - 3), kHeader + W(0) + S("Ann") + S("f") +
-                                                                             std::string(1, '\1') + W(-5)}) {
+    for (const std::string& damage : {good.substr(0, good.size() - 3),
+                                      kHeader + W(0) + S("Ann") + S("f") + std::string(1, '\1') + W(-5)}) {
         WriteFileBytes(dir + "/0/user.dat", damage);
         UserList list(dir);
         auto user = list.load_user("Ann");
@@ -218,8 +213,9 @@ TEST(UserListTest, SurvivalIsOpenToEveryoneUnderTheDebugSwitch) {
 
 TEST(UserListTest, DuplicateNamesActOnTheFirst) {
     const std::string dir = MakeTempDir();
-    WriteFileBytes(dir + "/users.id", kHeader + W(2) + W(2) + S("a") + S(dir + "/0") + S(dir + "/0/user.dat") +
-                                          S("a") + S(dir + "/1") + S(dir + "/1/user.dat"));
+    WriteFileBytes(dir + "/users.id", kHeader + W(2) + W(2) + S("a") + S(dir + "/0") +
+                                          S(dir + "/0/user.dat") + S("a") + S(dir + "/1") +
+                                          S(dir + "/1/user.dat"));
     platform::CreateDirectories(dir + "/1");
     UserList list(dir);
     EXPECT_EQ(list.load_user("a")->folder(), dir + "/0");
