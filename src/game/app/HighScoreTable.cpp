@@ -1,0 +1,118 @@
+#include "game/app/HighScoreTable.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+
+#include "framework/plinth/XmlDocument.h"
+#include "framework/plinth/XmlNode.h"
+#include "game/app/DataPaths.h"
+#include "game/app/SavedFile.h"
+#include "zelvo/failure.h"
+#include "zelvo/stream.h"
+
+namespace zelvo::kandrel {
+namespace {
+
+constexpr int32_t kEntryVersion = 0;
+// A count of -2 announces that the real count follows.
+constexpr int32_t kCountFollows = -2;
+// Longer than any name the game lets a player type; a longer one is damage.
+constexpr size_t kMaxNameLength = 256;
+
+// Text without a leading number counts 0; numbers beyond the int32 range are clamped.
+int32_t points_of(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+int32_t HighScoreTable::add(const HighScoreEntry& entry) {
+    std::erase_if(entries_, [&](const HighScoreEntry& e) { return e.in_game && e.name == entry.name; });
+    auto before = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const HighScoreEntry& e) { return e.points < entry.points; });
+    auto rank = static_cast<int32_t>(before - entries_.begin());
+    entries_.insert(before, entry);
+    if (static_cast<int32_t>(entries_.size()) > capacity_) entries_.resize(static_cast<size_t>(capacity_));
+    if (rank >= capacity_) rank = -1;
+    save();
+    return rank;
+}
+
+void HighScoreTable::clear_in_game_flag(const std::string& user) {
+    for (HighScoreEntry& e : entries_)
+        if (e.name == user) e.in_game = false;
+    save();
+}
+
+void HighScoreTable::load(const std::string& table) {
+    load_from(high_scores_path(table), default_scores_path(), table);
+}
+
+void HighScoreTable::load_from(const std::string& path, const std::string& defaults,
+                               const std::string& table) {
+    path_ = path;
+    if (read_file()) return;
+    keep_as_bad(path_);
+    entries_.clear();
+    load_defaults(defaults, table);
+}
+
+bool HighScoreTable::read_file() {
+    return read_stream_file(path_, [this](io::IStream& in) {
+        entries_.clear();
+        int32_t count = 0;
+        in.read_int32(count);
+        if (count == kCountFollows) in.read_int32(count);
+        if (count < 0) throw io::Failure("High-score count out of range.");
+        // Rows beyond the capacity would never show; they are cut, the rest read as usual.
+        for (int32_t i = 0; i < count && in.good(); ++i) {
+            HighScoreEntry e;
+            int32_t version = 0;
+            in.read_int32(version);
+            in.read_string(e.name);
+            in.read_int32(e.points);
+            in.read_bool(e.in_game);
+            if (e.name.size() > kMaxNameLength) throw io::Failure("High-score name too long.");
+            if (static_cast<int32_t>(entries_.size()) < capacity_) entries_.push_back(std::move(e));
+        }
+    });
+}
+
+void HighScoreTable::load_defaults(const std::string& defaults, const std::string& table) {
+    plinth::xml::Document document;
+    if (!document.load(defaults)) return;
+    const auto node = document.find("root/scores/" + table);
+    if (!node) return;
+    for (const auto& row : node->children) {
+        const auto name = row->attributes.find("name");
+        const auto points = row->attributes.find("points");
+        if (name == row->attributes.end() || points == row->attributes.end()) continue;
+        add(HighScoreEntry{name->second, points_of(points->second), false});
+    }
+}
+
+bool HighScoreTable::save() const {
+    if (path_.empty()) return true;
+    return write_stream_file(path_, [this](io::OStream& out) {
+        out.write_int32(static_cast<int32_t>(entries_.size()));
+        for (const HighScoreEntry& e : entries_) {
+            out.write_int32(kEntryVersion);
+            out.write_string(e.name);
+            out.write_int32(e.points);
+            out.write_bool(e.in_game);
+        }
+    });
+}
+
+HighScoreTable& high_scores(const std::string& table) {
+    static std::map<std::string, HighScoreTable> tables;
+    auto [it, fresh] = tables.try_emplace(table);
+    if (fresh) it->second.load(table);
+    return it->second;
+}
+
+}  // namespace zelvo::kandrel

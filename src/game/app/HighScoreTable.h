@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelvo::kandrel {
+
+struct HighScoreEntry {
+    std::string name;
+    int32_t points = 0;
+    // The running score of a game still being played.
+    bool in_game = false;
+};
+
+// One table of best scores, best first, shared by all profiles. Every change is saved at once;
+// a damaged file is kept as ".bad" and the table starts again from the language's defaults.
+class HighScoreTable {
+public:
+    static constexpr int32_t kCapacity = 10;
+
+    // The rank the entry took (0 = best), -1 when it did not stay in the table.
+    int32_t add(const HighScoreEntry& entry);
+    void clear_in_game_flag(const std::string& user);
+    void load(const std::string& table);
+    // Loads from the given file, the defaults from the given XML; for tests and tools.
+    void load_from(const std::string& path, const std::string& defaults, const std::string& table);
+    bool save() const;
+
+    size_t size() const { return entries_.size(); }
+    // Out of range raises std::out_of_range.
+    const HighScoreEntry& at(size_t index) const { return entries_.at(index); }
+
+private:
+    bool read_file();
+    void load_defaults(const std::string& defaults, const std::string& table);
+
+    std::vector<HighScoreEntry> entries_;
+    int32_t capacity_ = kCapacity;
+    std::string path_;
+};
+
+// The process's table of the name, loaded at its first request.
+HighScoreTable& high_scores(const std::string& table);
+
+}  // namespace zelvo::kandrel

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace zelvo::io {
+class IStream;
+class OStream;
+}  // namespace zelvo::io
+
+namespace zelvo::kandrel {
+
+// The player's files are object streams with the stream header. They are made whole in memory
+// and replace the old file in one step, so a full disk or a crash never leaves half a file;
+// a failure is logged and reported, and the old file stays as it was.
+bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write);
+// False when the file is missing or any read fails (a damaged file); the reader may throw.
+bool read_stream_file(const std::string& path, const std::function<void(io::IStream&)>& read);
+// Moves a damaged file aside as path + ".bad" (replacing an older one), so a player or a
+// maintainer can still recover it; true when it was moved.
+bool keep_as_bad(const std::string& path);
+
+}  // namespace zelvo::kandrel

@@ -1,0 +1,171 @@
+#include "game/app/UserList.h"
+
+#include <algorithm>
+
+#include "game/app/GameLog.h"
+#include "game/app/SavedFile.h"
+#include "game/app/HighScoreTable.h"
+#include "game/app/User.h"
+#include "platform/system/file.h"
+#include "zelvo/failure.h"
+#include "zelvo/log_write.h"
+#include "zelvo/path.h"
+#include "zelvo/stream.h"
+
+namespace zelvo::kandrel {
+namespace {
+
+// More profiles than anyone keeps; a larger count is a damaged registry.
+constexpr int32_t kMaxProfiles = 100000;
+// Folder numbers stay in the positive int32 range the registry stores.
+constexpr int64_t kMaxFolderNumber = 0x7FFFFFFF;
+constexpr int kMaxFolderAttempts = 1000;
+
+}  // namespace
+
+UserList::UserList(std::string profiles) : profiles_(std::move(profiles)) { read_ids(); }
+
+void UserList::read_ids() {
+    // A damaged registry keeps the entries read before the damage.
+    read_stream_file(profiles_ + "/users.id", [this](io::IStream& in) {
+        int32_t count = 0;
+        in.read_int32(next_number_);
+        in.read_int32(count);
+        entries_.clear();
+        names_.clear();
+        if (count < 0 || count > kMaxProfiles) throw io::Failure("Profile count out of range.");
+        for (int32_t i = 0; i < count; ++i) {
+            UserEntry entry;
+            in.read_string(entry.name);
+            in.read_string(entry.folder);
+            in.read_string(entry.user_file);
+            names_.insert(entry.name);
+            entries_.push_back(std::move(entry));
+        }
+    });
+}
+
+bool UserList::write_ids() const {
+    return write_stream_file(profiles_ + "/users.id", [this](io::OStream& out) {
+        out.write_int32(next_number_);
+        out.write_int32(static_cast<int32_t>(entries_.size()));
+        for (const UserEntry& entry : entries_) {
+            out.write_string(entry.name);
+            out.write_string(entry.folder);
+            out.write_string(entry.user_file);
+        }
+    });
+}
+
+std::string UserList::folder_path(int64_t number) const { return profiles_ + "/" + std::to_string(number); }
+
+int64_t UserList::folder_number(const std::string& folder) {
+    const size_t slash = folder.find_last_of("/\\");
+    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    if (last.empty() || last.size() > 10) return -1;
+    if (!std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
+    const int64_t number = std::stoll(last);
+    return number <= kMaxFolderNumber ? number : -1;
+}
+
+std::string UserList::new_folder() {
+    int64_t next = std::max<int64_t>(next_number_, 0);
+    std::vector<platform::DirEntry> present;
+    platform::ListDirectory(platform::NativePath(profiles_), present);
+    for (const platform::DirEntry& entry : present) {
+        const int64_t number = entry.isDirectory ? folder_number(entry.name) : -1;
+        if (number >= 0) next = std::max(next, number + 1);
+    }
+    make_directories(profiles_ + "/");
+    for (int attempt = 0; attempt < kMaxFolderAttempts && next < kMaxFolderNumber; ++attempt, ++next) {
+        const std::string folder = folder_path(next);
+        if (platform::CreateDirectory(platform::NativePath(folder))) {
+            next_number_ = static_cast<int32_t>(next + 1);
+            return folder;
+        }
+        if (!platform::FileExists(platform::NativePath(folder))) break;  // not a clash: cannot create
+    }
+    // Nothing could be made; the number is still reserved, and the first save reports the fault.
+    log_write_string(game_log(), "Cannot create a profile folder in " + profiles_);
+    const std::string folder = folder_path(next);
+    next_number_ = static_cast<int32_t>(std::min(next + 1, kMaxFolderNumber));
+    return folder;
+}
+
+UserEntry* UserList::find(const std::string& name) {
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+std::shared_ptr<User> UserList::create_user(const std::string& name) {
+    auto user = std::make_shared<User>(name);
+    const std::string folder = new_folder();
+    user->set_folder(folder);
+    entries_.push_back(UserEntry{name, folder, folder + "/user.dat"});
+    names_.insert(name);
+    write_ids();
+    return user;
+}
+
+std::shared_ptr<User> UserList::load_user(const std::string& name) {
+    UserEntry* entry = find(name);
+    if (!entry) return nullptr;
+    if (folder_number(entry->folder) < 0) {
+        // A registry damaged so far that the entry names no profile folder of ours.
+        entry->folder = new_folder();
+        write_ids();
+    }
+    entry->folder = folder_path(folder_number(entry->folder));
+    entry->user_file = entry->folder + "/user.dat";
+    auto user = std::make_shared<User>();
+    if (read_stream_file(entry->user_file, [&](io::IStream& in) { user->read(in); })) return user;
+
+    log_write_string(game_log(), "\nRecreate User: " + name + "\n\n");
+    keep_as_bad(entry->user_file);
+    user = std::make_shared<User>(name);
+    user->set_folder(entry->folder);
+    save_user(*user);
+    return user;
+}
+
+void UserList::remove_user(const std::string& name) {
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
+    if (it != entries_.end()) {
+        // Only a numbered child of the profiles folder is ever deleted, whatever the file says.
+        const int64_t number = folder_number(it->folder);
+        if (number >= 0) delete_directory_tree(folder_path(number));
+        *it = entries_.back();
+        entries_.pop_back();
+        names_.erase(name);
+        high_scores("adventure").clear_in_game_flag(name);
+        high_scores("survival").clear_in_game_flag(name);
+    }
+    write_ids();
+}
+
+bool UserList::save_user(const User& user) {
+    const UserEntry* entry = find(user.name());
+    const int64_t number = entry ? folder_number(entry->folder) : -1;
+    if (number < 0) return false;
+    return write_stream_file(folder_path(number) + "/user.dat",
+                             [&user](io::OStream& out) { user.write(out); });
+}
+
+std::string UserList::last_user() {
+    last_user_.clear();
+    std::string name;
+    if (read_stream_file(profiles_ + "/last_logged_user.dat",
+                         [&name](io::IStream& in) { in.read_string(name); }))
+        last_user_ = name;
+    return last_user_;
+}
+
+bool UserList::set_last_user(const std::string& name) {
+    last_user_ = name;
+    return write_stream_file(profiles_ + "/last_logged_user.dat",
+                             [&name](io::OStream& out) { out.write_string(name); });
+}
+
+}  // namespace zelvo::kandrel

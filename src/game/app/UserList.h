@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/app/DataPaths.h"
+
+namespace zelvo::kandrel {
+
+class User;
+
+struct UserEntry {
+    std::string name;
+    std::string folder;
+    std::string user_file;
+};
+
+// The registry of the profiles on this machine and the name of the one used last. Every file
+// is written atomically; a write that fails is logged and reported by the result, and the old
+// file stays.
+class UserList {
+public:
+    // Reads the registry of the given profiles folder (the game's own by default).
+    explicit UserList(std::string profiles = profiles_folder());
+
+    std::set<std::string> names() const { return names_; }
+    const std::vector<UserEntry>& entries() const { return entries_; }
+    int32_t next_number() const { return next_number_; }
+
+    std::shared_ptr<User> create_user(const std::string& name);
+    // A listed profile whose file is missing or damaged comes back empty in its own folder, its
+    // saved games kept and the damaged file kept as ".bad"; none for an unlisted name.
+    std::shared_ptr<User> load_user(const std::string& name);
+    void remove_user(const std::string& name);
+    bool save_user(const User& user);
+    std::string last_user();
+    bool set_last_user(const std::string& name);
+
+private:
+    void read_ids();
+    bool write_ids() const;
+    // The profile folder of the number: always a child of the profiles folder.
+    std::string folder_path(int64_t number) const;
+    // The folder number an entry names, -1 unless it is a plain number.
+    static int64_t folder_number(const std::string& folder);
+    // A fresh numbered folder, made exclusively so an old folder is never taken over.
+    std::string new_folder();
+    UserEntry* find(const std::string& name);
+
+    std::string profiles_;
+    std::vector<UserEntry> entries_;
+    std::set<std::string> names_;
+    int32_t next_number_ = 0;
+    std::string last_user_;
+};
+
+}  // namespace zelvo::kandrel

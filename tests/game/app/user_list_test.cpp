@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "game/app/HighScoreTable.h"
+#include "game/app/User.h"
+#include "game/app/UserList.h"
+#include "platform/system/file.h"
+#include "stored_bytes.h"
+#include "support/test_env.h"
+#include "zelvo/path.h"
+
+namespace {
+
+using namespace zelvo::kandrel;
+using kandrel::test::MakeTempDir;
+using kandrel::test::ReadFileBytes;
+using kandrel::test::WriteFileBytes;
+
+const std::string& kHeader = kandrel::test::kStreamHeader;
+const auto& W = kandrel::test::Word;
+const auto& S = kandrel::test::Str;
+
+template <typename Body>
+int InChild(Body body) {
+    const pid_t child = ::fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(UserListTest, FirstProfileAndItsFilesHaveTheirExactBytes) {
+    const std::string dir = MakeTempDir();
+    UserList list(dir);
+    EXPECT_TRUE(list.names().empty());
+    auto user = list.create_user("Ann");
+    EXPECT_EQ(user->folder(), dir + "/0");
+    EXPECT_FALSE(platform::FileExists(dir + "/0/user.dat")) << "written at the first save only";
+    EXPECT_EQ(ReadFileBytes(dir + "/users.id"),
+              kHeader + W(1) + W(1) + S("Ann") + S(dir + "/0") + S(dir + "/0/user.dat"));
+
+    user->add_item("shop_button");
+    user->add_item("dialog_page");
+    user->add_mode("survival");
+    user->set_show_how_to(false);
+    ASSERT_TRUE(list.save_user(*user));
+    EXPECT_EQ(ReadFileBytes(dir + "/0/user.dat"), kHeader + W(0) + S("Ann") + S(dir + "/0") +
+                                                      std::string(1, '\0') + W(2) + S("dialog_page") +
+                                                      S("shop_button") + W(1) + S("survival"));
+    ASSERT_TRUE(list.set_last_user("Ann"));
+    EXPECT_EQ(ReadFileBytes(dir + "/last_logged_user.dat"), kHeader + S("Ann"));
+
+    UserList again(dir);
+    EXPECT_EQ(again.last_user(), "Ann");
+    auto loaded = again.load_user("Ann");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->items(), user->items());
+    EXPECT_TRUE(loaded->has_item("dialog_page"));
+    EXPECT_TRUE(loaded->survival_enabled());
+    EXPECT_FALSE(loaded->show_how_to());
+    EXPECT_EQ(again.load_user("Bob"), nullptr);
+}
+
+TEST(UserListTest, RemovingMovesTheLastEntryIntoItsPlaceAndNumbersAreNotReused) {
+    const std::string dir = MakeTempDir();
+    UserList list(dir);
+    for (const char* name : {"a", "b", "c"}) list.create_user(name);
+    WriteFileBytes(dir + "/0/save.dat", "x");
+    list.remove_user("a");
+    EXPECT_FALSE(platform::FileExists(dir + "/0"));
+    ASSERT_EQ(list.entries().size(), 2u);
+    EXPECT_EQ(list.entries()[0].name, "c");
+    EXPECT_EQ(list.entries()[1].name, "b");
+    EXPECT_EQ(list.create_user("d")->folder(), dir + "/3");
+    EXPECT_EQ(UserList(dir).entries().size(), 3u);
+}
+
+// A damaged registry may name any folder; only a numbered child of the profiles folder goes.
+TEST(UserListTest, RemovingDeletesOnlyANumberedProfileFolder) {
+    const std::string dir = MakeTempDir();
+    const std::string outside = MakeTempDir("outside");
+    WriteFileBytes(outside + "/precious", "keep");
+    platform::CreateDirectories(dir + "/7");
+    WriteFileBytes(dir + "/users.id", kHeader + W(9) + W(3) + S("evil") + S(outside) +
+                                          S(outside + "/user.dat") + S("dots") + S(dir + "/../x") + S("x") +
+                                          S("seven") + S("/elsewhere/7") + S("/elsewhere/7/user.dat"));
+    UserList list(dir);
+    list.remove_user("evil");
+    list.remove_user("dots");
+    EXPECT_EQ(ReadFileBytes(outside + "/precious"), "keep");
+    EXPECT_TRUE(platform::FileExists(dir + "/7"));
+    list.remove_user("seven");
+    EXPECT_FALSE(platform::FileExists(dir + "/7"));
+    EXPECT_TRUE(list.names().empty());
+}
+
+TEST(UserListTest, ADamagedProfileIsRecreatedInItsOwnFolderKeepingTheSaves) {
+    const std::string dir = MakeTempDir();
+    {
+        UserList list(dir);
+        auto user = list.create_user("Ann");
+        list.create_user("Bob");
+        user->add_item("x");
+        ASSERT_TRUE(list.save_user(*user));
+    }
+    WriteFileBytes(dir + "/0/game.sav", "saved game");
+    const std::string good = ReadFileBytes(dir + "/0/user.dat");
+    for (const std::string& damage : {good.substr(0, good.size() - 3),
+                                      kHeader + W(0) + S("Ann") + S("f") + std::string(1, '\1') + W(-5)}) {
+        WriteFileBytes(dir + "/0/user.dat", damage);
+        UserList list(dir);
+        auto user = list.load_user("Ann");
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->name(), "Ann");
+        EXPECT_EQ(user->folder(), dir + "/0");
+        EXPECT_TRUE(user->items().empty());
+        EXPECT_EQ(ReadFileBytes(dir + "/0/game.sav"), "saved game");
+        EXPECT_EQ(ReadFileBytes(dir + "/0/user.dat.bad"), damage);
+        EXPECT_EQ(list.next_number(), 2);
+        EXPECT_TRUE(UserList(dir).load_user("Ann")) << "the recreated file reads back";
+    }
+    // A file deleted by hand: the profile comes back, nothing is kept aside.
+    platform::DeleteFile(dir + "/1/user.dat");
+    EXPECT_EQ(UserList(dir).load_user("Bob")->folder(), dir + "/1");
+}
+
+TEST(UserListTest, ALostRegistryNeverReusesAnExistingFolder) {
+    const std::string dir = MakeTempDir();
+    {
+        UserList list(dir);
+        list.create_user("a");
+        list.create_user("b");
+    }
+    WriteFileBytes(dir + "/1/game.sav", "kept");
+    platform::DeleteFile(dir + "/users.id");
+    UserList list(dir);
+    EXPECT_EQ(list.create_user("c")->folder(), dir + "/2");
+    EXPECT_EQ(ReadFileBytes(dir + "/1/game.sav"), "kept");
+}
+
+TEST(UserListTest, DamagedRegistriesKeepWhatWasReadAndNeverAllocateWildly) {
+    const std::string dir = MakeTempDir();
+    const std::string one = S("a") + S(dir + "/0") + S(dir + "/0/user.dat");
+    struct Case {
+        std::string bytes;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {kHeader + W(5) + W(2) + one + S("b"), 1},
+        {kHeader + W(5) + W(0x7FFFFFFF) + one, 0},
+        {kHeader + W(5) + W(-3), 0},
+        {"garbage", 0},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(dir + "/users.id", c.bytes);
+        UserList list(dir);
+        EXPECT_EQ(list.entries().size(), c.entries);
+    }
+}
+
+TEST(UserListTest, AFullDiskOrAReadOnlyFileLeavesTheOldFiles) {
+    const std::string dir = MakeTempDir();
+    UserList list(dir);
+    auto user = list.create_user("Ann");
+    ASSERT_TRUE(list.save_user(*user));
+    const std::string ids = ReadFileBytes(dir + "/users.id");
+    const std::string profile = ReadFileBytes(dir + "/0/user.dat");
+    const int status = InChild([&] {
+        // Above the test log's size, so only the profile files meet the limit.
+        constexpr rlim_t kLimit = 4 << 20;
+        const rlimit limit{kLimit, kLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 5000; ++i) user->add_item(std::to_string(i) + std::string(1000, 'i'));
+        const bool saved = list.save_user(*user);
+        list.create_user(std::string(kLimit, 'n'));
+        return saved ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFileBytes(dir + "/users.id"), ids);
+    EXPECT_EQ(ReadFileBytes(dir + "/0/user.dat"), profile);
+
+    ASSERT_TRUE(platform::SetReadOnly(dir + "/0/user.dat", true));
+    user->add_item("new");
+    EXPECT_FALSE(list.save_user(*user));
+    EXPECT_EQ(ReadFileBytes(dir + "/0/user.dat"), profile);
+    platform::SetReadOnly(dir + "/0/user.dat", false);
+}
+
+// A deleted profile's running score can never be replaced again: it stays as a finished one.
+TEST(UserListTest, RemovingAProfileFinishesItsRunningScores) {
+    const std::string dir = MakeTempDir();
+    UserList list(dir);
+    list.create_user("gone");
+    HighScoreTable& table = high_scores("survival");
+    const int32_t rank = table.add({"gone", 2000000000, true});
+    ASSERT_EQ(rank, 0);
+    list.remove_user("gone");
+    EXPECT_EQ(table.at(0).name, "gone");
+    EXPECT_FALSE(table.at(0).in_game);
+}
+
+TEST(UserListTest, SurvivalIsOpenToEveryoneUnderTheDebugSwitch) {
+    User plain("a");
+    EXPECT_FALSE(plain.survival_enabled());
+    plain.add_mode("survival");
+    EXPECT_TRUE(plain.survival_enabled());
+}
+
+TEST(UserListTest, DuplicateNamesActOnTheFirst) {
+    const std::string dir = MakeTempDir();
+    WriteFileBytes(dir + "/users.id", kHeader + W(2) + W(2) + S("a") + S(dir + "/0") +
+                                          S(dir + "/0/user.dat") + S("a") + S(dir + "/1") +
+                                          S(dir + "/1/user.dat"));
+    platform::CreateDirectories(dir + "/1");
+    UserList list(dir);
+    EXPECT_EQ(list.load_user("a")->folder(), dir + "/0");
+    list.remove_user("a");
+    ASSERT_EQ(list.entries().size(), 1u);
+    EXPECT_EQ(list.entries()[0].folder, dir + "/1");
+    EXPECT_TRUE(platform::FileExists(dir + "/1"));
+}
+
+}  // namespace
