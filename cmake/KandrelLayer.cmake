@@ -1,7 +1,18 @@
 # One library target per layer. Sources are gathered from the layer's folders so that adding a
 # file needs no edit here; a layer with no sources yet is an interface target.
+#
+# Each layer gets an include root of its own holding links to its folders only; the roots of the
+# layers it depends on come with those targets. A layer's code thus finds its own headers and those
+# of the layers below it, and an include of a layer above does not compile.
 function(kandrel_layer target)
   cmake_parse_arguments(L "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${target})
+  file(MAKE_DIRECTORY ${root})
+  foreach(dir IN LISTS L_DIRS)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+      file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${root}/${dir} SYMBOLIC)
+    endif()
+  endforeach()
   set(sources "")
   foreach(dir IN LISTS L_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -13,11 +24,11 @@ function(kandrel_layer target)
   endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${L_DEPS})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${target} INTERFACE ${root})
     target_link_libraries(${target} INTERFACE ${L_DEPS})
   endif()
 endfunction()

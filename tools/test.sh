@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test.
-# KANDREL_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer instead.
+# KANDREL_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer instead,
+# KANDREL_SANITIZE=thread with ThreadSanitizer; each sanitizer has a build folder of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
-if [ "${KANDREL_SANITIZE:-0}" = "1" ]; then
+if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then
+  build=build-tsan
+  flags=(-DKANDREL_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1")
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+elif [ "${KANDREL_SANITIZE:-0}" = "1" ]; then
   build=build-asan
   # -O1 keeps the sanitized tests quick without hiding what the sanitizers look for.
   flags=(-DKANDREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1")

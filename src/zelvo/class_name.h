@@ -3,9 +3,10 @@
 
 namespace zelvo {
 
-// Class names that reach logs and stored files are spelled the way the original platform's type
-// information spelled them ("class zelvo::Exception"). typeid names are mangled here, so every
-// class that needs a name declares it explicitly with ZELVO_CLASS_NAME.
+// Class names that reach logs and stored files keep one spelling on every compiler ("class
+// zelvo::Exception"), so that files written by one build read in another. typeid names are
+// mangled and differ between compilers, so every class that needs a name declares it explicitly
+// with ZELVO_CLASS_NAME.
 template <class T>
 struct ClassName;
 

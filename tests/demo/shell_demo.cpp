@@ -110,8 +110,7 @@ private:
 class DemoApp : public Plinth::PlinthAppBase {
 public:
     DemoApp() {
-        delete mWidgetManager;
-        mWidgetManager = new EchoWidgets(this);
+        mWidgetManager.reset(new EchoWidgets(this));
         mTitle = "Shell demo";
         mProductName = "ShellDemo";
     }
@@ -119,8 +118,7 @@ public:
     void HandleCommandLineOption(const std::string& name, const std::string& value) override {
         if (name == "-scene") {
             ball_ = MakeBall(this);
-            delete mWidgetManager;
-            mWidgetManager = new SceneWidgets(this, ball_.get());
+            mWidgetManager.reset(new SceneWidgets(this, ball_.get()));
         } else if (name == "-3d") {
             use3D_ = value == "1";
         } else {

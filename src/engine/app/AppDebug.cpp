@@ -118,6 +118,8 @@ struct PlinthAppBase::OverlayState {
     bool demoTimeDrawn = false;
 };
 
+void PlinthAppBase::OverlayStateDeleter::operator()(OverlayState* state) const { delete state; }
+
 // Debug keys.
 
 bool PlinthAppBase::OnDebugKey(int key) {
@@ -152,7 +154,7 @@ bool PlinthAppBase::OnDebugKey(int key) {
             }
             mWidgetManager->SetAllDirty();
             if (mOverlayShown) {
-                if (!mOverlayState) mOverlayState = new OverlayState;
+                if (!mOverlayState) mOverlayState.reset(new OverlayState);
                 GlobalStopwatch().Start();
                 mOverlayState->frames = 0;
                 mOverlayState->framesPerSecond = 0;
@@ -228,9 +230,9 @@ void PlinthAppBase::UpdateOverlays() {
 
 void PlinthAppBase::DrawFrameRateOverlay() {
     if (!mDDInterface) return;
-    if (!mOverlayState) mOverlayState = new OverlayState;
+    if (!mOverlayState) mOverlayState.reset(new OverlayState);
     OverlayState& s = *mOverlayState;
-    PrepareOverlay(this, s.frameRateFont, s.overlayImage, mDDInterface);
+    PrepareOverlay(this, s.frameRateFont, s.overlayImage, mDDInterface.get());
     ++s.frames;
     Stopwatch& watch = GlobalStopwatch();
     const double elapsed = watch.ElapsedMilliseconds();
@@ -248,17 +250,17 @@ void PlinthAppBase::DrawFrameRateOverlay() {
 
 void PlinthAppBase::DrawPointerOverlay(int x, int y) {
     if (!mDDInterface) return;
-    if (!mOverlayState) mOverlayState = new OverlayState;
+    if (!mOverlayState) mOverlayState.reset(new OverlayState);
     OverlayState& s = *mOverlayState;
-    PrepareOverlay(this, s.pointerFont, s.overlayImage, mDDInterface);
+    PrepareOverlay(this, s.pointerFont, s.overlayImage, mDDInterface.get());
     WriteOverlay(s.overlayImage.get(), s.pointerFont.get(), FormatText("%d,%d", x, y));
 }
 
 void PlinthAppBase::DrawDemoTimeOverlay() {
     if (!mDDInterface) return;
-    if (!mOverlayState) mOverlayState = new OverlayState;
+    if (!mOverlayState) mOverlayState.reset(new OverlayState);
     OverlayState& s = *mOverlayState;
-    PrepareOverlay(this, s.demoTimeFont, s.demoTimeImage, mDDInterface);
+    PrepareOverlay(this, s.demoTimeFont, s.demoTimeImage, mDDInterface.get());
     const uint32_t now = platform::TickCount();
     if (s.demoTimeDrawn && (mSpeed <= 0 || now - s.lastDemoTimeDraw < 1000 / mSpeed)) return;
     s.demoTimeDrawn = true;
@@ -283,10 +285,7 @@ void PlinthAppBase::PlaceOverlays() {
     }
 }
 
-void PlinthAppBase::ReleaseOverlays() {
-    delete mOverlayState;
-    mOverlayState = nullptr;
-}
+void PlinthAppBase::ReleaseOverlays() { mOverlayState.reset(); }
 
 // Screenshots.
 
@@ -298,7 +297,7 @@ void PlinthAppBase::TakeScreenshot() {
     const std::string path = InFolder(kScreenshotFolder, FormatText("image%d.png", number));
 
     // The display's own image set must not hold an image that borrows its drawing surface.
-    DDImage shot(mDDInterface);
+    DDImage shot(mDDInterface.get());
     mDDInterface->RemoveImage(&shot);
     shot.AttachSurface(mDDInterface->mDrawSurface);
     const uint32_t* pixels = shot.GetPixels();

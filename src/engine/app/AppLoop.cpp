@@ -348,7 +348,7 @@ void PlinthAppBase::CursorThreadBody() {
             x = c.x;
             y = c.y;
         }
-        DDInterface* display = mDDInterface;
+        DDInterface* display = mDDInterface.get();
         if (display) {
             if (mDrawCount > 0) {
                 ScopedLock lock(display->mLock);
@@ -362,7 +362,6 @@ void PlinthAppBase::CursorThreadBody() {
                     lastX = x;
                     lastY = y;
                 } else {
-                    ScopedLock lock(display->mLock);
                     display->mRequestedCursorX = x;
                     display->mRequestedCursorY = y;
                 }

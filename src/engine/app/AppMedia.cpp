@@ -35,10 +35,8 @@ MusicInterface* PlinthAppBase::MakeMusicPlayer(platform::WindowHandle) {
 }
 
 void PlinthAppBase::DeleteAudio() {
-    delete mMusicInterface;
-    mMusicInterface = nullptr;
-    delete mSoundManager;
-    mSoundManager = nullptr;
+    mMusicInterface.reset();
+    mSoundManager.reset();
 }
 
 void PlinthAppBase::HaltMusic() {
@@ -110,7 +108,7 @@ void PlinthAppBase::FreeAllImageCaches() {
 // Images live on the display once it is open. Before that no surface can be made, and a display
 // image whose surface draw fails would lose its picture, so a memory image serves instead.
 MemoryImage* PlinthAppBase::NewDisplayImage() {
-    if (mDDInterface && mDDInterface->mInitialized) return new DDImage(mDDInterface);
+    if (mDDInterface && mDDInterface->mInitialized) return new DDImage(mDDInterface.get());
     return new MemoryImage(this);
 }
 

@@ -55,7 +55,7 @@ void PlinthAppBase::CreateMainWindow() {
     SetWindowUserData(mMainWindow, this);
 
     if (!mDDInterface) {
-        mDDInterface = NewDisplayInterface();
+        mDDInterface.reset(NewDisplayInterface());
         uint32_t is3D = 0;
         if (ReadSettingDword("Is3D", is3D)) {
             if (m3DTestRequestedByGame) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/audio/DSoundManager.h"
+#include "engine/audio/MusicInterface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/util/Paths.h"
@@ -35,7 +36,7 @@ public:
 
 PlinthAppBase* PlinthAppBase::Current() { return g_current.load(); }
 
-SoundManager* PlinthAppBase::GetSoundTarget() { return mSoundManager; }
+SoundManager* PlinthAppBase::GetSoundTarget() { return mSoundManager.get(); }
 PlinthAppBase* PlinthAppBase::CrashReportApp() { return g_crashApp.load(); }
 
 PlinthAppBase::PlinthAppBase() {
@@ -64,11 +65,11 @@ PlinthAppBase::PlinthAppBase() {
          "it?"},
     };
     mDemoFileName = mDemoFilePrefix + ".dmo";
-    mWidgetManager = new WidgetManager(this);
+    mWidgetManager.reset(new WidgetManager(this));
     // Widgets of this tree reach this application even when another one is current.
     mWidgetManager->mHost = this;
     mDialogs = std::make_unique<AppDialogs>(this);
-    mResourceManager = new ResourceManager(this);
+    mResourceManager.reset(new ResourceManager(this));
     g_crashApp.store(this);
 }
 
@@ -111,14 +112,11 @@ PlinthAppBase::~PlinthAppBase() {
         platform::DestroyAppWindow(mInvisibleWindow);
         mInvisibleWindow = 0;
     }
-    delete mWidgetManager;
-    mWidgetManager = nullptr;
-    delete mResourceManager;
-    mResourceManager = nullptr;
+    mWidgetManager.reset();
+    mResourceManager.reset();
     DeleteSharedImages();
     ReleaseOverlays();
-    delete mDDInterface;
-    mDDInterface = nullptr;
+    mDDInterface.reset();
     DeleteAudio();
     if (mMainWindow) {
         platform::SetWindowUserData(mMainWindow, nullptr);
@@ -137,8 +135,7 @@ PlinthAppBase::~PlinthAppBase() {
     self = this;
     // The crash reporter must not describe an application that is gone.
     g_crashApp.compare_exchange_strong(self, nullptr);
-    delete mInstanceGuard;
-    mInstanceGuard = nullptr;
+    mInstanceGuard.reset();
 }
 
 void PlinthAppBase::OnButtonPressedCount(int id, int) { OnButtonPressed(id); }
@@ -220,7 +217,7 @@ void PlinthAppBase::InitializeApplication() {
     if (mSingleInstanceGuard) {
         mNotifyMessage = platform::RegisterWindowMessageName("Notify" + mProductName);
         const std::string name = mProductName + "Mutex";
-        mInstanceGuard = new InstanceGuard;
+        mInstanceGuard.reset(new InstanceGuard);
         if (!mInstanceGuard->instance.Acquire(name)) {
             // The running copy comes forward; this one leaves before it opens any window.
             platform::SingleInstance::NotifyRunning(name);
@@ -270,9 +267,9 @@ void PlinthAppBase::InitializeApplication() {
     // Decoded sounds are cached in the game's own shared folder, once the program has named it.
     const std::string& sharedFolder = GetSharedAppDataFolder();
     if (!sharedFolder.empty()) DSoundManager::SetAppDataFolder(WithTrailingSlash(sharedFolder, true));
-    if (!mSoundManager) mSoundManager = NewSoundManager();
+    if (!mSoundManager) mSoundManager.reset(NewSoundManager());
     ChangeEffectsVolume(mEffectsVolume);
-    mMusicInterface = MakeMusicPlayer(mInvisibleWindow);
+    mMusicInterface.reset(MakeMusicPlayer(mInvisibleWindow));
     ChangeMusicVolume(mMusicVolume);
 
     if (mScreenSaverMode) {
@@ -305,7 +302,7 @@ void PlinthAppBase::DropImageFromDisplay(MemoryImage* image) {
 bool PlinthAppBase::Is3DActive() { return mDDInterface && mDDInterface->mIs3D; }
 
 NativeDisplay* PlinthAppBase::GetDisplay() {
-    return mDDInterface && mDDInterface->mInitialized ? mDDInterface : nullptr;
+    return mDDInterface && mDDInterface->mInitialized ? mDDInterface.get() : nullptr;
 }
 
 bool PlinthAppBase::ReadBackTextures(MemoryImage* image) {

@@ -290,11 +290,11 @@ public:
     // Resource host.
     SoundManager* GetSoundTarget() override;
 
-    WidgetManager* GetWidgetManager() override { return mWidgetManager; }
-    ResourceManager* GetResourceManager() const { return mResourceManager; }
-    DDInterface* GetDisplay() const { return mDDInterface; }
-    DSoundManager* GetSoundManager() const { return mSoundManager; }
-    MusicInterface* GetMusicInterface() const { return mMusicInterface; }
+    WidgetManager* GetWidgetManager() override { return mWidgetManager.get(); }
+    ResourceManager* GetResourceManager() const { return mResourceManager.get(); }
+    DDInterface* GetDisplay() const { return mDDInterface.get(); }
+    DSoundManager* GetSoundManager() const { return mSoundManager.get(); }
+    MusicInterface* GetMusicInterface() const { return mMusicInterface.get(); }
 
     static constexpr int kCursorCount = 13;
     static constexpr uint32_t kFrameTimerId = 100;
@@ -316,7 +316,10 @@ public:
     // The overlay images live on the display: they go before it does.
     void ReleaseOverlays();
     struct OverlayState;
-    OverlayState* mOverlayState = nullptr;
+    struct OverlayStateDeleter {
+        void operator()(OverlayState* state) const;
+    };
+    std::unique_ptr<OverlayState, OverlayStateDeleter> mOverlayState;
 
 protected:
     // Where the application makes its display and sound manager; a test replaces them.
@@ -385,7 +388,7 @@ public:
     bool mSingleInstanceGuard = true;
     uint32_t mNotifyMessage = 0;
     uint8_t mSaturationTable[512];
-    WidgetManager* mWidgetManager = nullptr;
+    std::unique_ptr<WidgetManager> mWidgetManager;
     std::unique_ptr<AppDialogs> mDialogs;
     uint32_t mMainThreadId = 0;
     bool mHidden = false;
@@ -403,36 +406,29 @@ public:
     bool mAllowMonitorPowerOff = true;
     std::list<QueuedMessage> mDeferredMessages;
     bool mSystemPopupOpen = false;
-    DDInterface* mDDInterface = nullptr;
+    std::unique_ptr<DDInterface> mDDInterface;
     bool mDrawInVideoMemory = false;
-    MusicInterface* mMusicInterface = nullptr;
+    std::unique_ptr<MusicInterface> mMusicInterface;
     bool mSettingsLoaded = false;
     std::string mProductVersion;
     Image* mCursorImages[kCursorCount] = {};
     platform::CursorHandle mOverrideCursor = 0;
     bool mLinkPending = false;
-    bool mQuitAfterLink = false;
     std::string mLastLink;
     uint32_t mLinkTime = 0;
-    uint32_t mLastTimerTick = 0;
-    uint32_t mTimerGapTime = 0;
     int mMuteCount = 0;
     int mAutoMuteCount = 0;
-    bool mMutedForFastForward = false;
     bool mMuteWhenInactive = true;
     std::set<MemoryImage*> mRegisteredImages;
     std::map<std::pair<std::string, std::string>, SharedImageEntry> mSharedImages;
     bool mSharedImagesNeedCleanUp = false;
 
     // Timing.
-    int mUpdatesSinceDraw = 0;
     int mFrameTime = 10;
-    bool mDrawing = false;
     bool mLastPassDrewNothing = false;
     bool mUpdateSinceDraw = true;
     double mTimeOwed = 0;
     uint32_t mLastSample = 0;
-    uint32_t mLastInputTime = 0;
     int mSleepCount = 0;
     int mDrawCount = 0;
     int mUpdateCount = 0;
@@ -442,8 +438,6 @@ public:
     int mStepMode = 0;
     uint32_t mNextDrawTime = 0;
     uint32_t mLastPresentTime = 0;
-    int mDrawTime = 0;
-    int mPresentTime = 0;
 
     // Demo playback controls (driven by the demo player).
     bool mDemoPaused = false;
@@ -452,10 +446,9 @@ public:
     bool mDemoSingleStep = false;
 
     int mCursorNumber = 0;
-    DSoundManager* mSoundManager = nullptr;
+    std::unique_ptr<DSoundManager> mSoundManager;
     platform::CursorHandle mHandCursor = 0;
     platform::CursorHandle mOpenHandCursor = 0;
-    std::list<std::pair<int, Widget*>> mDeferredDeletions;
     bool mMouseInWindow = false;
     bool mLoopRunning = false;
     bool mActive = true;
@@ -507,10 +500,23 @@ public:
     int m3DTestMinMemory = 6;
     int m3DTestRecommendedMemory = 14;
     std::map<std::string, std::string> mStringProperties;
-    ResourceManager* mResourceManager = nullptr;
+    std::unique_ptr<ResourceManager> mResourceManager;
 
-    // Process-wide state of the loop and the idle check.
+    // Process-wide state of the loop.
     bool mPresentationLost = false;
+
+private:
+    // Loop, timer and idle-check state that only the application itself reads.
+    bool mQuitAfterLink = false;
+    uint32_t mLastTimerTick = 0;
+    uint32_t mTimerGapTime = 0;
+    bool mMutedForFastForward = false;
+    int mUpdatesSinceDraw = 0;
+    bool mDrawing = false;
+    uint32_t mLastInputTime = 0;
+    int mDrawTime = 0;
+    int mPresentTime = 0;
+    std::list<std::pair<int, Widget*>> mDeferredDeletions;
     uint32_t mLastReopenAttempt = 0;
     bool mBlanked = false;
     uint32_t mLastIdleCheck = 0;
@@ -520,7 +526,6 @@ public:
     uint32_t mFastPathDrawTick = 0;
     bool mFastPathTickTaken = false;
 
-private:
     struct ScreenSaverState {
         bool setUp = false;
         bool closing = false;
@@ -534,7 +539,7 @@ private:
     std::thread mCursorThread;
     std::thread mLoadingThread;
     class InstanceGuard;
-    InstanceGuard* mInstanceGuard = nullptr;
+    std::unique_ptr<InstanceGuard> mInstanceGuard;
 };
 
 }  // namespace Plinth

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -86,7 +87,9 @@ public:
     std::unique_ptr<D3DInterface> mRenderer;
     bool mIs3D = false;
     CriticalSection mLock;
-    volatile bool mPresenting = false;
+    // Set while a frame is presented: the cursor thread then leaves the screen to the present,
+    // which draws the cursor at the requested position itself.
+    std::atomic<bool> mPresenting{false};
     platform::DirectDraw* mDD = nullptr;
     platform::DirectDraw* mDD7 = nullptr;
     platform::DirectDrawSurface* mPrimarySurface = nullptr;
@@ -106,7 +109,9 @@ public:
     std::set<DDImage*> mImages;
     int mCursorAreaWidth = kCursorAreaSize;
     int mCursorAreaHeight = kCursorAreaSize;
-    int mRequestedCursorX = 0, mRequestedCursorY = 0;
+    // Written by the cursor thread without the lock, so that it never waits for a present; a
+    // present that reads one coordinate old and one new is put right by the next.
+    std::atomic<int> mRequestedCursorX{0}, mRequestedCursorY{0};
     int mDrawnCursorX = 0, mDrawnCursorY = 0;
     Image* mCursorImage = nullptr;
     bool mCursorAreaSaved = false;

@@ -91,9 +91,10 @@ const std::string& App::default_config_path() {
 }
 
 App::App() : impl_(std::make_unique<Impl>()) {
-    delete mResourceManager;
-    impl_->resources = new ResourceManager(this);
-    mResourceManager = impl_->resources;
+    // The engine's own manager is replaced; the engine keeps owning the one in use.
+    auto resources = std::make_unique<ResourceManager>(this);
+    impl_->resources = resources.get();
+    mResourceManager = std::move(resources);
 }
 
 App::~App() {

@@ -13,6 +13,9 @@ namespace {
 constexpr float kAcceleration = 2000.0f;
 // Turns tried to keep the path in the window; the last one is flown whatever it gives.
 constexpr int kTurns = 20;
+// Stars each moving flight leaves per update.
+constexpr int kStarsPerUpdate = 5;
+constexpr float kStarSpeed = 100.0f;
 }  // namespace
 
 ButterflyGoldEffectController::ButterflyGoldEffectController(zelvo::plinth::Control* layer)
@@ -41,7 +44,9 @@ void ButterflyGoldEffectController::fly(std::shared_ptr<Plinth::Image> image, ze
 
 void ButterflyGoldEffectController::update(float dt) {
     redraw_while_flying();
+    update_stars(dt);
     update_path_flights(dt, kAcceleration, false);
+    add_trails(kStarsPerUpdate, "root/gold_star/t", true, kStarSpeed);
 }
 
 }  // namespace zelvo::kandrel

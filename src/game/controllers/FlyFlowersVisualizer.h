@@ -2,7 +2,9 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
 
+#include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/Point.h"
 #include "framework/plinth/PositionsPath.h"
 #include "framework/plinth/PositionsPathController.h"
@@ -24,14 +26,33 @@ class FlyFlowersVisualizer {
 public:
     using Completion = std::function<void()>;
 
-    virtual ~FlyFlowersVisualizer() = default;
+    virtual ~FlyFlowersVisualizer();
     virtual void draw(Plinth::Graphics& graphics) = 0;
 
     size_t flight_count() const { return flights_.size(); }
+    size_t star_count() const { return stars_.size(); }
 
 protected:
     // The layer asked to redraw while something flies; null for none.
-    explicit FlyFlowersVisualizer(zelvo::plinth::Control* layer) : layer_(layer) {}
+    explicit FlyFlowersVisualizer(zelvo::plinth::Control* layer);
+
+    // A small animated star left behind by a flight, drifting along its own copy of a path.
+    struct Star {
+        std::unique_ptr<zelvo::plinth::AnimationSpot> spot;
+        zelvo::plinth::PositionsPath path{nullptr};
+        zelvo::plinth::PositionsPathController walker{nullptr};
+    };
+    // Stars centred on `centre`, each an animation of the skin entry `prefix` + 0 .. 3 chosen
+    // at random, moving along the skin's star path at `speed`; `turned` turns each path at
+    // random first.
+    void add_stars(int count, zelvo::plinth::Point centre, const std::string& prefix, bool turned,
+                   float speed);
+    // Stars left behind by every flight on its way (not a coin still waiting), each centred
+    // on its flight's picture.
+    void add_trails(int per_flight, const std::string& prefix, bool turned, float speed);
+    // Stars that still play move on; the others go.
+    void update_stars(float dt);
+    void draw_stars(Plinth::Graphics& graphics) const;
 
     struct Flight {
         Completion completion;
@@ -50,6 +71,9 @@ protected:
         float offset_x = 0, offset_y = 0;
     };
 
+    // A flight at its start, at the end of the list.
+    Flight& new_flight(std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point from,
+                       zelvo::plinth::Point target_size, Completion completion);
     // A flight along a copy of `path`, at rest at first; `shape` gets the copy ready and the
     // walker starts forwards over it.
     Flight& start_path_flight(const zelvo::plinth::PositionsPath& path, std::shared_ptr<Plinth::Image> image,
@@ -70,8 +94,12 @@ protected:
     // Each image stretched between its own size and the target size by the path's progress.
     void draw_flights(Plinth::Graphics& graphics) const;
 
+    // The centre of a flight's picture.
+    static zelvo::plinth::Point centre_of(const Flight& flight);
+
     zelvo::plinth::Control* layer_;
     std::list<Flight> flights_;
+    std::list<Star> stars_;
 };
 
 }  // namespace zelvo::kandrel

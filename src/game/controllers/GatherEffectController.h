@@ -5,7 +5,7 @@
 namespace zelvo::kandrel {
 
 // Flies the picture of a removed special cell in a straight line to the level's progress
-// counter at 800 pixels a second.
+// counter at 800 pixels a second, leaving a trail of stars.
 class GatherEffectController : public Controller, public FlyFlowersVisualizer {
 public:
     explicit GatherEffectController(zelvo::plinth::Control* layer) : FlyFlowersVisualizer(layer) {}
@@ -16,7 +16,10 @@ public:
     void clear();
     bool is_idle() const { return flights_.empty(); }
     void update(float dt) override;
-    void draw(Plinth::Graphics& graphics) override { draw_flights(graphics); }
+    void draw(Plinth::Graphics& graphics) override {
+        draw_stars(graphics);
+        draw_flights(graphics);
+    }
 };
 
 }  // namespace zelvo::kandrel

@@ -11,6 +11,9 @@ namespace {
 constexpr float kAcceleration = 1500.0f;
 
 float unit_draw() { return static_cast<float>(platform::CRand()) / platform::kCRandMax; }
+// Stars each moving flight leaves per update.
+constexpr int kStarsPerUpdate = 5;
+constexpr float kStarSpeed = 100.0f;
 }  // namespace
 
 GetGoldEffectController::GetGoldEffectController(zelvo::plinth::Control* layer)
@@ -20,7 +23,8 @@ void GetGoldEffectController::fly(std::shared_ptr<Plinth::Image> image, zelvo::p
                                   zelvo::plinth::Point to, zelvo::plinth::Point target_size, float delay,
                                   Completion completion) {
     Flight& flight = start_path_flight(
-        path_, std::move(image), from, target_size, std::move(completion), [&](zelvo::plinth::PositionsPath& path) {
+        path_, std::move(image), from, target_size, std::move(completion),
+        [&](zelvo::plinth::PositionsPath& path) {
             const zelvo::plinth::Point first = path.count() > 0 ? path.point(0) : zelvo::plinth::Point{};
             // Each coin takes its own way: turned by -1 to 0.5 radians, each axis shrunk to
             // between half and the whole.
@@ -36,7 +40,9 @@ void GetGoldEffectController::fly(std::shared_ptr<Plinth::Image> image, zelvo::p
 
 void GetGoldEffectController::update(float dt) {
     redraw_while_flying();
+    update_stars(dt);
     update_path_flights(dt, kAcceleration, true);
+    add_trails(kStarsPerUpdate, "root/gold_star/t", true, kStarSpeed);
 }
 
 }  // namespace zelvo::kandrel

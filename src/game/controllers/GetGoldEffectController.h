@@ -15,7 +15,10 @@ public:
     void fly(std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point from, zelvo::plinth::Point to,
              zelvo::plinth::Point target_size, float delay, Completion completion);
     void update(float dt) override;
-    void draw(Plinth::Graphics& graphics) override { draw_flights(graphics); }
+    void draw(Plinth::Graphics& graphics) override {
+        draw_stars(graphics);
+        draw_flights(graphics);
+    }
 
 private:
     zelvo::plinth::PositionsPath path_;

@@ -3,9 +3,9 @@
 
 namespace platform {
 
-// The 32-bit result codes of the display, 3-D and sound interfaces. The stand-ins for those
-// interfaces return them and the engine names them in its error texts, so the values are the
-// public encodings: facility 0x876 for display and 3-D, 0x878 for sound, and the general COM codes.
+// The 32-bit result codes of the display, 3-D and sound interfaces. The platform layer's
+// interfaces return them and the engine names them in its error texts and stored reports, so the
+// values are the public encodings: facility 0x876 for display and 3-D, 0x878 for sound, and the general COM codes.
 using HRESULT = int32_t;
 
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }

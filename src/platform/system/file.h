@@ -57,7 +57,8 @@ bool CreateDirectory(const std::string& path);    // one level
 bool CreateDirectories(const std::string& path);  // every missing level; true when it is a folder
 bool RemoveDirectory(const std::string& path);    // must be empty
 bool DeleteFile(const std::string& path);         // a file or a link, never a folder
-// Fails when the source is held open for writing, as it would on the original system.
+// Fails when the source is held open for writing, so that a file never moves away under the
+// code still writing it.
 bool RenameFile(const std::string& from, const std::string& to);
 bool SetReadOnly(const std::string& path, bool readOnly);
 bool IsReadOnly(const std::string& path);

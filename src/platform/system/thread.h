@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The original's critical sections were re-entrant.
+// Locks are re-entrant, so that code holding one may call helpers that take it again.
 using RecursiveLock = std::recursive_mutex;
 using ScopedLock = std::lock_guard<std::recursive_mutex>;
 

@@ -119,9 +119,9 @@ private:
 class TestApp : public Plinth::PlinthAppBase {
 public:
     TestApp() {
-        delete mWidgetManager;
+        mWidgetManager.reset();
         fake = new FakeWidgetManager(this, &widgetManagerAlive);
-        mWidgetManager = fake;
+        mWidgetManager.reset(fake);
         mProductName = "KandrelTest";
         mCommandLineRead = true;
         mSoundOff = true;  // the silent sound manager and music interface

@@ -197,8 +197,7 @@ struct SlowLoader : Plinth::PlinthAppBase {
     static bool sAlive;
     static std::atomic<bool> sEntered;
     SlowLoader() {
-        delete mWidgetManager;
-        mWidgetManager = new FakeWidgetManager(this, &sAlive);
+        mWidgetManager.reset(new FakeWidgetManager(this, &sAlive));
         mCommandLineRead = true;
         mProductName = "SlowLoader";
     }

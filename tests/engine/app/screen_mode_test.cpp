@@ -264,7 +264,7 @@ TEST_F(ScreenModeTest, TheRealDisplaySwitchesRendererAndMode) {
         bool SkipChangeDirectory(const std::string&) override { return true; }
     } app;
     app.InitializeApplication();
-    Plinth::DDInterface* dd = app.mDDInterface;
+    Plinth::DDInterface* dd = app.mDDInterface.get();
     ASSERT_TRUE(dd->mInitialized);
 
     app.SwitchRenderer(true, true);

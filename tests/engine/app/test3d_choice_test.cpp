@@ -44,7 +44,7 @@ protected:
     // Opens a display for the application; the display goes with the application.
     ChoiceDisplay* OpenDisplay(HookApp& app, const std::string& folder) {
         auto* display = new ChoiceDisplay(&app, folder);
-        app.mDDInterface = display;
+        app.mDDInterface.reset(display);
         display->Open(0, true);
         return display;
     }
@@ -86,7 +86,7 @@ TEST_F(Choose3DTest, TheVerdictDecides3D) {
         app.m3DTestRequestedByGame = c.byGame;
         app.m3DTestRequestedBySettings = c.bySettings;
         auto* display = new ChoiceDisplay(&app, folder);
-        app.mDDInterface = display;
+        app.mDDInterface.reset(display);
         display->mIs3D = c.preset3D;
         display->Open(0, true);
         EXPECT_EQ(display->mD3DTester != nullptr, c.ran) << c.name;

@@ -388,15 +388,48 @@ TEST(BlitRotated, TranslucentEdgesBlendIntoDestinationAlpha) {
 }
 
 TEST(BlitRotated, NeverReadsOutsideTheSource) {
+    // A white square in a red frame: a sample from outside the source rectangle brings red in,
+    // which white over black never makes (every channel of a drawn pixel stays equal).
     MemoryImage src(nullptr), dst(nullptr);
-    Solid(src, 4, 4, 0xFFFFFFFF);
-    Solid(dst, 32, 32, 0xFF000000);
-    for (double angle : {0.0, 0.3, 1.0, 2.5, -0.7}) {
-        dst.BlitRotated(&src, 8, 8, Rect(-5, -5, 20, 20), Rect(0, 0, 32, 32), Color::White, 0, angle, 10, 10);
-        dst.BlitRotated(&src, -30, 25, Rect(0, 0, 4, 4), Rect(-100, -100, 500, 500), Color::White, 1, angle,
-                        2, 2);
+    Words frame(12 * 12, 0xFFFF0000);
+    for (int y = 4; y < 8; ++y)
+        for (int x = 4; x < 8; ++x) frame[size_t(y * 12 + x)] = 0xFFFFFFFF;
+    Fill(src, 12, 12, frame);
+    // The destination's clip leaves a guard band of 4 pixels that nothing may touch.
+    const Rect clip(4, 4, 32, 32);
+    struct Case {
+        float x, y;
+        Rect source;
+        int mode;
+    };
+    const Case cases[] = {
+        {12, 12, Rect(4, 4, 4, 4), 0}, {-3, 20, Rect(4, 4, 4, 4), 1},  {30, 30, Rect(4, 4, 4, 4), 0},
+        {8, 8, Rect(5, 5, 2, 2), 0},   {0, 0, Rect(4, 4, 4, 4), 1},    {16, 2, Rect(4, 4, 1, 4), 0},
+        {10, 10, Rect(4, 4, 4, 1), 1}, {-30, 25, Rect(4, 4, 4, 4), 0}, {20, 20, Rect(4, 4, 4, 4), 1},
+    };
+    int drawn = 0;
+    for (double angle : {0.0, 0.3, 1.0, 1.5707963, 2.5, -0.7}) {
+        for (const Case& c : cases) {
+            Solid(dst, 40, 40, 0xFF000000);
+            dst.BlitRotated(&src, c.x, c.y, c.source, clip, Color::White, c.mode, angle, 2, 2);
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    const uint32_t p = At(dst, x, y);
+                    const bool inClip = x >= 4 && x < 36 && y >= 4 && y < 36;
+                    if (!inClip) {
+                        ASSERT_EQ(p, 0xFF000000u)
+                            << "band written at " << x << "," << y << " angle " << angle;
+                        continue;
+                    }
+                    ASSERT_TRUE(Blend::R(p) == Blend::G(p) && Blend::G(p) == Blend::B(p))
+                        << std::hex << p << std::dec << " at " << x << "," << y << " angle " << angle
+                        << " source " << c.source.mX << "," << c.source.mWidth;
+                    if (p != 0xFF000000u) ++drawn;
+                }
+            }
+        }
     }
-    SUCCEED();  // the sanitizers watch the reads and writes
+    EXPECT_GT(drawn, 40);  // the blits did draw
 }
 
 namespace {

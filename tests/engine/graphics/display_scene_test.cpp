@@ -43,8 +43,7 @@ private:
 class SceneApp : public PlinthAppBase {
 public:
     SceneApp(MemoryImage* sprite, bool use3D) : use3D_(use3D) {
-        delete mWidgetManager;
-        mWidgetManager = new SceneWidgets(this, sprite);
+        mWidgetManager.reset(new SceneWidgets(this, sprite));
         mProductName = "KandrelTest";
         mCommandLineRead = true;
         mWidth = kWidth;

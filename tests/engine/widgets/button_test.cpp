@@ -62,11 +62,14 @@ TEST_F(Buttons, WorksWithoutAListener) {
     bare.SetBounds(100, 100, 10, 10);
     t.manager.AttachChild(&bare);
     t.manager.HandlePointerMove(105, 105);
+    EXPECT_TRUE(bare.mIsOver);
     t.manager.HandlePointerDown(105, 105, 1);
+    EXPECT_TRUE(bare.mIsDown);
     t.manager.UpdateTick();
     t.manager.HandlePointerUp(105, 105, 1);
+    EXPECT_FALSE(bare.mIsDown);
     t.manager.HandlePointerMove(300, 300);
-    SUCCEED();
+    EXPECT_FALSE(bare.mIsOver);
 }
 
 TEST_F(Buttons, FadesInAndOut) {

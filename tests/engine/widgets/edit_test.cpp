@@ -268,7 +268,9 @@ TEST_F(Edit, ScrollsToKeepTheCaretVisible) {
     // A field too narrow for one character does not spin.
     edit.SetBounds(0, 0, 9, 20);
     Key(35);
-    SUCCEED();
+    // The caret goes to the end and the last character stays in view.
+    EXPECT_EQ(edit.mCaret, 10);
+    EXPECT_EQ(edit.mFirstVisible, 9);
 }
 
 TEST_F(Edit, PaintsTextCaretAndOutline) {

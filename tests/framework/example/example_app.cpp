@@ -85,7 +85,7 @@ ExampleApp::~ExampleApp() {
 }
 
 ScreenSystem* ExampleApp::screen_system() {
-    if (!screens_) screens_ = std::make_unique<ScreenSystem>(mWidgetManager, resource_manager());
+    if (!screens_) screens_ = std::make_unique<ScreenSystem>(mWidgetManager.get(), resource_manager());
     return screens_.get();
 }
 

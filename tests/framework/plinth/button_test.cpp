@@ -115,12 +115,12 @@ protected:
         create_skin(&resources);
         skin()->load_resources("Common");
         screen = std::make_unique<Control>("root/menu");
-        app.mSoundManager = &sounds;
+        app.mSoundManager.reset(&sounds);  // lent for the test; released in TearDown
         reset_sounds();
     }
     void TearDown() override {
         reset_sounds();
-        app.mSoundManager = nullptr;
+        (void)app.mSoundManager.release();
         // The skin is process-wide: it must not outlive the test's resources.
         create_skin(nullptr);
     }

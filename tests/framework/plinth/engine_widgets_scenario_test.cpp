@@ -56,7 +56,7 @@ std::string MakeFormPack() {
 
 class FormApp : public App {
 public:
-    FormApp() : screens_(std::make_unique<ScreenSystem>(mWidgetManager, resource_manager())) {}
+    FormApp() : screens_(std::make_unique<ScreenSystem>(mWidgetManager.get(), resource_manager())) {}
     bool is_finished() override { return false; }
     ScreenSystem* screen_system() override { return screens_.get(); }
 

@@ -74,7 +74,7 @@ public:
         return finish;
     }
     ScreenSystem* screen_system() override {
-        if (!screens) screens = std::make_unique<ScreenSystem>(mWidgetManager, resource_manager());
+        if (!screens) screens = std::make_unique<ScreenSystem>(mWidgetManager.get(), resource_manager());
         return screens.get();
     }
     bool can_close() override { return allow_close; }

@@ -79,14 +79,14 @@ public:
 class SoundsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.mSoundManager = &sounds;
-        app.mMusicInterface = &music;
+        app.mSoundManager.reset(&sounds);  // lent for the test; released in TearDown
+        app.mMusicInterface.reset(&music);
         reset_sounds();
     }
     void TearDown() override {
         reset_sounds();
-        app.mSoundManager = nullptr;
-        app.mMusicInterface = nullptr;
+        (void)app.mSoundManager.release();
+        (void)app.mMusicInterface.release();
     }
     Plinth::PlinthAppBase app;
     FakeSounds sounds;
@@ -143,7 +143,7 @@ TEST_F(SoundsTest, MusicIdsRunOnWhetherTheLoadWorkedOrNot) {
     EXPECT_TRUE(is_music_playing(b));
     stop_music(b);
     EXPECT_FALSE(is_music_playing(b));
-    app.mMusicInterface = nullptr;
+    (void)app.mMusicInterface.release();
     EXPECT_EQ(load_music("music/good.ogg"), -1);
 }
 

@@ -27,7 +27,8 @@ std::shared_ptr<Plinth::Image> Picture(int w, int h, uint32_t colour) {
     return image;
 }
 
-// The top-left corner the flight's picture is drawn at, and its size, from a drawing of it.
+// The top-left corner the flights' pictures are drawn at, and their size, from a drawing of
+// them; the stars of the trails (blue 0x80) are not counted.
 struct Drawn {
     int x = -1, y = -1, w = 0, h = 0;
 };
@@ -44,7 +45,8 @@ Drawn DrawnOf(FlyFlowersVisualizer& flights, int width, int height) {
     int right = -1, bottom = -1;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if (!px[y * width + x]) continue;
+            const uint32_t p = px[y * width + x];
+            if (!p || (p & 0xFF) >= 0x40) continue;
             if (d.x < 0 || x < d.x) d.x = x;
             if (d.y < 0) d.y = y;
             right = std::max(right, x);
@@ -203,7 +205,11 @@ TEST(GatherEffectController, AFlowerFliesStraightAt800PixelsASecond) {
     int landed = 0;
     // 400 pixels: there after 0.5 s, landed on the update after.
     flights.fly(Picture(4, 4, 0xFF00FF00u), {100, 100}, {340, 420}, {2, 2}, [&] { ++landed; });
-    for (int i = 0; i < 5; ++i) flights.update(0.1f);
+    // One star a step behind the flower; each plays for 0.1 s.
+    flights.update(0.1f);
+    EXPECT_EQ(flights.star_count(), 1u);
+    for (int i = 0; i < 4; ++i) flights.update(0.1f);
+    EXPECT_LE(flights.star_count(), 3u);
     const Drawn there = DrawnOf(flights, 400, 450);
     EXPECT_EQ(there.x, 340);
     EXPECT_EQ(there.y, 420);
@@ -214,8 +220,10 @@ TEST(GatherEffectController, AFlowerFliesStraightAt800PixelsASecond) {
     EXPECT_TRUE(flights.is_idle());
     // Clearing drops flights without landing them.
     flights.fly(Picture(4, 4, 0xFF00FF00u), {0, 0}, {100, 0}, {2, 2}, [&] { ++landed; });
+    flights.update(0.01f);
     flights.clear();
     EXPECT_TRUE(flights.is_idle());
+    EXPECT_EQ(flights.star_count(), 0u);
     flights.update(0.1f);
     EXPECT_EQ(landed, 1);
 }
@@ -229,7 +237,15 @@ TEST(GetGoldEffectController, ACoinWaitsItsDelayThenFliesToTheCounter) {
     for (int i = 0; i < 20; ++i) {
         flights.update(0.01f);
         ASSERT_EQ(DrawnOf(flights, 400, 200).x, 100) << i;
+        if (i < 19) {
+            ASSERT_EQ(flights.star_count(), 0u) << i;
+        }
     }
+    // On its way a coin leaves five stars a step.
+    const size_t stars = flights.star_count();
+    flights.update(0.01f);
+    flights.update(0.01f);
+    EXPECT_EQ(flights.star_count(), stars + 10);
     Drawn last;
     for (int i = 0; i < 500 && !landed; ++i) {
         flights.update(0.01f);

@@ -7,7 +7,9 @@
 // - the floating-points font (white glyphs "+0123456789", 3 x 5 pixels each, ascent 4);
 // - the comb scale 0.5;
 // - the butterflies' gold (6 x 4, offset (3, -2), flying to (700, 20)) and their path from
-//   (0, 0) to (30, 0); the comb path from (0, 0) to (20, 10), the coins' from (0, 0) to (10, 10).
+//   (0, 0) to (30, 0); the comb path from (0, 0) to (20, 10), the coins' from (0, 0) to (10, 10);
+// - star animations "root/gold_star/t0" .. "t3" and "root/gather_effect/t0" .. "t3" (one 2 x 2
+//   cel, 0.1 s) and the star path from (0, 0) to (4, 0).
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@ public:
     static constexpr int kGlyphWidth = 3;
     static constexpr int kGlyphHeight = 5;
     static constexpr uint32_t kGold = 0xFFFFD700u;
+    static constexpr uint32_t kStar = 0xFFFFFF80u;
 
     TestSkinPack() {
         const Files& files = WrittenFiles();
@@ -99,6 +102,12 @@ private:
             };
             path("root/buyers/comb_path", 21, 11, {{0, 0}, {20, 10}});
             path("root/buyers/gold_path", 11, 11, {{0, 0}, {10, 10}});
+            path("root/gathered_flowers_control/star_path", 5, 1, {{0, 0}, {4, 0}});
+            // Star animations of one 2 x 2 cel each, playing for 0.1 s.
+            for (int look = 0; look < 4; ++look) {
+                image("root/gold_star/t" + std::to_string(look), 2, 2, kStar);
+                image("root/gather_effect/t" + std::to_string(look), 2, 2, kStar);
+            }
             path("root/butterfly/butterfly_path", 31, 1, {{0, 0}, {30, 0}});
             const int glyphs = static_cast<int>(std::string(kGlyphs).size());
             fonttest::WritePng(
@@ -118,10 +127,19 @@ private:
                                                  "<selection_down offset=\"-2 3\"/></test_size></cell_skin>"
                                                  "<combs scale=\"0.5\"/><butterfly><gold offset=\"3 -2\"/>"
                                                  "</butterfly><bouquets><gold_target position=\"700 20\"/>"
-                                                 "</bouquets></root>"),
+                                                 "</bouquets>" +
+                                                 StarTimes() + "</root>"),
                          dir + "/none.xml"};
         }();
         return files;
+    }
+
+    static std::string StarTimes() {
+        std::string xml = "<gold_star>";
+        for (int look = 0; look < 4; ++look) xml += "<t" + std::to_string(look) + " play_time=\"0.1\"/>";
+        xml += "</gold_star><gather_effect>";
+        for (int look = 0; look < 4; ++look) xml += "<t" + std::to_string(look) + " play_time=\"0.1\"/>";
+        return xml + "</gather_effect>";
     }
 
     zelvo::plinth::ResourceManager resources_{nullptr};

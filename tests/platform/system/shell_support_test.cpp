@@ -94,7 +94,7 @@ TEST(Links, OnlyWebAndMailLinksAreOpenedAndNeverThroughAShell) {
     };
     for (const Case& c : cases) EXPECT_EQ(IsOpenableLink(c.link), c.ok) << c.link;
 
-    // A stand-in opener records the argument it was given.
+    // A fake opener records the argument it was given.
     const std::string dir = kandrel::test::MakeTempDir();
     const std::string out = dir + "/opened.txt";
     kandrel::test::WriteFileBytes(dir + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + out + "'\n");
