@@ -17,10 +17,12 @@
 #include "game/session/GameFile.h"
 #include "game/session/GameHolder.h"
 #include "platform/system/file.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
 #include "zelvo/path.h"
 
 using namespace zelvo::kandrel;
+using kandrel::test::InChild;
 using kandrel::test::MakeTempDir;
 using kandrel::test::ReadFileBytes;
 using kandrel::test::Words;
@@ -49,15 +51,15 @@ void FillFixedState(Game& game) {
 // The file after the holder reference, field by field.
 std::string FixedStateTail() {
     const float play_time = 1.5f;
-    return Str("root") + Str(kAdventure) + Str("root/adventure") +
-           Words({2}) + Str("grandma_home") + Str("prehistory") +
-           Words({0, 120, 7, 0, 0, 0, 0, 0, 0}) + std::string(reinterpret_cast<const char*>(&play_time), 4) +
-           Words({0, 0}) +                   // inventory: version, no entries
-           Words({0, 1}) + Str("cut") +      // catalog: version, the enabled kinds
-           Words({0, 3}) +                   // lives: version, count
-           Words({1}) + Str("prehistory") + Words({2}) +
-           Words({-40, 75}) + std::string(1, '\1') +  // map position, shop news
-           Words({0}) + std::string(1, '\0');         // no level in progress
+    return Str("root") + Str(kAdventure) + Str("root/adventure") + Words({2}) + Str("grandma_home") +
+           Str("prehistory") + Words({0, 120, 7, 0, 0, 0, 0, 0, 0}) +
+           std::string(reinterpret_cast<const char*>(&play_time), 4) +
+           Words({0, 0}) +               // inventory: version, no entries
+           Words({0, 1}) + Str("cut") +  // catalog: version, the enabled kinds
+           Words({0, 3}) +               // lives: version, count
+           Words({1}) + Str("prehistory") + Words({2}) + Words({-40, 75}) +
+           std::string(1, '\1') +              // map position, shop news
+           Words({0}) + std::string(1, '\0');  // no level in progress
 }
 
 std::string SaveFixedState(const std::string& folder) {
@@ -66,16 +68,6 @@ std::string SaveFixedState(const std::string& folder) {
     FillFixedState(*file.game());
     EXPECT_TRUE(file.save());
     return ReadFileBytes(GameFile::path(folder, kAdventure));
-}
-
-// Runs body in a child process and answers its exit status (-signal when a signal ended it).
-template <typename Body>
-int InChild(Body body) {
-    const pid_t child = ::fork();
-    if (child == 0) _exit(body());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 }  // namespace
@@ -210,9 +202,21 @@ TEST(GameFile, AReadOnlyFileOrFolderKeepsTheOldSave) {
     EXPECT_FALSE(file.save());
     EXPECT_EQ(ReadFileBytes(path), old);
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
-    if (geteuid() == 0) GTEST_SKIP() << "a read-only folder does not stop the superuser";
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    EXPECT_FALSE(file.save());
+    if (geteuid() == 0) {
+        // Permissions do not stop the superuser: save as an ordinary user, who may pass through
+        // the test's folders but write in none of them.
+        constexpr uid_t kNobody = 65534;
+        ASSERT_EQ(chmod(kandrel::test::TempRoot().c_str(), 0711), 0);
+        const int status = InChild([&] {
+            if (setuid(kNobody) != 0) return 2;
+            return file.save() ? 1 : 0;
+        });
+        chmod(kandrel::test::TempRoot().c_str(), 0700);
+        EXPECT_EQ(status, 0);
+    } else {
+        EXPECT_FALSE(file.save());
+    }
     chmod(folder.c_str(), 0755);
     EXPECT_EQ(ReadFileBytes(path), old);
 }
@@ -245,7 +249,8 @@ TEST(GameFile, AWriterKilledWhileSavingLeavesTheOldOrTheNewFile) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         const std::string now = ReadFileBytes(path);
-        ASSERT_TRUE(now == with_items || now == without_items) << "round " << round << ", " << now.size() << " bytes";
+        ASSERT_TRUE(now == with_items || now == without_items)
+            << "round " << round << ", " << now.size() << " bytes";
     }
     // A later save clears what the killed writers left.
     ASSERT_TRUE(file.save());
