@@ -57,7 +57,7 @@ function(kandrel_tests target)
   endif()
   # GCC 12 takes some std::string concatenations inlined into test bodies for out-of-bounds copies.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

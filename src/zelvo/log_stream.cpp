@@ -96,7 +96,11 @@ bool LogFileBuf::flush_area(int c) {
         platform::DebugOutput(out);
         reached = true;
     }
-    if (file_.is_open() && file_.write_text(out.data(), out.size()) == out.size()) reached = true;
+    if (file_.is_open()) {
+        // The file reports its own failures to the log, which would come back here (a full disk).
+        LogSuppression quiet;
+        if (file_.write_text(out.data(), out.size()) == out.size()) reached = true;
+    }
     if (!area_.empty()) setp(area_.data(), area_.data() + area_.size() - 2);
     return reached;
 }

@@ -1,14 +1,30 @@
 #include "game/session/Game.h"
 
+#include "game/app/DataPaths.h"
+#include "game/board/GameIo.h"
 #include "game/levels/Level.h"
+#include "game/levels/LevelDescriptions.h"
 #include "game/session/GameHolder.h"
+#include "game/session/GameSession.h"
+#include "zelvo/log.h"
+#include "zelvo/log_write.h"
+#include "zelvo/stream_ptr.h"
 
 namespace zelvo::kandrel {
+
+namespace {
+
+constexpr int32_t kVersion = 0;
+constexpr int32_t kLevelVersion = 0;
+constexpr const char* kAllItems = "all";
+
+}  // namespace
 
 Game::Game(const std::string& root, const std::string& name, GameSession* session)
     : holder_(std::make_shared<GameHolder>()),
       session_(session),
       stat_(*this),
+      lives_(levels_xml_path(), name),
       root_(root),
       name_(name),
       path_(root + "/" + name) {
@@ -16,8 +32,114 @@ Game::Game(const std::string& root, const std::string& name, GameSession* sessio
 }
 
 Game::~Game() {
+    counters_.clear();
+    opened_items_.clear();
     level_.reset();
+    descriptions_.reset();
     holder_->set_game(nullptr);
+}
+
+void Game::close_level() { level_.reset(); }
+
+const LevelDescriptions& Game::level_descriptions() {
+    if (!descriptions_ || descriptions_->game_path() != path_)
+        descriptions_ = std::make_unique<LevelDescriptions>(path_, levels_xml_path());
+    return *descriptions_;
+}
+
+bool Game::apply_location_result(const std::string& name) {
+    const LocationDescription* location = nullptr;
+    try {
+        location = &level_descriptions().location(name);
+    } catch (const zelvo::Exception& e) {
+        // The levels file changed since the game was saved; the game goes on as it is.
+        log_write_string(error_log(), "No result for location '" + name + "': " + e.what());
+        return false;
+    }
+    close_item(name);
+    for (const std::string& item : location->disable) close_item(item);
+    for (const std::string& item : location->enable) open_item(item);
+    for (const std::string& kind : location->enable_bonuses) catalog_.enable(kind);
+    if (!location->enable_bonuses.empty()) shop_news_ = true;
+    if (location->money_prize != 0) stat_.set_gold(stat_.gold() + location->money_prize);
+    for (const std::string& prize : location->bonus_prize) {
+        if (const Bonus* bonus = catalog_.find(prize)) inventory_.add(*bonus, 1);
+    }
+    if (session_) {
+        if (!location->enable_mode.empty()) session_->enable_mode(location->enable_mode);
+        session_->save();
+    }
+    return true;
+}
+
+void Game::close_item(const std::string& name) {
+    if (name == kAllItems)
+        opened_items_.clear();
+    else
+        opened_items_.erase(name);
+}
+
+int32_t Game::levels_won(const std::string& location) const {
+    const auto found = counters_.find(location);
+    return found == counters_.end() ? 0 : found->second;
+}
+
+void Game::tick(float dt) {
+    if (tutorial_pause_) return;
+    // The level's own step joins here when levels run.
+    stat_.add_play_time(dt);
+}
+
+void Game::save(zelvo::io::OStream& out) const {
+    out.write_int32(kVersion);
+    zelvo::io::stream::write_shared_ptr(out, holder_);
+    out.write_string(root_);
+    out.write_string(name_);
+    out.write_string(path_);
+    gameio::write_string_set(out, opened_items_);
+    stat_.write(out);
+    inventory_.write(out);
+    catalog_.write(out);
+    lives_.write(out);
+    gameio::write_map(out, counters_, gameio::write_string, gameio::write_int);
+    const int32_t position[2] = {map_position_.x, map_position_.y};
+    out.write(position, sizeof position);
+    out.write_bool(shop_news_);
+    // The level in progress is not stored yet: a continued game starts between levels.
+    out.write_int32(kLevelVersion);
+    out.write_bool(false);
+}
+
+void Game::load(zelvo::io::IStream& in) {
+    int32_t version = 0;
+    in.read_int32(version);
+    std::shared_ptr<GameHolder> holder = zelvo::io::stream::read_shared_ptr<GameHolder>(in);
+    if (!holder) {
+        gameio::fail(in, "The game file holds no game holder.");
+        return;
+    }
+    holder_->set_game(nullptr);
+    holder_ = std::move(holder);
+    holder_->set_game(this);
+    in.read_string(root_);
+    in.read_string(name_);
+    in.read_string(path_);
+    gameio::read_string_set(in, opened_items_);
+    stat_.read(in);
+    inventory_.read(in);
+    catalog_.read(in);
+    lives_.read(in);
+    gameio::read_map(in, counters_, gameio::read_string, gameio::read_int);
+    int32_t position[2] = {0, 0};
+    if (in.read(position, sizeof position)) map_position_ = {position[0], position[1]};
+    in.read_bool(shop_news_);
+    int32_t level_version = 0;
+    bool has_level = false;
+    in.read_int32(level_version);
+    in.read_bool(has_level);
+    level_.reset();
+    // The level record is the last of the file; without it the game goes on between levels.
+    if (has_level) log_write_string(error_log(), "The saved level of game '" + name_ + "' is dropped.");
 }
 
 }  // namespace zelvo::kandrel

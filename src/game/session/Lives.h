@@ -1,17 +1,31 @@
 #pragma once
+#include <cstdint>
+#include <string>
+
+namespace zelvo::io {
+class IStream;
+class OStream;
+}  // namespace zelvo::io
 
 namespace zelvo::kandrel {
 
-// The game's lives. Declared here with what the HUD reads and a lost level takes; the count
-// from the levels file comes with the game object.
+// The lives of one game: a signed count, set at the start from the levels file.
 class Lives {
 public:
-    int count() const { return count_; }
-    // No lower bound.
+    // One life when the levels file cannot be read; else its "lives/at_start/@<game>" value,
+    // 0 when the file does not name this game.
+    Lives(const std::string& levels_file, const std::string& game_name);
+
+    int32_t count() const { return count_; }
+    void set_count(int32_t count) { count_ = count; }
     void lose_one() { --count_; }
 
+    // Version 0, then the count.
+    void write(zelvo::io::OStream& out) const;
+    void read(zelvo::io::IStream& in);
+
 private:
-    int count_ = 1;
+    int32_t count_ = 1;
 };
 
 }  // namespace zelvo::kandrel

@@ -130,11 +130,13 @@ TEST_F(HudControlsTest, StatisticsRebuildOnlyTheChangedNumber) {
 }
 
 TEST_F(HudControlsTest, LivesShowTheCountBesideTheBeatingHeart) {
-    Lives lives;
+    Lives lives("no_levels.xml", "adventure");
+    lives.set_count(1);
     lives.lose_one();
     lives.lose_one();  // -1: shown as it is
     LivesControl control(lives, "root/lives");
-    Lives one;
+    Lives one("no_levels.xml", "adventure");
+    one.set_count(1);
     LivesControl other(one, "root/lives");
     ExpectLikeGolden(DrawRow<LivesControl>({&control, &other}, 24, 9), 48, 9, "lives.png");
     EXPECT_EQ(HintOf(control.tooltip_area()), "L-1");

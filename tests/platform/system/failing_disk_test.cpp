@@ -15,10 +15,12 @@
 #include "platform/system/file.h"
 #include "platform/system/file_faults.h"
 #include "platform/system/registry.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
 
 namespace {
 
+using kandrel::test::InChild;
 using platform::FileFault;
 using platform::RegistryStore;
 
@@ -31,16 +33,6 @@ std::vector<std::string> Names(const std::string& dir) {
     for (const auto& e : entries) names.push_back(e.name);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs body in a child process and answers its exit status (-signal when a signal ended it).
-template <typename Body>
-int InChild(Body body) {
-    const pid_t child = ::fork();
-    if (child == 0) _exit(body());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 class FailingDisk : public ::testing::Test {

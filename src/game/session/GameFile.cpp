@@ -1,0 +1,86 @@
+#include "game/session/GameFile.h"
+
+#include <exception>
+
+#include "game/session/Game.h"
+#include "platform/system/file.h"
+#include "zelvo/atomic_save.h"
+#include "zelvo/log.h"
+#include "zelvo/log_write.h"
+#include "zelvo/path.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+constexpr const char* kRoot = "root";
+constexpr const char* kExtension = ".game";
+constexpr const char* kDamagedMark = ".bad";
+}  // namespace
+
+GameFile::GameFile(const std::string& folder, GameSession* session) : folder_(folder), session_(session) {}
+
+GameFile::~GameFile() = default;
+
+std::string GameFile::path(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + kExtension;
+}
+
+std::string GameFile::damaged_path(const std::string& folder, const std::string& name) {
+    return path(folder, name) + kDamagedMark;
+}
+
+bool GameFile::exists(const std::string& name) const { return zelvo::file_exists(path(folder_, name)); }
+
+void GameFile::create(const std::string& name) {
+    game_.reset();
+    game_name_ = name;
+    game_ = std::make_unique<Game>(kRoot, name, session_);
+}
+
+bool GameFile::load(const std::string& name) {
+    create(name);
+    const std::string file = path(folder_, name);
+    if (!zelvo::file_exists(file)) {
+        close();
+        return false;
+    }
+    try {
+        zelvo::io::IFStream in(file);
+        game_->load(in);
+        in.close();
+        return true;
+    } catch (const std::exception& e) {
+        log_write_string(error_log(), "Game '" + file + "' cannot be read: " + e.what());
+    }
+    close();
+    // Kept for the player and for us: a later save must not overwrite what could not be read.
+    if (!platform::RenameFile(file, damaged_path(folder_, name)))
+        log_write_string(error_log(), "Game '" + file + "' cannot be set aside.");
+    return false;
+}
+
+bool GameFile::save() {
+    if (!game_ || !game_->saveable()) return false;
+    const std::string file = path(folder_, game_name_);
+    try {
+        if (zelvo::io::save_atomically(file, [this](zelvo::io::OStream& out) { game_->save(out); }))
+            return true;
+    } catch (const std::exception& e) {
+        log_write_string(error_log(), "Game '" + file + "' cannot be written: " + e.what());
+        return false;
+    }
+    log_write_string(error_log(), "Game '" + file + "' cannot be replaced; the older save stays.");
+    return false;
+}
+
+void GameFile::discard() {
+    zelvo::delete_file(path(folder_, game_name_));
+    close();
+}
+
+void GameFile::close() {
+    game_name_.clear();
+    game_.reset();
+}
+
+}  // namespace zelvo::kandrel

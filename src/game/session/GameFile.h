@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace zelvo::kandrel {
+
+class Game;
+class GameSession;
+
+// The current game of one profile and its file, "<folder>/<name>.game". Nothing a player saved
+// is lost: a save replaces the file whole or leaves the old one, and a file that cannot be read
+// is set aside as "<name>.game.bad" for the screens to report.
+class GameFile {
+public:
+    GameFile(const std::string& folder, GameSession* session);
+    GameFile(const GameFile&) = delete;
+    GameFile& operator=(const GameFile&) = delete;
+    ~GameFile();
+
+    static std::string path(const std::string& folder, const std::string& name);
+    // Where a damaged file of this game was set aside.
+    static std::string damaged_path(const std::string& folder, const std::string& name);
+    bool exists(const std::string& name) const;
+
+    // A new game of this name in place of the current one.
+    void create(const std::string& name);
+    // Whether the saved game of this name is now current. A damaged file is set aside and no
+    // game stays open; a missing one leaves nothing behind.
+    bool load(const std::string& name);
+    // Writes the current game unless it is not saveable; false and logged when the file could
+    // not be replaced, the old file kept.
+    bool save();
+    // Deletes the file and drops the game.
+    void discard();
+    // Drops the game; the file stays.
+    void close();
+
+    Game* game() const { return game_.get(); }
+    bool has_game() const { return game_ != nullptr; }
+
+private:
+    std::string folder_;
+    GameSession* session_;
+    std::unique_ptr<Game> game_;
+    std::string game_name_;
+};
+
+}  // namespace zelvo::kandrel

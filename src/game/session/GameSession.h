@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+namespace zelvo::kandrel {
+
+// The running program's session: the current user and the game file. Declared here with what
+// the game calls of it.
+class GameSession {
+public:
+    GameSession() = default;
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+    virtual ~GameSession() = default;
+
+    // Writes the current game.
+    virtual void save() = 0;
+    // Unlocks a game mode for the current user.
+    virtual void enable_mode(const std::string& mode) = 0;
+};
+
+}  // namespace zelvo::kandrel

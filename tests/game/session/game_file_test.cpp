@@ -1,0 +1,283 @@
+// The game and its file: the byte layout from a fixed state, read back equal, and a saved game
+// that survives damaged files, a full disk, a read-only folder and a writer killed mid-save.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "game/board/BonusCatalog.h"
+#include "game/memory_streams.h"
+#include "game/session/Game.h"
+#include "game/session/GameFile.h"
+#include "game/session/GameHolder.h"
+#include "platform/system/file.h"
+#include "support/child_process.h"
+#include "support/test_env.h"
+#include "zelvo/path.h"
+
+using namespace zelvo::kandrel;
+using kandrel::test::InChild;
+using kandrel::test::MakeTempDir;
+using kandrel::test::ReadFileBytes;
+using kandrel::test::Words;
+using kandrel::test::WriteFileBytes;
+
+namespace {
+
+constexpr const char* kAdventure = "adventure";
+
+std::string Str(const std::string& text) { return Words({static_cast<int32_t>(text.size())}) + text; }
+
+// A game in a state every field of the file shows.
+void FillFixedState(Game& game) {
+    game.open_item("prehistory");
+    game.open_item("grandma_home");
+    game.stat().add_points(120);
+    game.stat().set_gold(7);
+    game.stat().add_play_time(1.5f);
+    game.catalog().enable("cut");
+    game.lives().set_count(3);
+    game.count_level_won("prehistory");
+    game.count_level_won("prehistory");
+    game.set_map_position({-40, 75});
+}
+
+// The file after the holder reference, field by field.
+std::string FixedStateTail() {
+    const float play_time = 1.5f;
+    return Str("root") + Str(kAdventure) + Str("root/adventure") + Words({2}) + Str("grandma_home") +
+           Str("prehistory") + Words({0, 120, 7, 0, 0, 0, 0, 0, 0}) +
+           std::string(reinterpret_cast<const char*>(&play_time), 4) +
+           Words({0, 0}) +               // inventory: version, no entries
+           Words({0, 1}) + Str("cut") +  // catalog: version, the enabled kinds
+           Words({0, 3}) +               // lives: version, count
+           Words({1}) + Str("prehistory") + Words({2}) + Words({-40, 75}) +
+           std::string(1, '\1') +              // map position, shop news
+           Words({0}) + std::string(1, '\0');  // no level in progress
+}
+
+std::string SaveFixedState(const std::string& folder) {
+    GameFile file(folder, nullptr);
+    file.create(kAdventure);
+    FillFixedState(*file.game());
+    EXPECT_TRUE(file.save());
+    return ReadFileBytes(GameFile::path(folder, kAdventure));
+}
+
+}  // namespace
+
+TEST(GameFile, KeepsTheByteLayoutAndReadsBackEqual) {
+    const std::string folder = MakeTempDir();
+    std::string bytes = SaveFixedState(folder);
+    // The shop-news byte (before the level's five) is the one field the fixed state cannot set:
+    // only a location's result sets it. Turn it on in the file.
+    const std::string tail = FixedStateTail();
+    ASSERT_GT(bytes.size(), tail.size());
+    bytes[bytes.size() - 6] = '\1';
+    WriteFileBytes(GameFile::path(folder, kAdventure), bytes);
+
+    const std::string head = bytes.substr(0, bytes.size() - tail.size());
+    EXPECT_EQ(head.substr(0, zelvo::io::kStreamMagic.size()), zelvo::io::kStreamMagic);
+    EXPECT_EQ(head.substr(zelvo::io::kStreamHeaderLength, 4), Words({0}));
+    // The holder is stored once, under its factory name, with its "long" count block.
+    const std::string factory = "class zelvo::kandrel::GameHolder";
+    EXPECT_NE(head.find(factory), std::string::npos);
+    EXPECT_EQ(head.find(factory), head.rfind(factory));
+    EXPECT_NE(head.find("long"), std::string::npos);
+    EXPECT_EQ(bytes.substr(head.size()), tail);
+
+    GameFile file(folder, nullptr);
+    ASSERT_TRUE(file.load(kAdventure));
+    Game& game = *file.game();
+    EXPECT_EQ(game.holder()->game(), &game);
+    EXPECT_EQ(game.opened_items(), (std::set<std::string>{"grandma_home", "prehistory"}));
+    EXPECT_EQ(game.stat().points(), 120);
+    EXPECT_EQ(game.stat().gold(), 7);
+    EXPECT_EQ(game.stat().play_time(), 1.5f);
+    EXPECT_TRUE(game.catalog().is_enabled("cut"));
+    EXPECT_EQ(game.lives().count(), 3);
+    EXPECT_EQ(game.levels_won("prehistory"), 2);
+    EXPECT_EQ(game.map_position().x, -40);
+    EXPECT_EQ(game.map_position().y, 75);
+    EXPECT_TRUE(game.shop_news());
+    EXPECT_EQ(game.level(), nullptr);
+    // Written again, the game gives the same file.
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(ReadFileBytes(GameFile::path(folder, kAdventure)), bytes);
+}
+
+TEST(GameFile, AMissingFileLoadsNothingAndLeavesNothing) {
+    const std::string folder = MakeTempDir();
+    GameFile file(folder, nullptr);
+    EXPECT_FALSE(file.exists(kAdventure));
+    EXPECT_FALSE(file.load(kAdventure));
+    EXPECT_FALSE(file.has_game());
+    EXPECT_FALSE(zelvo::file_exists(GameFile::path(folder, kAdventure)));
+    EXPECT_FALSE(zelvo::file_exists(GameFile::damaged_path(folder, kAdventure)));
+}
+
+TEST(GameFile, ADamagedFileIsSetAsideWhole) {
+    const std::string folder = MakeTempDir();
+    const std::string good = SaveFixedState(folder);
+    const std::string path = GameFile::path(folder, kAdventure);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"header only", good.substr(0, zelvo::io::kStreamHeaderLength)},
+        {"cut in the holder", good.substr(0, zelvo::io::kStreamHeaderLength + 10)},
+        {"cut in the statistics", good.substr(0, good.size() - 60)},
+        {"last byte missing", good.substr(0, good.size() - 1)},
+        {"a huge set count", good.substr(0, good.size() - FixedStateTail().size()) + Str("root") +
+                                 Str(kAdventure) + Str("root/adventure") + Words({0x7fffffff})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelvo::delete_file(GameFile::damaged_path(folder, kAdventure));
+        WriteFileBytes(path, c.bytes);
+        GameFile file(folder, nullptr);
+        EXPECT_FALSE(file.load(kAdventure));
+        EXPECT_FALSE(file.has_game());
+        EXPECT_FALSE(zelvo::file_exists(path));
+        EXPECT_EQ(ReadFileBytes(GameFile::damaged_path(folder, kAdventure)), c.bytes);
+    }
+}
+
+TEST(GameFile, ASavedLevelThatCannotBeRestoredKeepsTheGame) {
+    const std::string folder = MakeTempDir();
+    std::string bytes = SaveFixedState(folder);
+    bytes.back() = '\1';  // a level follows
+    bytes += Str("prehistory") + Words({0});
+    WriteFileBytes(GameFile::path(folder, kAdventure), bytes);
+    GameFile file(folder, nullptr);
+    ASSERT_TRUE(file.load(kAdventure));
+    EXPECT_EQ(file.game()->level(), nullptr);
+    EXPECT_EQ(file.game()->levels_won("prehistory"), 2);
+    EXPECT_TRUE(zelvo::file_exists(GameFile::path(folder, kAdventure)));
+}
+
+TEST(GameFile, SavingWritesNothingWhenNotSaveableOrWithoutGame) {
+    const std::string folder = MakeTempDir();
+    const std::string old = SaveFixedState(folder);
+    GameFile file(folder, nullptr);
+    EXPECT_FALSE(file.save());
+    file.create(kAdventure);
+    file.game()->set_saveable(false);
+    EXPECT_FALSE(file.save());
+    EXPECT_EQ(ReadFileBytes(GameFile::path(folder, kAdventure)), old);
+    file.discard();
+    EXPECT_FALSE(file.has_game());
+    EXPECT_FALSE(zelvo::file_exists(GameFile::path(folder, kAdventure)));
+}
+
+TEST(GameFile, AFullDiskKeepsTheOldSave) {
+    const std::string folder = MakeTempDir();
+    const std::string old = SaveFixedState(folder);
+    GameFile file(folder, nullptr);
+    file.create(kAdventure);
+    for (int i = 0; i < 200; ++i) file.game()->open_item("item number " + std::to_string(i));
+    const int status = InChild([&] {
+        const rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return file.save() ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFileBytes(GameFile::path(folder, kAdventure)), old);
+}
+
+TEST(GameFile, AReadOnlyFileOrFolderKeepsTheOldSave) {
+    const std::string folder = MakeTempDir();
+    const std::string old = SaveFixedState(folder);
+    const std::string path = GameFile::path(folder, kAdventure);
+    GameFile file(folder, nullptr);
+    file.create(kAdventure);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(file.save());
+    EXPECT_EQ(ReadFileBytes(path), old);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    if (geteuid() == 0) {
+        // Permissions do not stop the superuser: save as an ordinary user, who may pass through
+        // the test's folders but write in none of them.
+        constexpr uid_t kNobody = 65534;
+        ASSERT_EQ(chmod(kandrel::test::TempRoot().c_str(), 0711), 0);
+        const int status = InChild([&] {
+            if (setuid(kNobody) != 0) return 2;
+            return file.save() ? 1 : 0;
+        });
+        chmod(kandrel::test::TempRoot().c_str(), 0700);
+        EXPECT_EQ(status, 0);
+    } else {
+        EXPECT_FALSE(file.save());
+    }
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(ReadFileBytes(path), old);
+}
+
+TEST(GameFile, AWriterKilledWhileSavingLeavesTheOldOrTheNewFile) {
+    const std::string folder = MakeTempDir();
+    const std::string path = GameFile::path(folder, kAdventure);
+    GameFile file(folder, nullptr);
+    file.create(kAdventure);
+    for (int i = 0; i < 2000; ++i) file.game()->open_item("item number " + std::to_string(i));
+    ASSERT_TRUE(file.save());
+    const std::string with_items = ReadFileBytes(path);
+    file.game()->close_item("all");
+    ASSERT_TRUE(file.save());
+    const std::string without_items = ReadFileBytes(path);
+    std::mt19937 random(25);
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Alternates the two games as fast as it can until it is killed.
+            for (int i = 0;; ++i) {
+                if (i % 2 == 0)
+                    for (int k = 0; k < 2000; ++k) file.game()->open_item("item number " + std::to_string(k));
+                else
+                    file.game()->close_item("all");
+                file.save();
+            }
+        }
+        usleep(std::uniform_int_distribution<int>(200, 5000)(random));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::string now = ReadFileBytes(path);
+        ASSERT_TRUE(now == with_items || now == without_items)
+            << "round " << round << ", " << now.size() << " bytes";
+    }
+    // A later save clears what the killed writers left.
+    ASSERT_TRUE(file.save());
+    std::vector<platform::DirEntry> entries;
+    platform::ListDirectory(folder, entries);
+    EXPECT_EQ(entries.size(), 1u);
+}
+
+TEST(Game, ItemsCountersAndPlayTime) {
+    Game game("root", kAdventure, nullptr);
+    game.open_item("a");
+    game.open_item("b");
+    game.close_item("a");
+    EXPECT_FALSE(game.is_open("a"));
+    EXPECT_TRUE(game.is_open("b"));
+    game.open_item("c");
+    game.close_item("all");
+    EXPECT_TRUE(game.opened_items().empty());
+
+    EXPECT_EQ(game.levels_won("meadow"), 0);
+    for (int won = 1; won <= 3; ++won) EXPECT_EQ(game.count_level_won("meadow"), won);
+    EXPECT_EQ(game.levels_won("meadow"), 3);
+
+    game.tick(0.5f);
+    game.set_tutorial_pause(true);
+    game.tick(2.0f);
+    game.clear_tutorial_pause();
+    game.tick(0.25f);
+    EXPECT_EQ(game.stat().play_time(), 0.75f);
+}

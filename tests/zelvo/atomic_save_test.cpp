@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "stream_fixtures.h"
+#include "support/test_env.h"
+#include "zelvo/atomic_save.h"
+#include "zelvo/failure.h"
+#include "zelvo/path.h"
+
+namespace {
+
+using namespace tests_stream;
+
+zelvo::Factory<Point, 3> point_factory;
+
+void WriteRecord(zelvo::io::OStream& out) {
+    out.write_int32(7);
+    out.write_string("seven");
+    const Point point(1, 2);
+    out.write_object(&point);
+}
+
+TEST(AtomicSave, WritesWhatAFileStreamWritesAndReadsBack) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    {
+        zelvo::io::OFStream out(dir + "/plain");
+        WriteRecord(out);
+        out.close();
+    }
+    ASSERT_TRUE(zelvo::io::save_atomically(dir + "/whole", WriteRecord));
+    const std::string bytes = kandrel::test::ReadFileBytes(dir + "/whole");
+    EXPECT_EQ(bytes, kandrel::test::ReadFileBytes(dir + "/plain"));
+
+    zelvo::io::IFStream in(dir + "/whole");
+    int32_t number = 0;
+    std::string text;
+    in.read_int32(number);
+    in.read_string(text);
+    std::unique_ptr<Point> point = in.read_unique<Point>();
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(text, "seven");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->y, 2);
+}
+
+TEST(AtomicSave, AFailingWriterLeavesTheOldFile) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/file";
+    kandrel::test::WriteFileBytes(path, "old");
+    // A stream that throws on failure stops before the file is touched; one that does not
+    // answers false.
+    auto failing = [](zelvo::io::OStream& out) {
+        out.write_int32(1);
+        out.set_state(zelvo::io::state_fail);
+    };
+    EXPECT_THROW(zelvo::io::save_atomically(path, failing), zelvo::io::Failure);
+    EXPECT_FALSE(zelvo::io::save_atomically(path, [&](zelvo::io::OStream& out) {
+        out.set_exceptions(0);
+        failing(out);
+    }));
+    EXPECT_EQ(kandrel::test::ReadFileBytes(path), "old");
+    // A missing folder is a failure too, not a crash.
+    EXPECT_FALSE(zelvo::io::save_atomically(dir + "/none/file", WriteRecord));
+}
+
+}  // namespace
