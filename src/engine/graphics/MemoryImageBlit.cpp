@@ -517,10 +517,18 @@ inline void AddWeighted(StretchCell& to, uint32_t p, int w) {
     to.v[3] += int(Blend::A(p)) * w;
 }
 
+// The two hottest stretch loops get an AVX2 copy chosen when the program loads. Under
+// ThreadSanitizer the chooser would run before the sanitizer's runtime is up and crash, so
+// that build keeps the portable copy only.
+#if defined(__SANITIZE_THREAD__)
+#define KANDREL_AVX2_CLONES
+#else
+#define KANDREL_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // sum (+)= h * w over n channels. Built for AVX2 as well, taken where the processor has it: the
 // 32-bit multiplies are what the stretch spends its time on.
-__attribute__((target_clones("avx2", "default"))) void WeightedSum(int* sum, const int* h, int n, int w,
-                                                                   bool first) {
+KANDREL_AVX2_CLONES void WeightedSum(int* sum, const int* h, int n, int w, bool first) {
     if (first)
         for (int c = 0; c < n; ++c) sum[c] = h[c] * w;
     else
@@ -603,8 +611,7 @@ private:
 
 // The stretched cells over a row of opaque pixels: the general form below with its sum at 255
 // and its weight the alpha, free of branches so that it goes many pixels a step.
-__attribute__((target_clones("avx2", "default"))) void StretchOverOpaqueRow(uint32_t* out,
-                                                                            const StretchCell* line, int n) {
+KANDREL_AVX2_CLONES void StretchOverOpaqueRow(uint32_t* out, const StretchCell* line, int n) {
     for (int j = 0; j < n; ++j) {
         auto ch = [&](int k) { return uint32_t(std::clamp(line[j].v[k] >> 16, 0, 255)); };
         const uint32_t o = ch(3), iw = 256 - o, dst = out[j];
