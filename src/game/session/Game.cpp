@@ -86,7 +86,7 @@ int32_t Game::levels_won(const std::string& location) const {
 
 void Game::tick(float dt) {
     if (tutorial_pause_) return;
-    // The level's own step joins here when levels run.
+    if (level_) level_->update(dt);
     stat_.add_play_time(dt);
 }
 
