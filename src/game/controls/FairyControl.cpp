@@ -84,7 +84,8 @@ int FairyControl::binding_of(const CellIndex& cell) const {
 void FairyControl::write(zelvo::io::OStream& out) const {
     out.write_int32(kVersion);
     gameio::write_map(
-        out, bind_cells_, [](zelvo::io::OStream& o, const CellIndex& cell) { cell.write(o); }, gameio::write_int);
+        out, bind_cells_, [](zelvo::io::OStream& o, const CellIndex& cell) { cell.write(o); },
+        gameio::write_int);
     out.write_int32(kBindings);
     for (const auto& binding : bindings_) out.write_bool(binding != nullptr);
 }

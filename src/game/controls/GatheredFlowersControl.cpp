@@ -23,13 +23,15 @@ GatheredFlowersControl::GatheredFlowersControl(const std::string& skin_key, cons
     back_ = looks->image(skin_key + "/back");
     fore_ = looks->image(skin_key + "/fore");
     fill_ = looks->image(skin_key + "/fill");
-    look_ = {back_.GetImage(), fore_.GetImage(), fill_.GetImage(), looks->dimensions(skin_key + "/flower_image")};
+    look_ = {back_.GetImage(), fore_.GetImage(), fill_.GetImage(),
+             looks->dimensions(skin_key + "/flower_image")};
 }
 
 GatheredFlowersControl::~GatheredFlowersControl() = default;
 
 zelvo::plinth::Point GatheredFlowersControl::back_size() const {
-    return look_.back ? zelvo::plinth::Point{look_.back->mWidth, look_.back->mHeight} : zelvo::plinth::Point{};
+    return look_.back ? zelvo::plinth::Point{look_.back->mWidth, look_.back->mHeight}
+                      : zelvo::plinth::Point{};
 }
 
 void GatheredFlowersControl::add_type(CellType type) {
@@ -81,14 +83,15 @@ void GatheredFlowersControl::build_tooltip(Slot& slot) {
     zelvo::TextTemplate values;
     values.set_number("%gathered%", slot.count);
     values.set_number("%max%", target_);
-    slot.tooltip_area->set_tooltip(make_picture_hint(
-        slot.flower, kHintPictureScale,
-        zelvo::plinth::skin()->format_text("root/tooltips/@gather_flowers_hint", values)));
+    slot.tooltip_area->set_tooltip(
+        make_picture_hint(slot.flower, kHintPictureScale,
+                          zelvo::plinth::skin()->format_text("root/tooltips/@gather_flowers_hint", values)));
 }
 
 void GatheredFlowersControl::draw(Plinth::Graphics& g) {
     for (const auto& [type, slot] : slots_)
-        draw_gauge(g, look_, slot.flower, slot.position, gauge_fill_height(back_size().y, slot.count, target_));
+        draw_gauge(g, look_, slot.flower, slot.position,
+                   gauge_fill_height(back_size().y, slot.count, target_));
 }
 
 }  // namespace zelvo::kandrel

@@ -64,7 +64,9 @@ void HighlightOverlayControl::spawn() {
             if (board) {
                 const CellView& view = board->views().at(col, row);
                 centre = {view.x(), view.y()};
-                if (view.image()) centre = {centre.x + view.image()->GetWidth() / 2, centre.y + view.image()->GetHeight() / 2};
+                if (view.image())
+                    centre = {centre.x + view.image()->GetWidth() / 2,
+                              centre.y + view.image()->GetHeight() / 2};
             }
             const zelvo::plinth::Point frame = spot->frame_size();
             spot->set_position({centre.x - frame.x / 2, centre.y - frame.y / 2});

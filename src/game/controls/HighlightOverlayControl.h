@@ -34,8 +34,8 @@ public:
 protected:
     // `animation_prefix` + 0 .. 3 are the skin's blink animations; `redraw_on_press` clears the
     // blinks from the screen at the press instead of at the next drawing.
-    HighlightOverlayControl(zelvo::plinth::Control& root, Level& level, int overlay, std::string animation_prefix,
-                            bool redraw_on_press);
+    HighlightOverlayControl(zelvo::plinth::Control& root, Level& level, int overlay,
+                            std::string animation_prefix, bool redraw_on_press);
 
 private:
     void spawn();

@@ -36,7 +36,9 @@ std::unique_ptr<BoardIniter> make_initer(int overlay, const LevelDescription& de
     return std::make_unique<WeedBoardIniter>(description, generator);
 }
 
-zelvo::plinth::Point operator+(zelvo::plinth::Point a, zelvo::plinth::Point b) { return {a.x + b.x, a.y + b.y}; }
+zelvo::plinth::Point operator+(zelvo::plinth::Point a, zelvo::plinth::Point b) {
+    return {a.x + b.x, a.y + b.y};
+}
 
 }  // namespace
 
@@ -72,7 +74,9 @@ void ClearOverlayLevel::init_board() {
     total_ = remaining_ = count_on_board();
 }
 
-bool ClearOverlayLevel::scores_single_point(const CellIndex& cell) { return cells_.at(cell).overlay() != overlay_; }
+bool ClearOverlayLevel::scores_single_point(const CellIndex& cell) {
+    return cells_.at(cell).overlay() != overlay_;
+}
 
 void ClearOverlayLevel::on_chain(BoardManager&, const CellSet& chain) {
     bool any = false;
@@ -129,7 +133,8 @@ void ClearOverlayLevel::arrive() {
 }
 
 void ClearOverlayLevel::start_highlight_when_few() {
-    if (highlight_ && !highlight_->running() && remaining_ < kHighlightBelow) highlight_->start(kHighlightPeriod);
+    if (highlight_ && !highlight_->running() && remaining_ < kHighlightBelow)
+        highlight_->start(kHighlightPeriod);
 }
 
 void ClearOverlayLevel::build_tooltip() {
@@ -175,7 +180,8 @@ void ClearOverlayLevel::create_level_controls(zelvo::plinth::Control& root) {
     highlight_ = make_highlight(root);
     start_highlight_when_few();
     root.add_child(*progress_);
-    star_burst_ = std::make_unique<StarExplosionControl>(root, "root/main_menu/cursor_menu_star/t", kStarVariants);
+    star_burst_ =
+        std::make_unique<StarExplosionControl>(root, "root/main_menu/cursor_menu_star/t", kStarVariants);
     build_tooltip();
 }
 

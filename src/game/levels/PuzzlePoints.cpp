@@ -20,7 +20,8 @@ PuzzlePoints PuzzlePoints::read(const std::string& levels_file) {
         if (!file.has(group + "points")) break;
         Group next;
         next.points = zelvo::plinth::ConfigAttribute(file[group + "points"]).to_int();
-        if (file.has(group + "turns")) next.turns = zelvo::plinth::ConfigAttribute(file[group + "turns"]).to_int();
+        if (file.has(group + "turns"))
+            next.turns = zelvo::plinth::ConfigAttribute(file[group + "turns"]).to_int();
         if (!groups.empty()) groups.back().next_points = next.points;
         groups.push_back(next);
     }
@@ -31,7 +32,8 @@ int PuzzlePoints::points(int turns) const {
     double t = turns;
     for (const Group& group : groups_) {
         if (t < group.turns) {
-            return static_cast<int>(group.points - t / group.turns * (group.points - group.next_points) + 0.5);
+            return static_cast<int>(group.points - t / group.turns * (group.points - group.next_points) +
+                                    0.5);
         }
         t -= group.turns;
     }

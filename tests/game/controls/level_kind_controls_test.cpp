@@ -61,8 +61,8 @@ std::vector<HudSkin::Picture> CellSkinPictures() {
         }
     }
     pictures.push_back({"root/cell_skin/cell_type_grass", 8, 6, 0xFF30C030u});
-    for (const char* id : {"selection_up", "selection_down", "weed", "web", "ice", "butterfly", "cut/selection_up",
-                           "cut/selection_down"}) {
+    for (const char* id : {"selection_up", "selection_down", "weed", "web", "ice", "butterfly",
+                           "cut/selection_up", "cut/selection_down"}) {
         pictures.push_back({std::string("root/cell_skin/ks/") + id, 2, 2, 0xFFFFFFFFu});
     }
     return pictures;
@@ -81,8 +81,9 @@ std::vector<HudSkin::Picture> KindPictures() {
 }
 
 std::string KindSkinXml() {
-    std::string fairy = "<fairy position=\"100 50\" dimensions=\"40 30\"><stand position=\"0 0\"/>"
-                        "<fly position=\"12 0\"/>";
+    std::string fairy =
+        "<fairy position=\"100 50\" dimensions=\"40 30\"><stand position=\"0 0\"/>"
+        "<fly position=\"12 0\"/>";
     fairy += "<stand><red play_time=\"0.4\" loop=\"true\"/></stand><fly><red play_time=\"0.5\"/></fly>";
     for (int n = 0; n < FairyControl::kBindings; ++n)
         fairy += "<bind_" + std::to_string(n + 1) + " position=\"" + std::to_string(4 * n) + " 20\"/>";
@@ -110,13 +111,17 @@ uint32_t At(const std::vector<uint32_t>& pixels, int width, int x, int y) {
 std::string HintOf(const zelvo::plinth::Control* area) {
     if (!area) return "<no slot>";
     auto tooltip = std::dynamic_pointer_cast<zelvo::plinth::Tooltip>(area->tooltip());
-    auto* content = tooltip ? dynamic_cast<zelvo::kandrel::ImageWithTextControl*>(tooltip->content()) : nullptr;
+    auto* content =
+        tooltip ? dynamic_cast<zelvo::kandrel::ImageWithTextControl*>(tooltip->content()) : nullptr;
     return content ? content->text().text() : "<none>";
 }
 
 class KindControlsTest : public ::testing::Test {
 protected:
-    HudSkin skin{KindPictures(), {}, KindSkinXml(), "<root><tooltips gather_flowers_hint=\"%gathered%/%max%\"/></root>"};
+    HudSkin skin{KindPictures(),
+                 {},
+                 KindSkinXml(),
+                 "<root><tooltips gather_flowers_hint=\"%gathered%/%max%\"/></root>"};
     CellSkin cells{"k", "ks", {200, 100}, {80, 60}};
 };
 
@@ -125,9 +130,8 @@ TEST(GaugeFill, RoundsAndStaysInsideTheGauge) {
         int height, done, total, expected;
     };
     const Case cases[] = {
-        {10, 0, 4, 0}, {10, 1, 4, 3},  // 2.5 rounds up
-        {10, 2, 3, 7}, {10, 4, 4, 10},
-        {10, 0, 0, 10},  // nothing to count: full, not a division by zero
+        {10, 0, 4, 0},  {10, 1, 4, 3},                   // 2.5 rounds up
+        {10, 2, 3, 7},  {10, 4, 4, 10}, {10, 0, 0, 10},  // nothing to count: full, not a division by zero
         {10, 5, 4, 10}, {10, -1, 4, 0},
     };
     for (const Case& c : cases) {
@@ -267,9 +271,10 @@ protected:
 };
 
 TEST_F(FairyTest, TheSixBindingsBelongToTheirCells) {
-    const std::pair<CellIndex, int> cells[] = {{{2, 3}, 0}, {{5, 3}, 1}, {{5, 5}, 2}, {{4, 7}, 3},
+    const std::pair<CellIndex, int> cells[] = {{{2, 3}, 0}, {{5, 3}, 1}, {{5, 5}, 2},  {{4, 7}, 3},
                                                {{3, 7}, 4}, {{2, 5}, 5}, {{0, 0}, -1}, {{3, 3}, -1}};
-    for (const auto& [cell, binding] : cells) EXPECT_EQ(fairy.binding_of(cell), binding) << cell.col << cell.row;
+    for (const auto& [cell, binding] : cells)
+        EXPECT_EQ(fairy.binding_of(cell), binding) << cell.col << cell.row;
     EXPECT_EQ(fairy.position(), (Point{100, 50}));
     EXPECT_EQ(fairy.design_position(), (Point{100, 50}));
     EXPECT_TRUE(fairy.is_standing());
@@ -307,7 +312,8 @@ TEST_F(FairyTest, DrawsHerLookAndTheBindingsStillHeld) {
     std::vector<uint32_t> pixels = Pixels(fairy, 40, 30);
     EXPECT_EQ(At(pixels, 40, 0, 0), Drawn(kStand));
     EXPECT_EQ(At(pixels, 40, 12, 0), 0u);
-    for (int n = 0; n < FairyControl::kBindings; ++n) EXPECT_EQ(At(pixels, 40, 4 * n, 20), Drawn(BindColour(n)));
+    for (int n = 0; n < FairyControl::kBindings; ++n)
+        EXPECT_EQ(At(pixels, 40, 4 * n, 20), Drawn(BindColour(n)));
 
     fairy.on_cell_removed(world.board(), {4, 7});
     pixels = Pixels(fairy, 40, 30);

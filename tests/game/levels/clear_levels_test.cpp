@@ -40,7 +40,8 @@ constexpr Point kFirstCorner{140, 80};
 
 // A clearing level on a board picture, in its scene, with the board slid in.
 struct ClearPlay {
-    ClearPlay(const std::string& mode, const std::string& picture, int dead_limit = 5, int turns_to_ill = 10) {
+    ClearPlay(const std::string& mode, const std::string& picture, int dead_limit = 5,
+              int turns_to_ill = 10) {
         platform::CSrand(7);
         zelvo::plinth::set_screen_size({800, 600});
         const CellGrid grid = kandrel::test::GridFromPicture(picture);
@@ -151,7 +152,8 @@ TEST(ClearLevels, AChainOfWebsCompletesTheLevelOnceTheirFlightsHaveLanded) {
 
     // The end effect bursts at the gauge, drops it, and the callback waits for the burst.
     int ended = 0;
-    play.level->finish(play.root, [&] { ++ended; }, false);
+    play.level->finish(
+        play.root, [&] { ++ended; }, false);
     EXPECT_EQ(play.level->progress(), nullptr);
     EXPECT_EQ(sounds.count("/board/gather_flowers_level_complete"), 1);
     play.game.tick(kStep);
@@ -184,7 +186,8 @@ TEST(ClearLevels, TurnedFlowersDieUntilTheDeadLimitFailsTheLevel) {
 
     // A failed level has no end effect: the callback runs at the next step.
     int ended = 0;
-    play.level->finish(play.root, [&] { ++ended; }, true);
+    play.level->finish(
+        play.root, [&] { ++ended; }, true);
     EXPECT_NE(play.level->progress(), nullptr);
     play.game.tick(kStep);
     EXPECT_EQ(ended, 1);
@@ -251,7 +254,8 @@ TEST(ClearLevels, SavedCountsThatDoNotFitTheBoardFailTheRead) {
         int remaining, total;
         bool good;
     };
-    const Case cases[] = {{2, 2, true}, {2, 5, true}, {1, 2, false}, {3, 2, false}, {-1, -1, false}, {7, 7, false}};
+    const Case cases[] = {{2, 2, true},  {2, 5, true},    {1, 2, false},
+                          {3, 2, false}, {-1, -1, false}, {7, 7, false}};
     for (const Case& c : cases) {
         std::string bytes = good;
         bytes.replace(counts, 8, Words({c.remaining, c.total}));

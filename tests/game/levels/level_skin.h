@@ -24,21 +24,23 @@ private:
         static const char* const states[] = {"normal", "ill", "dead"};
         for (int kind = 0; kind < 8; ++kind) {
             for (int state = 0; state < 3; ++state) {
-                pictures.push_back({"root/cell_skin/test/cell_type_" + std::to_string(kind + 1) + "/" + states[state],
-                                    40, 30, 0xFF000000u | static_cast<uint32_t>(0x101010 * (kind + 1) + state)});
+                pictures.push_back(
+                    {"root/cell_skin/test/cell_type_" + std::to_string(kind + 1) + "/" + states[state], 40,
+                     30, 0xFF000000u | static_cast<uint32_t>(0x101010 * (kind + 1) + state)});
             }
         }
         pictures.push_back({"root/cell_skin/cell_type_grass", 40, 30, 0xFF30C030u});
-        for (const char* small : {"selection_up", "selection_down", "cut/selection_up", "cut/selection_down", "weed",
-                                  "web", "ice", "butterfly"})
+        for (const char* small : {"selection_up", "selection_down", "cut/selection_up", "cut/selection_down",
+                                  "weed", "web", "ice", "butterfly"})
             pictures.push_back({std::string("root/cell_skin/test_size/") + small, 2, 2, 0xFFE0E0E0u});
         pictures.push_back({"root/butterfly/gold", 6, 4, 0xFFFFD700u});
         for (int look = 0; look < 4; ++look) {
             const std::string t = "/t" + std::to_string(look);
             pictures.push_back({"root/border_and_shadow_" + std::to_string(look), 44, 34, 0x80000000u});
             pictures.push_back({"root/center_" + std::to_string(look), 44, 34, 0xFF404040u});
-            for (const char* star : {"root/main_menu/cursor_menu_star", "root/explosion", "root/web_highlight",
-                                     "root/weed_highlight", "root/gather_effect", "root/gold_star"})
+            for (const char* star :
+                 {"root/main_menu/cursor_menu_star", "root/explosion", "root/web_highlight",
+                  "root/weed_highlight", "root/gather_effect", "root/gold_star"})
                 pictures.push_back({star + t, 2, 2, 0xFFFFFF80u});
         }
         pictures.push_back({"root/dead_limit_control/spider", 16, 9, 0xFF0000FFu});
@@ -64,16 +66,19 @@ private:
         std::string cels;
         for (int look = 0; look < 4; ++look) cels += "<t" + std::to_string(look) + " play_time=\"0.1\"/>";
         std::string xml = "<main_menu><cursor_menu_star>" + cels + "</cursor_menu_star></main_menu>";
-        for (const char* star : {"explosion", "web_highlight", "weed_highlight", "gather_effect", "gold_star"})
+        for (const char* star :
+             {"explosion", "web_highlight", "weed_highlight", "gather_effect", "gold_star"})
             xml += std::string("<") + star + ">" + cels + "</" + star + ">";
         return xml;
     }
 
     static std::string SkinXml() {
-        return "<root><cell_skin><test_size><cell dimensions=\"40 30\" offset=\"0 0\"/></test_size></cell_skin>"
+        return "<root><cell_skin><test_size><cell dimensions=\"40 30\" offset=\"0 "
+               "0\"/></test_size></cell_skin>"
                "<combs scale=\"0.5\"/><butterfly><gold offset=\"3 -2\"/></butterfly>"
                "<bouquets><gold_target position=\"700 20\"/></bouquets>"
-               "<dead_limit_control position=\"10 10\" dimensions=\"16 9\"><tooltip_area dimensions=\"16 9\"/>"
+               "<dead_limit_control position=\"10 10\" dimensions=\"16 9\"><tooltip_area dimensions=\"16 "
+               "9\"/>"
                "<numbers position=\"8 2\" color=\"255 255 0\"/></dead_limit_control>"
                "<game_stat position=\"0 0\" dimensions=\"30 16\"/>"
                "<lives_control position=\"0 20\" dimensions=\"24 9\"><heart play_time=\"0.2\" loop=\"true\"/>"

@@ -30,9 +30,9 @@ TEST(PuzzlePoints, FallLinearlyThroughTheGroupsToZero) {
 
 TEST(PuzzlePoints, GroupsEndAtTheFirstWithoutPoints) {
     // group_3 is missing, so group_4 is never read; a group without turns is passed over.
-    const PuzzlePoints points = PuzzlePoints::read(WriteLevels(
-        "<puzzle_points><group_1 points=\"300\"/><group_2 points=\"200\" turns=\"4\"/>"
-        "<group_4 points=\"900\" turns=\"50\"/></puzzle_points>"));
+    const PuzzlePoints points = PuzzlePoints::read(
+        WriteLevels("<puzzle_points><group_1 points=\"300\"/><group_2 points=\"200\" turns=\"4\"/>"
+                    "<group_4 points=\"900\" turns=\"50\"/></puzzle_points>"));
     ASSERT_EQ(points.groups().size(), 2u);
     EXPECT_EQ(points.points(0), 200);
     EXPECT_EQ(points.points(1), 150);
@@ -49,7 +49,8 @@ TEST(PuzzlePoints, NoGroupsScoreNothing) {
 }
 
 TEST(PuzzlePoints, ANumberThatIsNotWholeIsRefused) {
-    for (const char* group : {"<group_1 points=\"10x\" turns=\"4\"/>", "<group_1 points=\"10\" turns=\" 4\"/>"}) {
+    for (const char* group :
+         {"<group_1 points=\"10x\" turns=\"4\"/>", "<group_1 points=\"10\" turns=\" 4\"/>"}) {
         const std::string file = WriteLevels(std::string("<puzzle_points>") + group + "</puzzle_points>");
         try {
             PuzzlePoints::read(file);
