@@ -2,11 +2,10 @@
 #include <memory>
 #include <string>
 
+#include "framework/plinth/Tooltip.h"
+
 namespace Plinth {
 class Image;
-}
-namespace zelvo::plinth {
-class Tooltip;
 }
 
 namespace zelvo::kandrel {

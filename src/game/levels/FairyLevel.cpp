@@ -50,7 +50,9 @@ void FairyLevel::init_board() {
     fairies_left_ = remaining_ = total_ = count_fairy_cells();
 }
 
-bool FairyLevel::scores_single_point(const CellIndex& cell) { return cells_.at(cell).overlay() != overlay_weed; }
+bool FairyLevel::scores_single_point(const CellIndex& cell) {
+    return cells_.at(cell).overlay() != overlay_weed;
+}
 
 void FairyLevel::create_effects(FlyFlowersEffectLayer& layer) {
     Level::create_effects(layer);

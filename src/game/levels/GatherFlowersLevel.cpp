@@ -57,8 +57,8 @@ void GatherFlowersLevel::on_cell_removed(BoardManager& board, const CellIndex& c
     const zelvo::plinth::Point icon = control_->icon_size();
     const zelvo::plinth::Point target{control_->position().x + centre.x - icon.x / 2,
                                       control_->position().y + centre.y - icon.y / 2};
-    flights_->fly(unowned_image(skin_.flower_image(type, state_normal)), cell_on_screen(skin_, cell), target, icon,
-                  [this, type] { gathered_arrival(type); });
+    flights_->fly(unowned_image(skin_.flower_image(type, state_normal)), cell_on_screen(skin_, cell), target,
+                  icon, [this, type] { gathered_arrival(type); });
 }
 
 void GatherFlowersLevel::gathered_arrival(CellType type) {

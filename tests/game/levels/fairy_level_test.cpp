@@ -39,7 +39,8 @@ std::string FairyBoard() {
 }
 
 std::shared_ptr<ScriptedKinds> Arrivals() {
-    return std::make_shared<ScriptedKinds>(std::vector<int>{0, 1, 2, 3, 4, 5}, std::vector<int>{7, 0, 7, 1, 7, 2});
+    return std::make_shared<ScriptedKinds>(std::vector<int>{0, 1, 2, 3, 4, 5},
+                                           std::vector<int>{7, 0, 7, 1, 7, 2});
 }
 
 std::vector<bool> Bound(const FairyControl& fairy) {
@@ -83,7 +84,8 @@ TEST(FairyLevel, PlayedUntilTheFairyIsFree) {
     EXPECT_TRUE(level.is_complete());
 
     bool ended = false;
-    level.finish(scene.root, [&] { ended = true; }, false);
+    level.finish(
+        scene.root, [&] { ended = true; }, false);
     EXPECT_EQ(level.progress(), nullptr) << "the gauge bursts";
     EXPECT_TRUE(scene.run_until([&] { return ended; }, 20.0f));
 }

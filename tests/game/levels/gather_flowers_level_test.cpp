@@ -47,7 +47,8 @@ TEST(GatherFlowersLevel, PlayedUntilEveryKindIsGathered) {
 
     scene.turn({{3, 0}, {2, 0}, {2, 1}});
     // The chained flowers are held, then fly: the count rises only when they land.
-    ASSERT_TRUE(scene.run_until([&] { return sounds.keys.find("/board/gather_flowers ") != std::string::npos; }));
+    ASSERT_TRUE(
+        scene.run_until([&] { return sounds.keys.find("/board/gather_flowers ") != std::string::npos; }));
     EXPECT_EQ(control.count(CellType(0)), 0);
     EXPECT_GT(scene.game.stat().points(), 3) << "wanted flowers score in full";
     ASSERT_TRUE(scene.settle());
@@ -68,7 +69,8 @@ TEST(GatherFlowersLevel, PlayedUntilEveryKindIsGathered) {
 
     // The end: the big burst runs, then the callback.
     bool ended = false;
-    level.finish(scene.root, [&] { ended = true; }, false);
+    level.finish(
+        scene.root, [&] { ended = true; }, false);
     EXPECT_NE(sounds.keys.find("/board/gather_flowers_level_complete"), std::string::npos);
     scene.step();
     EXPECT_FALSE(ended);
@@ -97,7 +99,8 @@ TEST(GatherFlowersLevel, PlayedUntilTooManyFlowersDie) {
 
     // A failed level has no end effect of its own.
     bool ended = false;
-    level.finish(scene.root, [&] { ended = true; }, true);
+    level.finish(
+        scene.root, [&] { ended = true; }, true);
     scene.step();
     EXPECT_TRUE(ended);
 }

@@ -41,8 +41,8 @@ inline std::vector<HudSkin::Picture> KindScenePictures() {
         }
     }
     pictures.push_back({"root/cell_skin/cell_type_grass", 8, 6, 0xFF30C030u});
-    for (const char* id : {"selection_up", "selection_down", "weed", "web", "ice", "butterfly", "cut/selection_up",
-                           "cut/selection_down"}) {
+    for (const char* id : {"selection_up", "selection_down", "weed", "web", "ice", "butterfly",
+                           "cut/selection_up", "cut/selection_down"}) {
         pictures.push_back({std::string("root/cell_skin/ks/") + id, 2, 2, 0xFFFFFFFFu});
     }
     for (int look = 0; look < 4; ++look) {
@@ -69,7 +69,8 @@ inline std::vector<HudSkin::Picture> KindScenePictures() {
         pictures.push_back({std::string("root/fairy/stand/") + type, 10, 10, 0xFF0000A0u, 2});
         pictures.push_back({std::string("root/fairy/fly/") + type, 10, 10, 0xFFA000A0u, 2});
     }
-    for (int n = 1; n <= 6; ++n) pictures.push_back({"root/fairy/bind_" + std::to_string(n), 2, 2, 0xFFF00000u});
+    for (int n = 1; n <= 6; ++n)
+        pictures.push_back({"root/fairy/bind_" + std::to_string(n), 2, 2, 0xFFF00000u});
     return pictures;
 }
 
@@ -88,10 +89,11 @@ inline std::string KindSceneSkinXml() {
     stars += "<main_menu><cursor_menu_star>";
     for (int look = 0; look < 4; ++look) stars += "<t" + std::to_string(look) + " play_time=\"0.1\"/>";
     stars += "</cursor_menu_star></main_menu>";
-    std::string fairy = "<fairy position=\"300 50\" dimensions=\"40 30\"><stand position=\"0 0\"/>"
-                        "<fly position=\"12 0\"/>"
-                        "<stand><red play_time=\"0.4\" loop=\"true\"/><blue play_time=\"0.4\" loop=\"true\"/></stand>"
-                        "<fly><red play_time=\"0.5\"/><blue play_time=\"0.5\"/></fly>";
+    std::string fairy =
+        "<fairy position=\"300 50\" dimensions=\"40 30\"><stand position=\"0 0\"/>"
+        "<fly position=\"12 0\"/>"
+        "<stand><red play_time=\"0.4\" loop=\"true\"/><blue play_time=\"0.4\" loop=\"true\"/></stand>"
+        "<fly><red play_time=\"0.5\"/><blue play_time=\"0.5\"/></fly>";
     for (int n = 0; n < 6; ++n)
         fairy += "<bind_" + std::to_string(n + 1) + " position=\"" + std::to_string(4 * n) + " 20\"/>";
     fairy += "</fairy>";
@@ -111,7 +113,8 @@ inline std::string KindSceneSkinXml() {
            "<gathered_flowers_control position=\"10 20\" dimensions=\"30 10\"><p0 position=\"0 0\"/>"
            "<p1 position=\"10 0\"/><p2 position=\"20 0\"/><p3 position=\"30 0\"/>"
            "<flower_image dimensions=\"2 2\"/></gathered_flowers_control>"
-           "<remove_spec_cell_progress position=\"10 40\" dimensions=\"4 10\"><flower_image dimensions=\"2 2\"/>"
+           "<remove_spec_cell_progress position=\"10 40\" dimensions=\"4 10\"><flower_image dimensions=\"2 "
+           "2\"/>"
            "</remove_spec_cell_progress>"
            "<puzzle_sample_control position=\"0 0\" dimensions=\"40 30\"/>" +
            stars + fairy + "</root>";
@@ -119,7 +122,8 @@ inline std::string KindSceneSkinXml() {
 
 inline std::string KindSceneTexts() {
     return "<root><tooltips gather_flowers_hint=\"%gathered%/%max%\" clear_weed_fairy_hint=\"%left% weeds\""
-           " dead_limit_hint=\"%left%\" points_hint=\"P%points%\" gold_hint=\"G%gold%\" lives_hint=\"L%lives%\"/>"
+           " dead_limit_hint=\"%left%\" points_hint=\"P%points%\" gold_hint=\"G%gold%\" "
+           "lives_hint=\"L%lives%\"/>"
            "<level_complete text_1=\"1\" text_2=\"2\"/></root>";
 }
 
@@ -202,9 +206,12 @@ public:
         level->create_scene(root);
         level->create_effects(layer);
         level->start_board_arrival();
-        EXPECT_TRUE(run_until([&] { return !level->board_control() ||
-                                           level->board_control()->position() == level->skin().board_origin(); },
-                              5.0f));
+        EXPECT_TRUE(run_until(
+            [&] {
+                return !level->board_control() ||
+                       level->board_control()->position() == level->skin().board_origin();
+            },
+            5.0f));
         return *level;
     }
 
@@ -247,7 +254,8 @@ public:
         const zelvo::kandrel::SelectionTriangle* triangle = nullptr;
         for (const zelvo::kandrel::SelectionTriangle& t : control.selection().triangles()) {
             std::vector<zelvo::kandrel::CellIndex> corners{t.a, t.b, t.c};
-            if (std::is_permutation(corners.begin(), corners.end(), cells.begin(), cells.end(), Same)) triangle = &t;
+            if (std::is_permutation(corners.begin(), corners.end(), cells.begin(), cells.end(), Same))
+                triangle = &t;
         }
         ASSERT_NE(triangle, nullptr) << "no triangle of these cells";
         pointer.move_to(control, triangle->centre);
@@ -270,9 +278,12 @@ public:
     Kind* level = nullptr;
 
 private:
-    static bool Same(const zelvo::kandrel::CellIndex& a, const zelvo::kandrel::CellIndex& b) { return a == b; }
+    static bool Same(const zelvo::kandrel::CellIndex& a, const zelvo::kandrel::CellIndex& b) {
+        return a == b;
+    }
     // The same turn: one list is the other rotated.
-    static bool SameCycle(const zelvo::kandrel::CellList& a, const std::vector<zelvo::kandrel::CellIndex>& b) {
+    static bool SameCycle(const zelvo::kandrel::CellList& a,
+                          const std::vector<zelvo::kandrel::CellIndex>& b) {
         for (size_t shift = 0; shift < a.size(); ++shift) {
             bool same = true;
             for (size_t i = 0; i < a.size(); ++i) same = same && a[(i + shift) % a.size()] == b[i];
