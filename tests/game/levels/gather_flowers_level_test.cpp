@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "game/board/CutBonus.h"
+#include "game/controls/BoardControl.h"
 #include "game/controls/DeadLimitControl.h"
 #include "game/controls/GatheredFlowersControl.h"
 #include "game/levels/GatherFlowersLevel.h"
@@ -184,4 +186,19 @@ TEST(GatherFlowersLevel, DamagedCountsFailTheRead) {
         EXPECT_FALSE(in.in.good());
         EXPECT_TRUE(read.gathered().empty());
     }
+}
+
+TEST(GatherFlowersLevel, WantedFlowersCutByABonusDoNotFly) {
+    kandrel::test::SoundTrace sounds;
+    GatherScene scene(kBoard);
+    GatherFlowersLevel& level = scene.start(WantedZeroAndOne());
+    // The player arms the cut and clicks the triangle of two 0s and a 2.
+    level.board_control()->set_armed_bonus(std::make_shared<CutBonus>(), nullptr);
+    scene.aim({{0, 0}, {1, 0}, {0, 1}});
+    scene.pointer.select(*level.board_control());
+    EXPECT_EQ(sounds.count("/bonuses/cut"), 1);
+    ASSERT_TRUE(scene.settle());
+    EXPECT_EQ(sounds.count("/board/gather_flowers"), 0);
+    EXPECT_EQ(level.gathered().at(CellType(0)), 0);
+    EXPECT_EQ(level.control()->count(CellType(0)), 0);
 }

@@ -249,7 +249,18 @@ public:
     // The player turns the triangle of these cells so that each flower moves on to the next
     // cell of the list, the last to the first: the pointer goes to the triangle's centre and the
     // button that turns that way is pressed.
-    void turn(std::vector<zelvo::kandrel::CellIndex> cells) {
+    void turn(const std::vector<zelvo::kandrel::CellIndex>& cells) {
+        zelvo::kandrel::BoardControl& control = *level->board_control();
+        aim(cells);
+        zelvo::kandrel::CellList primary;
+        ASSERT_TRUE(control.selection().selected_cells(primary));
+        if (SameCycle(primary, cells))
+            pointer.select(control);
+        else
+            pointer.context(control);
+    }
+    // The pointer goes to the centre of the triangle of these cells.
+    void aim(const std::vector<zelvo::kandrel::CellIndex>& cells) {
         zelvo::kandrel::BoardControl& control = *level->board_control();
         const zelvo::kandrel::SelectionTriangle* triangle = nullptr;
         for (const zelvo::kandrel::SelectionTriangle& t : control.selection().triangles()) {
@@ -259,12 +270,6 @@ public:
         }
         ASSERT_NE(triangle, nullptr) << "no triangle of these cells";
         pointer.move_to(control, triangle->centre);
-        zelvo::kandrel::CellList primary;
-        ASSERT_TRUE(control.selection().selected_cells(primary));
-        if (SameCycle(primary, cells))
-            pointer.select(control);
-        else
-            pointer.context(control);
     }
 
     std::string picture() const { return PictureOf(level->cells()); }
