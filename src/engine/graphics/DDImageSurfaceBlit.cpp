@@ -21,6 +21,8 @@
 #include "engine/graphics/RotatedBounds.h"
 #include "engine/graphics/RunWalk.h"
 #include "engine/graphics/StretchRows.h"
+#include "engine/graphics/StretchRowsAvx2.h"
+#include "engine/graphics/VectorWidth.h"
 #include "engine/graphics/SurfaceRows.h"
 
 namespace Plinth {
@@ -486,7 +488,7 @@ void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, co
 // byte 0 with `blueHigh`). They land as a clear picture's pixels would: each channel at 255/256,
 // then premultiplied by alpha + 1 as a display copy is; the alpha stays.
 void StretchedToBytes(uint32_t* out, const uint32_t* in, int n, bool blueHigh) {
-    int j = 0;
+    int j = WideVectors() ? StretchRows::Avx2::ToBytes(out, in, n, blueHigh) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), k255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
     const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);

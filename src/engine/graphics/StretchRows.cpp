@@ -8,6 +8,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/graphics/StretchRowsAvx2.h"
+#include "engine/graphics/VectorWidth.h"
+
 namespace Plinth {
 
 namespace {
@@ -119,7 +122,7 @@ KANDREL_AVX2_CLONES void SumsToWords(uint32_t* out, const int* sums, int n) {
 // pixel. The sums stay within 16 bits: the weights of a cell add up to 257 at most.
 void GrowColumns(uint16_t* out, const uint32_t* in, const int* from0, const int* from1, const uint16_t* w0,
                  const uint16_t* w1, int n) {
-    int j = 0;
+    int j = WideVectors() ? StretchRows::Avx2::GrowColumns(out, in, from0, from1, w0, w1, n) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     auto load = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
@@ -146,7 +149,7 @@ void GrowColumns(uint16_t* out, const uint32_t* in, const int* from0, const int*
 
 // Two 16-bit rows by their weights, / 65536 and held to 0..255, as words.
 void GrowRows(uint32_t* out, const uint16_t* h0, const uint16_t* h1, int w0, int w1, int n) {
-    int j = 0;
+    int j = WideVectors() ? StretchRows::Avx2::GrowRows(out, h0, h1, w0, w1, n) : 0;
 #if defined(__SSE2__)
     // The rows' lanes go in as signed (less 32768) to the paired multiply-add; the bias puts the
     // 32768 times the weights back.
@@ -190,7 +193,8 @@ bool SmoothStretch::Prepare(int dw, int dh, double sx, double sy, double sw, dou
     if (dw <= sw)
         for (Tap& t : mColumns) t.from += x0;
     MakeTaps(mRowTaps, dh, sy, sh, y0, spanH, spanH - 1, 256, true);
-    std::stable_sort(mRowTaps.begin(), mRowTaps.end(), [](const Tap& a, const Tap& b) { return a.to < b.to; });
+    std::stable_sort(mRowTaps.begin(), mRowTaps.end(),
+                     [](const Tap& a, const Tap& b) { return a.to < b.to; });
     mRowStart.assign(size_t(dh) + 2, 0);
     for (const Tap& t : mRowTaps) ++mRowStart[size_t(t.to) + 1];
     for (size_t i = 1; i < mRowStart.size(); ++i) mRowStart[i] += mRowStart[i - 1];
@@ -280,7 +284,8 @@ const uint16_t* SmoothStretch::GrowingHorizontal(int r, const SourceRow& sourceR
     uint16_t* h = mNarrow.data() + size_t(r % mRing) * size_t(4 * mWidth);
     if (mTags[size_t(r % mRing)] == r) return h;
     mTags[size_t(r % mRing)] = r;
-    GrowColumns(h, sourceRow(mY0 + r), mFrom0.data(), mFrom1.data(), mWeight0.data(), mWeight1.data(), mWidth);
+    GrowColumns(h, sourceRow(mY0 + r), mFrom0.data(), mFrom1.data(), mWeight0.data(), mWeight1.data(),
+                mWidth);
     return h;
 }
 

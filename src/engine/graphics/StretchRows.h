@@ -16,7 +16,8 @@ public:
 
     // Sets up `dw` x `dh` destination pixels showing the source area at (sx, sy) of sw x sh of a
     // source of sourceWidth x sourceHeight; false when that area holds no source pixel.
-    bool Prepare(int dw, int dh, double sx, double sy, double sw, double sh, int sourceWidth, int sourceHeight);
+    bool Prepare(int dw, int dh, double sx, double sy, double sw, double sh, int sourceWidth,
+                 int sourceHeight);
     // Destination row i (from 0) of the prepared area.
     const uint32_t* Row(int i, const SourceRow& sourceRow);
 

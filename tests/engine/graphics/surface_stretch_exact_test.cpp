@@ -31,7 +31,8 @@ protected:
     void SetUp() override {
         previous = ImageHost::Current();
         ImageHost::SetCurrent(&host);
-        display = kandrel::test::OpenTestDisplay(platform::DesktopOfDepth(GetParam().bits, GetParam().is555), 64);
+        display =
+            kandrel::test::OpenTestDisplay(platform::DesktopOfDepth(GetParam().bits, GetParam().is555), 64);
         ASSERT_NE(display, nullptr);
         host.display = display.get();
         layout = {{display->mRedMask, display->mGreenMask, display->mBlueMask}, GetParam().bits == 16};
@@ -59,12 +60,16 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
     std::mt19937 rng(3 + GetParam().bits);
     const struct {
         int sw, sh, dw, dh;
-    } sizes[] = {{7, 5, 23, 17}, {40, 30, 9, 7}, {5, 40, 31, 6}, {33, 3, 4, 19}, {1, 1, 9, 9}, {50, 9, 49, 10}};
+    } sizes[] = {{7, 5, 23, 17}, {40, 30, 9, 7}, {5, 40, 31, 6},
+                 {33, 3, 4, 19}, {1, 1, 9, 9},   {50, 9, 49, 10}};
     const struct {
         int mode;
         Color tint;
-    } blends[] = {{0, Color::White},           {0, Color(255, 128, 64, 255)}, {0, Color(200, 255, 90, 180)},
-                  {1, Color::White},           {1, Color(255, 100, 30, 200)}};
+    } blends[] = {{0, Color::White},
+                  {0, Color(255, 128, 64, 255)},
+                  {0, Color(200, 255, 90, 180)},
+                  {1, Color::White},
+                  {1, Color(255, 100, 30, 200)}};
     const int W = 44, H = 34;
     for (const auto& c : sizes)
         for (int variant = 0; variant < 4; ++variant) {
@@ -88,13 +93,16 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
                 for (const Rect& r : to) {
                     std::vector<uint32_t> fill(size_t(W) * size_t(H));
                     for (uint32_t& p : fill) p = 0xFF000000 | (rng() & 0xFFFFFF);
-                    DDImage dest(display.get());
-                    dest.SetPixels(fill.data(), W, H, true);
-                    ASSERT_TRUE(dest.EnsureSurface());
-                    dest.FreeSoftwareCopies();
                     std::vector<uint32_t> want(fill.size());
-                    for (int j = 0; j < H; ++j)
-                        for (int i = 0; i < W; ++i) want[size_t(j * W + i)] = dest.PeekSurface()->PixelAt(i, j);
+                    {
+                        // The surface's own words of the fill.
+                        DDImage before(display.get());
+                        before.SetPixels(fill.data(), W, H, true);
+                        ASSERT_TRUE(before.EnsureSurface());
+                        for (int j = 0; j < H; ++j)
+                            for (int i = 0; i < W; ++i)
+                                want[size_t(j * W + i)] = before.PeekSurface()->PixelAt(i, j);
+                    }
 
                     // The stretch onto a clear picture, then that picture's display words blended.
                     std::vector<uint32_t> picture(size_t(W) * size_t(H), 0);
@@ -112,18 +120,28 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
                                            : surfaceref::Normal(layout, s, d, tint);
                         }
 
-                    dest.BlitStretched(&source, r, from, clip, blend.tint, blend.mode, false);
-                    int wrong = 0;
-                    for (int j = 0; j < H && wrong < 3; ++j)
-                        for (int i = 0; i < W && wrong < 3; ++i)
-                            if (dest.PeekSurface()->PixelAt(i, j) != want[size_t(j * W + i)]) {
-                                ++wrong;
-                                ADD_FAILURE() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh
-                                              << " variant " << variant << " mode " << blend.mode << " at " << i
-                                              << "," << j << std::hex << ": got "
-                                              << dest.PeekSurface()->PixelAt(i, j) << " want "
-                                              << want[size_t(j * W + i)];
-                            }
+                    // With the eight-pixel steps and with the four-pixel ones.
+                    for (const bool wide : {true, false}) {
+                        UseWideVectors(wide);
+                        DDImage dest(display.get());
+                        dest.SetPixels(fill.data(), W, H, true);
+                        ASSERT_TRUE(dest.EnsureSurface());
+                        dest.FreeSoftwareCopies();
+                        dest.BlitStretched(&source, r, from, clip, blend.tint, blend.mode, false);
+                        int wrong = 0;
+                        for (int j = 0; j < H && wrong < 3; ++j)
+                            for (int i = 0; i < W && wrong < 3; ++i)
+                                if (dest.PeekSurface()->PixelAt(i, j) != want[size_t(j * W + i)]) {
+                                    ++wrong;
+                                    ADD_FAILURE()
+                                        << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " variant "
+                                        << variant << " mode " << blend.mode
+                                        << (wide ? "" : " (four-pixel steps)") << " at " << i << "," << j
+                                        << std::hex << ": got " << dest.PeekSurface()->PixelAt(i, j)
+                                        << " want " << want[size_t(j * W + i)];
+                                }
+                    }
+                    UseWideVectors(true);
                 }
         }
 }
