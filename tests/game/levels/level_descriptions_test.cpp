@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "game/levels/LevelDescriptions.h"
 #include "support/test_env.h"
+#include "game/app/app_env.h"
 #include "game/error_of.h"
 #include "zelvo/failure.h"
 
@@ -182,4 +184,58 @@ TEST(LevelDescriptions, BoardsTooLargeForAGridAreReadEmpty) {
     }
     ASSERT_EQ(d.faults().size(), 2u);
     EXPECT_NE(d.faults()[0].find("board huge of 100000 x 3"), std::string::npos) << d.faults()[0];
+}
+
+namespace {
+
+// The program's folder is the working folder: the levels file is named relative to it.
+class InProgramFolder {
+public:
+    InProgramFolder() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(kandrel::test::MakeTempDir("program"));
+        std::filesystem::create_directories("xml");
+    }
+    ~InProgramFolder() { std::filesystem::current_path(previous_); }
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace
+
+// A file that cannot be opened is logged and leaves no locations; a damaged one keeps what
+// was read before the damage.
+TEST(LevelDescriptions, TheGamePathAloneReadsTheProgramsLevelsFile) {
+    const std::string head = "<root><boards/><adventure flowers_count=\"4\"><m><a/>";
+    const struct {
+        const char* name;
+        std::string text;
+        bool exists;
+        int32_t levels;  // of the location "m"; -1: no locations
+        bool logged;
+    } cases[] = {
+        {"good", head + "<b/></m></adventure><survival_time time=\"30\"/></root>", true, 2, false},
+        {"missing", "", false, -1, true},
+        {"cut inside an element", head + "<b flowers_cou", true, 1, false},
+        {"not xml", std::string("\0\xff<<&;>\x01", 9), true, -1, false},
+        {"empty", "", true, -1, false},
+    };
+    for (const auto& c : cases) {
+        const InProgramFolder folder;
+        if (c.exists) kandrel::test::WriteFileBytes("xml/levels.xml", c.text);
+        const size_t before = kandrel::test::GameLogText().size();
+        const LevelDescriptions d("root/adventure");
+        const std::string added = kandrel::test::GameLogText().substr(before);
+        EXPECT_EQ(d.game_path(), "root/adventure") << c.name;
+        if (c.levels < 0) {
+            EXPECT_TRUE(d.locations().empty()) << c.name;
+            EXPECT_EQ(ErrorOf([&] { d.level_count("m"); }), "Location not exist") << c.name;
+        } else {
+            EXPECT_EQ(d.level_count("m"), c.levels) << c.name;
+            EXPECT_EQ(d.level("m", 0).flowers_count, 4) << c.name;
+        }
+        EXPECT_FLOAT_EQ(d.survival_time(), c.levels == 2 ? 30.0f : 60.0f) << c.name;
+        EXPECT_EQ(added.find("Cannot read the levels file xml/levels.xml") != std::string::npos, c.logged)
+            << c.name << ": " << added;
+    }
 }
