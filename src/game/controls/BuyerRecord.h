@@ -12,19 +12,20 @@ namespace zelvo::kandrel {
 
 class Comb;
 
-// The saved state of one buyer place, kept in the level's record.
+// The saved state of one buyer place, kept inside the level's record.
 struct BuyerRecord {
     std::shared_ptr<Comb> order;
     int32_t coins = 0;
+    // The skin key of the buyer's picture; empty for an empty place.
     std::string picture_key;
     float arrival_wait = 0;
     float order_wait = 0;
-};
 
-// Version 0, the order by reference (or the null reference), the coins, the picture key, then
-// the two timers as the bit patterns of their floats.
-void write_buyer_record(zelvo::io::OStream& out, const BuyerRecord& record);
-// False with the stream failed when the record is damaged.
-bool read_buyer_record(zelvo::io::IStream& in, BuyerRecord& record);
+    void write(zelvo::io::OStream& out) const;
+    // A record that names no buyer picture, or holds a negative coin count, fails the stream.
+    void read(zelvo::io::IStream& in);
+    // Whether a picture key read from a file names a buyer picture ("" for none).
+    static bool valid_picture_key(const std::string& key);
+};
 
 }  // namespace zelvo::kandrel

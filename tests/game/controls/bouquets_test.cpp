@@ -479,10 +479,10 @@ TEST(BuyerRecord, StoredWordsAndReadBack) {
     ASSERT_NE(comb, nullptr);
     for (const std::shared_ptr<Comb>& order : {std::shared_ptr<Comb>(), comb}) {
         kandrel::test::MemoryOut out;
-        zelvo::kandrel::write_buyer_record(out.out, {order, 3, "ab", 1.5f, -0.25f});
+        BuyerRecord{order, 3, "root/buyers/buyer_7", 1.5f, -0.25f}.write(out.out);
         const std::string bytes = out.bytes();
         // 1.5f is 0x3FC00000 and -0.25f 0xBE800000.
-        const std::string tail = kandrel::test::Words({3, 2}) + "ab" +
+        const std::string tail = kandrel::test::Words({3, 19}) + "root/buyers/buyer_7" +
                                  kandrel::test::Words({0x3FC00000, static_cast<int32_t>(0xBE800000u)});
         EXPECT_EQ(bytes.substr(0, 4), kandrel::test::Words({0}));
         ASSERT_GE(bytes.size(), tail.size());
@@ -490,9 +490,10 @@ TEST(BuyerRecord, StoredWordsAndReadBack) {
 
         kandrel::test::MemoryIn in(bytes);
         BuyerRecord read;
-        ASSERT_TRUE(zelvo::kandrel::read_buyer_record(in.in, read));
+        read.read(in.in);
+        ASSERT_TRUE(in.in.good());
         EXPECT_EQ(read.coins, 3);
-        EXPECT_EQ(read.picture_key, "ab");
+        EXPECT_EQ(read.picture_key, "root/buyers/buyer_7");
         EXPECT_EQ(read.arrival_wait, 1.5f);
         EXPECT_EQ(read.order_wait, -0.25f);
         EXPECT_EQ(read.order != nullptr, order != nullptr);
@@ -502,7 +503,8 @@ TEST(BuyerRecord, StoredWordsAndReadBack) {
         for (size_t cut = 0; cut < bytes.size(); cut += 3) {
             kandrel::test::MemoryIn damaged(bytes.substr(0, cut));
             BuyerRecord r;
-            EXPECT_FALSE(zelvo::kandrel::read_buyer_record(damaged.in, r)) << cut;
+            r.read(damaged.in);
+            EXPECT_FALSE(damaged.in.good()) << cut;
         }
     }
 }
