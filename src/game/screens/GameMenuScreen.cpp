@@ -37,7 +37,8 @@ GameMenuScreen::GameMenuScreen(GameSession& session)
     });
     options_button_.set_on_click([this] { open_options(); });
     return_button_.set_on_click([this] { framework_system()->pop_screen(); });
-    for (plinth::Control* button : {&exit_button_, &options_button_, &return_button_}) centre_on_skin_x(*button);
+    for (plinth::Control* button : {&exit_button_, &options_button_, &return_button_})
+        centre_on_skin_x(*button);
 }
 
 GameMenuScreen::~GameMenuScreen() = default;

@@ -12,9 +12,10 @@ const std::string kStat = "root/level_stat";
 }  // namespace
 
 LevelFailedScreen::LevelFailedScreen(App& app, const LevelStat& stat, int lives_left)
-    : ResultScreen(app, "root/level_failed",
-                   {{"/header_1", "root/headers/@level_failed_1"}, {"/header_2", "root/headers/@level_failed_2"}},
-                   kRows) {
+    : ResultScreen(
+          app, "root/level_failed",
+          {{"/header_1", "root/headers/@level_failed_1"}, {"/header_2", "root/headers/@level_failed_2"}},
+          kRows) {
     add_row("root/level_failed/@lives", lives_left);
     add_row(kStat + "/@points", stat.points());
     add_row(kStat + "/@gold", stat.gold());

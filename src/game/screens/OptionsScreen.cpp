@@ -115,7 +115,8 @@ bool OptionsScreen::changed() const {
            sound_slider_.value_percent() != initial_sound_volume_ ||
            full_screen_.is_checked() != initial_full_screen_ ||
            acceleration_.is_checked() != initial_acceleration_ ||
-           custom_cursor_.is_checked() != initial_custom_cursor_ || show_how_to_.is_checked() != user_show_how_to();
+           custom_cursor_.is_checked() != initial_custom_cursor_ ||
+           show_how_to_.is_checked() != user_show_how_to();
 }
 
 void OptionsScreen::preview_music(int percent) {
@@ -146,7 +147,8 @@ void OptionsScreen::on_enter() {
     set_option_full_screen(full_screen_.is_checked());
     set_option_acceleration(acceleration_.is_checked());
     set_option_custom_cursor(custom_cursor_.is_checked());
-    if (const std::shared_ptr<User> user = session_->current_user()) user->set_show_how_to(show_how_to_.is_checked());
+    if (const std::shared_ptr<User> user = session_->current_user())
+        user->set_show_how_to(show_how_to_.is_checked());
     apply_options(session_->app());
     framework_system()->pop_screen();
 }
@@ -167,8 +169,13 @@ void OptionsScreen::unload_preview_music() {
 }
 
 void OptionsScreen::draw(Plinth::Graphics& g) {
-    plinth::BasicSpot* const spots[] = {&title_,           &music_label_,        &sound_label_, &full_screen_text_,
-                                        &acceleration_text_, &custom_cursor_text_, &how_to_text_};
+    plinth::BasicSpot* const spots[] = {&title_,
+                                        &music_label_,
+                                        &sound_label_,
+                                        &full_screen_text_,
+                                        &acceleration_text_,
+                                        &custom_cursor_text_,
+                                        &how_to_text_};
     for (plinth::BasicSpot* spot : spots) spot->draw(&g);
 }
 

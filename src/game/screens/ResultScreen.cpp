@@ -63,7 +63,9 @@ void ResultScreen::add_row(const std::string& label_key, const std::string& valu
     ++next_row_;
 }
 
-void ResultScreen::add_row(const std::string& label_key, int value) { add_row(label_key, std::to_string(value)); }
+void ResultScreen::add_row(const std::string& label_key, int value) {
+    add_row(label_key, std::to_string(value));
+}
 
 void ResultScreen::add_game_totals(const GameStat& stat) {
     const std::string p = "root/level_stat";

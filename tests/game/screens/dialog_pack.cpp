@@ -13,43 +13,18 @@ namespace kandrel::test {
 
 namespace {
 
-const char* const kFonts[] = {"root/fonts/headers",
-                              "root/header/font",
-                              "root/button/normal/font",
-                              "root/highscores/font",
-                              "root/pause_screen/font",
-                              "root/options/labels/font",
-                              "root/level_stat/table/font",
-                              "root/level_failed/table/font",
-                              "root/game_over/table/font",
-                              "root/adventure_complete_screen/table/font",
+const char* const kFonts[] = {"root/fonts/headers",         "root/header/font",
+                              "root/button/normal/font",    "root/highscores/font",
+                              "root/pause_screen/font",     "root/options/labels/font",
+                              "root/level_stat/table/font", "root/level_failed/table/font",
+                              "root/game_over/table/font",  "root/adventure_complete_screen/table/font",
                               "root/tooltips/tooltip/font"};
 
-const char* const kSkin = R"(<root>
+const char* const kOtherDialogs = R"(<root>
 <below position="0 0" dimensions="800 600"/>
 <button><normal normal="255 255 255" active="255 255 0" disabled="128 128 128"/></button>
 <sounds><slider path="sounds/slider"/></sounds>
 <tooltips><tooltip/></tooltips>
-<level_stat position="0 0" dimensions="400 300">
-  <header position="200 10"/>
-  <table position="20 40"><row height="10"/><col_0 width="100"/><col_1 width="60"/></table>
-  <ok position="180 260"/>
-</level_stat>
-<level_failed position="0 0" dimensions="400 300">
-  <header_1 position="200 10"/><header_2 position="200 20"/>
-  <table position="20 40"><row height="10"/><col_0 width="100"/><col_1 width="60"/></table>
-  <ok position="180 260"/>
-</level_failed>
-<game_over position="0 0" dimensions="400 300">
-  <header position="200 10"/>
-  <table position="20 40"><row height="10"/><col_0 width="100"/><col_1 width="60"/></table>
-  <ok position="180 260"/>
-</game_over>
-<adventure_complete_screen position="0 0" dimensions="400 300">
-  <header_1 position="200 10"/><header_2 position="200 20"/>
-  <table position="20 40"><row height="10"/><col_0 width="100"/><col_1 width="60"/></table>
-  <ok position="180 260"/>
-</adventure_complete_screen>
 <options position="0 0" dimensions="400 300">
   <title position="0 10"/>
   <music_volume position="100 40" dimensions="220 10"/>
@@ -84,7 +59,29 @@ const char* const kSkin = R"(<root>
   <survival_header position="575 80"/>
   <ok position="380 550"/>
 </highscores>
-</root>)";
+)";
+
+// The result screens share one layout: 400 x 300, headers centred on x 200, a table of 100 + 60
+// pixels with rows of 10.
+std::string ResultScreenSkin(const std::string& prefix, const std::vector<std::string>& headers) {
+    std::string xml = "<" + prefix + " position=\"0 0\" dimensions=\"400 300\">";
+    int y = 10;
+    for (const std::string& header : headers) {
+        xml += "<" + header + " position=\"200 " + std::to_string(y) + "\"/>";
+        y += 10;
+    }
+    return xml +
+           "<table position=\"20 40\"><row height=\"10\"/><col_0 width=\"100\"/><col_1 width=\"60\"/></table>"
+           "<ok position=\"180 260\"/></" +
+           prefix + ">";
+}
+
+std::string Skin() {
+    return std::string(kOtherDialogs) + ResultScreenSkin("level_stat", {"header"}) +
+           ResultScreenSkin("level_failed", {"header_1", "header_2"}) +
+           ResultScreenSkin("game_over", {"header"}) +
+           ResultScreenSkin("adventure_complete_screen", {"header_1", "header_2"}) + "</root>";
+}
 
 const char* const kTexts = R"(<root>
 <buttons><ok label="OK"/><cancel label="Cancel"/><exit_game label="Exit"/><options_but label="Options"/>
@@ -114,17 +111,20 @@ std::string WritePack() {
         glyphs += c;
     }
     const int sheet = static_cast<int>(glyphs.size()) * DialogPack::kGlyphWidth;
-    fonttest::WritePng(dir + "/data", "glyphs.png", sheet, DialogPack::kGlyphHeight,
-                       std::vector<uint32_t>(static_cast<size_t>(sheet * DialogPack::kGlyphHeight), 0xFFFFFFFFu));
+    fonttest::WritePng(
+        dir + "/data", "glyphs.png", sheet, DialogPack::kGlyphHeight,
+        std::vector<uint32_t>(static_cast<size_t>(sheet * DialogPack::kGlyphHeight), 0xFFFFFFFFu));
     fonttest::WriteFile(dir + "/data", "widths.txt", widths);
     std::string manifest = "<ResourceManifest><Resources id=\"Common\">";
     for (const char* font : kFonts)
-        manifest += std::string("<Font id=\"") + font + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
+        manifest +=
+            std::string("<Font id=\"") + font + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
     const auto image = [&](const std::string& id, int w, int h, uint32_t colour) {
         std::string file = id;
         for (char& c : file)
             if (c == '/') c = '_';
-        fonttest::WritePng(dir + "/data", file + ".png", w, h, std::vector<uint32_t>(static_cast<size_t>(w * h), colour));
+        fonttest::WritePng(dir + "/data", file + ".png", w, h,
+                           std::vector<uint32_t>(static_cast<size_t>(w * h), colour));
         manifest += "<Image id=\"" + id + "\" path=\"data/" + file + ".png\"/>";
     };
     image("root/options/music_volume/thumb", 24, 10, DialogPack::kThumb);
@@ -137,7 +137,7 @@ std::string WritePack() {
     image("root/tooltips/tooltip", 6, 5, 0xFF202020u);
     manifest += "</Resources></ResourceManifest>";
     fonttest::WriteFile(dir + "/xml", "resources.xml", manifest);
-    fonttest::WriteFile(dir + "/xml", "skin.xml", kSkin);
+    fonttest::WriteFile(dir + "/xml", "skin.xml", Skin());
     fonttest::WriteFile(dir + "/xml", "texts.xml", kTexts);
     return dir;
 }

@@ -66,7 +66,8 @@ protected:
     static void ExpectRow(Plinth::MemoryImage& image, int dx, int row, uint32_t colour, const char* what) {
         const int y = kFirstY + row * kStep + 1;
         EXPECT_EQ(at(image, kFirstX + dx, y), colour) << what << " row " << row << " name";
-        EXPECT_EQ(at(image, kFirstX + dx + kPointsRight - 1, y), colour) << what << " row " << row << " points";
+        EXPECT_EQ(at(image, kFirstX + dx + kPointsRight - 1, y), colour)
+            << what << " row " << row << " points";
         EXPECT_EQ(at(image, kFirstX + dx + kPointsRight, y), 0u) << what << " row " << row << " after points";
     }
     static bool AnyOutLine(Plinth::MemoryImage& image, int dx) {
@@ -111,7 +112,8 @@ TEST_F(HighScoresScreenTest, AScoreOutsideTheTableShowsOnTheOutLine) {
     EXPECT_EQ(at(*image, kFirstX + kRightSide, kOutY + 1), kSelected);
     EXPECT_EQ(at(*image, kFirstX + kRightSide + kPointsRight - 1, kOutY + 1), kSelected);
     // "42" is two glyphs ending on the column.
-    EXPECT_EQ(at(*image, kFirstX + kRightSide + kPointsRight - 2 * DialogPack::kGlyphWidth, kOutY + 1), kSelected);
+    EXPECT_EQ(at(*image, kFirstX + kRightSide + kPointsRight - 2 * DialogPack::kGlyphWidth, kOutY + 1),
+              kSelected);
     ExpectRow(*image, kRightSide, 0, kLine, "survival");
 }
 

@@ -2,23 +2,22 @@
 // and Escape put the volumes back.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "dialog_pack.h"
-#include "engine/audio/DSoundManager.h"
-#include "engine/audio/MusicInterface.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/Sounds.h"
 #include "game/app/Options.h"
 #include "game/screens/OptionsScreen.h"
+#include "support/fake_audio.h"
 
 namespace {
 
 using namespace zelvo::kandrel;
+using kandrel::test::FakeMusic;
+using kandrel::test::FakeSounds;
 using zelvo::plinth::Point;
 using zelvo::plinth::ScreenControl;
 
@@ -27,51 +26,6 @@ const std::string kOptions = "root/options";
 constexpr int kTravel = 196;
 const Point kMusicSlider{100, 40};
 const Point kSoundSlider{100, 60};
-
-class FakeInstance : public Plinth::SoundInstance {
-public:
-    void Discard() override { discarded = true; }
-    void SetDefaultVolume(double) override {}
-    void SetDefaultPan(int) override {}
-    void ShiftPitch(double) override {}
-    void SetVolume(double) override {}
-    void SetPan(int) override {}
-    bool Start(bool, bool) override { return true; }
-    void Halt() override { sounding = false; }
-    bool IsSounding() override { return sounding; }
-    bool IsDiscarded() override { return discarded; }
-    double GetVolume() override { return 1; }
-    bool sounding = true, discarded = false;
-};
-
-class FakeSounds : public Plinth::DSoundManager {
-public:
-    FakeSounds() : Plinth::DSoundManager(nullptr, false) {}
-    int FindOrLoadSound(const std::string& key) override {
-        keys.push_back(key);
-        return 1;
-    }
-    Plinth::SoundInstance* CreateInstance(int) override { return &made.emplace_back(); }
-    std::vector<std::string> keys;
-    std::deque<FakeInstance> made;
-};
-
-class FakeMusic : public Plinth::MusicInterface {
-public:
-    bool OpenTrack(int id, const std::string& file) override {
-        log += "open " + std::to_string(id) + " " + file + ";";
-        return true;
-    }
-    void StartTrack(int id, int offset, bool no_loop) override {
-        log += "start " + std::to_string(id) + " " + std::to_string(offset) + (no_loop ? " once;" : ";");
-        playing[id] = true;
-    }
-    void Halt(int id) override { playing[id] = false; }
-    void Release(int id) override { log += "release " + std::to_string(id) + ";"; }
-    bool IsPlaying(int id) override { return playing[id]; }
-    std::string log;
-    std::map<int, bool> playing;
-};
 
 class OptionsScreenTest : public kandrel::test::DialogTest {
 protected:
@@ -229,7 +183,7 @@ TEST_F(OptionsScreenTest, TheSoundPreviewNeverOverlapsItself) {
     slide(kSoundSlider, 40, 25);
     slide(kSoundSlider, 25, 50);
     ASSERT_EQ(sounds_->made.size(), 1u);
-    EXPECT_EQ(sounds_->keys, std::vector<std::string>{"data\\sounds\\slider"});
+    EXPECT_EQ(sounds_->lookups, std::vector<std::string>{"data\\sounds\\slider"});
     sounds_->made.front().sounding = false;
     slide(kSoundSlider, 50, 25);
     EXPECT_EQ(sounds_->made.size(), 2u);
@@ -241,26 +195,27 @@ TEST_F(OptionsScreenTest, TheSoundPreviewNeverOverlapsItself) {
 // music goes when the screen closes.
 TEST_F(OptionsScreenTest, TheMusicPreviewPlaysOnceAndIsUnloadedWhenTheScreenCloses) {
     use_fake_audio();
-    std::string expected;
+    std::vector<std::string> expected;
     {
         OptionsScreen screen(*session);
         show(screen);
         slide(kMusicSlider, 50, 75);
         slide(kMusicSlider, 75, 25);
         // Music ids run on through the program, so take the one this screen got.
-        ASSERT_EQ(music_->log.rfind("open ", 0), 0u) << music_->log;
-        const std::string id = music_->log.substr(5, music_->log.find(' ', 5) - 5);
-        const std::string opened = "open " + id + " data/sounds/slider.ogg;";
-        const std::string started = "start " + id + " 0 once;";
-        EXPECT_EQ(music_->log, opened + started);
+        ASSERT_FALSE(music_->log.empty());
+        ASSERT_EQ(music_->log[0].rfind("open ", 0), 0u) << music_->log[0];
+        const std::string id = music_->log[0].substr(5, music_->log[0].find(' ', 5) - 5);
+        const std::string opened = "open " + id + " data/sounds/slider.ogg";
+        const std::string started = "start " + id + " 0 once";
+        EXPECT_EQ(music_->log, (std::vector<std::string>{opened, started}));
         music_->playing[std::stoi(id)] = false;
         slide(kMusicSlider, 25, 50);
-        EXPECT_EQ(music_->log, opened + started + started);
+        EXPECT_EQ(music_->log, (std::vector<std::string>{opened, started, started}));
         player->press_key(ScreenControl::kEscapeKey);
         player->advance(0.1);
-        EXPECT_EQ(music_->log, opened + started + started + "release " + id + ";");
+        expected = {opened, started, started, "release " + id};
+        EXPECT_EQ(music_->log, expected);
         EXPECT_FALSE(music_->playing[std::stoi(id)]);
-        expected = music_->log;
     }
     // Unloaded once only.
     EXPECT_EQ(music_->log, expected);

@@ -2,12 +2,14 @@
 // to close them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dialog_pack.h"
+#include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/ScreenControl.h"
 #include "game/levels/LevelStat.h"
 #include "game/screens/AdventureCompleteScreen.h"
@@ -52,9 +54,9 @@ Rows TableOf(const ResultScreen& screen) {
     }
 }
 
-const Rows kGameTotals = {{"Points", "2000"},  {"Gold", "42"},     {"For gold", "210"},
-                          {"Total", "2210"},   {"Turns", "65"},    {"Cascade", "5"},
-                          {"Bouquets", "3"},   {"Butterflies", "1"}, {"Time", "01:02:05"}};
+const Rows kGameTotals = {{"Points", "2000"}, {"Gold", "42"},       {"For gold", "210"},
+                          {"Total", "2210"},  {"Turns", "65"},      {"Cascade", "5"},
+                          {"Bouquets", "3"},  {"Butterflies", "1"}, {"Time", "01:02:05"}};
 
 class ResultScreens : public kandrel::test::DialogTest {};
 
@@ -130,11 +132,30 @@ TEST_F(ResultScreens, AnEmptyGameShowsAllNineRowsAndNoTime) {
     EXPECT_EQ(rows[8][1], "00:00");
 }
 
+// Each header line is centred on its skin point's x, at its y.
+TEST_F(ResultScreens, HeadersAreCentredOnTheirSkinPoints) {
+    LevelFailedScreen screen(app, MakeLevelStat(1, 0, 1, 0, 0, 0), 1);
+    std::unique_ptr<Plinth::MemoryImage> picture(zelvo::plinth::snapshot_screen(screen));
+    const uint32_t* pixels = picture->GetPixels();
+    for (int top : {10, 20}) {
+        int left = picture->mWidth, right = -1;
+        for (int y = top; y < top + kandrel::test::DialogPack::kGlyphHeight; ++y)
+            for (int x = 0; x < picture->mWidth; ++x)
+                if (pixels[y * picture->mWidth + x] != 0u) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "no header at " << top;
+        EXPECT_EQ(left, 200 - (right - left + 1) / 2) << "header at " << top;
+        EXPECT_EQ(pixels[(top - 1) * picture->mWidth + left], 0u) << "header at " << top;
+    }
+}
+
 TEST(PlayTime, Formats) {
     const std::vector<std::pair<float, std::string>> cases = {
-        {0.0f, "00:00"},      {75.4f, "01:15"},       {59.99f, "00:59"},     {600.0f, "10:00"},
-        {3599.9f, "59:59"},   {3600.0f, "01:00:00"},  {3725.0f, "01:02:05"}, {36000.0f, "10:00:00"},
-        {45296.0f, "12:34:56"},
+        {0.0f, "00:00"},       {75.4f, "01:15"},       {59.99f, "00:59"},
+        {600.0f, "10:00"},     {3599.9f, "59:59"},     {3600.0f, "01:00:00"},
+        {3725.0f, "01:02:05"}, {36000.0f, "10:00:00"}, {45296.0f, "12:34:56"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(format_play_time(seconds), text) << seconds;
 }
