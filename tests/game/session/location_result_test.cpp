@@ -1,6 +1,7 @@
 // A finished location's result on the game, read from the program's levels file.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class TraceSession : public GameSession {
 public:
     void save() override { trace += "save;"; }
     void enable_mode(const std::string& mode) override { trace += "mode " + mode + ";"; }
+    // A location's result reaches no screen.
+    zelvo::kandrel::App& app() override { throw std::logic_error("no application"); }
+    std::shared_ptr<zelvo::kandrel::User> current_user() override { return nullptr; }
+    Game& game() override { throw std::logic_error("no game"); }
     std::string trace;
 };
 
