@@ -23,14 +23,7 @@ using zelvo::plinth::ScreenControl;
 constexpr uint32_t kCutPicture = 0xFF10A010u;
 constexpr uint32_t kDisabledPicture = 0xFF808080u;
 
-// What the engine leaves of the skin image's top-left pixel drawn on a clear target.
-uint32_t Drawn(const std::string& id) {
-    Plinth::MemoryImage target;
-    target.Allocate(1, 1);
-    Plinth::Graphics g(&target);
-    g.DrawImageAt(zelvo::plinth::skin()->image(id).GetImage(), 0, 0);
-    return target.GetPixels()[0];
-}
+using kandrel::test::DrawnPixel;
 
 // Three shelves 50 apart, each with its picture at the left, its two numbers beside it and its
 // buy and sell buttons at the right.
@@ -190,9 +183,9 @@ TEST_F(ShopScreenTest, AKindNotOnSaleShowsItsDisabledPictureAndItsOwnedCount) {
     ASSERT_NE(picture, nullptr);
     const auto pixel = [&picture](int x, int y) { return picture->GetPixels()[y * picture->GetWidth() + x]; };
     // Each shelf's picture at (20, y) inside the screen; a few pixels in, clear of the texts.
-    EXPECT_EQ(pixel(25, 85), Drawn("root/shop_screen/cut"));
-    EXPECT_EQ(pixel(25, 185), Drawn("root/shop_screen/heal_all/disabled"));
-    EXPECT_NE(Drawn("root/shop_screen/heal_all"), Drawn("root/shop_screen/heal_all/disabled"));
+    EXPECT_EQ(pixel(25, 85), DrawnPixel("root/shop_screen/cut"));
+    EXPECT_EQ(pixel(25, 185), DrawnPixel("root/shop_screen/heal_all/disabled"));
+    EXPECT_NE(DrawnPixel("root/shop_screen/heal_all"), DrawnPixel("root/shop_screen/heal_all/disabled"));
 }
 
 TEST_F(ShopScreenTest, OpeningTheShopClearsTheShopNews) {
