@@ -8,6 +8,7 @@
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/Skin.h"
+#include "framework/plinth/StringSpot.h"
 #include "game/board/Bonus.h"
 #include "game/screens/BonusControl.h"
 #include "game/screens/ShopScreen.h"
@@ -96,6 +97,9 @@ protected:
 TEST_F(ShopScreenTest, BuyingAndSellingWorkOnACopyUntilApplyWritesGoldAndBonusesBack) {
     auto shop = open_shop();
     EXPECT_EQ(shop->gold_text().text(), "x200");
+    // Beside the 24 x 16 gold picture at (20, 20), reaching 10 pixels into it, centred in height.
+    const zelvo::plinth::StringSpot& gold_text = shop->gold_text();
+    EXPECT_EQ(gold_text.position(), (zelvo::plinth::Point{34, 20 + (16 - gold_text.text_size().y) / 2}));
     EXPECT_EQ(buyable(*shop), "cut heal_all_ill");
     EXPECT_EQ(shelf(*shop, "cut").count_text().text(), "2");
     EXPECT_EQ(shelf(*shop, "cut").price_text().text(), "60");
