@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "../screens/session_fixture.h"
+#include "game/support/session_fixture.h"
 #include "framework/plinth/Control.h"
 #include "game/controls/TimedControlSpawner.h"
 

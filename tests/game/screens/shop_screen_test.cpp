@@ -12,7 +12,7 @@
 #include "game/board/Bonus.h"
 #include "game/screens/BonusControl.h"
 #include "game/screens/ShopScreen.h"
-#include "session_fixture.h"
+#include "game/support/session_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "framework/plinth/Skin.h"
 #include "game/controls/TimedControlSpawner.h"
 #include "game/screens/StartLocationScreen.h"
-#include "session_fixture.h"
+#include "game/support/session_fixture.h"
 
 namespace {
 
