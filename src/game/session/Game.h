@@ -34,7 +34,7 @@ public:
     Game(const std::string& root, const std::string& name, GameSession* session);
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
-    ~Game();
+    virtual ~Game();
 
     const std::shared_ptr<GameHolder>& holder() const { return holder_; }
     GameEvents& listeners() { return listeners_; }
@@ -86,6 +86,10 @@ public:
     void set_saveable(bool saveable) { saveable_ = saveable; }
     bool shop_news() const { return shop_news_; }
     void clear_shop_news() { shop_news_ = false; }
+
+    // Makes the location's level at the index current, the previous one deleted; false when
+    // no level is current afterwards.
+    virtual bool start_level(const std::string& location, int32_t index);
 
 protected:
     std::shared_ptr<GameHolder> holder_;
