@@ -53,15 +53,6 @@ bool Game::start_level(const std::string& location, int32_t index) {
 
 void Game::close_level() { level_.reset(); }
 
-bool Game::start_level(const std::string& location, int32_t index) {
-    level_.reset();
-    // Levels are made by the level factory of the level kinds; this build has none, so the game
-    // stays between levels.
-    log_write_string(error_log(),
-                     "No level can be made for '" + location + "' at " + std::to_string(index) + ".");
-    return level_ != nullptr;
-}
-
 const LevelDescriptions& Game::level_descriptions() {
     if (!descriptions_ || descriptions_->game_path() != path_)
         descriptions_ = std::make_unique<LevelDescriptions>(path_, levels_xml_path());

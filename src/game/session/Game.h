@@ -54,7 +54,7 @@ public:
 
     // The level of the location at `index` becomes current, its board filled, in place of the
     // previous one. False, and no level, when the game's levels file has no such level (logged).
-    bool start_level(const std::string& location, int32_t index);
+    virtual bool start_level(const std::string& location, int32_t index);
     void close_level();
     // Built on first use and again when the game's path has changed.
     const LevelDescriptions& level_descriptions();
@@ -86,10 +86,6 @@ public:
     void set_saveable(bool saveable) { saveable_ = saveable; }
     bool shop_news() const { return shop_news_; }
     void clear_shop_news() { shop_news_ = false; }
-
-    // Makes the location's level at the index current, the previous one deleted; false when
-    // no level is current afterwards.
-    virtual bool start_level(const std::string& location, int32_t index);
 
 protected:
     std::shared_ptr<GameHolder> holder_;

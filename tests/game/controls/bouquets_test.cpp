@@ -256,7 +256,9 @@ TEST(BouquetsControl, WhenEveryOrderIsOnTheBoardTheClickDoesNothing) {
     Buyer* empty = nullptr;
     for (int n = 0; n < 3; ++n)
         if (!b.place(n).has_buyer()) empty = &b.place(n);
-    if (empty) EXPECT_FALSE(b.click(*empty));
+    if (empty) {
+        EXPECT_FALSE(b.click(*empty));
+    }
 }
 
 TEST(BouquetsControl, ADeliveredCombPaysCoinsThatFlyOneByOneToTheCounter) {
@@ -497,7 +499,9 @@ TEST(BuyerRecord, StoredWordsAndReadBack) {
         EXPECT_EQ(read.arrival_wait, 1.5f);
         EXPECT_EQ(read.order_wait, -0.25f);
         EXPECT_EQ(read.order != nullptr, order != nullptr);
-        if (order) EXPECT_TRUE(read.order->equals(*order));
+        if (order) {
+            EXPECT_TRUE(read.order->equals(*order));
+        }
 
         // Cut short anywhere, the record fails.
         for (size_t cut = 0; cut < bytes.size(); cut += 3) {
