@@ -196,7 +196,8 @@ void BouquetsControl::Buyer::show_gold_balloon() {
         Plinth::Graphics g(image.get());
         g.DrawImageAt(coin_.get(), 0, 0);
     }
-    draw_white_text(*image, font, text, coin_width, font->GetAscent() + (coin_height - font->GetHeight()) / 2);
+    draw_white_text(*image, font, text, coin_width,
+                    font->GetAscent() + (coin_height - font->GetHeight()) / 2);
     show_balloon(std::move(image), true);
 }
 

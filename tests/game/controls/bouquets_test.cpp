@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "game/controls/ImageWithTextControl.h"
 #include "game/memory_streams.h"
 #include "game/support/golden.h"
+#include "game/support/program_folder.h"
 #include "game/support/sound_trace.h"
 #include "game/support/test_level.h"
 #include "framework/plinth/TextSpot.h"
@@ -44,19 +44,12 @@ constexpr uint32_t kRoll = 0xFF806040u;
 constexpr uint32_t kCoin = 0xFFFFD700u;
 const uint32_t kBuyerColours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
 
-// The program's folder as the working folder, with a levels file whose buyers order only small
-// combs.
-class InProgramFolder {
-public:
-    InProgramFolder() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(kandrel::test::MakeTempDir("program"));
-        std::filesystem::create_directories("xml");
+// The program's folder, with a levels file whose buyers order only small combs.
+struct InProgramFolder {
+    InProgramFolder() {
         kandrel::test::WriteFileBytes("xml/levels.xml", "<root><comb_prob small=\"1\"/></root>");
     }
-    ~InProgramFolder() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
+    kandrel::test::ProgramFolder folder;
 };
 
 std::vector<HudSkin::Picture> Pictures(int buyers) {
@@ -245,7 +238,7 @@ TEST(BouquetsControl, AnOrderIsNeverOnTheBoardNorOnOfferAlready) {
 TEST(BouquetsControl, WhenEveryOrderIsOnTheBoardTheClickDoesNothing) {
     platform::CSrand(5);
     SoundTrace sounds;
-    Bouquets b(3, 3, {7});  // every comb of kind 7 lies on the board of 7s
+    Bouquets b(1, 3, {7});  // every comb of kind 7 lies on the board of 7s
     b.run_until([&] { return b.control->has_buyer(); });
     Buyer& buyer = b.place(0).has_buyer() ? b.place(0) : b.place(1).has_buyer() ? b.place(1) : b.place(2);
     EXPECT_TRUE(b.click(buyer));
@@ -256,7 +249,8 @@ TEST(BouquetsControl, WhenEveryOrderIsOnTheBoardTheClickDoesNothing) {
     Buyer* empty = nullptr;
     for (int n = 0; n < 3; ++n)
         if (!b.place(n).has_buyer()) empty = &b.place(n);
-    if (empty) EXPECT_FALSE(b.click(*empty));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(b.click(*empty));
 }
 
 TEST(BouquetsControl, ADeliveredCombPaysCoinsThatFlyOneByOneToTheCounter) {
@@ -496,7 +490,9 @@ TEST(BuyerRecord, StoredWordsAndReadBack) {
         EXPECT_EQ(read.arrival_wait, 1.5f);
         EXPECT_EQ(read.order_wait, -0.25f);
         EXPECT_EQ(read.order != nullptr, order != nullptr);
-        if (order) EXPECT_TRUE(read.order->equals(*order));
+        if (order) {
+            EXPECT_TRUE(read.order->equals(*order));
+        }
 
         // Cut short anywhere, the record fails.
         for (size_t cut = 0; cut < bytes.size(); cut += 3) {
