@@ -442,6 +442,44 @@ TEST(BouquetsControl, AHoveredBuyerTellsWhatItWants) {
     }
 }
 
+TEST(BouquetsControl, TheTutorialsFindBuyersByStateAndClickThem) {
+    platform::CSrand(1);
+    Bouquets b;
+    const auto comb = std::make_shared<zelvo::kandrel::SmallComb>();
+    b.control->restore({{nullptr, 0, "", 3.0f, 0.0f},
+                        {nullptr, 0, "root/buyers/buyer_1", 0.0f, 2.0f},
+                        {nullptr, 0, "root/buyers/buyer_2", 0.0f, 2.0f}});
+    BouquetsControl::BuyerView view;
+    EXPECT_FALSE(b.control->find_ordering_buyer(view));
+    EXPECT_FALSE(b.control->find_paid_buyer(view));
+    EXPECT_FALSE(b.control->all_buyers_present());
+    EXPECT_TRUE(b.control->has_buyer());
+
+    // An empty place holds the point but does nothing; outside every place nothing is found.
+    EXPECT_TRUE(b.control->click_at({605, 4}, view));
+    EXPECT_EQ(view.picture, nullptr);
+    EXPECT_EQ(view.position, (Point{603, 2}));
+    EXPECT_TRUE(b.world.level->combs_manager().is_empty());
+    EXPECT_FALSE(b.control->click_at({599, 4}, view));
+
+    // A waiting buyer orders at once.
+    ASSERT_TRUE(b.control->click_at({605, 24}, view));
+    EXPECT_EQ(view.position, (Point{603, 22}));
+    EXPECT_NE(view.picture, nullptr);
+    ASSERT_NE(b.place(2).order(), nullptr);
+    ASSERT_NE(view.balloon, nullptr);
+    EXPECT_EQ(view.balloon, &b.place(2).balloon()->frame());
+    ASSERT_TRUE(b.control->find_ordering_buyer(view));
+    EXPECT_EQ(view.position, (Point{603, 22}));
+
+    b.control->deliver(b.place(2).order());
+    b.place(1).restore({nullptr, 3, "root/buyers/buyer_1", 0.0f, 0.0f});
+    ASSERT_TRUE(b.control->find_paid_buyer(view));
+    EXPECT_EQ(view.position, (Point{603, 12}));  // the first place with coins
+    EXPECT_FALSE(b.control->find_ordering_buyer(view));
+    EXPECT_FALSE(b.control->find_buyer_of(comb, view));
+}
+
 TEST(BuyerPictures, WithEveryPictureInUseTheFirstIsTakenAndWithoutPicturesNone) {
     Bouquets b;  // clears the pictures in use
     auto& in_use = zelvo::kandrel::buyer_pictures_in_use();
