@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "game/controls/ImageWithTextControl.h"
 #include "game/memory_streams.h"
 #include "game/support/golden.h"
+#include "game/support/program_folder.h"
 #include "game/support/sound_trace.h"
 #include "game/support/test_level.h"
 #include "framework/plinth/TextSpot.h"
@@ -44,19 +44,12 @@ constexpr uint32_t kRoll = 0xFF806040u;
 constexpr uint32_t kCoin = 0xFFFFD700u;
 const uint32_t kBuyerColours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
 
-// The program's folder as the working folder, with a levels file whose buyers order only small
-// combs.
-class InProgramFolder {
-public:
-    InProgramFolder() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(kandrel::test::MakeTempDir("program"));
-        std::filesystem::create_directories("xml");
+// The program's folder, with a levels file whose buyers order only small combs.
+struct InProgramFolder {
+    InProgramFolder() {
         kandrel::test::WriteFileBytes("xml/levels.xml", "<root><comb_prob small=\"1\"/></root>");
     }
-    ~InProgramFolder() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
+    kandrel::test::ProgramFolder folder;
 };
 
 std::vector<HudSkin::Picture> Pictures(int buyers) {
@@ -245,7 +238,7 @@ TEST(BouquetsControl, AnOrderIsNeverOnTheBoardNorOnOfferAlready) {
 TEST(BouquetsControl, WhenEveryOrderIsOnTheBoardTheClickDoesNothing) {
     platform::CSrand(5);
     SoundTrace sounds;
-    Bouquets b(3, 3, {7});  // every comb of kind 7 lies on the board of 7s
+    Bouquets b(1, 3, {7});  // every comb of kind 7 lies on the board of 7s
     b.run_until([&] { return b.control->has_buyer(); });
     Buyer& buyer = b.place(0).has_buyer() ? b.place(0) : b.place(1).has_buyer() ? b.place(1) : b.place(2);
     EXPECT_TRUE(b.click(buyer));
@@ -256,9 +249,8 @@ TEST(BouquetsControl, WhenEveryOrderIsOnTheBoardTheClickDoesNothing) {
     Buyer* empty = nullptr;
     for (int n = 0; n < 3; ++n)
         if (!b.place(n).has_buyer()) empty = &b.place(n);
-    if (empty) {
-        EXPECT_FALSE(b.click(*empty));
-    }
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(b.click(*empty));
 }
 
 TEST(BouquetsControl, ADeliveredCombPaysCoinsThatFlyOneByOneToTheCounter) {
@@ -448,6 +440,44 @@ TEST(BouquetsControl, AHoveredBuyerTellsWhatItWants) {
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->text().text(), c.text);
     }
+}
+
+TEST(BouquetsControl, TheTutorialsFindBuyersByStateAndClickThem) {
+    platform::CSrand(1);
+    Bouquets b;
+    const auto comb = std::make_shared<zelvo::kandrel::SmallComb>();
+    b.control->restore({{nullptr, 0, "", 3.0f, 0.0f},
+                        {nullptr, 0, "root/buyers/buyer_1", 0.0f, 2.0f},
+                        {nullptr, 0, "root/buyers/buyer_2", 0.0f, 2.0f}});
+    BouquetsControl::BuyerView view;
+    EXPECT_FALSE(b.control->find_ordering_buyer(view));
+    EXPECT_FALSE(b.control->find_paid_buyer(view));
+    EXPECT_FALSE(b.control->all_buyers_present());
+    EXPECT_TRUE(b.control->has_buyer());
+
+    // An empty place holds the point but does nothing; outside every place nothing is found.
+    EXPECT_TRUE(b.control->click_at({605, 4}, view));
+    EXPECT_EQ(view.picture, nullptr);
+    EXPECT_EQ(view.position, (Point{603, 2}));
+    EXPECT_TRUE(b.world.level->combs_manager().is_empty());
+    EXPECT_FALSE(b.control->click_at({599, 4}, view));
+
+    // A waiting buyer orders at once.
+    ASSERT_TRUE(b.control->click_at({605, 24}, view));
+    EXPECT_EQ(view.position, (Point{603, 22}));
+    EXPECT_NE(view.picture, nullptr);
+    ASSERT_NE(b.place(2).order(), nullptr);
+    ASSERT_NE(view.balloon, nullptr);
+    EXPECT_EQ(view.balloon, &b.place(2).balloon()->frame());
+    ASSERT_TRUE(b.control->find_ordering_buyer(view));
+    EXPECT_EQ(view.position, (Point{603, 22}));
+
+    b.control->deliver(b.place(2).order());
+    b.place(1).restore({nullptr, 3, "root/buyers/buyer_1", 0.0f, 0.0f});
+    ASSERT_TRUE(b.control->find_paid_buyer(view));
+    EXPECT_EQ(view.position, (Point{603, 12}));  // the first place with coins
+    EXPECT_FALSE(b.control->find_ordering_buyer(view));
+    EXPECT_FALSE(b.control->find_buyer_of(comb, view));
 }
 
 TEST(BuyerPictures, WithEveryPictureInUseTheFirstIsTakenAndWithoutPicturesNone) {

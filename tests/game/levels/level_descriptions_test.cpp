@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "game/levels/LevelDescriptions.h"
 #include "support/test_env.h"
 #include "game/app/app_env.h"
 #include "game/error_of.h"
+#include "game/support/program_folder.h"
 #include "zelvo/failure.h"
 
 using namespace zelvo::kandrel;
@@ -186,23 +186,6 @@ TEST(LevelDescriptions, BoardsTooLargeForAGridAreReadEmpty) {
     EXPECT_NE(d.faults()[0].find("board huge of 100000 x 3"), std::string::npos) << d.faults()[0];
 }
 
-namespace {
-
-// The program's folder is the working folder: the levels file is named relative to it.
-class InProgramFolder {
-public:
-    InProgramFolder() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(kandrel::test::MakeTempDir("program"));
-        std::filesystem::create_directories("xml");
-    }
-    ~InProgramFolder() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
-};
-
-}  // namespace
-
 // A file that cannot be opened is logged and leaves no locations; a damaged one keeps what
 // was read before the damage.
 TEST(LevelDescriptions, TheGamePathAloneReadsTheProgramsLevelsFile) {
@@ -221,7 +204,7 @@ TEST(LevelDescriptions, TheGamePathAloneReadsTheProgramsLevelsFile) {
         {"empty", "", true, -1, false},
     };
     for (const auto& c : cases) {
-        const InProgramFolder folder;
+        const kandrel::test::ProgramFolder folder;
         if (c.exists) kandrel::test::WriteFileBytes("xml/levels.xml", c.text);
         const size_t before = kandrel::test::GameLogText().size();
         const LevelDescriptions d("root/adventure");
