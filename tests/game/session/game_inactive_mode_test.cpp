@@ -8,11 +8,14 @@
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/SkinSettings.h"
+#include "game/controls/hud_skin.h"
 #include "game/session/GameInactiveMode.h"
 
 using zelvo::kandrel::GameInactiveMode;
 
 TEST(GameInactiveMode, ShowsItsScreenModallyAndClosesWithItsCallback) {
+    // A skin of its own: the screen looks up its background in it.
+    kandrel::test::HudSkin skin({}, {}, "<root/>");
     kandrel::test::QuietWidgetHost host;
     Plinth::WidgetManager manager(&host);
     zelvo::plinth::set_screen_size({10, 10});
