@@ -15,8 +15,8 @@ inline void Store16(uint16_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_ca
 
 // Four gathered pixels widened to sixteen 16-bit lanes, in order.
 inline __m256i Gather4(const uint32_t* in, const int* from) {
-    return _mm256_cvtepu8_epi16(_mm_setr_epi32(int(in[from[0]]), int(in[from[1]]), int(in[from[2]]),
-                                               int(in[from[3]])));
+    return _mm256_cvtepu8_epi16(
+        _mm_setr_epi32(int(in[from[0]]), int(in[from[1]]), int(in[from[2]]), int(in[from[3]])));
 }
 
 }  // namespace
@@ -69,7 +69,8 @@ int ToBytes(uint32_t* out, const uint32_t* in, int n, bool blueHigh) {
     int j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m256i x = Load(in + j);
-        Store(out + j, _mm256_packus_epi16(half(_mm256_unpacklo_epi8(x, zero)), half(_mm256_unpackhi_epi8(x, zero))));
+        Store(out + j,
+              _mm256_packus_epi16(half(_mm256_unpacklo_epi8(x, zero)), half(_mm256_unpackhi_epi8(x, zero))));
     }
     return j;
 }
