@@ -43,7 +43,8 @@ protected:
         return words;
     }
     // Reports the first few pixels where the surface differs from `want`.
-    static void ExpectWords(Plinth::DDImage& image, const std::vector<uint32_t>& want, const std::string& what) {
+    static void ExpectWords(Plinth::DDImage& image, const std::vector<uint32_t>& want,
+                            const std::string& what) {
         const std::vector<uint32_t> got = Words(image);
         int wrong = 0;
         for (size_t k = 0; k < got.size() && wrong < 3; ++k)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/DDImage.h"
@@ -23,11 +24,16 @@ struct Desktop {
     const char* name;
     int bits;
     bool is555;
+    bool blueHigh;  // 32 bits with red and blue changing places
 };
 
 class SurfaceStretchExactTest : public SurfaceFixture<Desktop> {
 protected:
-    void SetUp() override { Open(platform::DesktopOfDepth(GetParam().bits, GetParam().is555)); }
+    void SetUp() override {
+        platform::DesktopSettings desktop = platform::DesktopOfDepth(GetParam().bits, GetParam().is555);
+        if (GetParam().blueHigh) std::swap(desktop.redMask, desktop.blueMask);
+        Open(desktop);
+    }
 };
 
 TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelByPixel) {
@@ -102,8 +108,9 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SurfaceStretchExactTest,
-                         ::testing::Values(Desktop{"565", 16, false}, Desktop{"555", 16, true},
-                                           Desktop{"8888", 32, false}),
+                         ::testing::Values(Desktop{"565", 16, false, false}, Desktop{"555", 16, true, false},
+                                           Desktop{"8888", 32, false, false},
+                                           Desktop{"8888bgr", 32, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
