@@ -577,7 +577,7 @@ void SmoothStretchRows(const Target<P>& t, const Forms<P>& F, MemoryImage& src, 
     const int n = cd.mWidth;
     thread_local std::vector<uint32_t> gathered, words;
     words.resize(size_t(n));
-    const auto sourceRow = [&](int y) -> const uint32_t* {
+    const SmoothStretch::SourceRow sourceRow = [&](int y) -> const uint32_t* {
         const size_t start = size_t(y) * size_t(src.mWidth);
         if (!indices) return pixels + start;
         gathered.resize(size_t(src.mWidth));
