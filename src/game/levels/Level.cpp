@@ -403,7 +403,8 @@ void Level::read(zelvo::io::IStream& in) {
     const BoardMap& map = description_.board;
     if (cells_.width() != map.width || cells_.height() != map.height) {
         gameio::fail(in, "The saved board does not fit its level.");
-    } else if (dead_count_ < 0 || turns_to_ill_ < 0 || rotated_count_ < 0) {
+    } else if (dead_count_ < 0 || dead_count_ > map.width * map.height || turns_to_ill_ < 0 ||
+               rotated_count_ < 0) {
         gameio::fail(in, "The saved level's counts are out of range.");
     }
 }

@@ -38,9 +38,9 @@ private:
             const std::string t = "/t" + std::to_string(look);
             pictures.push_back({"root/border_and_shadow_" + std::to_string(look), 44, 34, 0x80000000u});
             pictures.push_back({"root/center_" + std::to_string(look), 44, 34, 0xFF404040u});
-            for (const char* star :
-                 {"root/main_menu/cursor_menu_star", "root/explosion", "root/web_highlight",
-                  "root/weed_highlight", "root/gather_effect", "root/gold_star"})
+            for (const char* star : {"root/main_menu/cursor_menu_star", "root/explosion",
+                                     "root/web_highlight", "root/weed_highlight", "root/gather_effect",
+                                     "root/gold_star", "root/level_complete_effect_star"})
                 pictures.push_back({star + t, 2, 2, 0xFFFFFF80u});
         }
         pictures.push_back({"root/dead_limit_control/spider", 16, 9, 0xFF0000FFu});
@@ -66,8 +66,8 @@ private:
         std::string cels;
         for (int look = 0; look < 4; ++look) cels += "<t" + std::to_string(look) + " play_time=\"0.1\"/>";
         std::string xml = "<main_menu><cursor_menu_star>" + cels + "</cursor_menu_star></main_menu>";
-        for (const char* star :
-             {"explosion", "web_highlight", "weed_highlight", "gather_effect", "gold_star"})
+        for (const char* star : {"explosion", "web_highlight", "weed_highlight", "gather_effect", "gold_star",
+                                 "level_complete_effect_star"})
             xml += std::string("<") + star + ">" + cels + "</" + star + ">";
         return xml;
     }
