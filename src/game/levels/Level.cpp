@@ -201,7 +201,7 @@ void Level::create_bouquets_control(zelvo::plinth::Control& root) {
     if (!combs_->has_free_place() && !saved_buyers_) return;
     // The coins' layer joins with the other effects.
     gold_flights_ = std::make_shared<GetGoldEffectController>(nullptr);
-    bouquets_control_ = std::make_unique<BouquetsControl>("root/bouquets", *this, gold_flights_);
+    bouquets_control_ = std::make_unique<BouquetsControl>("root/bouquets", *this, gold_flights_.get());
     root.add_child(*bouquets_control_);
 }
 
