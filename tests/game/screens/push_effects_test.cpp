@@ -73,13 +73,15 @@ protected:
 
 TEST_F(PushEffectsTest, AModalFaderEndsAtTheUpdateThatReachesTheEnd) {
     ASSERT_EQ(app.frame_time(), 33u);
+    // Other tests of this program start faders too.
+    const size_t started = ScriptedPlayer::log_lines("start FaderPushScreenEffect").size();
     FaderPushScreenEffect fader(dialog.get(), app, 0.25f);
     fader.start();
     for (int i = 1; i <= 7; ++i) EXPECT_TRUE(fader.update()) << i;
     EXPECT_NEAR(fader.progress(), 0.924f, 1e-5f);
     EXPECT_FALSE(fader.update());
     EXPECT_EQ(fader.progress(), 1.0f);
-    EXPECT_EQ(ScriptedPlayer::log_lines("start FaderPushScreenEffect").size(), 1u);
+    EXPECT_EQ(ScriptedPlayer::log_lines("start FaderPushScreenEffect").size(), started + 1);
 }
 
 TEST_F(PushEffectsTest, ANonModalFaderDrawsOneFrameAtFullStrength) {
