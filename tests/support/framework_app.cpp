@@ -81,6 +81,15 @@ void ScriptedPlayer::click_at(int x, int y) {
     update();
 }
 
+void ScriptedPlayer::drag(int from_x, int from_y, int to_x, int to_y) {
+    move_to(from_x, from_y);
+    backend().Press(app_.mMainWindow, kLeftButton, from_x, from_y);
+    update();
+    move_to(to_x, to_y);
+    backend().Release(app_.mMainWindow, kLeftButton, to_x, to_y);
+    update();
+}
+
 void ScriptedPlayer::click(const std::string& skin_key) {
     zelvo::plinth::Skin* s = zelvo::plinth::skin();
     const zelvo::plinth::Point at = s ? s->position(skin_key) : zelvo::plinth::Point{};

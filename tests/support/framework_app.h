@@ -56,6 +56,8 @@ public:
     void click(const std::string& skin_key);
     void click_at(int x, int y);
     void move_to(int x, int y);
+    // Presses at the first point, moves to the second with the button held and releases there.
+    void drag(int from_x, int from_y, int to_x, int to_y);
     void press_key(int key);
     // Runs engine updates until the virtual clock has moved on by the time.
     void advance(double seconds);

@@ -8,7 +8,8 @@ namespace {
 constexpr const char* kButtonStyle = "root/button/normal";
 }
 
-std::unique_ptr<plinth::StringPushButton> make_dialog_button(plinth::Control& parent, const std::string& skin_path,
+std::unique_ptr<plinth::StringPushButton> make_dialog_button(plinth::Control& parent,
+                                                             const std::string& skin_path,
                                                              const std::string& label_key,
                                                              std::function<void()> on_click) {
     auto button = std::make_unique<plinth::StringPushButton>(parent, skin_path, kButtonStyle, label_key);

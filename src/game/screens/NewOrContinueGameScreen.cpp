@@ -26,10 +26,12 @@ const Plinth::Color kTextColor(255, 255, 255);
 NewOrContinueGameScreen::NewOrContinueGameScreen(App& app, Callback callback)
     : BasicScreen(app.screen_system(), kPrefix), app_(app), callback_(std::move(callback)) {
     const std::string prefix = kPrefix;
-    new_game_ = make_dialog_button(control(), prefix + "/new_game", "root/buttons/new_game", [this] { on_new_game(); });
+    new_game_ = make_dialog_button(control(), prefix + "/new_game", "root/buttons/new_game",
+                                   [this] { on_new_game(); });
     continue_game_ = make_dialog_button(control(), prefix + "/continue_game", "root/buttons/continue_game",
                                         [this] { on_continue_game(); });
-    return_ = make_dialog_button(control(), prefix + "/return", "root/buttons/return", [this] { on_return(); });
+    return_ =
+        make_dialog_button(control(), prefix + "/return", "root/buttons/return", [this] { on_return(); });
     place_text();
     fader_ = std::make_unique<FaderPushScreenEffect>(this, app, kFadeSeconds);
 }
@@ -52,7 +54,8 @@ void NewOrContinueGameScreen::on_new_game() {
     const std::string text = s ? s->text(std::string(kPrefix) + "/confirmation") : std::string();
     confirmation_ = std::make_unique<MessageScreen>(app_, MessageScreen::kYesNoButtons, text,
                                                     [this](MessageScreen::ButtonType answer) {
-                                                        if (answer == MessageScreen::kYes) new_game_confirmed_ = true;
+                                                        if (answer == MessageScreen::kYes)
+                                                            new_game_confirmed_ = true;
                                                     });
     if (system()) system()->push_modal_screen(confirmation_.get());
 }

@@ -13,6 +13,7 @@
 #include "game/app/UserList.h"
 #include "game/levels/Level.h"
 #include "game/screens/GlobalMapScreen.h"
+#include "game/screens/HighScoresScreen.h"
 #include "game/screens/MessageScreen.h"
 #include "game/screens/NewOrContinueGameScreen.h"
 #include "game/session/Game.h"
@@ -73,13 +74,11 @@ GameSession::~GameSession() {
     } catch (const std::exception& e) {
         try {
             log_write_string(game_log(), std::string("The last save failed: ") + e.what());
-        } catch (...) {
-        }
+        } catch (...) {}
     } catch (...) {
         try {
             log_write_string(game_log(), "The last save failed.");
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
@@ -225,6 +224,12 @@ void GameSession::finish_game() {
     impl_->pending = std::make_shared<HighScoresData>(HighScoresData{g->name(), score, -1});
     impl_->pending->rank = high_scores(g->name()).add(HighScoreEntry{impl_->user->name(), score, false});
     impl_->game_file->discard();
+}
+
+std::unique_ptr<HighScoresScreen> GameSession::take_high_scores_screen() {
+    if (!impl_->pending) return nullptr;
+    const std::shared_ptr<HighScoresData> result = std::move(impl_->pending);
+    return std::make_unique<HighScoresScreen>(app(), result->table, result->rank, result->score);
 }
 
 void GameSession::enable_mode(const std::string& mode) {

@@ -9,6 +9,7 @@ namespace zelvo::kandrel {
 class App;
 class Game;
 class GlobalMapScreen;
+class HighScoresScreen;
 class User;
 class UserList;
 
@@ -54,6 +55,9 @@ public:
     virtual void save();
     // Enters the finished game's score, keeps it for the main menu and deletes the saved game.
     void finish_game();
+    // The finished game's result as a high-score screen for the main menu to push, once; none
+    // without a result.
+    std::unique_ptr<HighScoresScreen> take_high_scores_screen();
     // Unlocks the mode for the current user; the map tells the player when it is next shown.
     virtual void enable_mode(const std::string& mode);
     // The map goes and the game is dropped; its file stays.

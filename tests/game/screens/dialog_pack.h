@@ -1,60 +1,69 @@
 #pragma once
-// The game's dialog screens on the headless application, over a small pack: a block font whose
-// every glyph (a-z, 0-9, space) is 4 pixels wide and 10 high, the dialogs' skin, a plain bottom
-// screen "root/menu" and the map screen's prefix. Dialogs are centred by the screen system, so
-// a skin point of a dialog lies at the dialog's origin plus that point.
+// The game's dialogs on the headless game application, over a small pack of their own: one
+// block font for every text (each printable character a solid 3 x 5 block, ascent 4), solid
+// pictures for the sliders' thumbs, the check buttons and the in-game icon, and the dialogs'
+// skin and strings. A plain full-size screen lies under the dialogs, as a game screen would.
 #include <memory>
 #include <string>
-#include <utility>
+
+#include <gtest/gtest.h>
 
 #include "framework/plinth/BasicScreen.h"
-#include "framework/plinth/Point.h"
+#include "framework/plinth/ScreenSystem.h"
 #include "game/app/App.h"
+#include "game/app/User.h"
+#include "game/session/Game.h"
+#include "game/session/GameSession.h"
 #include "support/framework_app.h"
 
 namespace kandrel::test {
 
-// The log lines with a text written since it was made: the log is the whole test program's.
-class NewLogLines {
-public:
-    explicit NewLogLines(std::string text) : text_(std::move(text)), before_(ScriptedPlayer::log_lines(text_).size()) {}
-    size_t count() const { return ScriptedPlayer::log_lines(text_).size() - before_; }
-
-private:
-    std::string text_;
-    size_t before_;
+struct DialogPack {
+    static constexpr int kGlyphWidth = 3;
+    static constexpr int kGlyphHeight = 5;
+    static constexpr int kAscent = 4;
+    static constexpr uint32_t kIcon = 0xFF00C000u;
+    static constexpr uint32_t kThumb = 0xFFC00000u;
+    // Writes the pack once per test program and gives its folder.
+    static const std::string& folder();
 };
 
-class DialogScreens {
+// The session as the dialogs see it: the application, a current user and a game.
+class DialogSession : public zelvo::kandrel::GameSession {
 public:
-    static constexpr int kGlyphWidth = 4;
-    static constexpr int kFontHeight = 10;
-    // The message text's skin colour (10, 200, 30) on the font's white glyphs, as drawn.
-    static constexpr uint32_t kDrawnTextColor = 0xFF09C61Du;
-    // Where the screen system centres the two dialogs of the pack.
-    static constexpr zelvo::plinth::Point kMessageOrigin{190, 180};
-    static constexpr zelvo::plinth::Point kQuestionOrigin{180, 180};
+    explicit DialogSession(zelvo::kandrel::App& app) : app_(app) {}
+    void save() override {}
+    void enable_mode(const std::string&) override {}
+    zelvo::kandrel::App& app() override { return app_; }
+    std::shared_ptr<zelvo::kandrel::User> current_user() const override { return user; }
+    zelvo::kandrel::Game& game() override { return game_; }
 
-    // Writes the pack, starts the application on it and pushes the bottom screen.
-    DialogScreens();
-    ~DialogScreens();
-
-    zelvo::kandrel::App& app() { return app_; }
-    ScriptedPlayer& player() { return player_; }
-    zelvo::plinth::BasicScreen& menu() { return *menu_; }
-
-    // Clicks the middle of a dialog button whose skin point (its centre x, its top) is given.
-    void click_button(zelvo::plinth::Point origin, zelvo::plinth::Point skin_point);
-    // Runs until the push effects have ended and no request waits.
-    void settle();
-    // The top screen's dynamic type without namespaces.
-    std::string top() const { return player_.top_screen_name(); }
+    std::shared_ptr<zelvo::kandrel::User> user = std::make_shared<zelvo::kandrel::User>("Ann");
 
 private:
-    HeadlessAppEnvironment env_;
-    Headless<zelvo::kandrel::App> app_;
-    ScriptedPlayer player_{app_};
-    std::unique_ptr<zelvo::plinth::BasicScreen> menu_;
+    zelvo::kandrel::App& app_;
+    zelvo::kandrel::Game game_{"", "adventure", nullptr};
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Pushes the dialog as a modal screen and waits for its push effect to end.
+    void show(zelvo::plinth::BasicScreen& dialog);
+    // Clicks a control of the modal dialog with the skin prefix, at the control's skin position
+    // moved by (dx, dy): the dialog lies centred on the window.
+    void click_in(const std::string& prefix, const std::string& key, int dx = 2, int dy = 2);
+    // The window point of a point of the centred dialog.
+    zelvo::plinth::Point window_point(const std::string& prefix, zelvo::plinth::Point at) const;
+    void drag_in(const std::string& prefix, zelvo::plinth::Point from, zelvo::plinth::Point to);
+
+    HeadlessAppEnvironment env{DialogPack::folder()};
+    Headless<zelvo::kandrel::App> app;
+    std::unique_ptr<zelvo::plinth::BasicScreen> below;
+    std::unique_ptr<DialogSession> session;
+    std::unique_ptr<ScriptedPlayer> player;
 };
 
 }  // namespace kandrel::test

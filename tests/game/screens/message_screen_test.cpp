@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_pack.h"
+#include "message_pack.h"
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/screens/MessageScreen.h"
@@ -27,10 +27,11 @@ protected:
     // Builds and pushes a box whose callback records each answer and whether the pop was
     // already queued when it ran.
     void open(int32_t button_set, const std::string& text = "hello") {
-        box = std::make_unique<MessageScreen>(dialogs.app(), button_set, text, [this](MessageScreen::ButtonType t) {
-            answers.push_back(t);
-            pop_queued_before_answer = !dialogs.app().screen_system()->requests_empty();
-        });
+        box = std::make_unique<MessageScreen>(
+            dialogs.app(), button_set, text, [this](MessageScreen::ButtonType t) {
+                answers.push_back(t);
+                pop_queued_before_answer = !dialogs.app().screen_system()->requests_empty();
+            });
         dialogs.app().screen_system()->push_modal_screen(box.get());
         dialogs.settle();
         ASSERT_EQ(dialogs.top(), "MessageScreen");
@@ -135,7 +136,8 @@ Bounds TextBounds(MessageScreen& box) {
     for (int y = 0; y < picture->mHeight; ++y) {
         for (int x = 0; x < picture->mWidth; ++x) {
             if (pixels[y * picture->mWidth + x] != Dialogs::kDrawnTextColor) continue;
-            b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+            b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1),
+                 std::max(b.bottom, y + 1)};
         }
     }
     return b;

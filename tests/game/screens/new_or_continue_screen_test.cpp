@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_pack.h"
+#include "message_pack.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/screens/NewOrContinueGameScreen.h"
 
@@ -25,10 +25,11 @@ class NewOrContinueTest : public ::testing::Test {
 protected:
     void SetUp() override { open(); }
     void open() {
-        question = std::make_unique<NewOrContinueGameScreen>(dialogs.app(), [this](NewOrContinueGameScreen::Result r) {
-            results.push_back(r);
-            pop_queued_first = !dialogs.app().screen_system()->requests_empty();
-        });
+        question = std::make_unique<NewOrContinueGameScreen>(
+            dialogs.app(), [this](NewOrContinueGameScreen::Result r) {
+                results.push_back(r);
+                pop_queued_first = !dialogs.app().screen_system()->requests_empty();
+            });
         dialogs.app().screen_system()->push_modal_screen(question.get());
         dialogs.settle();
         ASSERT_EQ(dialogs.top(), "NewOrContinueGameScreen");
@@ -58,7 +59,8 @@ TEST_F(NewOrContinueTest, ContinueReturnAndEscapeEndTheScreenWithTheirResult) {
         const char* trace;
     };
     const Case cases[] = {
-        {"continue", kContinue, false, NewOrContinueGameScreen::kContinue, "NewOrContinueGameScreen::on_continue_game"},
+        {"continue", kContinue, false, NewOrContinueGameScreen::kContinue,
+         "NewOrContinueGameScreen::on_continue_game"},
         {"return", kReturn, false, NewOrContinueGameScreen::kReturn, "NewOrContinueGameScreen::on_return"},
         {"escape", {}, true, NewOrContinueGameScreen::kReturn, "NewOrContinueGameScreen::on_return"},
     };

@@ -73,7 +73,7 @@ protected:
 
 TEST_F(PushEffectsTest, AModalFaderEndsAtTheUpdateThatReachesTheEnd) {
     ASSERT_EQ(app.frame_time(), 33u);
-    // Other tests of this program start faders too.
+    // Other dialogs of the same test program start faders too.
     const size_t started = ScriptedPlayer::log_lines("start FaderPushScreenEffect").size();
     FaderPushScreenEffect fader(dialog.get(), app, 0.25f);
     fader.start();

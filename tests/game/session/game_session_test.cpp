@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../screens/dialog_pack.h"
+#include "../screens/message_pack.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/DataPaths.h"
@@ -16,6 +16,7 @@
 #include "game/app/UserList.h"
 #include "game/levels/LevelStat.h"
 #include "game/screens/GlobalMapScreen.h"
+#include "game/screens/HighScoresScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
@@ -73,6 +74,8 @@ void AddFinishedLevel(Game& game, int32_t points, int32_t gold) {
 class GameSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Other tests of this program point the shared tables elsewhere: back to the game's files.
+        for (const char* table : {"adventure", "survival"}) high_scores(table).load(table);
         session = std::make_unique<GameSession>(dialogs.app());
         // The profiles folder and the tables are the whole program's: every test has its own player.
         static int players = 0;
@@ -87,7 +90,9 @@ protected:
         user = session->users().create_user(name);
         session->set_user(user);
     }
-    std::string game_path(const std::string& game) const { return Native(GameFile::path(user->folder(), game)); }
+    std::string game_path(const std::string& game) const {
+        return Native(GameFile::path(user->folder(), game));
+    }
     GlobalMapScreen* top_map() const {
         return dynamic_cast<GlobalMapScreen*>(dialogs.app().screen_system()->top_screen());
     }
@@ -277,6 +282,23 @@ TEST_F(GameSessionTest, AFinishedGameEntersItsScoreAndLeavesNoSave) {
     session->play_adventure();
     dialogs.settle();
     EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
+}
+
+// The main menu takes the finished game's result once, as a high-score screen.
+TEST_F(GameSessionTest, TheFinishedGamesResultIsTakenOnce) {
+    EXPECT_EQ(session->take_high_scores_screen(), nullptr);
+    session->play_adventure();
+    dialogs.settle();
+    session->finish_game();
+    session->close_game();
+    const kandrel::test::NewLogLines built("HighScoresScreen Constructed");
+    std::unique_ptr<HighScoresScreen> scores = session->take_high_scores_screen();
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(built.count(), 1u);
+    EXPECT_EQ(session->take_high_scores_screen(), nullptr);
+    dialogs.app().screen_system()->push_modal_screen(scores.get());
+    dialogs.settle();
+    EXPECT_EQ(dialogs.top(), "HighScoresScreen");
 }
 
 TEST_F(GameSessionTest, TheNextUserPlaysOnTheirOwnFolder) {

@@ -1,6 +1,8 @@
 // A finished location's result on the game, read from the program's levels file.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ class TraceSession : public GameSession {
 public:
     void save() override { trace += "save;"; }
     void enable_mode(const std::string& mode) override { trace += "mode " + mode + ";"; }
+    App& app() override { throw std::logic_error("no application"); }
+    std::shared_ptr<User> current_user() const override { return nullptr; }
+    Game& game() override { throw std::logic_error("no game"); }
     std::string trace;
 };
 
