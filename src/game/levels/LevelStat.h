@@ -1,6 +1,11 @@
 #pragma once
 #include <cstdint>
 
+namespace zelvo::io {
+class IStream;
+class OStream;
+}  // namespace zelvo::io
+
 namespace zelvo::kandrel {
 
 // What one level has scored so far; folded into the game's totals when the level ends.
@@ -24,6 +29,9 @@ public:
     void add_butterfly() { ++butterflies_; }
 
 private:
+    friend void write_level_stat_fields(zelvo::io::OStream& out, const LevelStat& stat);
+    friend void read_level_stat_fields(zelvo::io::IStream& in, LevelStat& stat);
+
     int32_t points_ = 0;
     int32_t gold_ = 0;
     int32_t turns_ = 0;
@@ -32,4 +40,15 @@ private:
     int32_t butterflies_ = 0;
 };
 
+void write_level_stat_fields(zelvo::io::OStream& out, const LevelStat& stat);
+void read_level_stat_fields(zelvo::io::IStream& in, LevelStat& stat);
+
 }  // namespace zelvo::kandrel
+
+namespace zelvo::io {
+
+// Version 0, then points, gold, turns, largest cascade, combs and butterflies.
+void write_level_stat(OStream& out, const zelvo::kandrel::LevelStat& stat);
+void read_level_stat(IStream& in, zelvo::kandrel::LevelStat& stat);
+
+}  // namespace zelvo::io

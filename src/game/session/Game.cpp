@@ -4,6 +4,7 @@
 #include "game/board/GameIo.h"
 #include "game/levels/Level.h"
 #include "game/levels/LevelDescriptions.h"
+#include "game/levels/LevelFactory.h"
 #include "game/session/GameHolder.h"
 #include "game/session/GameSession.h"
 #include "zelvo/log.h"
@@ -15,7 +16,6 @@ namespace zelvo::kandrel {
 namespace {
 
 constexpr int32_t kVersion = 0;
-constexpr int32_t kLevelVersion = 0;
 constexpr const char* kAllItems = "all";
 
 }  // namespace
@@ -37,6 +37,18 @@ Game::~Game() {
     level_.reset();
     descriptions_.reset();
     holder_->set_game(nullptr);
+}
+
+bool Game::start_level(const std::string& location, int32_t index) {
+    level_.reset();
+    try {
+        level_ = create_level(*this, location, index);
+    } catch (const zelvo::Exception& e) {
+        log_write_string(error_log(),
+                         "No level " + std::to_string(index) + " of '" + location + "': " + e.what());
+    }
+    if (level_) level_->init_board();
+    return level_ != nullptr;
 }
 
 void Game::close_level() { level_.reset(); }
@@ -86,7 +98,7 @@ int32_t Game::levels_won(const std::string& location) const {
 
 void Game::tick(float dt) {
     if (tutorial_pause_) return;
-    // The level's own step joins here when levels run.
+    if (level_) level_->update(dt);
     stat_.add_play_time(dt);
 }
 
@@ -105,9 +117,7 @@ void Game::save(zelvo::io::OStream& out) const {
     const int32_t position[2] = {map_position_.x, map_position_.y};
     out.write(position, sizeof position);
     out.write_bool(shop_news_);
-    // The level in progress is not stored yet: a continued game starts between levels.
-    out.write_int32(kLevelVersion);
-    out.write_bool(false);
+    write_current_level(out, level_.get());
 }
 
 void Game::load(zelvo::io::IStream& in) {
@@ -133,13 +143,8 @@ void Game::load(zelvo::io::IStream& in) {
     int32_t position[2] = {0, 0};
     if (in.read(position, sizeof position)) map_position_ = {position[0], position[1]};
     in.read_bool(shop_news_);
-    int32_t level_version = 0;
-    bool has_level = false;
-    in.read_int32(level_version);
-    in.read_bool(has_level);
     level_.reset();
-    // The level record is the last of the file; without it the game goes on between levels.
-    if (has_level) log_write_string(error_log(), "The saved level of game '" + name_ + "' is dropped.");
+    level_ = read_current_level(in, *this);
 }
 
 }  // namespace zelvo::kandrel

@@ -47,10 +47,14 @@ public:
     Lives& lives() { return lives_; }
 
     // The game file's record after the stream header. Reading replaces the sets, the map and
-    // the level in progress; a level record this build cannot restore is dropped, the game kept.
+    // the level in progress; a saved level today's levels file no longer holds is dropped, the
+    // game kept. Saving lands the level's comb flights first.
     void save(zelvo::io::OStream& out) const;
     void load(zelvo::io::IStream& in);
 
+    // The level of the location at `index` becomes current, its board filled, in place of the
+    // previous one. False, and no level, when the game's levels file has no such level (logged).
+    bool start_level(const std::string& location, int32_t index);
     void close_level();
     // Built on first use and again when the game's path has changed.
     const LevelDescriptions& level_descriptions();

@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kRoot = "root";
 constexpr const char* kExtension = ".game";
 constexpr const char* kDamagedMark = ".bad";
+constexpr const char* kAdventure = "adventure";
+constexpr const char* kFirstItem = "prehistory";
 }  // namespace
 
 GameFile::GameFile(const std::string& folder, GameSession* session) : folder_(folder), session_(session) {}
@@ -35,6 +37,8 @@ void GameFile::create(const std::string& name) {
     game_.reset();
     game_name_ = name;
     game_ = std::make_unique<Game>(kRoot, name, session_);
+    // The map opens from its first item.
+    if (name == kAdventure) game_->open_item(kFirstItem);
 }
 
 bool GameFile::load(const std::string& name) {

@@ -11,12 +11,19 @@
 #include <random>
 #include <string>
 
+#include "game/app/DataPaths.h"
 #include "game/board/BonusCatalog.h"
+#include "game/board/ButterflyManager.h"
+#include "game/board/CombsManager.h"
+#include "game/levels/ClearWebLevel.h"
+#include "game/levels/level_skin.h"
 #include "game/memory_streams.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameHolder.h"
+#include "platform/system/crand.h"
 #include "platform/system/file.h"
+#include "support/board_picture.h"
 #include "support/child_process.h"
 #include "support/test_env.h"
 #include "zelvo/path.h"
@@ -226,6 +233,7 @@ TEST(GameFile, AWriterKilledWhileSavingLeavesTheOldOrTheNewFile) {
     const std::string path = GameFile::path(folder, kAdventure);
     GameFile file(folder, nullptr);
     file.create(kAdventure);
+    file.game()->close_item("all");  // the two states the writer alternates between
     for (int i = 0; i < 2000; ++i) file.game()->open_item("item number " + std::to_string(i));
     ASSERT_TRUE(file.save());
     const std::string with_items = ReadFileBytes(path);
@@ -280,4 +288,104 @@ TEST(Game, ItemsCountersAndPlayTime) {
     game.clear_tutorial_pause();
     game.tick(0.25f);
     EXPECT_EQ(game.stat().play_time(), 0.75f);
+}
+
+namespace {
+
+// The program's levels file with one location of one clear web level on a 3 x 2 board, removed
+// when the test ends.
+struct WebLevelsFile {
+    WebLevelsFile() {
+        zelvo::make_directories(levels_xml_path());
+        WriteFileBytes(levels_xml_path(),
+                       "<?xml version=\"1.0\"?>\n<root>\n"
+                       "<boards><small width=\"3\" height=\"2\" cells=\"1,1,1,1,1,1\" position=\"100 50\" "
+                       "dimensions=\"400 300\"/></boards>\n"
+                       "<adventure board=\"small\" flowers_count=\"8\" flowers_set=\"test\" "
+                       "skin_size_set=\"test_size\" percent=\"1\" dead_limit=\"3\" turns_to_ill=\"6\">\n"
+                       " <meadow><l mode=\"clear_web\"/></meadow>\n"
+                       "</adventure>\n</root>\n");
+    }
+    ~WebLevelsFile() { zelvo::delete_file(levels_xml_path()); }
+    kandrel::test::LevelSkin skin;
+};
+
+template <class Part>
+std::string BytesOf(const Part& part) {
+    kandrel::test::MemoryOut out;
+    part.write(out.out);
+    return out.bytes();
+}
+
+}  // namespace
+
+TEST(GameFile, AGameWithItsLevelInProgressKeepsTheByteLayout) {
+    platform::CSrand(9);
+    WebLevelsFile levels;
+    const std::string folder = MakeTempDir();
+    std::string bytes;
+    std::string level_record;
+    {
+        GameFile file(folder, nullptr);
+        file.create(kAdventure);
+        Game& game = *file.game();
+        FillFixedState(game);
+        ASSERT_TRUE(game.start_level("meadow", 0));
+        Level& level = *game.level();
+        level.cells() = kandrel::test::GridFromPicture("0B 1B 2B\n 3B 4B 5B");
+        level.stat().add_points(45);
+        level.stat().add_turn();
+        ASSERT_TRUE(file.save());
+        bytes = ReadFileBytes(GameFile::path(folder, kAdventure));
+        level_record = Words({0}) +  // the clearing level's version
+                       Words({0}) +  // the level's version
+                       BytesOf(level.cells()) + BytesOf(level.combs_manager()) +
+                       Words({0, 45, 0, 1, 0, 0, 0}) +                    // the level's statistics
+                       BytesOf(level.butterflies()) + Words({0, 6, 0}) +  // dead, turns to ill, rotated
+                       std::string(1, '\0') +                             // no buyers
+                       Words({6, 6}) +                                    // webs remaining, at the start
+                       Words({0, 8, 0, 1, 2, 3, 4, 5, 6, 7});             // the generator's kinds
+    }
+    std::string tail = FixedStateTail();
+    tail.resize(tail.size() - 5);
+    tail.back() = '\0';  // no shop news
+    tail += Words({0}) + '\1' + Str("meadow") + Words({0}) + level_record;
+    ASSERT_GT(bytes.size(), tail.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+
+    GameFile file(folder, nullptr);
+    ASSERT_TRUE(file.load(kAdventure));
+    auto* web = dynamic_cast<ClearWebLevel*>(file.game()->level());
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(kandrel::test::PictureOf(web->cells()), "0B 1B 2B\n 3B 4B 5B\n");
+    EXPECT_EQ(web->remaining(), 6);
+    EXPECT_EQ(web->stat().points(), 45);
+    EXPECT_EQ(web->location_name(), "meadow");
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(ReadFileBytes(GameFile::path(folder, kAdventure)), bytes);
+}
+
+TEST(GameFile, ASavedLevelThatDoesNotFitItsBoardSetsTheFileAside) {
+    platform::CSrand(9);
+    WebLevelsFile levels;
+    const std::string folder = MakeTempDir();
+    {
+        GameFile file(folder, nullptr);
+        file.create(kAdventure);
+        ASSERT_TRUE(file.game()->start_level("meadow", 0));
+        file.game()->level()->cells() = kandrel::test::GridFromPicture("0B 1B 2B 3\n 3B 4B 5B 6");
+        ASSERT_TRUE(file.save());
+    }
+    GameFile file(folder, nullptr);
+    EXPECT_FALSE(file.load(kAdventure));
+    EXPECT_FALSE(file.has_game());
+    EXPECT_TRUE(zelvo::file_exists(GameFile::damaged_path(folder, kAdventure)));
+}
+
+TEST(GameFile, ANewAdventureOpensTheMapAtItsFirstItem) {
+    GameFile file(MakeTempDir(), nullptr);
+    file.create(kAdventure);
+    EXPECT_EQ(file.game()->opened_items(), (std::set<std::string>{"prehistory"}));
+    file.create("survival");
+    EXPECT_TRUE(file.game()->opened_items().empty());
 }

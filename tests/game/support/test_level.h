@@ -61,6 +61,16 @@ public:
         return seeded_ ? static_cast<zelvo::kandrel::CellGenerator&>(*seeded_) : deal_;
     }
     const zelvo::kandrel::CellOperationRules& rules() override { return rules_; }
+    void init_board() override {}
+    bool is_complete() override { return complete_; }
+    // The game step's order shows in `trace_`.
+    void tick(float) override { trace_ += "tick "; }
+    bool end_effect_running(float) override {
+        trace_ += "end-effect ";
+        return end_effect_steps_-- > 0;
+    }
+    void create_level_controls(zelvo::plinth::Control&) override {}
+    void destroy_level_controls() override {}
     bool scores_single_point(const zelvo::kandrel::CellIndex&) override { return single_point_; }
     bool removal_kind_override(zelvo::kandrel::BoardManager&, const zelvo::kandrel::CellIndex&) override {
         return hold_removals_;
@@ -69,6 +79,7 @@ public:
     // butterflies' countdown, the comb budget.
     void on_chain(zelvo::kandrel::BoardManager&, const zelvo::kandrel::CellSet&) override {
         heard_ = snapshot();
+        trace_ += "chain ";
     }
     void on_comb(zelvo::kandrel::BoardManager&, const std::shared_ptr<zelvo::kandrel::Comb>&,
                  const zelvo::kandrel::CellList&) override {
@@ -93,6 +104,10 @@ public:
     DealGenerator deal_;
     bool single_point_ = false;
     bool hold_removals_ = false;
+    bool complete_ = false;
+    std::string trace_;
+    // Steps the end effect still runs for.
+    int end_effect_steps_ = 0;
 
 private:
     std::string snapshot() const {
@@ -131,6 +146,17 @@ struct World {
         description.combs = combs;
         description.butterfly = butterflies;
         description.flowers_count = 5;
+        // Turned flowers do not age in the board's own tests.
+        description.turns_to_ill = kNoAgeing;
+        auto made = std::make_unique<TestLevel>(game, description);
+        level = made.get();
+        level->cells() = grid;
+        game.set_level(std::move(made));
+    }
+
+    // A new level from the description as it is now, on the same board.
+    void remake() {
+        const zelvo::kandrel::CellGrid grid = level->cells();
         auto made = std::make_unique<TestLevel>(game, description);
         level = made.get();
         level->cells() = grid;
@@ -160,6 +186,7 @@ struct World {
     }
 
     static constexpr float kStep = 0.033f;
+    static constexpr int kNoAgeing = 1000000;
 
     TestSkinPack skin_pack;
     zelvo::kandrel::LevelDescription description;

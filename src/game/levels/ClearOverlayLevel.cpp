@@ -1,0 +1,235 @@
+#include "game/levels/ClearOverlayLevel.h"
+
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/SkinSettings.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/TextSpot.h"
+#include "framework/plinth/Tooltip.h"
+#include "game/board/BoardManager.h"
+#include "game/board/GameIo.h"
+#include "game/board/WebBoardIniter.h"
+#include "game/board/WeedBoardIniter.h"
+#include "game/controllers/GatherEffectController.h"
+#include "game/controls/FlyFlowersEffectLayer.h"
+#include "game/controls/HighlightOverlayControl.h"
+#include "game/controls/ImageWithTextControl.h"
+#include "game/controls/RemoveSpecCellsProgressControl.h"
+#include "game/controls/StarExplosionControl.h"
+#include "zelvo/stream.h"
+#include "zelvo/text_template.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+
+constexpr int32_t kVersion = 0;
+constexpr int kStarVariants = 4;
+constexpr int kTooltipTextWidth = 200;
+constexpr int kTooltipGap = 5;
+// The tooltip's picture lies on a dark square.
+const Plinth::Color kTooltipShade(0, 0, 0, 150);
+
+std::unique_ptr<BoardIniter> make_initer(int overlay, const LevelDescription& description,
+                                         CellGenerator& generator) {
+    if (overlay == overlay_web) return std::make_unique<WebBoardIniter>(description, generator);
+    return std::make_unique<WeedBoardIniter>(description, generator);
+}
+
+zelvo::plinth::Point operator+(zelvo::plinth::Point a, zelvo::plinth::Point b) {
+    return {a.x + b.x, a.y + b.y};
+}
+
+}  // namespace
+
+ClearOverlayLevel::ClearOverlayLevel(Game& game, const LevelDescription& description, int overlay,
+                                     std::string hint_key)
+    : Level(game, description),
+      overlay_(overlay),
+      hint_key_(std::move(hint_key)),
+      skin_(description_.flowers_set, description_.skin_size_set, description_.board.position,
+            description_.board.dimensions),
+      generator_(description_),
+      initer_(make_initer(overlay, description_, generator_)) {}
+
+ClearOverlayLevel::~ClearOverlayLevel() = default;
+
+int ClearOverlayLevel::count_on_board() const {
+    int count = 0;
+    for (int32_t row = 0; row < cells_.height(); ++row) {
+        for (int32_t col = 0; col < cells_.width(); ++col) {
+            const Cell& cell = cells_.at(col, row);
+            if (cell.flags() != 0 && cell.overlay() == overlay_) ++count;
+        }
+    }
+    return count;
+}
+
+Plinth::Image* ClearOverlayLevel::overlay_image() const {
+    return overlay_ == overlay_web ? skin_.web_image() : skin_.weed_image();
+}
+
+void ClearOverlayLevel::init_board() {
+    initer_->init(cells_);
+    total_ = remaining_ = count_on_board();
+}
+
+bool ClearOverlayLevel::scores_single_point(const CellIndex& cell) {
+    return cells_.at(cell).overlay() != overlay_;
+}
+
+void ClearOverlayLevel::on_chain(BoardManager&, const CellSet& chain) {
+    bool any = false;
+    for (const CellIndex& cell : chain) {
+        if (take(cell)) {
+            taken_cells_.insert(cell);
+            any = true;
+        }
+    }
+    if (any) on_chain_taken();
+}
+
+void ClearOverlayLevel::on_cell_died(BoardManager&, const CellIndex& cell) { take(cell); }
+
+void ClearOverlayLevel::on_cell_removed(BoardManager& board, const CellIndex& cell) {
+    Level::on_cell_removed(board, cell);
+    // A chained cell's overlay has flown already; a comb or a bonus removes it here.
+    if (taken_cells_.erase(cell) == 0) take(cell);
+}
+
+zelvo::plinth::Point ClearOverlayLevel::gauge_centre() const {
+    if (!progress_) return {0, 0};
+    return progress_->absolute_position() + progress_->centre();
+}
+
+bool ClearOverlayLevel::take(const CellIndex& at) {
+    Cell& cell = cells_.at(at);
+    if (cell.overlay() != overlay_) return false;
+    on_taken();
+    cell.set_overlay(overlay_none);
+    if (!flights_ || !progress_) {
+        // No scene to fly across: the overlay counts at once.
+        arrive();
+        return true;
+    }
+    const zelvo::plinth::Point icon = progress_->icon_size();
+    const zelvo::plinth::Point start = skin_.board_origin() + skin_.cell_position(at.col, at.row);
+    const zelvo::plinth::Point target = gauge_centre() + zelvo::plinth::Point{-icon.x / 2, -icon.y / 2};
+    // The skin owns the picture; the flight only borrows it.
+    std::shared_ptr<Plinth::Image> image(std::shared_ptr<void>(), overlay_image());
+    flights_->fly(image, start, target, icon, [this] { arrive(); });
+    return true;
+}
+
+void ClearOverlayLevel::arrive() {
+    --remaining_;
+    if (progress_) {
+        progress_->advance();
+        build_tooltip();
+    }
+    start_highlight_when_few();
+    if (star_burst_ && progress_) star_burst_->explode(gauge_centre(), 10, 100, 0.1f, 400);
+    play("/board/gather_flowers_detonate");
+}
+
+void ClearOverlayLevel::start_highlight_when_few() {
+    if (highlight_ && !highlight_->running() && remaining_ < kHighlightBelow)
+        highlight_->start(kHighlightPeriod);
+}
+
+void ClearOverlayLevel::build_tooltip() {
+    Plinth::Image* picture = overlay_image();
+    if (!progress_ || !picture) return;
+    auto image = std::make_shared<Plinth::MemoryImage>();
+    image->Allocate(picture->GetWidth(), picture->GetHeight());
+    {
+        Plinth::Graphics g(image.get());
+        g.SetColor(kTooltipShade);
+        g.FillRect(0, 0, picture->GetWidth(), picture->GetHeight());
+        g.DrawImageAt(picture, 0, 0);
+    }
+    zelvo::plinth::Skin* skin = zelvo::plinth::skin();
+    auto text = std::make_shared<zelvo::plinth::TextSpot>();
+    text->set_font(skin->font("root/tooltips/tooltip/font"));
+    zelvo::TextTemplate values;
+    values.set_number("%left%", remaining_);
+    text->set_text(skin->format_text(hint_key_, values));
+    text->set_size(kTooltipTextWidth, 0);
+    progress_->set_tooltip(std::make_shared<zelvo::plinth::Tooltip>(
+        "root/tooltips/tooltip", std::make_shared<ImageWithTextControl>(image, 1.0f, text, kTooltipGap)));
+}
+
+void ClearOverlayLevel::create_effects(FlyFlowersEffectLayer& layer) {
+    Level::create_effects(layer);
+    flights_ = std::make_shared<GatherEffectController>(&layer);
+    controllers_.add(flights_);
+    layer.add_visualizer(flights_.get());
+}
+
+void ClearOverlayLevel::tick(float dt) {
+    if (highlight_) highlight_->update(dt);
+    if (star_burst_) star_burst_->update(dt);
+}
+
+void ClearOverlayLevel::create_level_controls(zelvo::plinth::Control& root) {
+    progress_ = std::make_unique<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
+    progress_->set_total(total_);
+    remaining_ = count_on_board();
+    progress_->set_progress(total_ - remaining_);
+    progress_->set_icon(overlay_image());
+    highlight_ = make_highlight(root);
+    start_highlight_when_few();
+    root.add_child(*progress_);
+    star_burst_ =
+        std::make_unique<StarExplosionControl>(root, "root/main_menu/cursor_menu_star/t", kStarVariants);
+    build_tooltip();
+}
+
+void ClearOverlayLevel::destroy_level_controls() {
+    progress_.reset();
+    highlight_.reset();
+    star_burst_.reset();
+    end_burst_.reset();
+}
+
+void ClearOverlayLevel::start_end_effect(zelvo::plinth::Control& root, bool failed) {
+    if (failed) return;
+    play("/board/gather_flowers_level_complete");
+    if (flights_) flights_->clear();
+    star_burst_.reset();
+    end_burst_ = std::make_unique<StarExplosionControl>(root, "root/explosion/t", kStarVariants);
+    end_burst_->explode(gauge_centre(), 100, 300, 0, 800);
+    progress_.reset();
+}
+
+bool ClearOverlayLevel::end_effect_running(float dt) {
+    if (!end_burst_) return false;
+    end_burst_->update(dt);
+    if (!end_burst_->is_empty()) return true;
+    end_burst_.reset();
+    return false;
+}
+
+void ClearOverlayLevel::write(zelvo::io::OStream& out) {
+    out.write_int32(kVersion);
+    Level::write(out);
+    out.write_int32(remaining_);
+    out.write_int32(total_);
+    generator_.write(out);
+}
+
+void ClearOverlayLevel::read(zelvo::io::IStream& in) {
+    int32_t version = 0;
+    in.read_int32(version);
+    Level::read(in);
+    in.read_int32(remaining_);
+    in.read_int32(total_);
+    generator_.read(in);
+    if (!in.good()) return;
+    // Overlays in flight when the game was saved still count as remaining.
+    const int32_t cells = cells_.width() * cells_.height();
+    if (total_ < 0 || total_ > cells || remaining_ < count_on_board() || remaining_ > total_)
+        gameio::fail(in, "The saved overlay counts do not fit the board.");
+}
+
+}  // namespace zelvo::kandrel
