@@ -184,6 +184,8 @@ void GameSession::start_survival(bool new_game) {
     if (!impl_->game_file) return;
     if (new_game) {
         start_new_game(kSurvival);
+        // The survival game has one location of its name with one level.
+        open_game()->start_level(kSurvival, 0);
         open_game()->catalog().enable_all();
     } else if (continue_game(kSurvival)) {
         push_new_map();

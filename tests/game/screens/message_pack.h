@@ -18,7 +18,8 @@ namespace kandrel::test {
 // The log lines with a text written since it was made: the log is the whole test program's.
 class NewLogLines {
 public:
-    explicit NewLogLines(std::string text) : text_(std::move(text)), before_(ScriptedPlayer::log_lines(text_).size()) {}
+    explicit NewLogLines(std::string text)
+        : text_(std::move(text)), before_(ScriptedPlayer::log_lines(text_).size()) {}
     size_t count() const { return ScriptedPlayer::log_lines(text_).size() - before_; }
 
 private:

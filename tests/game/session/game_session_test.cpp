@@ -20,7 +20,10 @@
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
+#include "game/levels/Level.h"
+#include "game/levels/level_skin.h"
 #include "support/test_env.h"
+#include "zelvo/path.h"
 
 namespace {
 
@@ -375,6 +378,51 @@ TEST_F(GameSessionTest, TheLastSaveLetsNothingOut) {
     WriteFileBytes(folder, "in the way");
     EXPECT_NO_THROW(session.reset());
     EXPECT_EQ(ReadFileBytes(folder), "in the way");
+}
+
+// A survival game whose one level is a small clear-web board under the levels' test skin.
+class SessionLevelTest : public GameSessionTest {
+protected:
+    void SetUp() override {
+        zelvo::make_directories(levels_xml_path());
+        WriteFileBytes(levels_xml_path(),
+                       "<?xml version=\"1.0\"?>\n<root>\n"
+                       "<boards><small width=\"3\" height=\"2\" cells=\"1,1,1,1,1,1\" position=\"100 50\" "
+                       "dimensions=\"400 300\"/></boards>\n"
+                       "<lives><at_start adventure=\"3\" survival=\"1\"/></lives>\n"
+                       "<survival board=\"small\" flowers_count=\"8\" flowers_set=\"test\" "
+                       "skin_size_set=\"test_size\" percent=\"1\" dead_limit=\"3\" turns_to_ill=\"6\">\n"
+                       " <survival><l mode=\"clear_web\"/></survival>\n"
+                       "</survival>\n</root>\n");
+        GameSessionTest::SetUp();
+        skin = std::make_unique<kandrel::test::LevelSkin>();
+    }
+    void TearDown() override {
+        GameSessionTest::TearDown();
+        zelvo::delete_file(levels_xml_path());
+    }
+    std::unique_ptr<kandrel::test::LevelSkin> skin;
+};
+
+// The file keeps the totals of finished levels only; the running score counts the level too.
+TEST_F(SessionLevelTest, SavingInALevelKeepsItsStatisticsOutOfTheTotals) {
+    session->play_survival();
+    dialogs.settle();
+    ASSERT_NE(session->game().level(), nullptr);
+    AddFinishedLevel(session->game(), big_points, 2);
+    session->game().level()->stat().add_points(40);
+    session->game().level()->stat().add_gold(3);
+    session->save();
+    session->save();
+
+    GameFile stored(user->folder(), nullptr);
+    ASSERT_TRUE(stored.load("survival"));
+    EXPECT_EQ(stored.game()->stat().total_points(), big_points);
+    EXPECT_EQ(stored.game()->stat().total_gold(), 2);
+    EXPECT_EQ(session->game().stat().total_points(), big_points);
+    const StoredRow row = ReadRow("survival", user_name);
+    EXPECT_TRUE(row.in_game);
+    EXPECT_EQ(row.points, big_points + 40 + GameStat::gold_factor() * (2 + 3));
 }
 
 }  // namespace
