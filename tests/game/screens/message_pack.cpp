@@ -6,6 +6,7 @@
 #include "../../engine/fonts/font_test_util.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/SkinSettings.h"
+#include "game/app/app_env.h"
 #include "support/test_env.h"
 
 namespace kandrel::test {
@@ -68,15 +69,7 @@ std::string MakePack() {
 }  // namespace
 
 DialogScreens::DialogScreens() : env_(MakePack()) {
-    // The game's window size, as its start-up sets it.
-    app_.mWidth = 800;
-    app_.mHeight = 600;
-    StartHeadlessApp(app_);
-    zelvo::plinth::set_skin_file("xml/skin.xml");
-    zelvo::plinth::set_texts_file("xml/texts.xml");
-    zelvo::plinth::set_resources_file("xml/resources.xml");
-    zelvo::plinth::set_screen_size({800, 600});
-    zelvo::plinth::create_skin_and_load(app_.resource_manager(), "Common");
+    StartGameAppOnPack(app_);
     menu_ = std::make_unique<zelvo::plinth::BasicScreen>(app_.screen_system(), "root/menu");
     app_.screen_system()->push_screen(menu_.get());
     settle();
