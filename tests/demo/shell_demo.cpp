@@ -141,7 +141,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    Plinth::InstallCrashReporter();
+    Plinth::InstallFilter();
     platform::SetProcessCommandLine(argc, argv);
     {
         DemoApp app;

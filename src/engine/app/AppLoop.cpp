@@ -342,8 +342,9 @@ void PlinthAppBase::CursorThreadBody() {
     while (!mShuttingDown) {
         int x, y;
         if (mDemo->mPlaying) {
-            x = mDemo->mReplayPointerX;
-            y = mDemo->mReplayPointerY;
+            const DemoRecorder::Point p = mDemo->ReplayPointer();
+            x = p.x;
+            y = p.y;
         } else {
             IntPoint screen;
             GetCursorScreenPos(screen);

@@ -138,26 +138,28 @@ bool DemoRecorder::NextDueEvent(DemoEvent& event) {
         event = DemoEvent();
         if (mNextIsPointer) {
             if (command == 0) {
-                mReplayPointerX += static_cast<int>(mStream.ReadBits(6, true));
-                mReplayPointerY += static_cast<int>(mStream.ReadBits(6, true));
+                const Point from = ReplayPointer();
+                const int dx = static_cast<int>(mStream.ReadBits(6, true));
+                const int dy = static_cast<int>(mStream.ReadBits(6, true));
+                SetReplayPointer(from.x + dx, from.y + dy);
                 event.kind = DemoEvent::kPointerMove;
             } else {
                 event.kind = DemoEvent::kPointerButton;
                 event.down = mStream.ReadBits(1, false) != 0;
                 event.code = static_cast<int>(mStream.ReadBits(3, true));
             }
-            event.x = mReplayPointerX;
-            event.y = mReplayPointerY;
+            SetEventPoint(event);
             return true;
         }
         switch (command) {
-            case kCmdPointerTo:
-                mReplayPointerX = static_cast<int>(mStream.ReadBits(12, false));
-                mReplayPointerY = static_cast<int>(mStream.ReadBits(12, false));
+            case kCmdPointerTo: {
+                const int x = static_cast<int>(mStream.ReadBits(12, false));
+                const int y = static_cast<int>(mStream.ReadBits(12, false));
+                SetReplayPointer(x, y);
                 event.kind = DemoEvent::kPointerMove;
-                event.x = mReplayPointerX;
-                event.y = mReplayPointerY;
+                SetEventPoint(event);
                 return true;
+            }
             case kCmdActive:
                 event.kind = DemoEvent::kActive;
                 event.flag = mStream.ReadBits(1, false) != 0;
@@ -178,8 +180,7 @@ bool DemoRecorder::NextDueEvent(DemoEvent& event) {
             case kCmdPointerEnter: event.kind = DemoEvent::kPointerEnter; return true;
             case kCmdPointerLeave:
                 event.kind = DemoEvent::kPointerLeave;
-                event.x = mReplayPointerX;
-                event.y = mReplayPointerY;
+                SetEventPoint(event);
                 return true;
             case kCmdLoadingDone:
                 mLoadingMarkerSeen = true;
@@ -202,24 +203,25 @@ bool DemoRecorder::NextDueEvent(DemoEvent& event) {
 }
 
 void DemoRecorder::WritePointerMove(int x, int y) {
-    const int dx = x - mReplayPointerX;
-    const int dy = y - mReplayPointerY;
+    const Point from = ReplayPointer();
+    const int dx = x - from.x;
+    const int dy = y - from.y;
     if (dx == 0 && dy == 0) return;
     if (std::abs(dx) >= kAbsoluteMoveDistance || std::abs(dy) >= kAbsoluteMoveDistance) {
         // Only 12 bits are stored; the recorder follows what the replay will see.
-        mReplayPointerX = std::clamp(x, 0, kMaxAbsoluteCoordinate);
-        mReplayPointerY = std::clamp(y, 0, kMaxAbsoluteCoordinate);
+        const int storedX = std::clamp(x, 0, kMaxAbsoluteCoordinate);
+        const int storedY = std::clamp(y, 0, kMaxAbsoluteCoordinate);
+        SetReplayPointer(storedX, storedY);
         WriteCommand(kCmdPointerTo);
-        mStream.WriteBits(static_cast<uint32_t>(mReplayPointerX), 12);
-        mStream.WriteBits(static_cast<uint32_t>(mReplayPointerY), 12);
+        mStream.WriteBits(static_cast<uint32_t>(storedX), 12);
+        mStream.WriteBits(static_cast<uint32_t>(storedY), 12);
     } else {
         WriteUpdateDelta();
         mStream.WriteBits(1, 1);
         mStream.WriteBits(0, 1);
         mStream.WriteBits(static_cast<uint32_t>(dx), 6);
         mStream.WriteBits(static_cast<uint32_t>(dy), 6);
-        mReplayPointerX = x;
-        mReplayPointerY = y;
+        SetReplayPointer(x, y);
     }
 }
 

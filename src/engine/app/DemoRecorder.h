@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -113,14 +114,21 @@ public:
     // Milliseconds left to play at this update.
     int64_t RemainingMs(int frameTime) const;
 
+    // Where a playing demo's pointer is. The cursor thread draws it while the main thread plays
+    // the demo, so the point is stored whole and both it and mPlaying are atomic.
+    struct Point {
+        int x = 0;
+        int y = 0;
+    };
+    Point ReplayPointer() const { return mReplayPointer.load(); }
+    void SetReplayPointer(int x, int y) { mReplayPointer.store(Point{x, y}); }
+
     bool mRecording = false;
-    bool mPlaying = false;
+    std::atomic<bool> mPlaying{false};
     bool mCloseSeen = false;
     std::string mFilePrefix = "plinthapp";
     std::string mFileName;
     int mLength = 0;
-    int mReplayPointerX = 0;
-    int mReplayPointerY = 0;
     int mLastRecordUpdate = 0;
     bool mLoadingMarkerSeen = false;
     Buffer mStream;
@@ -141,8 +149,14 @@ public:
 private:
     void WritePointerMove(int x, int y);
     void WritePointerButton(int code, bool down);
+    void SetEventPoint(DemoEvent& event) const {
+        const Point p = ReplayPointer();
+        event.x = p.x;
+        event.y = p.y;
+    }
 
     const int& mUpdateCount;
+    std::atomic<Point> mReplayPointer{Point{}};
 };
 
 }  // namespace Plinth

@@ -28,54 +28,54 @@ std::string LowerExtension(const std::string& fileName) {
     return ext;
 }
 
-BassMusicInterface::BassMusicInterface(AudioWindow window) : bass_(GetBassInstance()) {
+BassMusicInterface::BassMusicInterface(AudioWindow window) : mBass(GetBassInstance()) {
     // Starting the library may change the system's wave volume: keep the player's setting.
     const uint32_t waveVolume = platform::GetWaveOutVolume();
-    if (bass_->version2) {
-        bass_->BASS_Init2(1, 44100, 0, window, nullptr);
-        bass_->BASS_SetConfig(bass::BASS_CONFIG_BUFFER, 2000);
+    if (mBass->version2) {
+        mBass->BASS_Init2(1, 44100, 0, window, nullptr);
+        mBass->BASS_SetConfig(bass::BASS_CONFIG_BUFFER, 2000);
     } else {
-        bass_->BASS_Init(-1, 44100, 0, window);
+        mBass->BASS_Init(-1, 44100, 0, window);
     }
     platform::SetWaveOutVolume(waveVolume);
-    bass_->BASS_Start();
-    maxVolume_ = 40;
+    mBass->BASS_Start();
+    mMaxVolume = 40;
 }
 
 BassMusicInterface::~BassMusicInterface() {
-    bass_->BASS_Stop();
-    bass_->BASS_Free();
+    mBass->BASS_Stop();
+    mBass->BASS_Free();
     ReleaseBassInstance();
 }
 
 BassMusicInterface::Track* BassMusicInterface::Find(int id) {
-    auto it = tracks_.find(id);
-    return it == tracks_.end() ? nullptr : &it->second;
+    auto it = mTracks.find(id);
+    return it == mTracks.end() ? nullptr : &it->second;
 }
 
 const BassMusicInterface::Track* BassMusicInterface::FindTrack(int id) const {
-    auto it = tracks_.find(id);
-    return it == tracks_.end() ? nullptr : &it->second;
+    auto it = mTracks.find(id);
+    return it == mTracks.end() ? nullptr : &it->second;
 }
 
 void BassMusicInterface::Apply(const Track& t) {
-    bass_->BASS_ChannelSetAttributes(t.Handle(), -1, static_cast<int>(t.volume * 100), -101);
+    mBass->BASS_ChannelSetAttributes(t.Handle(), -1, static_cast<int>(t.volume * 100), -101);
 }
 
 void BassMusicInterface::PlayFrom(const Track& t, int offset, bool noLoop) {
     if (t.music != 0) {
         int flags = noLoop ? 0 : static_cast<int>(bass::BASS_MUSIC_LOOP);
-        if (bass_->version2) flags |= bass::BASS_MUSIC_RAMP;
-        bass_->BASS_MusicPlayEx(t.music, static_cast<bass::DWORD>(offset), flags, 1);
+        if (mBass->version2) flags |= bass::BASS_MUSIC_RAMP;
+        mBass->BASS_MusicPlayEx(t.music, static_cast<bass::DWORD>(offset), flags, 1);
     } else {
-        bass_->BASS_StreamPlay(t.stream, offset != -1, noLoop ? 0u : bass::DWORD{bass::BASS_SAMPLE_LOOP});
-        if (offset > 0) bass_->BASS_ChannelSetPosition(t.stream, static_cast<bass::QWORD>(offset));
+        mBass->BASS_StreamPlay(t.stream, offset != -1, noLoop ? 0u : bass::DWORD{bass::BASS_SAMPLE_LOOP});
+        if (offset > 0) mBass->BASS_ChannelSetPosition(t.stream, static_cast<bass::QWORD>(offset));
     }
 }
 
 void BassMusicInterface::FreeHandles(const Track& t) {
-    if (t.stream != 0) bass_->BASS_StreamFree(t.stream);
-    if (t.music != 0) bass_->BASS_MusicFree(t.music);
+    if (t.stream != 0) mBass->BASS_StreamFree(t.stream);
+    if (t.music != 0) mBass->BASS_MusicFree(t.music);
 }
 
 bool BassMusicInterface::OpenTrack(int id, const std::string& fileName) {
@@ -84,15 +84,15 @@ bool BassMusicInterface::OpenTrack(int id, const std::string& fileName) {
     const std::string ext = LowerExtension(fileName);
     Track t;
     if (ext == "wav" || ext == "ogg" || ext == "mp3") {
-        t.stream = bass_->BASS_StreamCreateFile(0, fileName.c_str(), 0, 0, 0);
-    } else if (bass_->version2) {
-        t.music = bass_->BASS_MusicLoad2(0, fileName.c_str(), 0, 0,
+        t.stream = mBass->BASS_StreamCreateFile(0, fileName.c_str(), 0, 0, 0);
+    } else if (mBass->version2) {
+        t.music = mBass->BASS_MusicLoad2(0, fileName.c_str(), 0, 0,
                                          bass::BASS_MUSIC_RAMP | bass::BASS_MUSIC_LOOP, 0);
     } else {
-        t.music = bass_->BASS_MusicLoad(0, fileName.c_str(), 0, 0, bass::BASS_MUSIC_LOOP);
+        t.music = mBass->BASS_MusicLoad(0, fileName.c_str(), 0, 0, bass::BASS_MUSIC_LOOP);
     }
     if (t.Handle() == 0) return false;
-    tracks_[id] = t;
+    mTracks[id] = t;
     return true;
 }
 
@@ -103,7 +103,7 @@ void BassMusicInterface::StartTrack(int id, int offset, bool noLoop) {
     t->volumeStep = 0.0;
     t->stopWhenFaded = noLoop;
     Apply(*t);
-    bass_->BASS_ChannelStop(t->Handle());
+    mBass->BASS_ChannelStop(t->Handle());
     PlayFrom(*t, offset, noLoop);
 }
 
@@ -111,21 +111,21 @@ void BassMusicInterface::Halt(int id) {
     Track* t = Find(id);
     if (t == nullptr) return;
     t->volume = 0.0;
-    bass_->BASS_ChannelStop(t->Handle());
+    mBass->BASS_ChannelStop(t->Handle());
 }
 
 void BassMusicInterface::Hold(int id) {
-    if (Track* t = Find(id)) bass_->BASS_ChannelPause(t->Handle());
+    if (Track* t = Find(id)) mBass->BASS_ChannelPause(t->Handle());
 }
 
 void BassMusicInterface::Continue(int id) {
-    if (Track* t = Find(id)) bass_->BASS_ChannelResume(t->Handle());
+    if (Track* t = Find(id)) mBass->BASS_ChannelResume(t->Handle());
 }
 
 void BassMusicInterface::HaltAll() {
-    for (auto& [id, t] : tracks_) {
+    for (auto& [id, t] : mTracks) {
         t.volume = 0.0;
-        bass_->BASS_ChannelStop(t.Handle());
+        mBass->BASS_ChannelStop(t.Handle());
     }
 }
 
@@ -134,21 +134,21 @@ void BassMusicInterface::Release(int id) {
     if (t == nullptr) return;
     Halt(id);
     FreeHandles(*t);
-    tracks_.erase(id);
+    mTracks.erase(id);
 }
 
 void BassMusicInterface::ReleaseAll() {
     HaltAll();
-    for (auto& [id, t] : tracks_) FreeHandles(t);
-    tracks_.clear();
+    for (auto& [id, t] : mTracks) FreeHandles(t);
+    mTracks.clear();
 }
 
 void BassMusicInterface::HoldAll() {
-    for (auto& [id, t] : tracks_) bass_->BASS_ChannelPause(t.Handle());
+    for (auto& [id, t] : mTracks) mBass->BASS_ChannelPause(t.Handle());
 }
 
 void BassMusicInterface::ContinueAll() {
-    for (auto& [id, t] : tracks_) bass_->BASS_ChannelResume(t.Handle());
+    for (auto& [id, t] : mTracks) mBass->BASS_ChannelResume(t.Handle());
 }
 
 void BassMusicInterface::FadeIn(int id, int offset, double speed, bool noLoop) {
@@ -156,10 +156,10 @@ void BassMusicInterface::FadeIn(int id, int offset, double speed, bool noLoop) {
     if (t == nullptr) return;
     t->volumeStep = speed;
     t->stopWhenFaded = noLoop;
-    bass_->BASS_ChannelStop(t->Handle());
+    mBass->BASS_ChannelStop(t->Handle());
     Apply(*t);
     if (t->music != 0 && offset == -1)
-        bass_->BASS_MusicPlay(t->music);
+        mBass->BASS_MusicPlay(t->music);
     else
         PlayFrom(*t, offset, noLoop);
 }
@@ -172,7 +172,7 @@ void BassMusicInterface::FadeOut(int id, bool stopWhenDone, double speed) {
 }
 
 void BassMusicInterface::FadeAllOut(bool stopWhenDone, double speed) {
-    for (auto& [id, t] : tracks_) {
+    for (auto& [id, t] : mTracks) {
         t.volumeStep = -speed;
         t.stopWhenFaded = stopWhenDone;
     }
@@ -195,32 +195,32 @@ void BassMusicInterface::SetTrackVolumeCap(int id, double cap) {
 
 bool BassMusicInterface::IsPlaying(int id) {
     Track* t = Find(id);
-    return t != nullptr && bass_->BASS_ChannelIsActive(t->Handle()) == bass::BASS_ACTIVE_PLAYING;
+    return t != nullptr && mBass->BASS_ChannelIsActive(t->Handle()) == bass::BASS_ACTIVE_PLAYING;
 }
 
 void BassMusicInterface::SetMusicVolume(double volume) {
     volume = std::max(volume, 0.0);
-    if (bass_->version2) {
-        bass_->BASS_SetConfig(bass::BASS_CONFIG_GVOL_MUSIC, static_cast<bass::DWORD>(volume * 100));
-        bass_->BASS_SetConfig(bass::BASS_CONFIG_GVOL_STREAM, static_cast<bass::DWORD>(volume * 100));
-    } else if (bass_->BASS_SetGlobalVolumes != nullptr) {
-        const int n = static_cast<int>(maxVolume_ * volume);
-        bass_->BASS_SetGlobalVolumes(n, n, n);
+    if (mBass->version2) {
+        mBass->BASS_SetConfig(bass::BASS_CONFIG_GVOL_MUSIC, static_cast<bass::DWORD>(volume * 100));
+        mBass->BASS_SetConfig(bass::BASS_CONFIG_GVOL_STREAM, static_cast<bass::DWORD>(volume * 100));
+    } else if (mBass->BASS_SetGlobalVolumes != nullptr) {
+        const int n = static_cast<int>(mMaxVolume * volume);
+        mBass->BASS_SetGlobalVolumes(n, n, n);
     } else {
-        bass_->BASS_SetVolume(static_cast<bass::DWORD>(volume * 100));
+        mBass->BASS_SetVolume(static_cast<bass::DWORD>(volume * 100));
     }
 }
 
 void BassMusicInterface::SetTrackAmplification(int id, double amplification) {
     if (Track* t = Find(id))
-        bass_->BASS_MusicSetAmplify(t->Handle(),
+        mBass->BASS_MusicSetAmplify(t->Handle(),
                                     static_cast<bass::DWORD>(std::max(amplification, 0.0) * 100));
 }
 
 void BassMusicInterface::StepFades() {
-    for (auto& [id, t] : tracks_) {
+    for (auto& [id, t] : mTracks) {
         if (t.volumeStep == 0.0) continue;
-        if (StepFade(t)) bass_->BASS_ChannelStop(t.Handle());
+        if (StepFade(t)) mBass->BASS_ChannelStop(t.Handle());
         Apply(t);
     }
 }

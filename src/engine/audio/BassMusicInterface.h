@@ -56,7 +56,7 @@ public:
     void StepFades() override;
 
     const Track* FindTrack(int id) const;
-    int MaxVolume() const { return maxVolume_; }
+    int MaxVolume() const { return mMaxVolume; }
 
 private:
     Track* Find(int id);
@@ -64,9 +64,9 @@ private:
     void PlayFrom(const Track& track, int offset, bool noLoop);
     void FreeHandles(const Track& track);
 
-    BASS_INSTANCE* bass_;
-    std::map<int, Track> tracks_;
-    int maxVolume_ = 40;
+    BASS_INSTANCE* mBass;
+    std::map<int, Track> mTracks;
+    int mMaxVolume = 40;
 };
 
 }  // namespace Plinth

@@ -108,134 +108,134 @@ int16_t MuLawToPcm16(uint8_t code) {
 // ---- DSoundInstance ----
 
 DSoundInstance::DSoundInstance(DSoundManager* manager, SoundBuffer* source)
-    : manager_(manager), source_(source) {
-    DirectSound* sound = manager_->Sound();
-    if (sound == nullptr || source_ == nullptr) return;
-    const HRESULT hr = sound->DuplicateSoundBuffer(source_, &buffer_);
+    : mManager(manager), mSource(source) {
+    DirectSound* sound = mManager->Sound();
+    if (sound == nullptr || mSource == nullptr) return;
+    const HRESULT hr = sound->DuplicateSoundBuffer(mSource, &mBuffer);
     if (FAILED(hr)) {
         // A sound that cannot be duplicated means the sound system is broken beyond use.
         if (const char* name = DuplicateErrorName(hr)) ShowMessageBox(name, "Hey", MB_OK);
         std::exit(0);
     }
     uint32_t frequency = 0;
-    if (SUCCEEDED(buffer_->GetFrequency(&frequency))) baseFrequency_ = frequency;
+    if (SUCCEEDED(mBuffer->GetFrequency(&frequency))) mBaseFrequency = frequency;
     RehupVolume();
 }
 
 DSoundInstance::~DSoundInstance() {
-    if (buffer_ != nullptr) buffer_->Release();
+    if (mBuffer != nullptr) mBuffer->Release();
 }
 
 void DSoundInstance::Discard() {
     Halt();
-    discarded_ = true;
+    mDiscarded = true;
 }
 
 void DSoundInstance::RehupVolume() {
-    if (buffer_ == nullptr) return;
-    buffer_->SetVolume(SoundVolumeToDirectSound(manager_->MasterVolume() * volume_ * baseVolume_));
+    if (mBuffer == nullptr) return;
+    mBuffer->SetVolume(SoundVolumeToDirectSound(mManager->MasterVolume() * mVolume * mBaseVolume));
 }
 
 void DSoundInstance::ApplyPan() {
-    if (buffer_ != nullptr) buffer_->SetPan(basePan_ + pan_);
+    if (mBuffer != nullptr) mBuffer->SetPan(mBasePan + mPan);
 }
 
 void DSoundInstance::SetDefaultVolume(double volume) {
-    baseVolume_ = volume;
+    mBaseVolume = volume;
     RehupVolume();
 }
 
 void DSoundInstance::SetDefaultPan(int pan) {
-    basePan_ = pan;
+    mBasePan = pan;
     ApplyPan();
 }
 
 void DSoundInstance::ShiftPitch(double steps) {
-    if (buffer_ == nullptr) return;
-    double f = baseFrequency_ * std::pow(1.0594630943592953, steps);
+    if (mBuffer == nullptr) return;
+    double f = mBaseFrequency * std::pow(1.0594630943592953, steps);
     f = std::clamp(f, static_cast<double>(DSBFREQUENCY_MIN), static_cast<double>(DSBFREQUENCY_MAX));
-    buffer_->SetFrequency(static_cast<uint32_t>(f));
+    mBuffer->SetFrequency(static_cast<uint32_t>(f));
 }
 
 void DSoundInstance::SetVolume(double volume) {
-    volume_ = volume;
+    mVolume = volume;
     RehupVolume();
 }
 
 void DSoundInstance::SetPan(int pan) {
-    pan_ = pan;
+    mPan = pan;
     ApplyPan();
 }
 
 bool DSoundInstance::Start(bool looping, bool autoDiscard) {
     Halt();
-    hasStarted_ = true;
-    autoDiscard_ = autoDiscard;
-    if (buffer_ == nullptr) return false;
-    return SUCCEEDED(buffer_->Play(0, 0, looping ? uint32_t{DSBPLAY_LOOPING} : 0u));
+    mHasStarted = true;
+    mAutoDiscard = autoDiscard;
+    if (mBuffer == nullptr) return false;
+    return SUCCEEDED(mBuffer->Play(0, 0, looping ? uint32_t{DSBPLAY_LOOPING} : 0u));
 }
 
 void DSoundInstance::Halt() {
-    if (buffer_ != nullptr) {
-        buffer_->Stop();
-        buffer_->SetCurrentPosition(0);
+    if (mBuffer != nullptr) {
+        mBuffer->Stop();
+        mBuffer->SetCurrentPosition(0);
     }
-    autoDiscard_ = false;
+    mAutoDiscard = false;
 }
 
 void DSoundInstance::HaltKeepingAutoDiscard() {
-    const bool keep = autoDiscard_;
+    const bool keep = mAutoDiscard;
     Halt();
-    autoDiscard_ = keep;
+    mAutoDiscard = keep;
 }
 
 bool DSoundInstance::IsSounding() {
-    if (!hasStarted_ || buffer_ == nullptr) return false;
+    if (!mHasStarted || mBuffer == nullptr) return false;
     uint32_t status = 0;
-    return SUCCEEDED(buffer_->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
+    return SUCCEEDED(mBuffer->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
 }
 
 bool DSoundInstance::IsDiscarded() {
-    if (!discarded_ && autoDiscard_ && hasStarted_ && !IsSounding()) Discard();
-    return discarded_;
+    if (!mDiscarded && mAutoDiscard && mHasStarted && !IsSounding()) Discard();
+    return mDiscarded;
 }
 
-double DSoundInstance::GetVolume() { return volume_; }
+double DSoundInstance::GetVolume() { return mVolume; }
 
 // ---- DSoundManager ----
 
-DSoundManager::DSoundManager(AudioWindow window, bool useFMod) : useFMod_(useFMod) {
-    baseVolumes_.fill(1.0);
+DSoundManager::DSoundManager(AudioWindow window, bool useFMod) : mUseFMod(useFMod) {
+    mBaseVolumes.fill(1.0);
     if (window == nullptr) return;
-    if (FAILED(DirectSoundCreate(nullptr, &sound_, nullptr))) {
-        sound_ = nullptr;
+    if (FAILED(DirectSoundCreate(nullptr, &mSound, nullptr))) {
+        mSound = nullptr;
         return;
     }
-    if (useFMod_) {
-        fmod_ = GetFModInstance();
-        fmod_->FSOUND_SetHWND(window);
-        fmod_->FSOUND_SetBufferSize(200);
-        fmod_->FSOUND_Init(44100, 64, 2);
+    if (mUseFMod) {
+        mFmod = GetFModInstance();
+        mFmod->FSOUND_SetHWND(window);
+        mFmod->FSOUND_SetBufferSize(200);
+        mFmod->FSOUND_Init(44100, 64, 2);
     }
-    if (FAILED(sound_->SetCooperativeLevel(window, DSSCL_PRIORITY))) {
-        sound_->SetCooperativeLevel(window, DSSCL_NORMAL);
+    if (FAILED(mSound->SetCooperativeLevel(window, DSSCL_PRIORITY))) {
+        mSound->SetCooperativeLevel(window, DSSCL_NORMAL);
         return;
     }
     SoundBufferDesc desc{20, DSBCAPS_PRIMARYBUFFER, 0, nullptr};
-    if (SUCCEEDED(sound_->CreateSoundBuffer(desc, &primary_))) {
+    if (SUCCEEDED(mSound->CreateSoundBuffer(desc, &mPrimary))) {
         const WaveFormat format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16};
-        primary_->SetFormat(format);
+        mPrimary->SetFormat(format);
     }
 }
 
 DSoundManager::~DSoundManager() {
     ReleaseAllInstances();
     ReleaseAllSounds();
-    if (primary_ != nullptr) primary_->Release();
-    if (sound_ != nullptr) {
-        if (fmod_ != nullptr) fmod_->FSOUND_Close();
-        sound_->Release();
-        if (fmod_ != nullptr) ReleaseFModInstance();
+    if (mPrimary != nullptr) mPrimary->Release();
+    if (mSound != nullptr) {
+        if (mFmod != nullptr) mFmod->FSOUND_Close();
+        mSound->Release();
+        if (mFmod != nullptr) ReleaseFModInstance();
     }
 }
 
@@ -256,21 +256,21 @@ std::string DSoundManager::CachePathFor(const std::string& name) {
     return AppDataFolder() + "cached\\" + name + ".wav";
 }
 
-bool DSoundManager::IsReady() { return sound_ != nullptr; }
+bool DSoundManager::IsReady() { return mSound != nullptr; }
 
-SoundBuffer* DSoundManager::SourceBuffer(int id) const { return ValidId(id) ? sources_[id] : nullptr; }
-uint32_t DSoundManager::DataSize(int id) const { return ValidId(id) ? dataSizes_[id] : 0; }
+SoundBuffer* DSoundManager::SourceBuffer(int id) const { return ValidId(id) ? mSources[id] : nullptr; }
+uint32_t DSoundManager::DataSize(int id) const { return ValidId(id) ? mDataSizes[id] : 0; }
 const std::string& DSoundManager::FileName(int id) const {
     static const std::string none;
-    return ValidId(id) ? fileNames_[id] : none;
+    return ValidId(id) ? mFileNames[id] : none;
 }
 
 int DSoundManager::FindOrLoadSound(const std::string& fileName) {
     for (int i = 0; i < kSlotCount; ++i) {
-        if (!fileNames_[i].empty() && fileNames_[i] == fileName) return i;
+        if (!mFileNames[i].empty() && mFileNames[i] == fileName) return i;
     }
     for (int i = kSlotCount - 1; i >= 0; --i) {
-        if (sources_[i] == nullptr && fileNames_[i].empty()) return LoadSound(i, fileName) ? i : -1;
+        if (mSources[i] == nullptr && mFileNames[i].empty()) return LoadSound(i, fileName) ? i : -1;
     }
     return -1;
 }
@@ -278,8 +278,8 @@ int DSoundManager::FindOrLoadSound(const std::string& fileName) {
 bool DSoundManager::LoadSound(int id, const std::string& fileName) {
     if (!ValidId(id)) return false;
     ReleaseSound(id);
-    if (sound_ == nullptr) return true;
-    fileNames_[id] = fileName;
+    if (mSound == nullptr) return true;
+    mFileNames[id] = fileName;
     const std::string cachePath = CachePathFor(fileName);
     if (!cachePath.empty()) {
         if (LoadWavFile(id, cachePath)) return true;
@@ -291,7 +291,7 @@ bool DSoundManager::LoadSound(int id, const std::string& fileName) {
         const std::string source = fileName + ext;
         bool loaded = false;
         if (std::strcmp(ext, ".mp3") == 0)
-            loaded = useFMod_ && LoadFModSample(id, source);
+            loaded = mUseFMod && LoadFModSample(id, source);
         else if (std::strcmp(ext, ".ogg") == 0)
             loaded = LoadOggFile(id, source);
         else
@@ -310,40 +310,40 @@ bool DSoundManager::LoadSound(int id, const std::string& fileName) {
 void DSoundManager::ReleaseSound(int id) {
     if (!ValidId(id)) return;
     DropSlotBuffer(id);
-    fileNames_[id].clear();
+    mFileNames[id].clear();
 }
 
 void DSoundManager::DropSlotBuffer(int id) {
-    if (sources_[id] != nullptr) sources_[id]->Release();
-    sources_[id] = nullptr;
-    dataSizes_[id] = 0;
+    if (mSources[id] != nullptr) mSources[id]->Release();
+    mSources[id] = nullptr;
+    mDataSizes[id] = 0;
 }
 
 void DSoundManager::SetVolume(double volume) {
-    masterVolume_ = volume;
-    for (DSoundInstance* instance : instances_) {
+    mMasterVolume = volume;
+    for (DSoundInstance* instance : mInstances) {
         if (instance != nullptr && instance->Buffer() != nullptr) instance->RehupVolume();
     }
 }
 
 bool DSoundManager::SetSoundDefaultVolume(int id, double volume) {
     if (!ValidId(id)) return false;
-    baseVolumes_[id] = volume;
+    mBaseVolumes[id] = volume;
     return true;
 }
 
 bool DSoundManager::SetSoundDefaultPan(int id, int pan) {
     if (!ValidId(id)) return false;
-    basePans_[id] = pan;
+    mBasePans[id] = pan;
     return true;
 }
 
 SoundInstance* DSoundManager::CreateInstance(int id) {
     if (!ValidId(id)) return nullptr;
     const uint32_t now = TickCount();
-    if (now - lastReclaimTime_ > 1000) {
-        lastReclaimTime_ = now;
-        for (DSoundInstance*& instance : instances_) {
+    if (now - mLastReclaimTime > 1000) {
+        mLastReclaimTime = now;
+        for (DSoundInstance*& instance : mInstances) {
             if (instance != nullptr && instance->IsDiscarded()) {
                 delete instance;
                 instance = nullptr;
@@ -352,20 +352,20 @@ SoundInstance* DSoundManager::CreateInstance(int id) {
     }
     int place = -1;
     for (int i = 0; i < kInstanceCount && place < 0; ++i) {
-        if (instances_[i] == nullptr) {
+        if (mInstances[i] == nullptr) {
             place = i;
-        } else if (instances_[i]->IsDiscarded()) {
-            delete instances_[i];
-            instances_[i] = nullptr;
+        } else if (mInstances[i]->IsDiscarded()) {
+            delete mInstances[i];
+            mInstances[i] = nullptr;
             place = i;
         }
     }
     if (place < 0) return nullptr;
-    if (sound_ != nullptr && sources_[id] == nullptr) return nullptr;
-    auto* instance = new DSoundInstance(this, sound_ != nullptr ? sources_[id] : nullptr);
-    instance->SetDefaultPan(basePans_[id]);
-    instance->SetDefaultVolume(baseVolumes_[id]);
-    instances_[place] = instance;
+    if (mSound != nullptr && mSources[id] == nullptr) return nullptr;
+    auto* instance = new DSoundInstance(this, mSound != nullptr ? mSources[id] : nullptr);
+    instance->SetDefaultPan(mBasePans[id]);
+    instance->SetDefaultVolume(mBaseVolumes[id]);
+    mInstances[place] = instance;
     return instance;
 }
 
@@ -374,7 +374,7 @@ void DSoundManager::ReleaseAllSounds() {
 }
 
 void DSoundManager::ReleaseAllInstances() {
-    for (DSoundInstance*& instance : instances_) {
+    for (DSoundInstance*& instance : mInstances) {
         delete instance;
         instance = nullptr;
     }
@@ -389,11 +389,11 @@ void DSoundManager::SetSystemWaveVolume(double volume) {
 void DSoundManager::NoOperation() {}
 
 void DSoundManager::SetCooperativeWindow(AudioWindow window, bool) {
-    if (sound_ != nullptr) sound_->SetCooperativeLevel(window, DSSCL_NORMAL);
+    if (mSound != nullptr) mSound->SetCooperativeLevel(window, DSSCL_NORMAL);
 }
 
 void DSoundManager::HaltAllInstances() {
-    for (DSoundInstance* instance : instances_) {
+    for (DSoundInstance* instance : mInstances) {
         if (instance == nullptr) continue;
         instance->HaltKeepingAutoDiscard();
     }
@@ -411,13 +411,13 @@ uint8_t* DSoundManager::CreateSlotBuffer(int id, uint16_t channels, uint32_t rat
     format.blockAlign = static_cast<uint16_t>(channels * bits / 8);
     format.avgBytesPerSec = format.blockAlign * rate;
     SoundBufferDesc desc{20, kBufferFlags, bytes, &format};
-    if (FAILED(sound_->CreateSoundBuffer(desc, &sources_[id]))) {
-        sources_[id] = nullptr;
+    if (FAILED(mSound->CreateSoundBuffer(desc, &mSources[id]))) {
+        mSources[id] = nullptr;
         return nullptr;
     }
     void* part1 = nullptr;
     uint32_t bytes1 = 0;
-    if (FAILED(sources_[id]->Lock(0, bytes, &part1, &bytes1, nullptr, nullptr, 0)) || bytes1 != bytes) {
+    if (FAILED(mSources[id]->Lock(0, bytes, &part1, &bytes1, nullptr, nullptr, 0)) || bytes1 != bytes) {
         DropSlotBuffer(id);
         return nullptr;
     }
@@ -425,13 +425,13 @@ uint8_t* DSoundManager::CreateSlotBuffer(int id, uint16_t channels, uint32_t rat
 }
 
 bool DSoundManager::FinishSlotBuffer(int id, uint8_t* data, uint32_t bytes) {
-    if (FAILED(sources_[id]->Unlock(data, bytes, nullptr, 0))) return false;
-    dataSizes_[id] = bytes;
+    if (FAILED(mSources[id]->Unlock(data, bytes, nullptr, 0))) return false;
+    mDataSizes[id] = bytes;
     return true;
 }
 
 bool DSoundManager::LoadWavFile(int id, const std::string& path) {
-    if (!ValidId(id) || sound_ == nullptr) return false;
+    if (!ValidId(id) || mSound == nullptr) return false;
     NativeFile file;
     if (!file.Open(path, FileAccess::Read, FileCreation::OpenExisting, false)) return false;
     WavHeader header;
@@ -452,7 +452,7 @@ bool DSoundManager::LoadWavFile(int id, const std::string& path) {
 }
 
 bool DSoundManager::LoadOggFile(int id, const std::string& path) {
-    if (!ValidId(id) || sound_ == nullptr) return false;
+    if (!ValidId(id) || mSound == nullptr) return false;
     auto decoder = OpenOggDecoder(path);
     if (decoder == nullptr) return false;
     const int64_t frames = decoder->TotalFrames();
@@ -477,7 +477,7 @@ bool DSoundManager::LoadOggFile(int id, const std::string& path) {
 }
 
 bool DSoundManager::LoadAuFile(int id, const std::string& path) {
-    if (!ValidId(id) || sound_ == nullptr) return false;
+    if (!ValidId(id) || mSound == nullptr) return false;
     NativeFile file;
     if (!file.Open(path, FileAccess::Read, FileCreation::OpenExisting, false)) return false;
     uint8_t head[24];
@@ -516,8 +516,8 @@ bool DSoundManager::LoadAuFile(int id, const std::string& path) {
 }
 
 bool DSoundManager::LoadFModSample(int id, const std::string& path) {
-    if (!ValidId(id) || sound_ == nullptr || fmod_ == nullptr) return false;
-    FMOD_INSTANCE* f = fmod_;
+    if (!ValidId(id) || mSound == nullptr || mFmod == nullptr) return false;
+    FMOD_INSTANCE* f = mFmod;
     fmod::FSOUND_SAMPLE* sample = f->FSOUND_Sample_Load(fmod::FSOUND_FREE, path.c_str(), 0, 0);
     if (sample == nullptr) return false;
     const unsigned mode = f->FSOUND_Sample_GetMode(sample);
@@ -545,9 +545,9 @@ bool DSoundManager::LoadFModSample(int id, const std::string& path) {
 }
 
 bool DSoundManager::WriteWavCache(int id, const std::string& cachePath, const std::string& sourcePath) {
-    if (cachePath.empty() || !ValidId(id) || sources_[id] == nullptr) return false;
-    SoundBuffer* buffer = sources_[id];
-    const uint32_t size = dataSizes_[id];
+    if (cachePath.empty() || !ValidId(id) || mSources[id] == nullptr) return false;
+    SoundBuffer* buffer = mSources[id];
+    const uint32_t size = mDataSizes[id];
     void* p1 = nullptr;
     uint32_t n1 = 0;
     if (size == 0 || FAILED(buffer->Lock(0, size, &p1, &n1, nullptr, nullptr, 0))) return false;

@@ -35,23 +35,23 @@ public:
     void RehupVolume();
     // Halts without clearing auto-discard, so a halted effect is still reclaimed later.
     void HaltKeepingAutoDiscard();
-    platform::SoundBuffer* Buffer() const { return buffer_; }
-    uint32_t BaseFrequency() const { return baseFrequency_; }
+    platform::SoundBuffer* Buffer() const { return mBuffer; }
+    uint32_t BaseFrequency() const { return mBaseFrequency; }
 
 private:
     void ApplyPan();
 
-    DSoundManager* manager_;
-    platform::SoundBuffer* source_;
-    platform::SoundBuffer* buffer_ = nullptr;
-    bool autoDiscard_ = false;
-    bool hasStarted_ = false;
-    bool discarded_ = false;
-    int basePan_ = 0;
-    double baseVolume_ = 1.0;
-    int pan_ = 0;
-    double volume_ = 1.0;
-    uint32_t baseFrequency_ = 44100;
+    DSoundManager* mManager;
+    platform::SoundBuffer* mSource;
+    platform::SoundBuffer* mBuffer = nullptr;
+    bool mAutoDiscard = false;
+    bool mHasStarted = false;
+    bool mDiscarded = false;
+    int mBasePan = 0;
+    double mBaseVolume = 1.0;
+    int mPan = 0;
+    double mVolume = 1.0;
+    uint32_t mBaseFrequency = 44100;
 };
 
 // The DirectSound volume (hundredths of a dB) of a volume product: 1 -> 0, 0.5 -> -605, below
@@ -99,8 +99,8 @@ public:
     static void SetAppDataFolder(const std::string& folder);
     static const std::string& AppDataFolder();
 
-    double MasterVolume() const { return masterVolume_; }
-    platform::DirectSound* Sound() const { return sound_; }
+    double MasterVolume() const { return mMasterVolume; }
+    platform::DirectSound* Sound() const { return mSound; }
     platform::SoundBuffer* SourceBuffer(int id) const;
     uint32_t DataSize(int id) const;
     const std::string& FileName(int id) const;
@@ -112,18 +112,18 @@ private:
     bool FinishSlotBuffer(int id, uint8_t* data, uint32_t bytes);
     void DropSlotBuffer(int id);
 
-    std::array<platform::SoundBuffer*, kSlotCount> sources_{};
-    std::array<std::string, kSlotCount> fileNames_;
-    platform::SoundBuffer* primary_ = nullptr;
-    std::array<uint32_t, kSlotCount> dataSizes_{};
-    std::array<double, kSlotCount> baseVolumes_;
-    std::array<int32_t, kSlotCount> basePans_{};
-    std::array<DSoundInstance*, kInstanceCount> instances_{};
-    double masterVolume_ = 1.0;
-    uint32_t lastReclaimTime_ = 0;
-    platform::DirectSound* sound_ = nullptr;
-    bool useFMod_ = false;
-    FMOD_INSTANCE* fmod_ = nullptr;  // a reference on the shared table when FMOD is in use
+    std::array<platform::SoundBuffer*, kSlotCount> mSources{};
+    std::array<std::string, kSlotCount> mFileNames;
+    platform::SoundBuffer* mPrimary = nullptr;
+    std::array<uint32_t, kSlotCount> mDataSizes{};
+    std::array<double, kSlotCount> mBaseVolumes;
+    std::array<int32_t, kSlotCount> mBasePans{};
+    std::array<DSoundInstance*, kInstanceCount> mInstances{};
+    double mMasterVolume = 1.0;
+    uint32_t mLastReclaimTime = 0;
+    platform::DirectSound* mSound = nullptr;
+    bool mUseFMod = false;
+    FMOD_INSTANCE* mFmod = nullptr;  // a reference on the shared table when FMOD is in use
 };
 
 // The 16-bit sample of an 8-bit mu-law byte.

@@ -54,11 +54,11 @@ private:
     void Stop(int id, const Track& track);
     void FreeTrack(int id, const Track& track);
 
-    FMOD_INSTANCE* fmod_;
-    std::map<int, Track> tracks_;
-    double musicVolume_ = 1.0;
-    int songVolumeScale_ = 100;
-    int sampleVolumeScale_ = 100;
+    FMOD_INSTANCE* mFmod;
+    std::map<int, Track> mTracks;
+    double mMusicVolume = 1.0;
+    int mSongVolumeScale = 100;
+    int mSampleVolumeScale = 100;
 };
 
 }  // namespace Plinth

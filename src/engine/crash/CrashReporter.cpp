@@ -112,7 +112,7 @@ std::string BuildFaultText(const platform::crash::FaultContext& f, std::string& 
     text += FormatText("RIP:%016llX RSP:%016llX  RBP:%016llX\r\n", ULL(f.rip), ULL(f.rsp), ULL(f.rbp));
     text += FormatText("CS:%04X FS:%04X GS:%04X\r\n", f.cs, f.fs, f.gs);
     text += FormatText("Flags:%08X\r\n\r\n", unsigned(f.flags));
-    text += "System: " + platform::crash::SystemDescription() + "\r\n";
+    text += "System: " + platform::crash::DescribeSystem() + "\r\n";
     return text;
 }
 
@@ -208,6 +208,18 @@ std::string SymbolizeReport(const std::string& report, const MapFileSymbols& map
     return out;
 }
 
+std::string SymbolizeFromMapFile(const std::string& report) {
+    std::vector<platform::DirEntry> entries;
+    if (!platform::ListDirectory(platform::CurrentFolder(), entries)) return report;
+    for (const platform::DirEntry& e : entries) {
+        if (e.isDirectory || e.name.size() <= 4 || LowercaseCopy(e.name.substr(e.name.size() - 4)) != ".map")
+            continue;
+        std::ifstream in(e.name);
+        return in ? SymbolizeReport(report, ParseMapFile(in)) : report;
+    }
+    return report;
+}
+
 std::string SaveReportFile(const std::string& report) {
     const std::string folders[] = {platform::CurrentFolder(), platform::UserAppDataFolder(),
                                    platform::TempFolder()};
@@ -240,18 +252,7 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
         if (!info.empty()) report += "\r\n" + info;
         if (!app->mDemo->mPlaying) platform::SetClipboardText(report);
     }
-    std::string symbolised = report;
-    std::vector<platform::DirEntry> entries;
-    if (platform::ListDirectory(platform::CurrentFolder(), entries)) {
-        for (const platform::DirEntry& e : entries) {
-            if (e.isDirectory || e.name.size() <= 4 ||
-                LowercaseCopy(e.name.substr(e.name.size() - 4)) != ".map")
-                continue;
-            std::ifstream in(e.name);
-            if (in) symbolised = SymbolizeReport(report, ParseMapFile(in));
-            break;
-        }
-    }
+    const std::string symbolised = SymbolizeFromMapFile(report);
     std::string path = SaveReportFile(symbolised);
     CrashWindowState& state = CrashWindowState::Get();
     state.errorTitle = title;
@@ -278,6 +279,6 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
     ShowFatalErrorWindow(title, symbolised, path, app != nullptr);
 }
 
-void InstallCrashReporter() { platform::crash::InstallCrashHandler(&BuildAndShowReport); }
+void InstallFilter() { platform::crash::InstallCrashHandler(&BuildAndShowReport); }
 
 }  // namespace Plinth

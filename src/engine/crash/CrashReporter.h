@@ -27,6 +27,8 @@ bool ParseHexText(const std::string& text, uint32_t& value);
 MapFileSymbols ParseMapFile(std::istream& in);
 // Every "SSSS:OOOOOOOO" that falls inside a known symbol becomes its name and displacement.
 std::string SymbolizeReport(const std::string& report, const MapFileSymbols& map);
+// The report symbolised with the first "*.map" file of the current folder; unchanged without one.
+std::string SymbolizeFromMapFile(const std::string& report);
 
 // Writes "crash.txt" in the current folder, else in the per-user data folder, else in the temporary
 // folder; the path used, or "" when none could be written.
@@ -36,6 +38,6 @@ std::string SaveReportFile(const std::string& report);
 void BuildAndShowReport(const platform::crash::FaultContext& fault);
 
 // Installed by the program at start-up, never by tests.
-void InstallCrashReporter();
+void InstallFilter();
 
 }  // namespace Plinth

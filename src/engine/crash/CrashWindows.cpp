@@ -20,72 +20,72 @@ CrashWindowState& CrashWindowState::Get() {
 
 CrashWindowFlow::CrashWindowFlow(UploadPoller& upload, bool haveApplication, const std::string& reportServer,
                                  bool allowUpload, std::function<void()> startUpload)
-    : upload_(upload),
-      haveApplication_(haveApplication),
-      reportServer_(reportServer),
-      allowUpload_(allowUpload),
-      startUpload_(std::move(startUpload)) {}
+    : mUpload(upload),
+      mHaveApplication(haveApplication),
+      mReportServer(reportServer),
+      mAllowUpload(allowUpload),
+      mStartUpload(std::move(startUpload)) {}
 
 std::vector<CrashWindowFlow::Button> CrashWindowFlow::FatalErrorButtons() const {
     if (!UploadOffered()) return {{"Close Now", 8, 384, true}};
-    return {{"Send Report", 8, 188, haveApplication_}, {"Close Now", 204, 188, true}};
+    return {{"Send Report", 8, 188, mHaveApplication}, {"Close Now", 204, 188, true}};
 }
 
 std::vector<CrashWindowFlow::Button> CrashWindowFlow::DetailsButtons() const {
-    return {{"Continue", 8, 188, haveApplication_}, {"Abort", 204, 188, true}};
+    return {{"Continue", 8, 188, mHaveApplication}, {"Abort", 204, 188, true}};
 }
 
 std::string CrashWindowFlow::ProgressText() const {
     std::string text = "Please Wait";
-    for (int i = 0; i < dots_ % 10; ++i) text += " .";
+    for (int i = 0; i < mDots % 10; ++i) text += " .";
     return text;
 }
 
 void CrashWindowFlow::PressSendReport() {
-    if (screen_ == Screen::FatalError && UploadOffered() && haveApplication_) screen_ = Screen::Details;
+    if (mScreen == Screen::FatalError && UploadOffered() && mHaveApplication) mScreen = Screen::Details;
 }
 
 void CrashWindowFlow::PressContinue(const std::string& typed) {
-    if (screen_ != Screen::Details || !haveApplication_) return;
-    userText_ = typed.substr(0, kMaxUserText);
-    screen_ = Screen::Progress;
-    startUpload_();
+    if (mScreen != Screen::Details || !mHaveApplication) return;
+    mUserText = typed.substr(0, kMaxUserText);
+    mScreen = Screen::Progress;
+    mStartUpload();
 }
 
 void CrashWindowFlow::PressProgressAbort() {
     // Kept apart from the transfer's own flag, which a transfer starting later would clear.
-    abortRequested_ = true;
-    upload_.Abort();
+    mAbortRequested = true;
+    mUpload.Abort();
 }
 
 void CrashWindowFlow::Timer20ms() {
-    if (screen_ != Screen::Progress) return;
-    int result = upload_.Result();
-    if (abortRequested_) {
-        if (upload_.Running()) {
-            upload_.Abort();
+    if (mScreen != Screen::Progress) return;
+    int result = mUpload.Result();
+    if (mAbortRequested) {
+        if (mUpload.Running()) {
+            mUpload.Abort();
             return;
         }
-        screen_ = Screen::Closed;
+        mScreen = Screen::Closed;
         return;
     }
     if (result == HTTPTransfer::kIdle || result == HTTPTransfer::kInProgress) return;
     if (result == HTTPTransfer::kDone || result == HTTPTransfer::kAborted) {
-        screen_ = Screen::Closed;
+        mScreen = Screen::Closed;
         return;
     }
-    upload_.Rearm();
-    screen_ = Screen::ConnectionFailed;
+    mUpload.Rearm();
+    mScreen = Screen::ConnectionFailed;
 }
 
 void CrashWindowFlow::AnswerConnectionFailed(bool retry) {
-    if (screen_ != Screen::ConnectionFailed) return;
+    if (mScreen != Screen::ConnectionFailed) return;
     if (!retry) {
-        screen_ = Screen::Closed;
+        mScreen = Screen::Closed;
         return;
     }
-    screen_ = Screen::Progress;
-    startUpload_();
+    mScreen = Screen::Progress;
+    mStartUpload();
 }
 
 namespace {
@@ -101,7 +101,7 @@ public:
     void Abort() override { GlobalTransfer().Abort(); }
 };
 
-void StartUploadThread(const std::string& userText) {
+void UploadReportThread(const std::string& userText) {
     CrashWindowState& s = CrashWindowState::Get();
     CrashUpload u;
     PlinthAppBase* app = PlinthAppBase::CrashReportApp();
@@ -196,39 +196,47 @@ void CrashWindowsUi::OnFormClose(platform::FormWindow& form) {
     Follow();
 }
 
+void CrashWindowsUi::ShowDetailsWindow() {
+    using platform::IntRect;
+    const platform::LogFont arial = FontOf("Arial", 9, true);
+    if (mFatal) mFatal->Show(false);
+    mDetails = std::make_unique<platform::FormWindow>("Error Details", 80, 80, 400, 300, this);
+    mDetails->AddText(kPromptText, IntRect{8, 8, 392, 92}, kDetailsPrompt, arial, false);
+    mDetails->AddEdit(kUserTextEdit, IntRect{8, 92, 392, 260}, FontOf("Tahoma", 8, false),
+                      CrashWindowFlow::kMaxUserText);
+    for (const CrashWindowFlow::Button& b : mFlow.DetailsButtons())
+        mDetails->AddButton(b.label == "Continue" ? kContinue : kDetailsAbort,
+                            IntRect{b.x, 268, b.x + b.width, 292}, b.label, arial, b.enabled);
+    mDetails->Show(true);
+    mDetails->SetFocus(kUserTextEdit);
+}
+
+void CrashWindowsUi::ShowSubmitProgressWindow() {
+    using platform::IntRect;
+    if (mDetails) mDetails->Show(false);
+    if (!mProgress) {
+        mProgress = std::make_unique<platform::FormWindow>("Submitting Report", 64, 64, 240, 64, this);
+        mProgress->AddText(kPleaseWait, IntRect{24, 10, 248, 34}, mFlow.ProgressText(),
+                           FontOf("Tahoma", 10, true), false);
+        mProgress->AddButton(kProgressAbort, IntRect{72, 36, 168, 58}, "Abort", FontOf("Tahoma", 8, false),
+                             true);
+        mProgress->SetTimer(kPollTimer, 20);
+        mProgress->SetTimer(kDotsTimer, 1000);
+    }
+    mProgress->Show(true);
+}
+
 // Brings the windows in line with the flow's screen.
 void CrashWindowsUi::Follow() {
     using Screen = CrashWindowFlow::Screen;
-    using platform::IntRect;
     for (;;) {
         const Screen screen = mFlow.GetScreen();
         if (screen == mShown) return;
         mShown = screen;
         if (screen == Screen::Details) {
-            const platform::LogFont arial = FontOf("Arial", 9, true);
-            if (mFatal) mFatal->Show(false);
-            mDetails = std::make_unique<platform::FormWindow>("Error Details", 80, 80, 400, 300, this);
-            mDetails->AddText(kPromptText, IntRect{8, 8, 392, 92}, kDetailsPrompt, arial, false);
-            mDetails->AddEdit(kUserTextEdit, IntRect{8, 92, 392, 260}, FontOf("Tahoma", 8, false),
-                              CrashWindowFlow::kMaxUserText);
-            for (const CrashWindowFlow::Button& b : mFlow.DetailsButtons())
-                mDetails->AddButton(b.label == "Continue" ? kContinue : kDetailsAbort,
-                                    IntRect{b.x, 268, b.x + b.width, 292}, b.label, arial, b.enabled);
-            mDetails->Show(true);
-            mDetails->SetFocus(kUserTextEdit);
+            ShowDetailsWindow();
         } else if (screen == Screen::Progress) {
-            if (mDetails) mDetails->Show(false);
-            if (!mProgress) {
-                mProgress =
-                    std::make_unique<platform::FormWindow>("Submitting Report", 64, 64, 240, 64, this);
-                mProgress->AddText(kPleaseWait, IntRect{24, 10, 248, 34}, mFlow.ProgressText(),
-                                   FontOf("Tahoma", 10, true), false);
-                mProgress->AddButton(kProgressAbort, IntRect{72, 36, 168, 58}, "Abort",
-                                     FontOf("Tahoma", 8, false), true);
-                mProgress->SetTimer(kPollTimer, 20);
-                mProgress->SetTimer(kDotsTimer, 1000);
-            }
-            mProgress->Show(true);
+            ShowSubmitProgressWindow();
         } else if (screen == Screen::ConnectionFailed) {
             // The box runs its own loop; the flow waits for its answer.
             const int answer = platform::ShowMessageBox("Failed to connect to server.", "Connection Failed",
@@ -253,7 +261,7 @@ void ShowFatalErrorWindow(const std::string& errorTitle, const std::string& repo
     }
     GlobalUpload upload;
     CrashWindowsUi ui(upload, haveApplication, s.reportServer, s.allowUpload,
-                      [](const std::string& userText) { StartUploadThread(userText); });
+                      [](const std::string& userText) { UploadReportThread(userText); });
     ui.Open(where.empty() ? kHeaderText : std::string(kHeaderText) + "\r\n\r\n" + where, report);
     ui.Run();
 }

@@ -48,34 +48,34 @@ public:
     CrashWindowFlow(UploadPoller& upload, bool haveApplication, const std::string& reportServer,
                     bool allowUpload, std::function<void()> startUpload);
 
-    Screen GetScreen() const { return screen_; }
-    bool Closing() const { return screen_ == Screen::Closed; }
+    Screen GetScreen() const { return mScreen; }
+    bool Closing() const { return mScreen == Screen::Closed; }
     std::vector<Button> FatalErrorButtons() const;
     std::vector<Button> DetailsButtons() const;
-    const std::string& UserText() const { return userText_; }
+    const std::string& UserText() const { return mUserText; }
     std::string ProgressText() const;
 
     void PressSendReport();
-    void PressCloseNow() { screen_ = Screen::Closed; }
+    void PressCloseNow() { mScreen = Screen::Closed; }
     void PressContinue(const std::string& typed);
-    void PressDetailsAbort() { screen_ = Screen::Closed; }
+    void PressDetailsAbort() { mScreen = Screen::Closed; }
     void PressProgressAbort();
     void Timer20ms();
-    void Timer1s() { ++dots_; }
+    void Timer1s() { ++mDots; }
     void AnswerConnectionFailed(bool retry);
 
 private:
-    bool UploadOffered() const { return allowUpload_ && !reportServer_.empty(); }
+    bool UploadOffered() const { return mAllowUpload && !mReportServer.empty(); }
 
-    UploadPoller& upload_;
-    bool haveApplication_;
-    std::string reportServer_;
-    bool allowUpload_;
-    std::function<void()> startUpload_;
-    Screen screen_ = Screen::FatalError;
-    std::string userText_;
-    bool abortRequested_ = false;
-    int dots_ = 0;
+    UploadPoller& mUpload;
+    bool mHaveApplication;
+    std::string mReportServer;
+    bool mAllowUpload;
+    std::function<void()> mStartUpload;
+    Screen mScreen = Screen::FatalError;
+    std::string mUserText;
+    bool mAbortRequested = false;
+    int mDots = 0;
 };
 
 // The fatal-error, details and progress windows on the platform's form window, driven by a
@@ -119,6 +119,8 @@ public:
 
 private:
     void Follow();
+    void ShowDetailsWindow();
+    void ShowSubmitProgressWindow();
 
     CrashWindowFlow mFlow;
     CrashWindowFlow::Screen mShown = CrashWindowFlow::Screen::FatalError;

@@ -1,7 +1,8 @@
+#include "engine/fonts/DescParser.h"
+
 #include <algorithm>
 #include <cctype>
 
-#include "engine/fonts/FontData.h"
 #include "engine/util/Strings.h"
 #include "platform/system/debug.h"
 #include "platform/system/file.h"

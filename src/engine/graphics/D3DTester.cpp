@@ -402,60 +402,67 @@ void D3DTester::CompareArea(uint32_t expected, int size, const char* failure, co
     if (!uniform) mWarning = warning;
 }
 
-void D3DTester::Step(int index) {
-    switch (index) {
-        case 0:
-            BeginStep(D3DBLEND_SRCALPHA, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA", D3DBLEND_INVSRCALPHA,
-                      "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA");
-            DrawTestImage(Solid(0xFF0000FF), 0, 0, 0xFFFFFFFF);
-            DrawTestImage(Solid(0x80FF0000), 0, 0, 0xFFFFFFFF);
-            EndStep();
-            CompareArea(0x7F007F, 10, "Alpha blend Not Supported", "Alpha blend test not uniform.");
-            break;
-        case 1:
-            BeginStep(D3DBLEND_ONE, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE", D3DBLEND_ONE,
-                      "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE");
-            DrawTestImage(Solid(0xFF404040), 0, 0, 0xFFFFFFFF);
-            DrawTestImage(Solid(0xFF404040), 0, 0, 0xFFFFFFFF);
-            EndStep();
-            CompareArea(0x808080, 10, "Additive blend not supported.", "Additive blend test not uniform.");
-            break;
-        case 2:
-            BeginStep(D3DBLEND_SRCALPHA, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA", D3DBLEND_ONE,
-                      "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE");
-            DrawTestImage(Solid(0xFF404040), 0, 0, 0xFFFFFFFF);
-            DrawTestImage(Solid(0x80808080), 0, 0, 0xFFFFFFFF);
-            EndStep();
-            CompareArea(0x808080, 10, "AlphaAdd blend not supported.", "AlphaAdd blend test not uniform.");
-            break;
-        case 3:
-            BeginStep(D3DBLEND_SRCALPHA, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA", D3DBLEND_INVSRCALPHA,
-                      "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA");
-            Check(mActiveDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
-                  "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
-            DrawTestImage(Solid(0xFF0000FF), 0, 0, 0xFFFFFFFF);
-            DrawTestImage(Solid(0xFFFF0000), 0, 0, 0x80FFFFFF);
-            EndStep();
-            CompareArea(0x7F007F, 10, "AlphaModulated blend not supported.",
-                        "AlphaModulated blend test not uniform.");
-            break;
-        default: {
-            BeginStep(D3DBLEND_SRCALPHA, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA", D3DBLEND_INVSRCALPHA,
-                      "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA");
-            D3DTestImage stripes;
-            stripes.Create(kTile, kTile);
-            for (int y = 0; y < kTile; ++y)
-                for (int x = 0; x < kTile; ++x)
-                    stripes.mPixels[size_t(y) * kTile + x] = x % 2 ? 0xFFFFFFFF : 0xFF000000;
-            DrawTestImage(stripes, -2, -2, 0xFFFFFFFF);
-            EndStep();
-            for (int y = 0; y < 62; ++y)
-                for (int x = 0; x < 62; ++x)
-                    if (!Close(mReadBack.mPixels[size_t(y) * mReadBack.mWidth + x], x % 2 ? 0xFFFFFF : 0))
-                        mWarning = "Clip problem detected.";
-            break;
-        }
-    }
+// One blend scene of the device test: two solid tiles drawn over black, the second tinted by its
+// vertex colour, and the colour the blend must give at the top left.
+struct D3DTester::BlendStep {
+    uint32_t srcBlend;
+    const char* srcText;
+    uint32_t destBlend;
+    const char* destText;
+    bool modulateAlpha;  // the tint's alpha scales the texture's
+    uint32_t first;
+    uint32_t second;
+    uint32_t secondTint;
+    uint32_t expected;
+    const char* failure;
+    const char* warning;
+};
+
+namespace {
+
+constexpr const char* kSrcAlpha = "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA";
+constexpr const char* kSrcOne = "D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE";
+constexpr const char* kDestInvSrcAlpha = "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA";
+constexpr const char* kDestOne = "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE";
+
+}  // namespace
+
+const D3DTester::BlendStep D3DTester::kBlendSteps[] = {
+    {D3DBLEND_SRCALPHA, kSrcAlpha, D3DBLEND_INVSRCALPHA, kDestInvSrcAlpha, false, 0xFF0000FF, 0x80FF0000,
+     0xFFFFFFFF, 0x7F007F, "Alpha blend Not Supported", "Alpha blend test not uniform."},
+    {D3DBLEND_ONE, kSrcOne, D3DBLEND_ONE, kDestOne, false, 0xFF404040, 0xFF404040, 0xFFFFFFFF, 0x808080,
+     "Additive blend not supported.", "Additive blend test not uniform."},
+    {D3DBLEND_SRCALPHA, kSrcAlpha, D3DBLEND_ONE, kDestOne, false, 0xFF404040, 0x80808080, 0xFFFFFFFF,
+     0x808080, "AlphaAdd blend not supported.", "AlphaAdd blend test not uniform."},
+    {D3DBLEND_SRCALPHA, kSrcAlpha, D3DBLEND_INVSRCALPHA, kDestInvSrcAlpha, true, 0xFF0000FF, 0xFFFF0000,
+     0x80FFFFFF, 0x7F007F, "AlphaModulated blend not supported.", "AlphaModulated blend test not uniform."},
+};
+
+void D3DTester::RunBlendStep(const BlendStep& step) {
+    BeginStep(step.srcBlend, step.srcText, step.destBlend, step.destText);
+    if (step.modulateAlpha)
+        Check(mActiveDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+              "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
+    DrawTestImage(Solid(step.first), 0, 0, 0xFFFFFFFF);
+    DrawTestImage(Solid(step.second), 0, 0, step.secondTint);
+    EndStep();
+    CompareArea(step.expected, 10, step.failure, step.warning);
+}
+
+// Stripes drawn two pixels up and left of the target: what lands must still be the stripes.
+void D3DTester::RunClipStep() {
+    BeginStep(D3DBLEND_SRCALPHA, kSrcAlpha, D3DBLEND_INVSRCALPHA, kDestInvSrcAlpha);
+    D3DTestImage stripes;
+    stripes.Create(kTile, kTile);
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x)
+            stripes.mPixels[size_t(y) * kTile + x] = x % 2 ? 0xFFFFFFFF : 0xFF000000;
+    DrawTestImage(stripes, -2, -2, 0xFFFFFFFF);
+    EndStep();
+    for (int y = 0; y < 62; ++y)
+        for (int x = 0; x < 62; ++x)
+            if (!Close(mReadBack.mPixels[size_t(y) * mReadBack.mWidth + x], x % 2 ? 0xFFFFFF : 0))
+                mWarning = "Clip problem detected.";
 }
 
 std::string D3DTester::ConvertPixels(const DDSURFACEDESC2& desc, D3DTestImage& image) {
@@ -523,14 +530,13 @@ bool D3DTester::RunTests(D3DDevice* device, const RenderTarget& target, TexelFor
 }
 
 bool D3DTester::RunTests() {
-    for (int step = 0; step < 5; ++step) {
-        try {
-            Step(step);
-        } catch (const TestException& e) {
-            if (mActiveDevice->InScene()) mActiveDevice->EndScene();
-            mFailureReason = e.mMessage;
-            return false;
-        }
+    try {
+        for (const BlendStep& step : kBlendSteps) RunBlendStep(step);
+        RunClipStep();
+    } catch (const TestException& e) {
+        if (mActiveDevice->InScene()) mActiveDevice->EndScene();
+        mFailureReason = e.mMessage;
+        return false;
     }
     return true;
 }

@@ -104,7 +104,11 @@ private:
     // Compares the area at the top left with one colour: a wrong pixel throws the failure,
     // an uneven area sets the warning.
     void CompareArea(uint32_t expected, int size, const char* failure, const char* warning);
-    void Step(int index);
+    // The scenes, in order; the first failure ends the test.
+    struct BlendStep;
+    static const BlendStep kBlendSteps[4];
+    void RunBlendStep(const BlendStep& step);
+    void RunClipStep();
 
     // The target the scenes draw into when no render surface was made (the device given to
     // RunTests).

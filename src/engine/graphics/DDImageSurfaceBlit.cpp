@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/graphics/DDImage.h"
 #include "platform/system/dxresult.h"
 #include "engine/graphics/D3DInterface.h"
@@ -16,6 +20,9 @@
 #include "engine/graphics/LineWalk.h"
 #include "engine/graphics/RotatedBounds.h"
 #include "engine/graphics/RunWalk.h"
+#include "engine/graphics/StretchRows.h"
+#include "engine/graphics/StretchRowsAvx2.h"
+#include "engine/graphics/VectorWidth.h"
 #include "engine/graphics/SurfaceRows.h"
 
 namespace Plinth {
@@ -334,19 +341,24 @@ struct RowKernels<uint16_t> {
     }
 };
 
+// A row of display words through the kernel of its blend.
+template <class P>
+void KernelRow(P* out, const uint32_t* in, int n, const Tint& tint, const SurfaceRows::ByteTint& bytes,
+               bool additive) {
+    using K = RowKernels<P>;
+    if (additive)
+        tint.white ? K::Add(out, in, n) : K::TintedAdd(out, in, n, bytes);
+    else
+        tint.white ? K::Over(out, in, n) : K::TintedOver(out, in, n, bytes);
+}
+
 // The normal and additive blits' rows through the row kernels, for the formats they fit.
 template <class P>
 void KernelBlit(const Target<P>& t, const Format& f, const Source& src, const uint8_t* runs, int x, int y,
                 const Rect& s, const Color& color, bool mirrored, bool additive) {
-    using K = RowKernels<P>;
     const Tint tint(color);
-    const SurfaceRows::ByteTint bytes = K::TintOf(f, tint);
-    auto kernel = [&](P* out, const uint32_t* in, int n) {
-        if (additive)
-            tint.white ? K::Add(out, in, n) : K::TintedAdd(out, in, n, bytes);
-        else
-            tint.white ? K::Over(out, in, n) : K::TintedOver(out, in, n, bytes);
-    };
+    const SurfaceRows::ByteTint bytes = RowKernels<P>::TintOf(f, tint);
+    auto kernel = [&](P* out, const uint32_t* in, int n) { KernelRow(out, in, n, tint, bytes, additive); };
     // Additive runs class by colour: those without are skipped, none is copied.
     auto kind = [&](uint32_t word) {
         if (additive) return HasColour(word) ? RunKind::Blend : RunKind::Skip;
@@ -469,6 +481,123 @@ void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, co
                 d = tint.white ? P(F.Add(S, d)) : P(F.TintedAdd(S, d, tint));
             }
         }
+    }
+}
+
+// The filtered words of a smooth stretch as display words of a byte layout, red in byte 2 (or
+// byte 0 with `blueHigh`). They land as a clear picture's pixels would: each channel at 255/256,
+// then premultiplied by alpha + 1 as a display copy is; the alpha stays.
+void StretchedToBytes(uint32_t* out, const uint32_t* in, int n, bool blueHigh) {
+    int j = WideVectors() ? StretchRows::Avx2::ToBytes(out, in, n, blueHigh) : 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), k255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    auto half = [&](__m128i x) {
+        const __m128i c = _mm_srli_epi16(_mm_mullo_epi16(x, k255), 8);
+        const __m128i a = _mm_add_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF), one);
+        __m128i v = _mm_srli_epi16(_mm_mullo_epi16(c, a), 8);
+        v = _mm_or_si128(_mm_and_si128(alphaLanes, x), _mm_andnot_si128(alphaLanes, v));
+        constexpr int kSwap = _MM_SHUFFLE(3, 0, 1, 2);
+        return blueHigh ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, kSwap), kSwap) : v;
+    };
+    for (; j + 4 <= n; j += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+        const __m128i v =
+            _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero)), half(_mm_unpackhi_epi8(x, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), v);
+    }
+#endif
+    for (; j < n; ++j) {
+        const uint32_t a = in[j] >> 24;
+        uint32_t word = in[j] & 0xFF000000;
+        for (int b = 0; b < 3; ++b) {
+            const uint32_t c = ((((in[j] >> (8 * b)) & 0xFF) * 255) >> 8) * (a + 1) >> 8;
+            word |= c << (8 * (blueHigh ? 2 - b : b));
+        }
+        out[j] = word;
+    }
+}
+
+// The same for any layout, one pixel at a time.
+void StretchedToDisplay(uint32_t* out, const uint32_t* in, int n, const Format& f) {
+    for (int j = 0; j < n; ++j) {
+        const uint32_t a = in[j] >> 24;
+        uint32_t word = in[j] & 0xFF000000;
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t c = ((((in[j] >> (16 - 8 * i)) & 0xFF) * 255) >> 8) * (a + 1) >> 8;
+            word |= ((c >> (8 - f.n[i])) << f.s[i]) & f.m[i];
+        }
+        out[j] = word;
+    }
+}
+
+// Red-high byte words as R5G6B5 display words: the fields' top bits in the low half.
+void BytesTo565(uint32_t* words, int n) {
+    for (int j = 0; j < n; ++j) {
+        const uint32_t w = words[j];
+        words[j] = (w & 0xFF000000) | ((w >> 8) & 0xF800) | ((w >> 5) & 0x07E0) | ((w >> 3) & 0x001F);
+    }
+}
+
+// A row of display words blended as the normal or additive blit does, one pixel at a time, for
+// layouts without row kernels.
+template <class P>
+void FormsRow(P* out, const uint32_t* in, int n, const Forms<P>& F, const Tint& tint, bool additive) {
+    for (int j = 0; j < n; ++j) {
+        const uint32_t S = in[j], a = S >> 24;
+        P& d = out[j];
+        if (additive) {
+            if (HasColour(S)) d = tint.white ? P(F.Add(S, d)) : P(F.TintedAdd(S, d, tint));
+        } else if (a == 0) {
+            continue;
+        } else if (tint.white) {
+            d = a >= 255 ? P(S) : P(F.Over(S, d));
+        } else {
+            d = a >= 255 && tint.A >= 255 ? P(F.TintedOpaque(S, tint)) : P(F.TintedOver(S, d, tint));
+        }
+    }
+}
+
+// The smooth stretch straight onto the surface: each filtered row becomes display words and is
+// blended as a plain blit of the stretched picture would blend it.
+template <class P>
+void SmoothStretchRows(const Target<P>& t, const Forms<P>& F, MemoryImage& src, const Rect& cd, double sx,
+                       double sy, double sw, double sh, const Color& color, bool additive) {
+    thread_local SmoothStretch stretch;
+    if (!stretch.Prepare(cd.mWidth, cd.mHeight, sx, sy, sw, sh, src.mWidth, src.mHeight)) return;
+    const bool byIndex = src.HasPaletteForm();
+    const uint32_t* pixels = byIndex ? src.PeekPalette() : src.GetPixels();
+    const uint8_t* indices = byIndex ? src.PeekIndices() : nullptr;
+    if (!pixels) return;
+    const int n = cd.mWidth;
+    thread_local std::vector<uint32_t> gathered, words;
+    words.resize(size_t(n));
+    const auto sourceRow = [&](int y) -> const uint32_t* {
+        const size_t start = size_t(y) * size_t(src.mWidth);
+        if (!indices) return pixels + start;
+        gathered.resize(size_t(src.mWidth));
+        for (int i = 0; i < src.mWidth; ++i) gathered[size_t(i)] = pixels[indices[start + size_t(i)]];
+        return gathered.data();
+    };
+    const Format& f = F.f;
+    const bool kernels = RowKernels<P>::Fit(f);
+    const Tint tint(color);
+    const SurfaceRows::ByteTint bytes = RowKernels<P>::TintOf(f, tint);
+    for (int i = 0; i < cd.mHeight; ++i) {
+        const uint32_t* filtered = stretch.Row(i, sourceRow);
+        if (!kernels)
+            StretchedToDisplay(words.data(), filtered, n, f);
+        else if constexpr (Forms<P>::k16) {
+            StretchedToBytes(words.data(), filtered, n, false);
+            BytesTo565(words.data(), n);
+        } else {
+            StretchedToBytes(words.data(), filtered, n, f.m[0] == 0xFF);
+        }
+        P* out = t.Row(cd.mY + i) + cd.mX;
+        if (kernels)
+            KernelRow(out, words.data(), n, tint, bytes, additive);
+        else
+            FormsRow(out, words.data(), n, F, tint, additive);
     }
 }
 
@@ -744,12 +873,11 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sou
                 MemoryImage::BlitStretched(source, destRect, sourceRect, clip, color, mode, false);
             return;
         }
-        MemoryImage temp(GetHost());
-        temp.Allocate(cd.mWidth, cd.mHeight);
-        temp.MemoryImage::BlitStretched(
-            source, Rect(-(cd.mX - destRect.mX), -(cd.mY - destRect.mY), destRect.mWidth, destRect.mHeight),
-            sourceRect, Rect(0, 0, cd.mWidth, cd.mHeight), Color::White, 0, false);
-        Blit(&temp, cd.mX, cd.mY, Rect(0, 0, cd.mWidth, cd.mHeight), color, mode);
+        if (mNoSoftwareAccess || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
+        if (src->mWidth <= 0 || src->mHeight <= 0) return;
+        OnLockedSurface(*this, [&](auto t, auto F) {
+            SmoothStretchRows(t, F, *src, cd, sx, sy, sw, sh, color, mode == DRAWMODE_ADDITIVE);
+        });
         FreeSoftwareCopies();
         return;
     }

@@ -16,6 +16,7 @@
 #include "engine/graphics/MemoryRowsAvx2.h"
 #include "engine/graphics/RotatedBounds.h"
 #include "engine/graphics/RunWalk.h"
+#include "engine/graphics/StretchRows.h"
 #include "engine/graphics/TriangleRaster.h"
 #include "engine/graphics/VectorWidth.h"
 #include "engine/util/Matrix.h"
@@ -454,188 +455,40 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
 
 namespace {
 
-// A pixel's four channels summed with weights: blue, green, red, alpha.
-struct StretchCell {
-    int v[4];
-};
-
-// One tap of a stretch pass: cell `to` gains source unit `from` times `weight`.
-struct Tap {
-    int to, from, weight;
-};
-
-// Spreads source unit i over cells [m, m + k) of a line of cells.
-void ShrinkWeights(double m, double k, int unit, int& cell, int& w1, int& w2) {
-    const double fm = std::floor(m), fmk = std::floor(m + k);
-    cell = int(fm);
-    if (fm == fmk) {
-        w1 = int(k * unit);
-        w2 = 0;
-    } else {
-        w1 = int((fmk - m) * unit);
-        w2 = int((m + k - fmk) * unit);
-    }
-}
-
-// The taps of one pass, made once per call with the weights the pass has always used: cells
-// 1..count of a line take their share of source units [0, span) (shrinking, `unit` the whole
-// weight), or of the two units about their sample point (growing). `start` is the source
-// position of cell 1, `extent` the source length the cells cover, `first` the unit 0's source
-// position; growing reads clamped to [0, last].
-void MakeTaps(std::vector<Tap>& taps, int count, double start, double extent, int first, int span, int last,
-              int unit, bool clampToSpan) {
-    taps.clear();
-    auto add = [&](int to, int from, int weight) {
-        if (to >= 1 && to <= count && weight != 0) taps.push_back(Tap{to, from, weight});
-    };
-    if (count <= extent) {
-        const double k = count / extent;
-        for (int i = 0; i < span; ++i) {
-            int cell, w1, w2;
-            ShrinkWeights(1 + k * (first - start) + k * i, k, unit, cell, w1, w2);
-            add(cell, i, w1);
-            add(cell + 1, i, w2);
-        }
-        return;
-    }
-    // A single cell steps by 0 instead of dividing by zero.
-    const double step = count > 1 ? (extent - 1) / (count - 1) : 0.0;
-    const double origin = clampToSpan ? start - std::floor(start) : start;
-    for (int i = 1; i <= count; ++i) {
-        const double n = origin + step * (i - 1);
-        const int t = int(n);
-        const int l = int((1 - (n - std::floor(n))) * unit);
-        add(i, std::clamp(t, 0, last), l);
-        add(i, std::clamp(t + 1, 0, last), unit - l);
-    }
-}
-
-inline void AddWeighted(StretchCell& to, uint32_t p, int w) {
-    to.v[0] += int(Blend::B(p)) * w;
-    to.v[1] += int(Blend::G(p)) * w;
-    to.v[2] += int(Blend::R(p)) * w;
-    to.v[3] += int(Blend::A(p)) * w;
-}
-
-// The two hottest stretch loops get an AVX2 copy chosen when the program loads. Under
-// ThreadSanitizer the chooser would run before the sanitizer's runtime is up and crash, so
-// that build keeps the portable copy only.
+// The AVX2 copy of the stretch's blend is chosen when the program loads. Under ThreadSanitizer
+// the chooser would run before the sanitizer's runtime is up and crash, so that build keeps the
+// portable copy only.
 #if defined(__SANITIZE_THREAD__)
 #define KANDREL_AVX2_CLONES
 #else
 #define KANDREL_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
-// sum (+)= h * w over n channels. Built for AVX2 as well, taken where the processor has it: the
-// 32-bit multiplies are what the stretch spends its time on.
-KANDREL_AVX2_CLONES void WeightedSum(int* sum, const int* h, int n, int w, bool first) {
-    if (first)
-        for (int c = 0; c < n; ++c) sum[c] = h[c] * w;
-    else
-        for (int c = 0; c < n; ++c) sum[c] += h[c] * w;
-}
-
-// The horizontal pass's rows, made on demand and kept in a ring while the vertical pass still
-// needs them, and the vertical pass's taps grouped by destination row.
-class StretchTables {
-public:
-    void Make(int dw, int dh, double sx, double sy, double sw, double sh, int x0, int y0, int spanW,
-              int spanH, int sourceWidth) {
-        mWidth = dw;
-        MakeTaps(mColumns, dw, sx, sw, x0, spanW, sourceWidth - 1, 257, false);
-        // Shrinking counts columns from x0; growing reads them where they are.
-        if (dw <= sw)
-            for (Tap& t : mColumns) t.from += x0;
-        MakeTaps(mRowTaps, dh, sy, sh, y0, spanH, spanH - 1, 256, true);
-        std::stable_sort(mRowTaps.begin(), mRowTaps.end(),
-                         [](const Tap& a, const Tap& b) { return a.to < b.to; });
-        mRowStart.assign(size_t(dh) + 2, 0);
-        for (const Tap& t : mRowTaps) ++mRowStart[size_t(t.to) + 1];
-        for (size_t i = 1; i < mRowStart.size(); ++i) mRowStart[i] += mRowStart[i - 1];
-        // Rows needed by two neighbouring destination rows fit the ring together.
-        int reach = 1;
-        for (int i = 1; i <= dh; ++i) {
-            const auto [lo, hi] = Span(i, std::min(i + 1, dh));
-            if (hi >= lo) reach = std::max(reach, hi - lo + 1);
-        }
-        mRing = reach + 1;
-        mCells.assign(size_t(mRing) * size_t(dw + 1), StretchCell{{0, 0, 0, 0}});
-        mTags.assign(size_t(mRing), -1);
-        mLine.assign(size_t(dw + 1), StretchCell{{0, 0, 0, 0}});
-    }
-
-    // Destination row i (from 0): cells 1..width of the vertical pass; `sourceRow(r)` gives
-    // row r of the span as words.
-    template <class SourceRow>
-    const StretchCell* Row(int i, SourceRow sourceRow) {
-        // The cells as one flat run of channels, so that the sums go four and more at a time.
-        int* sum = mLine[1].v;
-        const int n = 4 * mWidth;
-        const int begin = mRowStart[size_t(i) + 1], end = mRowStart[size_t(i) + 2];
-        if (begin == end) std::fill(sum, sum + n, 0);
-        for (int k = begin; k < end; ++k) {
-            const Tap& t = mRowTaps[size_t(k)];
-            const int* h = Horizontal(t.from, sourceRow)[1].v;
-            WeightedSum(sum, h, n, t.weight, k == begin);
-        }
-        return mLine.data() + 1;
-    }
-
-private:
-    // The lowest and highest source rows the taps of destination rows [a, b] read.
-    std::pair<int, int> Span(int a, int b) const {
-        int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
-        for (int k = mRowStart[size_t(a)]; k < mRowStart[size_t(b) + 1]; ++k) {
-            lo = std::min(lo, mRowTaps[size_t(k)].from);
-            hi = std::max(hi, mRowTaps[size_t(k)].from);
-        }
-        return {lo, hi};
-    }
-
-    template <class SourceRow>
-    const StretchCell* Horizontal(int r, SourceRow sourceRow) {
-        StretchCell* h = mCells.data() + size_t(r % mRing) * size_t(mWidth + 1);
-        if (mTags[size_t(r % mRing)] == r) return h;
-        mTags[size_t(r % mRing)] = r;
-        std::fill(h, h + mWidth + 1, StretchCell{{0, 0, 0, 0}});
-        const uint32_t* in = sourceRow(r);
-        for (const Tap& t : mColumns) AddWeighted(h[t.to], in[t.from], t.weight);
-        return h;
-    }
-
-    int mWidth = 0, mRing = 1;
-    std::vector<Tap> mColumns, mRowTaps;
-    std::vector<int> mRowStart, mTags;
-    std::vector<StretchCell> mCells, mLine;
-};
-
-// The stretched cells over a row of opaque pixels: the general form below with its sum at 255
-// and its weight the alpha, free of branches so that it goes many pixels a step.
-KANDREL_AVX2_CLONES void StretchOverOpaqueRow(uint32_t* out, const StretchCell* line, int n) {
+// The filtered words over a row of opaque pixels: the general form below with its sum at 255
+// and its weight the alpha, free of branches so that it goes many pixels a step. A clear word
+// leaves the pixel as it was: 256 / 256 of each channel, and the alpha stays 255.
+KANDREL_AVX2_CLONES void StretchOverOpaqueRow(uint32_t* out, const uint32_t* in, int n) {
     for (int j = 0; j < n; ++j) {
-        auto ch = [&](int k) { return uint32_t(std::clamp(line[j].v[k] >> 16, 0, 255)); };
-        const uint32_t o = ch(3), iw = 256 - o, dst = out[j];
-        auto mix = [&](uint32_t s, uint32_t d) { return ((d * iw) >> 8) + ((s * o) >> 8); };
-        const uint32_t blended =
-            Blend::Pack(255, mix(ch(2), Blend::R(dst)), mix(ch(1), Blend::G(dst)), mix(ch(0), Blend::B(dst)));
-        out[j] = o == 0 ? dst : blended;
+        const uint32_t s = in[j], o = Blend::A(s), iw = 256 - o, dst = out[j];
+        auto mix = [&](uint32_t c, uint32_t d) { return ((d * iw) >> 8) + ((c * o) >> 8); };
+        out[j] = Blend::Pack(255, mix(Blend::R(s), Blend::R(dst)), mix(Blend::G(s), Blend::G(dst)),
+                             mix(Blend::B(s), Blend::B(dst)));
     }
 }
 
-// The stretched cells over a row of the destination.
-void StretchOverRow(uint32_t* out, const StretchCell* line, int n) {
-    if (AllOpaque(out, n)) return StretchOverOpaqueRow(out, line, n);
+// The filtered words over a row of the destination.
+void StretchOverRow(uint32_t* out, const uint32_t* in, int n) {
+    if (AllOpaque(out, n)) return StretchOverOpaqueRow(out, in, n);
     for (int j = 0; j < n; ++j) {
-        auto ch = [&](int k) { return uint32_t(std::clamp(line[j].v[k] >> 16, 0, 255)); };
-        const uint32_t o = ch(3);
+        const uint32_t s = in[j], o = Blend::A(s);
         if (o == 0) continue;
         const uint32_t dst = out[j], D = Blend::A(dst);
         // Over an opaque pixel the sum stays 255 and the weight is the alpha: no division.
         const uint32_t sum = D == 255 ? 255 : D + (255 - D) * o / 255;
         const uint32_t w = D == 255 ? o : o * 255 / sum, iw = 256 - w;
-        auto mix = [&](uint32_t s, uint32_t d) { return ((d * iw) >> 8) + ((s * w) >> 8); };
-        out[j] =
-            Blend::Pack(sum, mix(ch(2), Blend::R(dst)), mix(ch(1), Blend::G(dst)), mix(ch(0), Blend::B(dst)));
+        auto mix = [&](uint32_t c, uint32_t d) { return ((d * iw) >> 8) + ((c * w) >> 8); };
+        out[j] = Blend::Pack(sum, mix(Blend::R(s), Blend::R(dst)), mix(Blend::G(s), Blend::G(dst)),
+                             mix(Blend::B(s), Blend::B(dst)));
     }
 }
 
@@ -671,16 +524,11 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
         return;
     }
 
-    // Smooth: an area-weighted horizontal pass, then a vertical one over its rows.
-    const int x0 = std::max(0, int(std::floor(sx))), y0 = std::max(0, int(std::floor(sy)));
-    const int spanW = std::min(int(std::ceil(sx - x0 + sw)), src->mWidth - x0);
-    const int spanH = std::min(int(std::ceil(sy - y0 + sh)), src->mHeight - y0);
-    if (spanW <= 0 || spanH <= 0) return;
-    thread_local StretchTables tables;
-    tables.Make(DW, DH, sx, sy, sw, sh, x0, y0, spanW, spanH, src->mWidth);
+    thread_local SmoothStretch stretch;
+    if (!stretch.Prepare(DW, DH, sx, sy, sw, sh, src->mWidth, src->mHeight)) return;
     thread_local std::vector<uint32_t> rowBuffer;
-    const auto sourceRow = [&](int r) -> const uint32_t* {
-        const size_t start = size_t(y0 + r) * size_t(src->mWidth);
+    const auto sourceRow = [&](int y) -> const uint32_t* {
+        const size_t start = size_t(y) * size_t(src->mWidth);
         if (!view.palette) return view.pixels + start;
         rowBuffer.resize(size_t(src->mWidth));
         for (int i = 0; i < src->mWidth; ++i) rowBuffer[size_t(i)] = view.AtIndex(start + size_t(i));
@@ -688,9 +536,8 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
     };
     uint32_t* dstPixels = GetPixels();
     for (int i = 0; i < DH; ++i) {
-        const StretchCell* line = tables.Row(i, sourceRow);
         uint32_t* out = dstPixels + size_t(cd.mY + i) * size_t(mWidth) + size_t(cd.mX);
-        StretchOverRow(out, line, DW);
+        StretchOverRow(out, stretch.Row(i, sourceRow), DW);
     }
     NotePixelsChanged();
 }

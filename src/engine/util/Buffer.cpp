@@ -5,28 +5,28 @@
 namespace Plinth {
 
 uint8_t Buffer::ReadUInt8() {
-    const int n = static_cast<int>(data_.size());
-    const int p = readPos_;
+    const int n = static_cast<int>(mData.size());
+    const int p = mReadPos;
     // An unaligned byte needs the following byte to be stored as well.
     if ((p + 7) / 8 >= n) return 0;
     const int s = p % 8;
-    uint8_t result = data_[p / 8];
+    uint8_t result = mData[p / 8];
     if (s != 0) {
-        result = static_cast<uint8_t>((data_[p / 8] >> s) | (data_[p / 8 + 1] << (8 - s)));
+        result = static_cast<uint8_t>((mData[p / 8] >> s) | (mData[p / 8 + 1] << (8 - s)));
     }
-    readPos_ += 8;
+    mReadPos += 8;
     return result;
 }
 
 uint32_t Buffer::ReadBits(int count, bool signExtend) {
     count = std::min(count, kMaxBitCount);
-    const int n = static_cast<int>(data_.size());
+    const int n = static_cast<int>(mData.size());
     uint32_t result = 0;
     bool last = false;
     for (int i = 0; i < count; ++i) {
-        if (readPos_ / 8 >= n) break;
-        last = (data_[readPos_ / 8] >> (readPos_ % 8)) & 1;
-        ++readPos_;
+        if (mReadPos / 8 >= n) break;
+        last = (mData[mReadPos / 8] >> (mReadPos % 8)) & 1;
+        ++mReadPos;
         if (last) result |= 1u << i;
     }
     if (signExtend && last && count < 32) result |= ~0u << count;
@@ -60,27 +60,27 @@ std::string Buffer::ReadText() {
     return text;
 }
 
-void Buffer::NoteWritten() { bitLength_ = std::max(bitLength_, writePos_); }
+void Buffer::NoteWritten() { mBitLength = std::max(mBitLength, mWritePos); }
 
 void Buffer::WriteUInt8(uint8_t value) {
-    const int s = writePos_ % 8;
+    const int s = mWritePos % 8;
     if (s == 0) {
-        data_.push_back(value);
+        mData.push_back(value);
     } else {
-        if (data_.empty()) data_.push_back(0);
-        data_.back() |= static_cast<uint8_t>(value << s);
-        data_.push_back(static_cast<uint8_t>(value >> (8 - s)));
+        if (mData.empty()) mData.push_back(0);
+        mData.back() |= static_cast<uint8_t>(value << s);
+        mData.push_back(static_cast<uint8_t>(value >> (8 - s)));
     }
-    writePos_ += 8;
+    mWritePos += 8;
     NoteWritten();
 }
 
 void Buffer::WriteBits(uint32_t value, int count) {
     count = std::min(count, kMaxBitCount);
     for (int i = 0; i < count; ++i) {
-        if (writePos_ % 8 == 0 || data_.empty()) data_.push_back(0);
-        if ((value >> i) & 1) data_.back() |= static_cast<uint8_t>(1u << (writePos_ % 8));
-        ++writePos_;
+        if (mWritePos % 8 == 0 || mData.empty()) mData.push_back(0);
+        if ((value >> i) & 1) mData.back() |= static_cast<uint8_t>(1u << (mWritePos % 8));
+        ++mWritePos;
     }
     NoteWritten();
 }
@@ -108,17 +108,17 @@ void Buffer::WriteText(const std::string& text) {
 }
 
 void Buffer::Reset() {
-    data_.clear();
-    bitLength_ = 0;
-    readPos_ = 0;
-    writePos_ = 0;
+    mData.clear();
+    mBitLength = 0;
+    mReadPos = 0;
+    mWritePos = 0;
 }
 
 void Buffer::AssignBytes(const void* source, int count) {
     count = std::clamp(count, 0, kMaxBytes);
     const auto* in = static_cast<const uint8_t*>(source);
-    data_.assign(in, in + count);
-    bitLength_ = count * 8;
+    mData.assign(in, in + count);
+    mBitLength = count * 8;
 }
 
 }  // namespace Plinth

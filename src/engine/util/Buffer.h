@@ -20,10 +20,10 @@ public:
     uint32_t ReadInt32();
     void ReadRaw(void* destination, int count);
     std::string ReadText();
-    void RewindRead() { readPos_ = 0; }
+    void RewindRead() { mReadPos = 0; }
     // Back to a position taken earlier with ReadPosition.
-    void SetReadPosition(int bitPosition) { readPos_ = bitPosition < 0 ? 0 : bitPosition; }
-    bool IsReadDone() const { return readPos_ >= bitLength_; }
+    void SetReadPosition(int bitPosition) { mReadPos = bitPosition < 0 ? 0 : bitPosition; }
+    bool IsReadDone() const { return mReadPos >= mBitLength; }
 
     // Writing; always appends at the end of the data.
     void WriteUInt8(uint8_t value);
@@ -38,12 +38,12 @@ public:
     void Reset();
     // Replaces the data; positions are left alone (callers reset first).
     void AssignBytes(const void* source, int count);
-    const uint8_t* DataPointer() const { return data_.empty() ? nullptr : data_.data(); }
-    int ByteLength() const { return (bitLength_ + 7) / 8; }
+    const uint8_t* DataPointer() const { return mData.empty() ? nullptr : mData.data(); }
+    int ByteLength() const { return (mBitLength + 7) / 8; }
 
-    int BitLength() const { return bitLength_; }
-    int ReadPosition() const { return readPos_; }
-    int WritePosition() const { return writePos_; }
+    int BitLength() const { return mBitLength; }
+    int ReadPosition() const { return mReadPos; }
+    int WritePosition() const { return mWritePos; }
 
     static constexpr int kMaxTextLength = 32767;
     // Positions are 32-bit bit counts, so no more bytes than this can be addressed.
@@ -53,10 +53,10 @@ public:
 private:
     void NoteWritten();
 
-    std::vector<uint8_t> data_;
-    int bitLength_ = 0;
-    int readPos_ = 0;
-    int writePos_ = 0;
+    std::vector<uint8_t> mData;
+    int mBitLength = 0;
+    int mReadPos = 0;
+    int mWritePos = 0;
 };
 
 }  // namespace Plinth

@@ -10,23 +10,23 @@ public:
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Lock() { mutex_.lock(); }
-    void Unlock() { mutex_.unlock(); }
+    void Lock() { mMutex.lock(); }
+    void Unlock() { mMutex.unlock(); }
 
 private:
-    platform::RecursiveLock mutex_;
+    platform::RecursiveLock mMutex;
 };
 
 // Holds a critical section for its own lifetime.
 class ScopedLock {
 public:
-    explicit ScopedLock(CriticalSection& section) : section_(section) { section_.Lock(); }
-    ~ScopedLock() { section_.Unlock(); }
+    explicit ScopedLock(CriticalSection& section) : mSection(section) { mSection.Lock(); }
+    ~ScopedLock() { mSection.Unlock(); }
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
 
 private:
-    CriticalSection& section_;
+    CriticalSection& mSection;
 };
 
 }  // namespace Plinth

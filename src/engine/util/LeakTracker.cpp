@@ -10,24 +10,24 @@
 namespace Plinth {
 
 LeakTracker::~LeakTracker() {
-    if (reportAtExit_) WriteReport();
-    tracking_ = false;
+    if (mReportAtExit) WriteReport();
+    mTracking = false;
 }
 
 void LeakTracker::RecordAllocation(const void* address, int64_t size, const char* file, int line) {
-    ScopedLock lock(lock_);
-    if (!tracking_) return;
-    allocations_[reinterpret_cast<uintptr_t>(address)] = Allocation{size, file ? file : "", line};
+    ScopedLock lock(mLock);
+    if (!mTracking) return;
+    mAllocations[reinterpret_cast<uintptr_t>(address)] = Allocation{size, file ? file : "", line};
 }
 
 void LeakTracker::ForgetAllocation(const void* address) {
-    ScopedLock lock(lock_);
-    allocations_.erase(reinterpret_cast<uintptr_t>(address));
+    ScopedLock lock(mLock);
+    mAllocations.erase(reinterpret_cast<uintptr_t>(address));
 }
 
 bool LeakTracker::WriteReport(const std::string& path) {
-    ScopedLock lock(lock_);
-    if (!tracking_) return false;
+    ScopedLock lock(mLock);
+    if (!mTracking) return false;
     std::ofstream out(platform::NativePath(path));
     if (!out) return false;
 
@@ -40,7 +40,7 @@ bool LeakTracker::WriteReport(const std::string& path) {
     platform::DebugOutput(header);
 
     int64_t total = 0;
-    for (const auto& [address, allocation] : allocations_) {
+    for (const auto& [address, allocation] : mAllocations) {
         const std::string entry =
             FormatText("%s(%d) : Leak %lld byte%s\n", allocation.file.c_str(), allocation.line,
                        static_cast<long long>(allocation.size), allocation.size > 1 ? "s" : "");

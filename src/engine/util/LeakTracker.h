@@ -22,7 +22,7 @@ public:
 
     void RecordAllocation(const void* address, int64_t size, const char* file, int line);
     void ForgetAllocation(const void* address);
-    void SetReportAtExit(bool report) { reportAtExit_ = report; }
+    void SetReportAtExit(bool report) { mReportAtExit = report; }
 
     // Lists every recorded allocation in address order with the total, to the file and the
     // debugger output. False when not tracking or the file cannot be opened.
@@ -35,10 +35,10 @@ private:
         int line = 0;
     };
 
-    std::map<uintptr_t, Allocation> allocations_;
-    CriticalSection lock_;
-    bool tracking_ = true;
-    bool reportAtExit_ = false;
+    std::map<uintptr_t, Allocation> mAllocations;
+    CriticalSection mLock;
+    bool mTracking = true;
+    bool mReportAtExit = false;
 };
 
 LeakTracker& GlobalLeakTracker();

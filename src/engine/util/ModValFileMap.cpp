@@ -123,24 +123,24 @@ bool ModValFileInfo::ParseLine(const std::string& text, int line, int& repeatedI
     return true;
 }
 
-ModValFileInfo& ModValFileMap::Register(const std::string& file) { return files_[file]; }
+ModValFileInfo& ModValFileMap::Register(const std::string& file) { return mFiles[file]; }
 
 const ModValFileInfo* ModValFileMap::Find(const std::string& file) const {
-    const auto found = files_.find(file);
-    return found == files_.end() ? nullptr : &found->second;
+    const auto found = mFiles.find(file);
+    return found == mFiles.end() ? nullptr : &found->second;
 }
 
 bool ModValFileMap::Reparse(const std::string& programPath) {
-    if (latestTime_ == 0) latestTime_ = FileModificationTime(programPath);
+    if (mLatestTime == 0) mLatestTime = FileModificationTime(programPath);
 
     bool changed = false;
     std::vector<std::string> parsedNames;
-    for (auto& [name, info] : files_) {
+    for (auto& [name, info] : mFiles) {
         info.Clear();
         info.parsed = true;
         const int64_t modified = FileModificationTime(name);
-        if (modified > latestTime_) {
-            latestTime_ = modified;
+        if (modified > mLatestTime) {
+            mLatestTime = modified;
             changed = true;
         }
         parsedNames.push_back(name);

@@ -54,11 +54,11 @@ public:
     // so far (at the first call, the program file's). Failures and the no-change case are shown
     // in message boxes and give false.
     bool Reparse(const std::string& programPath);
-    int64_t LatestTime() const { return latestTime_; }
+    int64_t LatestTime() const { return mLatestTime; }
 
 private:
-    std::map<std::string, ModValFileInfo> files_;
-    int64_t latestTime_ = 0;
+    std::map<std::string, ModValFileInfo> mFiles;
+    int64_t mLatestTime = 0;
 };
 
 ModValFileMap& GlobalModValFileMap();
@@ -70,13 +70,13 @@ ModValFileInfo& RegisterModValSite(const char* file);
 // It registers its file the first time it is read.
 class ModValSite {
 public:
-    ModValSite(const char* file, int line, int index = 0) : file_(file), line_(line), index_(index) {}
+    ModValSite(const char* file, int line, int index = 0) : mFile(file), mLine(line), mIndex(index) {}
 
     template <class T>
     T Value(T compiled) {
         static_assert(std::is_arithmetic_v<T>);
-        if (info_ == nullptr) info_ = &RegisterModValSite(file_);
-        const ModValRecord* record = info_->Find(index_, line_);
+        if (mInfo == nullptr) mInfo = &RegisterModValSite(mFile);
+        const ModValRecord* record = mInfo->Find(mIndex, mLine);
         if (record == nullptr) return compiled;
         if constexpr (std::is_floating_point_v<T>) {
             return static_cast<T>(record->decimal);
@@ -86,10 +86,10 @@ public:
     }
 
 private:
-    const char* file_;
-    int line_;
-    int index_;
-    ModValFileInfo* info_ = nullptr;
+    const char* mFile;
+    int mLine;
+    int mIndex;
+    ModValFileInfo* mInfo = nullptr;
 };
 
 }  // namespace Plinth

@@ -33,30 +33,30 @@ bool Profiler::NameLess::operator()(const std::string& a, const std::string& b) 
 }
 
 void Profiler::Start(bool keepInactive) {
-    sections_.clear();
-    queue_.clear();
-    queueOverhead_ = 0;
-    totalTime_ = 0;
-    if (!keepInactive) active_ = true;
-    startStamp_ = ReadTimeStamp();
+    mSections.clear();
+    mQueue.clear();
+    mQueueOverhead = 0;
+    mTotalTime = 0;
+    if (!keepInactive) mActive = true;
+    mStartStamp = ReadTimeStamp();
 }
 
 void Profiler::Stop() {
     const int64_t stopStamp = ReadTimeStamp();
     // The last drain happens after the stop stamp, so its cost is not part of the measured span.
-    const int64_t overhead = queueOverhead_;
+    const int64_t overhead = mQueueOverhead;
     DrainSamples();
-    queueOverhead_ = overhead;
-    active_ = false;
+    mQueueOverhead = overhead;
+    mActive = false;
 
-    if (cyclesPerSecond_ <= 0) {
-        cyclesPerSecond_ = MeasureCpuCyclesPerSecond();
-        if (cyclesPerSecond_ <= 0) cyclesPerSecond_ = 1;
+    if (mCyclesPerSecond <= 0) {
+        mCyclesPerSecond = MeasureCpuCyclesPerSecond();
+        if (mCyclesPerSecond <= 0) mCyclesPerSecond = 1;
     }
-    totalTime_ = CyclesToMs(stopStamp - queueOverhead_ - startStamp_, cyclesPerSecond_);
-    for (auto& [name, section] : sections_) {
-        section.time = CyclesToMs(section.cycles, cyclesPerSecond_);
-        section.longest = CyclesToMs(section.longestCycles, cyclesPerSecond_);
+    mTotalTime = CyclesToMs(stopStamp - mQueueOverhead - mStartStamp, mCyclesPerSecond);
+    for (auto& [name, section] : mSections) {
+        section.time = CyclesToMs(section.cycles, mCyclesPerSecond);
+        section.longest = CyclesToMs(section.longestCycles, mCyclesPerSecond);
     }
 }
 
@@ -64,24 +64,24 @@ void Profiler::Begin(const char* name) { Queue(name, true); }
 void Profiler::End(const char* name) { Queue(name, false); }
 
 void Profiler::Queue(const char* name, bool begin) {
-    if (!active_ || name == nullptr) return;
-    queue_.push_back(Sample{name, ReadTimeStamp(), begin});
-    if (queue_.size() >= kDrainQueueSize) DrainSamples();
+    if (!mActive || name == nullptr) return;
+    mQueue.push_back(Sample{name, ReadTimeStamp(), begin});
+    if (mQueue.size() >= kDrainQueueSize) DrainSamples();
 }
 
 void Profiler::DrainSamples() {
     const int64_t drainStart = ReadTimeStamp();
-    for (const Sample& sample : queue_) {
+    for (const Sample& sample : mQueue) {
         if (sample.begin) {
-            Section& section = sections_[sample.name];
+            Section& section = mSections[sample.name];
             ++section.calls;
             if (section.depth++ == 0) section.start = sample.stamp;
             continue;
         }
-        const auto found = sections_.find(sample.name);
+        const auto found = mSections.find(sample.name);
         // An end without a matching begin would leave the depth below zero and the section
         // untimed from then on.
-        if (found == sections_.end() || found->second.depth == 0) continue;
+        if (found == mSections.end() || found->second.depth == 0) continue;
         Section& section = found->second;
         if (--section.depth == 0) {
             const int64_t spent = sample.stamp - section.start;
@@ -89,15 +89,15 @@ void Profiler::DrainSamples() {
             section.longestCycles = std::max(section.longestCycles, spent);
         }
     }
-    queue_.clear();
-    queueOverhead_ += ReadTimeStamp() - drainStart;
+    mQueue.clear();
+    mQueueOverhead += ReadTimeStamp() - drainStart;
 }
 
 std::string Profiler::ReportText() const {
-    std::string text = FormatText("Total Time: %.2f\n", totalTime_);
-    for (const auto& [name, section] : sections_) {
+    std::string text = FormatText("Total Time: %.2f\n", mTotalTime);
+    for (const auto& [name, section] : mSections) {
         // A zero total (a clock that did not move) would otherwise print "nan".
-        const double share = totalTime_ != 0 ? section.time / totalTime_ * 100.0 : 0.0;
+        const double share = mTotalTime != 0 ? section.time / mTotalTime * 100.0 : 0.0;
         text += FormatText("%s (%d calls, %%%.2f time): %.2f (%.2f avg, %.2f longest)\n", name.c_str(),
                            section.calls, share, section.time, section.time / section.calls, section.longest);
     }

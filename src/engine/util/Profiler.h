@@ -15,13 +15,13 @@ public:
     static constexpr size_t kDrainQueueSize = 65536;
 
     // cyclesPerSecond > 0 skips the measurement (tests use a known rate).
-    explicit Profiler(int64_t cyclesPerSecond = 0) : cyclesPerSecond_(cyclesPerSecond) {}
+    explicit Profiler(int64_t cyclesPerSecond = 0) : mCyclesPerSecond(cyclesPerSecond) {}
 
     // Clears the records; unless keepInactive, the profiler becomes active.
     void Start(bool keepInactive);
     // Folds the queue in and works out the times in milliseconds.
     void Stop();
-    bool Active() const { return active_; }
+    bool Active() const { return mActive; }
 
     // Section boundaries; queued only while active. The name is kept as a pointer until the
     // queue is drained, so it must stay alive that long (a literal does).
@@ -29,7 +29,7 @@ public:
     void End(const char* name);
 
     std::string ReportText() const;
-    double TotalTime() const { return totalTime_; }
+    double TotalTime() const { return mTotalTime; }
 
 private:
     struct Sample {
@@ -53,13 +53,13 @@ private:
     void Queue(const char* name, bool begin);
     void DrainSamples();
 
-    bool active_ = false;
-    int64_t startStamp_ = 0;
-    std::vector<Sample> queue_;
-    int64_t queueOverhead_ = 0;
-    int64_t cyclesPerSecond_ = 0;
-    double totalTime_ = 0;
-    std::map<std::string, Section, NameLess> sections_;
+    bool mActive = false;
+    int64_t mStartStamp = 0;
+    std::vector<Sample> mQueue;
+    int64_t mQueueOverhead = 0;
+    int64_t mCyclesPerSecond = 0;
+    double mTotalTime = 0;
+    std::map<std::string, Section, NameLess> mSections;
 };
 
 // The process's profiler, driven by the debug keys.
@@ -77,13 +77,13 @@ int64_t MeasureCpuCyclesPerSecond();
 // Times a section of the process's profiler for the scope it lives in.
 class ProfileScope {
 public:
-    explicit ProfileScope(const char* name) : name_(name) { GlobalProfiler().Begin(name_); }
-    ~ProfileScope() { GlobalProfiler().End(name_); }
+    explicit ProfileScope(const char* name) : mName(name) { GlobalProfiler().Begin(mName); }
+    ~ProfileScope() { GlobalProfiler().End(mName); }
     ProfileScope(const ProfileScope&) = delete;
     ProfileScope& operator=(const ProfileScope&) = delete;
 
 private:
-    const char* name_;
+    const char* mName;
 };
 
 }  // namespace Plinth

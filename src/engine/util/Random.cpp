@@ -3,9 +3,9 @@
 namespace Plinth {
 
 void MersenneTwister::Seed(uint32_t seed) {
-    state_[0] = seed != 0 ? seed : kDefaultSeed;
-    for (int i = 1; i < kStateSize; ++i) state_[i] = state_[i - 1] * 69069u;
-    index_ = kStateSize;
+    mState[0] = seed != 0 ? seed : kDefaultSeed;
+    for (int i = 1; i < kStateSize; ++i) mState[i] = mState[i - 1] * 69069u;
+    mIndex = kStateSize;
 }
 
 MersenneTwister& GlobalRandom() {

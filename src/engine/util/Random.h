@@ -13,12 +13,12 @@ public:
     // A seed of 0 stands for the default seed.
     void Seed(uint32_t seed);
 
-    uint32_t StateWord(int i) const { return state_[i]; }
-    int Index() const { return index_; }
+    uint32_t StateWord(int i) const { return mState[i]; }
+    int Index() const { return mIndex; }
 
 private:
-    uint32_t state_[kStateSize];
-    int index_ = kStateSize;
+    uint32_t mState[kStateSize];
+    int mIndex = kStateSize;
 };
 
 // The application's generator.

@@ -5,24 +5,24 @@
 namespace Plinth {
 
 void Stopwatch::Start() {
-    running_ = true;
-    start_ = platform::PerformanceCounter();
+    mRunning = true;
+    mStart = platform::PerformanceCounter();
 }
 
 void Stopwatch::Stop() {
-    if (!running_) return;
+    if (!mRunning) return;
     Measure();
-    running_ = false;
+    mRunning = false;
 }
 
 double Stopwatch::ElapsedMilliseconds() {
-    if (running_) Measure();
-    return durationMs_;
+    if (mRunning) Measure();
+    return mDurationMs;
 }
 
 void Stopwatch::Measure() {
-    const int64_t elapsed = (platform::PerformanceCounter() - start_) * 1000;
-    durationMs_ = static_cast<double>(elapsed) / static_cast<double>(platform::PerformanceFrequency());
+    const int64_t elapsed = (platform::PerformanceCounter() - mStart) * 1000;
+    mDurationMs = static_cast<double>(elapsed) / static_cast<double>(platform::PerformanceFrequency());
 }
 
 Stopwatch& GlobalStopwatch() {

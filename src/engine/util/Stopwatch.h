@@ -14,9 +14,9 @@ public:
 private:
     void Measure();
 
-    int64_t start_ = 0;
-    double durationMs_ = 0;
-    bool running_ = false;
+    int64_t mStart = 0;
+    double mDurationMs = 0;
+    bool mRunning = false;
 };
 
 // The application's stopwatch (the frame-rate overlay times its periods with it).

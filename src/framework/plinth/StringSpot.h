@@ -20,6 +20,7 @@ public:
     ~StringSpot() override;
 
     void set_text(const std::string& text);
+    const std::string& text() const { return text_; }
     void set_font(Plinth::Font* font);
     void set_color(const Plinth::Color& color);
     // The spot's left edge becomes the centre of the text; there is no way back.

@@ -4,6 +4,11 @@
 
 namespace zelvo::kandrel {
 
+FlyFlowersEffectLayer::FlyFlowersEffectLayer(zelvo::plinth::Control& parent) : Control(parent, "") {
+    set_position({0, 0});
+    set_size(parent.size());
+}
+
 void FlyFlowersEffectLayer::draw(Plinth::Graphics& graphics) {
     for (FlyFlowersVisualizer* visualizer : visualizers_) visualizer->draw(graphics);
 }

@@ -8,10 +8,12 @@ namespace zelvo::kandrel {
 class FlyFlowersVisualizer;
 
 // A full-size transparent layer above the board that draws the flights of the flying
-// controllers registered with it. Declared here with what the flights use of it.
+// controllers registered with it.
 class FlyFlowersEffectLayer : public zelvo::plinth::Control {
 public:
     FlyFlowersEffectLayer() = default;
+    // Covers the parent from its origin.
+    explicit FlyFlowersEffectLayer(zelvo::plinth::Control& parent);
     // Not owned; drawn in the order added.
     void add_visualizer(FlyFlowersVisualizer* visualizer) { visualizers_.push_back(visualizer); }
     bool is_empty() const { return visualizers_.empty(); }

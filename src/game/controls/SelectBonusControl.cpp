@@ -21,6 +21,7 @@
 #include "game/controllers/Controller.h"
 #include "game/controllers/ControllerList.h"
 #include "game/controls/BoardControl.h"
+#include "game/controls/BonusTooltip.h"
 #include "game/controls/ImageWithTextControl.h"
 #include "game/levels/Level.h"
 
@@ -33,8 +34,6 @@ using zelvo::plinth::Point;
 constexpr int kPointerCursor = 0;
 constexpr int kHandCursor = 1;
 constexpr float kSlideSpeed = 100.0f;
-constexpr int kTooltipTextWidth = 200;
-constexpr int kTooltipGap = 5;
 constexpr const char* kButtonSkin = "root/bonuses/select/";
 
 void select_cursor(int number) {
@@ -83,12 +82,7 @@ public:
 
     std::shared_ptr<zelvo::plinth::Control> tooltip() const override {
         if (!hovered_) return Control::tooltip();
-        auto text = std::make_shared<zelvo::plinth::TextSpot>();
-        text->set_font(zelvo::plinth::skin()->font("root/tooltips/tooltip/font"));
-        text->set_text(zelvo::plinth::skin()->text("root/tooltips/@bonus_desc_" + entry_.bonus->name()));
-        text->set_size(kTooltipTextWidth, 0);
-        return std::make_shared<zelvo::plinth::Tooltip>(
-            "root/tooltips/tooltip", std::make_shared<ImageWithTextControl>(image_, 1.0f, text, kTooltipGap));
+        return make_bonus_tooltip(image_, entry_.bonus->name());
     }
 
     zelvo::plinth::EventResult accepts(zelvo::plinth::events::Event& event) override {

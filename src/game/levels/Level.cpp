@@ -201,7 +201,7 @@ void Level::create_bouquets_control(zelvo::plinth::Control& root) {
     if (!combs_->has_free_place() && !saved_buyers_) return;
     // The coins' layer joins with the other effects.
     gold_flights_ = std::make_shared<GetGoldEffectController>(nullptr);
-    bouquets_control_ = std::make_unique<BouquetsControl>("root/bouquets", *this, gold_flights_);
+    bouquets_control_ = std::make_unique<BouquetsControl>("root/bouquets", *this, gold_flights_.get());
     root.add_child(*bouquets_control_);
 }
 
@@ -403,7 +403,8 @@ void Level::read(zelvo::io::IStream& in) {
     const BoardMap& map = description_.board;
     if (cells_.width() != map.width || cells_.height() != map.height) {
         gameio::fail(in, "The saved board does not fit its level.");
-    } else if (dead_count_ < 0 || turns_to_ill_ < 0 || rotated_count_ < 0) {
+    } else if (dead_count_ < 0 || dead_count_ > map.width * map.height || turns_to_ill_ < 0 ||
+               rotated_count_ < 0) {
         gameio::fail(in, "The saved level's counts are out of range.");
     }
 }

@@ -6,6 +6,7 @@
 
 #include "framework/plinth/NumberList.h"
 #include "framework/plinth/XmlDocument.h"
+#include "game/app/DataPaths.h"
 #include "game/board/CellGrid.h"
 #include "zelvo/failure.h"
 #include "zelvo/log_write.h"
@@ -78,6 +79,9 @@ void copy_map(const Node& node, const char* name, const std::map<std::string, Bo
 }
 
 }  // namespace
+
+LevelDescriptions::LevelDescriptions(const std::string& game_path)
+    : LevelDescriptions(game_path, levels_xml_path()) {}
 
 LevelDescriptions::LevelDescriptions(const std::string& game_path, const std::string& levels_file)
     : game_path_(game_path) {

@@ -21,8 +21,10 @@ public:
     static constexpr int32_t kMinFlowers = 3;
     static constexpr int32_t kMaxFlowers = 8;
 
-    // Reads the game's part ("root/adventure", "root/survival") of the levels file; a file that
-    // cannot be read leaves no locations.
+    // Reads the game's part ("root/adventure", "root/survival") of the program's levels file.
+    explicit LevelDescriptions(const std::string& game_path);
+    // Reads the game's part of the given levels file; a file that cannot be read leaves no
+    // locations.
     LevelDescriptions(const std::string& game_path, const std::string& levels_file);
     LevelDescriptions(const std::string& game_path, const zelvo::plinth::xml::Document& document);
 

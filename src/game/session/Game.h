@@ -34,7 +34,7 @@ public:
     Game(const std::string& root, const std::string& name, GameSession* session);
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
-    ~Game();
+    virtual ~Game();
 
     const std::shared_ptr<GameHolder>& holder() const { return holder_; }
     GameEvents& listeners() { return listeners_; }
@@ -54,7 +54,7 @@ public:
 
     // The level of the location at `index` becomes current, its board filled, in place of the
     // previous one. False, and no level, when the game's levels file has no such level (logged).
-    bool start_level(const std::string& location, int32_t index);
+    virtual bool start_level(const std::string& location, int32_t index);
     void close_level();
     // Built on first use and again when the game's path has changed.
     const LevelDescriptions& level_descriptions();

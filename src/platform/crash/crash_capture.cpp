@@ -271,7 +271,7 @@ std::string DemangledName(const char* name) {
     return result;
 }
 
-std::string SystemDescription() {
+std::string DescribeSystem() {
     utsname u{};
     if (::uname(&u) != 0) return "Linux";
     return std::string(u.sysname) + " " + u.release + " " + u.version;

@@ -53,6 +53,6 @@ bool FindModuleSection(uint64_t address, ModuleSection& found);
 std::string DemangledName(const char* name);
 
 // "Linux <release> <version>".
-std::string SystemDescription();
+std::string DescribeSystem();
 
 }  // namespace platform::crash

@@ -67,10 +67,33 @@ int AddAudioSource(AudioSource source) {
     return id;
 }
 
+namespace {
+
+// Waits for an open under way, joins its thread and closes the device. Closing waits for the
+// device thread, which mixes under the source lock: the caller holds the open lock only.
+void CloseLocked(Device& d, std::unique_lock<std::mutex>& open) {
+    d.opened.wait(open, [&d] { return d.state != Device::Open::Opening; });
+    if (d.opener.joinable()) d.opener.join();
+    d.state = Device::Open::Closed;
+    if (d.id == 0) return;
+    SDL_CloseAudioDevice(d.id);
+    d.id = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace
+
 void RemoveAudioSource(int id) {
     Device& d = TheDevice();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    d.sources.erase(id);
+    std::unique_lock<std::mutex> open(d.openMutex);
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        d.sources.erase(id);
+        last = d.sources.empty();
+    }
+    // The last producer gone is the audio shutting down: nothing is left to play.
+    if (last) CloseLocked(d, open);
 }
 
 namespace {
@@ -127,14 +150,8 @@ bool IsAudioDeviceOpen() {
 
 void CloseAudioDevice() {
     Device& d = TheDevice();
-    std::unique_lock<std::mutex> lock(d.openMutex);
-    d.opened.wait(lock, [&d] { return d.state != Device::Open::Opening; });
-    if (d.opener.joinable()) d.opener.join();
-    d.state = Device::Open::Closed;
-    if (d.id == 0) return;
-    SDL_CloseAudioDevice(d.id);
-    d.id = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::unique_lock<std::mutex> open(d.openMutex);
+    CloseLocked(d, open);
 }
 
 void RenderAudio(int16_t* out, size_t frames) {

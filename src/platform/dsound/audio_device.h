@@ -16,7 +16,8 @@ AudioBackend GetAudioBackend();
 // Adds frames (stereo pairs) into the accumulator. Runs on the device's thread.
 using AudioSource = std::function<void(int32_t* accumulator, size_t frames)>;
 int AddAudioSource(AudioSource source);
-// After it returns, the source is never called again.
+// After it returns, the source is never called again. Removing the last source closes the
+// device (waiting for an open under way), as CloseAudioDevice does.
 void RemoveAudioSource(int id);
 
 // Starts opening the SDL device when the backend is Sdl and it is not open yet, without waiting

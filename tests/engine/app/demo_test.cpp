@@ -86,8 +86,7 @@ TEST_F(DemoTest, PointerRecords) {
     DemoApp app;
     app.mDemo->mRecording = true;
     app.mMouseInWindow = true;
-    app.mDemo->mReplayPointerX = 100;
-    app.mDemo->mReplayPointerY = 100;
+    app.mDemo->SetReplayPointer(100, 100);
     Plinth::Buffer& s = app.mDemo->mStream;
 
     app.Record(WM_MOUSEMOVE, 0, MakeLParam(131, 69));  // (+31, -31): relative
@@ -110,8 +109,8 @@ TEST_F(DemoTest, PointerRecords) {
     s.ReadBits(10, false);
     EXPECT_EQ(s.ReadBits(12, false), 0u);
     EXPECT_EQ(s.ReadBits(12, false), 4095u);
-    EXPECT_EQ(app.mDemo->mReplayPointerX, 0);
-    EXPECT_EQ(app.mDemo->mReplayPointerY, 4095);
+    EXPECT_EQ(app.mDemo->ReplayPointer().x, 0);
+    EXPECT_EQ(app.mDemo->ReplayPointer().y, 4095);
 
     // A button at the same position is a button record alone; codes are 3-bit signed.
     struct Case {

@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "platform/dsound/audio_device.h"
 #include "platform/system/clock.h"
+#include "platform/window/messages.h"
 
 namespace {
 
@@ -291,6 +292,7 @@ namespace {
 
 // Runs the cursor thread's body on a thread of the test's own.
 struct CursorApp : apptest::TestApp {
+    using PlinthAppBase::ReplayDemoEvents;
     void StartCursor() {
         cursor = std::thread([this] { CursorThreadBody(); });
     }
@@ -358,6 +360,37 @@ TEST_F(CursorThreadTest, DrawsAtOnceWhileTheLoopIsBlockedElseHandsOver) {
     }));
     app.StopCursor();
     EXPECT_EQ(app.recorder->moves.load(), 0);
+}
+
+// A demo starts playing while the thread runs: the thread draws the demo's pointer, not the
+// hand's, reading it while the playback moves it (the thread-sanitizer pass watches the fields).
+TEST_F(CursorThreadTest, DrawsAPlayingDemosPointer) {
+    int update = 0;
+    Plinth::DemoRecorder recording(update);
+    recording.mRecording = true;
+    const int kUpdates = 30;
+    for (update = 0; update < kUpdates; ++update)
+        recording.RecordMessage(WM_MOUSEMOVE, 0, MakeLParam(103 + 3 * update, 199 - update), true, false);
+
+    CursorTestApp app;
+    app.InitializeApplication();
+    ShowAppWindow(app.mMainWindow, SW_SHOW);
+    app.mNextDrawTime = TickCount() - 100;
+    hb->MovePointer(app.mMainWindow, 50, 60);
+    app.StartCursor();
+    EXPECT_TRUE(WaitFor([&] { return app.recorder->moves.load() > 0; }));
+    app.mDemo->mStream = recording.mStream;
+    app.mDemo->mPlaying = true;
+    for (int u = 0; u < kUpdates; ++u) {
+        app.mUpdateCount = u;
+        app.ReplayDemoEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        Plinth::ScopedLock lock(app.display->mLock);
+        return app.display->mDrawnCursorX == 190 && app.display->mDrawnCursorY == 170;
+    }));
+    app.StopCursor();
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
             app.mUpdateCount = 4;
             app.mDemo->WriteCommand(9);
             app.mUpdateCount = 6;
-            Plinth::InstallCrashReporter();
+            Plinth::InstallFilter();
             if (!otherThread) *static_cast<volatile int*>(nullptr) = 1;
             app.mMainThreadId = platform::CurrentThreadId();
             app.mLoopRunning = true;

@@ -132,7 +132,7 @@ TEST(CrashReport, FaultingChildWritesTheReportAndDiesByItsSignal) {
         if (child == 0) {
             if (::chdir(dir.c_str()) != 0) ::_exit(90);
             std::freopen("/dev/null", "w", stderr);
-            Plinth::InstallCrashReporter();
+            Plinth::InstallFilter();
             c.crash();
             ::_exit(91);
         }

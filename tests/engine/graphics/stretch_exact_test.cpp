@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/graphics/MemoryImage.h"
+#include "engine/graphics/VectorWidth.h"
 #include "stretch_reference.h"
 
 using namespace Plinth;
@@ -42,8 +43,6 @@ TEST(StretchExact, SmoothStretchesMatchThePlainForm) {
                 ASSERT_TRUE(src.ConvertToPalette());
             }
             const auto fill = Random(W * H, rng, !translucentDest);
-            MemoryImage dst(nullptr);
-            dst.SetPixels(fill.data(), W, H, true);
             std::vector<uint32_t> want = fill;
             // Placed inside, cut on the left and top, cut on the right and bottom, and from a
             // source rectangle that reaches past the source.
@@ -51,19 +50,26 @@ TEST(StretchExact, SmoothStretchesMatchThePlainForm) {
                                Rect(W - c.dw / 2 - 1, H - c.dh / 2 - 1, c.dw, c.dh)};
             const Rect from = variant == 4 ? Rect(-1, 1, c.sw + 1, c.sh) : Rect(0, 0, c.sw, c.sh);
             const Rect clip = variant == 2 ? Rect(4, 3, W - 9, H - 7) : Rect(0, 0, W, H);
-            for (const Rect& r : to) {
+            for (const Rect& r : to)
                 stretchref::SmoothStretch(pixels.data(), c.sw, c.sh, want.data(), W, H, r, from, clip);
-                dst.BlitStretched(&src, r, from, clip, Color::White, 0, false);
+            // With the eight-pixel steps and with the four-pixel ones.
+            for (const bool wide : {true, false}) {
+                UseWideVectors(wide);
+                MemoryImage dst(nullptr);
+                dst.SetPixels(fill.data(), W, H, true);
+                for (const Rect& r : to) dst.BlitStretched(&src, r, from, clip, Color::White, 0, false);
+                const uint32_t* got = dst.GetPixels();
+                int wrong = 0;
+                for (int i = 0; i < W * H && wrong < 3; ++i)
+                    if (got[i] != want[size_t(i)]) {
+                        ++wrong;
+                        ADD_FAILURE()
+                            << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " variant " << variant
+                            << (wide ? "" : " (four-pixel steps)") << " at " << i % W << "," << i / W
+                            << std::hex << ": got " << got[i] << " want " << want[size_t(i)];
+                    }
             }
-            const uint32_t* got = dst.GetPixels();
-            int wrong = 0;
-            for (int i = 0; i < W * H && wrong < 3; ++i)
-                if (got[i] != want[size_t(i)]) {
-                    ++wrong;
-                    ADD_FAILURE() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " variant "
-                                  << variant << " at " << i % W << "," << i / W << std::hex << ": got "
-                                  << got[i] << " want " << want[size_t(i)];
-                }
+            UseWideVectors(true);
         }
 }
 

@@ -8,12 +8,23 @@
 #include <vector>
 
 #include "../../engine/fonts/font_test_util.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "support/test_env.h"
 
 namespace kandrel::test {
+
+// What the engine leaves of the skin image's top-left pixel drawn on a clear target.
+inline uint32_t DrawnPixel(const std::string& id) {
+    Plinth::MemoryImage target;
+    target.Allocate(1, 1);
+    Plinth::Graphics g(&target);
+    g.DrawImageAt(zelvo::plinth::skin()->image(id).GetImage(), 0, 0);
+    return target.GetPixels()[0];
+}
 
 class HudSkin {
 public:

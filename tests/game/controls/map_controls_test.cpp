@@ -28,14 +28,7 @@ using zelvo::plinth::Point;
 constexpr uint32_t kForest = 0xFF00AA00u;
 constexpr uint32_t kMenuBack = 0xFF303030u;
 
-// What the engine leaves of the skin image's top-left pixel drawn on a clear target.
-uint32_t Drawn(const std::string& id) {
-    Plinth::MemoryImage target;
-    target.Allocate(1, 1);
-    Plinth::Graphics g(&target);
-    g.DrawImageAt(zelvo::plinth::skin()->image(id).GetImage(), 0, 0);
-    return target.GetPixels()[0];
-}
+using kandrel::test::DrawnPixel;
 
 // The tooltip set on the control, whether it shows now or not.
 std::string TooltipText(const Control& control) {
@@ -77,7 +70,7 @@ TEST_F(MapControlsTest, ALocationShowsItsPictureOnlyWhileTheMouseIsOverIt) {
     Pointer pointer;
     EXPECT_TRUE(pointer.move_to(location, {51, 61}));
     EXPECT_TRUE(pointer.move_to(location, {52, 61}));  // handled while the cursor stays inside
-    EXPECT_EQ(picture(), Drawn("root/places/forest_spot"));
+    EXPECT_EQ(picture(), DrawnPixel("root/places/forest_spot"));
     EXPECT_FALSE(pointer.move_to(location, {10, 10}));
     EXPECT_EQ(picture(), 0u);
 
@@ -88,7 +81,7 @@ TEST_F(MapControlsTest, ALocationShowsItsPictureOnlyWhileTheMouseIsOverIt) {
     EXPECT_EQ(clicks, 1);
 
     location.set_highlight(true);  // lit from the navigator
-    EXPECT_EQ(picture(), Drawn("root/places/forest_spot"));
+    EXPECT_EQ(picture(), DrawnPixel("root/places/forest_spot"));
 }
 
 TEST_F(MapControlsTest, TheMenuButtonIsCentredOnItsSkinPosition) {
@@ -108,7 +101,7 @@ TEST_F(MapControlsTest, TheMenuButtonIsCentredOnItsSkinPosition) {
     target.Allocate(60, 20);
     Plinth::Graphics g(&target);
     menu.draw(g);
-    EXPECT_EQ(target.GetPixels()[0], Drawn("root/game/menu_button/menu_back"));
+    EXPECT_EQ(target.GetPixels()[0], DrawnPixel("root/game/menu_button/menu_back"));
     EXPECT_EQ(target.GetPixels()[5], 0u);  // only the back picture's 5 x 4
 }
 

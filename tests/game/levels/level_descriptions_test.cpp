@@ -4,7 +4,9 @@
 
 #include "game/levels/LevelDescriptions.h"
 #include "support/test_env.h"
+#include "game/app/app_env.h"
 #include "game/error_of.h"
+#include "game/support/program_folder.h"
 #include "zelvo/failure.h"
 
 using namespace zelvo::kandrel;
@@ -182,4 +184,41 @@ TEST(LevelDescriptions, BoardsTooLargeForAGridAreReadEmpty) {
     }
     ASSERT_EQ(d.faults().size(), 2u);
     EXPECT_NE(d.faults()[0].find("board huge of 100000 x 3"), std::string::npos) << d.faults()[0];
+}
+
+// A file that cannot be opened is logged and leaves no locations; a damaged one keeps what
+// was read before the damage.
+TEST(LevelDescriptions, TheGamePathAloneReadsTheProgramsLevelsFile) {
+    const std::string head = "<root><boards/><adventure flowers_count=\"4\"><m><a/>";
+    const struct {
+        const char* name;
+        std::string text;
+        bool exists;
+        int32_t levels;  // of the location "m"; -1: no locations
+        bool logged;
+    } cases[] = {
+        {"good", head + "<b/></m></adventure><survival_time time=\"30\"/></root>", true, 2, false},
+        {"missing", "", false, -1, true},
+        {"cut inside an element", head + "<b flowers_cou", true, 1, false},
+        {"not xml", std::string("\0\xff<<&;>\x01", 9), true, -1, false},
+        {"empty", "", true, -1, false},
+    };
+    for (const auto& c : cases) {
+        const kandrel::test::ProgramFolder folder;
+        if (c.exists) kandrel::test::WriteFileBytes("xml/levels.xml", c.text);
+        const size_t before = kandrel::test::GameLogText().size();
+        const LevelDescriptions d("root/adventure");
+        const std::string added = kandrel::test::GameLogText().substr(before);
+        EXPECT_EQ(d.game_path(), "root/adventure") << c.name;
+        if (c.levels < 0) {
+            EXPECT_TRUE(d.locations().empty()) << c.name;
+            EXPECT_EQ(ErrorOf([&] { d.level_count("m"); }), "Location not exist") << c.name;
+        } else {
+            EXPECT_EQ(d.level_count("m"), c.levels) << c.name;
+            EXPECT_EQ(d.level("m", 0).flowers_count, 4) << c.name;
+        }
+        EXPECT_FLOAT_EQ(d.survival_time(), c.levels == 2 ? 30.0f : 60.0f) << c.name;
+        EXPECT_EQ(added.find("Cannot read the levels file xml/levels.xml") != std::string::npos, c.logged)
+            << c.name << ": " << added;
+    }
 }

@@ -54,12 +54,18 @@ private:
         pictures.push_back({"root/gathered_flowers_control/back", kGaugeWidth, kGaugeHeight, kBack});
         pictures.push_back({"root/gathered_flowers_control/fill", kGaugeWidth, kGaugeHeight, kFill});
         pictures.push_back({"root/gathered_flowers_control/fore", kGaugeWidth, kGaugeHeight, 0x00000000u});
+        pictures.push_back({"root/bouquets/roll", 12, 30, 0xFF806040u});
+        pictures.push_back({"root/buyers/gold", 4, 3, 0xFFFFD700u});
+        pictures.push_back({"root/tooltips/buyer_baloon", 6, 5, 0xFF101010u});
+        for (int buyer = 0; buyer < 5; ++buyer)
+            pictures.push_back(
+                {"root/buyers/buyer_" + std::to_string(buyer), 6, 6, 0xFFC00000u + 0x100u * buyer});
         return pictures;
     }
 
     static std::vector<std::string> Fonts() {
-        return {"root/float_points/font", "root/dead_limit_control/font", "root/fonts/game_stat",
-                "root/lives_control/font", "root/level_complete_text/font"};
+        return {"root/float_points/font",  "root/dead_limit_control/font",  "root/fonts/game_stat",
+                "root/lives_control/font", "root/level_complete_text/font", "root/buyers/font"};
     }
 
     static std::string Stars() {
@@ -76,7 +82,11 @@ private:
         return "<root><cell_skin><test_size><cell dimensions=\"40 30\" offset=\"0 "
                "0\"/></test_size></cell_skin>"
                "<combs scale=\"0.5\"/><butterfly><gold offset=\"3 -2\"/></butterfly>"
-               "<bouquets><gold_target position=\"700 20\"/></bouquets>"
+               "<bouquets position=\"600 0\" dimensions=\"12 30\"><buyer_1 position=\"3 2\" dimensions=\"6 "
+               "6\"/>"
+               "<buyer_2 position=\"3 12\" dimensions=\"6 6\"/><buyer_3 position=\"3 22\" dimensions=\"6 "
+               "6\"/>"
+               "<gold_target position=\"700 20\"/><gold_start offset=\"1 30\"/></bouquets>"
                "<dead_limit_control position=\"10 10\" dimensions=\"16 9\"><tooltip_area dimensions=\"16 "
                "9\"/>"
                "<numbers position=\"8 2\" color=\"255 255 0\"/></dead_limit_control>"
@@ -90,7 +100,9 @@ private:
     }
 
     static std::string TextsXml() {
-        return "<root><tooltips clear_web_hint=\"%left% webs\" clear_weed_hint=\"%left% weeds\"/></root>";
+        return "<root><tooltips clear_web_hint=\"%left% webs\" clear_weed_hint=\"%left% weeds\" "
+               "bouquet_order=\"12\" "
+               "bouquet_comb_hint=\"1\" bouquet_order_hint=\"2\" bouquet_gold_hint=\"3%gold%\"/></root>";
     }
 
     HudSkin skin_;

@@ -193,6 +193,8 @@ TEST(Level, DamagedSavedRecordsFailTheStream) {
         return out.bytes();
     };
     World other("0 1 2 3\n 3 4 5 6");
+    World many_dead("0 1 2\n 3 4 5");
+    many_dead.level->set_dead_count(7);
     struct Case {
         const char* what;
         std::string bytes;
@@ -210,6 +212,7 @@ TEST(Level, DamagedSavedRecordsFailTheStream) {
          false, 1},
         {"a record cut short", saved.substr(0, saved.size() / 2), false, 0},
         {"a board of another size", RecordOf(*other.level), false, 0},
+        {"more dead flowers than cells", RecordOf(*many_dead.level), false, 0},
     };
     for (const Case& c : cases) {
         world.remake();

@@ -90,4 +90,28 @@ TEST(AudioDeviceTest, AFailedOpenIsNotRetriedUntilClosed) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// The audio shuts down when its last producer goes: the device closes and its opener thread is
+// joined, also when the open is still under way.
+TEST(AudioDeviceTest, RemovingTheLastSourceClosesTheDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetAudioBackend(AudioBackend::Sdl);
+    auto silent = [](int32_t*, size_t) {};
+    const int sound = AddAudioSource(silent);
+    const int music = AddAudioSource(silent);
+    EXPECT_TRUE(EnsureAudioDevice());
+    RemoveAudioSource(sound);
+    EXPECT_TRUE(IsAudioDeviceOpen());
+    RemoveAudioSource(music);
+    EXPECT_FALSE(IsAudioDeviceOpen());
+
+    const int early = AddAudioSource(silent);
+    EXPECT_TRUE(EnsureAudioDevice());  // under way
+    RemoveAudioSource(early);
+    EXPECT_FALSE(IsAudioDeviceOpen());
+    EXPECT_TRUE(EnsureAudioDevice());  // closed, not failed: the next producer opens it again
+    EXPECT_TRUE(IsAudioDeviceOpen());
+    CloseAudioDevice();
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+// The smooth stretch's growing passes and its display words eight pixels at a time, for
+// processors with AVX2: the same forms as the four-pixel steps of StretchRows.cpp and
+// DDImageSurfaceBlit.cpp. Each returns how many pixels from the row's start it did (a multiple
+// of eight); the caller finishes the row.
+namespace Plinth::StretchRows::Avx2 {
+
+int GrowColumns(uint16_t* out, const uint32_t* in, const int* from0, const int* from1, const uint16_t* w0,
+                const uint16_t* w1, int n);
+int GrowRows(uint32_t* out, const uint16_t* h0, const uint16_t* h1, int w0, int w1, int n);
+int ToBytes(uint32_t* out, const uint32_t* in, int n, bool blueHigh);
+
+}  // namespace Plinth::StretchRows::Avx2
