@@ -122,9 +122,8 @@ MainMenuScreen::Impl::Impl(MainMenuScreen* owner, GameSession& game_session)
 
     play.set_on_click([this] { session->play_adventure(); });
     survival.set_on_click([this] { play_survival(); });
-    high_scores.set_on_click([this] {
-        push_held(std::make_unique<HighScoresScreen>(session->app(), std::string(), -1, -1));
-    });
+    high_scores.set_on_click(
+        [this] { push_held(std::make_unique<HighScoresScreen>(session->app(), std::string(), -1, -1)); });
     options.set_on_click([this] { push_held(std::make_unique<OptionsScreen>(*session)); });
     exit.set_on_click([this] { open_exit(); });
     log_off.set_on_click([this] { log_off_button(); });
@@ -233,7 +232,8 @@ void MainMenuScreen::Impl::start_menu_fader() {
     screen->hide();
     App& app = session->app();
     auto effect = std::make_shared<NonModalFaderPushScreenEffect>(screen, app, kMenuFadeSeconds);
-    menu_fader = std::make_unique<MenuFaderControl>(effect, plinth::Point{app.GetAppWidth(), app.GetAppHeight()});
+    menu_fader =
+        std::make_unique<MenuFaderControl>(effect, plinth::Point{app.GetAppWidth(), app.GetAppHeight()});
     screens().widget_manager()->AttachChild(&menu_fader->widget());
 }
 

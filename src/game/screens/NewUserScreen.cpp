@@ -93,7 +93,8 @@ void NewUserScreen::explain(Refusal why) {
     const bool blank = why == Refusal::kBlank;
     log_write_string(game_log(), std::string("new user name refused: ") + (blank ? "blank" : "taken"));
     const char* key = blank ? kBlankNameText : kTakenNameText;
-    message_ = std::make_unique<MessageScreen>(session_.app(), MessageScreen::kOkButton, plinth::skin()->text(key));
+    message_ =
+        std::make_unique<MessageScreen>(session_.app(), MessageScreen::kOkButton, plinth::skin()->text(key));
     framework_system()->push_modal_screen(message_.get());
 }
 

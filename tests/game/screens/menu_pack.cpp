@@ -24,9 +24,9 @@ namespace kandrel::test {
 
 namespace {
 
-const char* const kFonts[] = {"root/button/menu/font",      "root/title/font",
-                              "root/logoff_string/font",    "root/message_screen/font",
-                              "root/new_user/edit/font",    "root/select_user/list_box/font",
+const char* const kFonts[] = {"root/button/menu/font",   "root/title/font",
+                              "root/logoff_string/font", "root/message_screen/font",
+                              "root/new_user/edit/font", "root/select_user/list_box/font",
                               "root/menu_exit/text/font"};
 
 const char* const kSkin = R"(
@@ -89,7 +89,8 @@ std::string WritePack() {
     std::filesystem::copy(DialogPack::folder(), dir, std::filesystem::copy_options::recursive);
     std::string manifest;
     for (const char* font : kFonts)
-        manifest += std::string("<Font id=\"") + font + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
+        manifest +=
+            std::string("<Font id=\"") + font + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
     const auto image = [&](const std::string& id, int w, int h, uint32_t colour) {
         std::string file = id;
         for (char& c : file)
@@ -182,7 +183,8 @@ void MenuGame::click_profile_line(int line, bool twice) {
     const int height = zelvo::plinth::skin()->font(list + "/font")->GetHeight();
     const zelvo::plinth::Point at = zelvo::plinth::skin()->position(list);
     // The list draws its lines 4 pixels below its top.
-    const zelvo::plinth::Point p = dialog_point("root/select_user", {at.x + 10, at.y + 4 + line * height + height / 2});
+    const zelvo::plinth::Point p =
+        dialog_point("root/select_user", {at.x + 10, at.y + 4 + line * height + height / 2});
     if (twice)
         player_.double_click_at(p.x, p.y);
     else

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/UserList.h"
@@ -27,6 +29,17 @@ const std::string kSelect = "root/select_user";
 const std::string kNewUser = "root/new_user";
 const std::string kExit = "root/menu_exit";
 const std::string kMessage = "root/message_screen";
+
+// The menu's log-off label: the block font's white glyphs, 3 pixels each, a space 2, from the
+// skin's (20, 560).
+constexpr int kLogOffX = 20, kLogOffRow = 562, kGlyph = 3, kSpace = 2;
+// White text on the white glyphs as the glyph blend draws it.
+constexpr uint32_t kWhite = 0xFFFDFDFDu;
+
+uint32_t MenuPixel(zelvo::kandrel::MainMenuScreen& menu, int x, int y) {
+    std::unique_ptr<Plinth::MemoryImage> picture(zelvo::plinth::snapshot_screen(menu));
+    return picture->GetPixels()[y * picture->mWidth + x];
+}
 
 std::set<std::string> ProfilesOnDisk() { return UserList().names(); }
 
@@ -139,9 +152,9 @@ TEST(MenuScreens, AutomaticChoiceAtStartUp) {
         std::string chosen;  // "" when the screen waits
     };
     const Case cases[] = {
-        {{"Ann"}, "Nobody", "Ann"},           // one profile, whatever the file says
+        {{"Ann"}, "Nobody", "Ann"},             // one profile, whatever the file says
         {{"Ann", "Bob", "Cid"}, "Bob", "Bob"},  // the last user
-        {{"Ann", "Bob"}, "Nobody", ""},       // the last user is gone: wait
+        {{"Ann", "Bob"}, "Nobody", ""},         // the last user is gone: wait
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("last user " + c.last);
@@ -203,6 +216,25 @@ TEST(MenuScreens, AfterALogOffTheLastUserIsPreselected) {
     game.click_centred(kSelect, "ok");
     game.settle();
     EXPECT_EQ(game.user(), "Bob");
+}
+
+TEST(MenuScreens, TheLogOffButtonNamesTheCurrentPlayerAndHidesWhileNoneIsCurrent) {
+    MenuGame game;
+    MenuGame::make_profiles({"Annabelle"});
+    game.start();
+    ASSERT_EQ(game.user(), "Annabelle");
+    // "Not Annabelle?": "Not", a space, then ten glyphs.
+    const int space = kLogOffX + 3 * kGlyph;
+    const int end = space + kSpace + 10 * kGlyph;
+    EXPECT_EQ(MenuPixel(game.menu(), kLogOffX, kLogOffRow), kWhite);
+    EXPECT_NE(MenuPixel(game.menu(), space, kLogOffRow), kWhite);
+    EXPECT_EQ(MenuPixel(game.menu(), end - 1, kLogOffRow), kWhite);
+    EXPECT_NE(MenuPixel(game.menu(), end, kLogOffRow), kWhite);
+
+    game.click_menu("logoff");
+    game.settle();
+    ASSERT_EQ(game.top(), "SelectUserScreen");
+    EXPECT_NE(MenuPixel(game.menu(), kLogOffX, kLogOffRow), kWhite);
 }
 
 TEST(MenuScreens, DeletingAProfileAsksFirstAndNoKeepsIt) {
