@@ -5,7 +5,6 @@
 #include <sstream>
 #include <vector>
 
-#include "../../engine/fonts/font_test_util.h"
 #include "dialog_pack.h"
 #include "engine/graphics/Font.h"
 #include "framework/plinth/BasicScreen.h"
@@ -88,20 +87,11 @@ std::string WritePack() {
     const std::string dir = MakeTempDir("menus");
     std::filesystem::copy(DialogPack::folder(), dir, std::filesystem::copy_options::recursive);
     std::string manifest;
-    for (const char* font : kFonts)
-        manifest +=
-            std::string("<Font id=\"") + font + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
-    const auto image = [&](const std::string& id, int w, int h, uint32_t colour) {
-        std::string file = id;
-        for (char& c : file)
-            if (c == '/') c = '_';
-        fonttest::WritePng(dir + "/data", file + ".png", w, h,
-                           std::vector<uint32_t>(static_cast<size_t>(w * h), colour));
-        manifest += "<Image id=\"" + id + "\" path=\"data/" + file + ".png\"/>";
-    };
-    image("root/main_menu/title", 40, 20, 0xFF3060C0u);
+    for (const char* font : kFonts) manifest += BlockFontEntry(font);
+    manifest += WriteSolidImage(dir, "root/main_menu/title", 40, 20, 0xFF3060C0u);
     for (int star = 0; star < 4; ++star)
-        image("root/main_menu/cursor_menu_star/t" + std::to_string(star), 2, 2, 0xFFFFFF00u);
+        manifest += WriteSolidImage(dir, "root/main_menu/cursor_menu_star/t" + std::to_string(star), 2, 2,
+                                    0xFFFFFF00u);
     Extend(dir + "/xml/resources.xml", "</Resources>", manifest);
     Extend(dir + "/xml/skin.xml", "</root>", kSkin);
     Extend(dir + "/xml/texts.xml", "</root>", kTexts);
