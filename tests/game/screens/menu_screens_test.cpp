@@ -2,6 +2,7 @@
 // profiles, the new-user name rules, and the main menu's buttons and its exit question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -11,7 +12,9 @@
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
+#include "game/app/User.h"
 #include "game/app/UserList.h"
+#include "game/session/GameFile.h"
 #include "game/app/app_env.h"
 #include "game/screens/MainMenuScreen.h"
 #include "game/session/GameSession.h"
@@ -22,6 +25,7 @@ namespace {
 
 using kandrel::test::MenuGame;
 using kandrel::test::NewLogLines;
+using zelvo::kandrel::GameFile;
 using zelvo::kandrel::UserList;
 using zelvo::plinth::ScreenControl;
 
@@ -284,6 +288,32 @@ TEST(MenuScreens, HighScoresAndOptionsOpenFromTheMenuAndComeBack) {
         game.settle();
         EXPECT_EQ(game.top(), "MainMenuScreen");
         EXPECT_EQ(game.user(), "Ann");
+    }
+}
+
+TEST(MenuScreens, LeavingAGameSavesAndClosesItAndAFinishedOneShowsItsHighScores) {
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "finished" : "left");
+        MenuGame game;
+        MenuGame::make_profiles({"Ann"});
+        game.start();
+        game.click_menu("play");
+        game.settle();
+        ASSERT_EQ(game.top(), "GlobalMapScreen");
+        ASSERT_TRUE(game.session().has_game());
+
+        // What the game's own menu does when the player leaves or the game ends.
+        if (finished) game.session().finish_game();
+        game.session().request_exit_to_menu(true);
+        game.app().screen_system()->pop_screen();
+        game.settle();
+
+        EXPECT_FALSE(game.session().has_game());
+        EXPECT_FALSE(game.session().exit_to_menu_requested());
+        std::string saved = GameFile::path(game.session().current_user()->folder(), "adventure");
+        std::replace(saved.begin(), saved.end(), '\\', '/');
+        EXPECT_EQ(std::filesystem::exists(saved), !finished);
+        EXPECT_EQ(game.top(), finished ? "HighScoresScreen" : "MainMenuScreen");
     }
 }
 
