@@ -67,6 +67,9 @@ struct MainMenuScreen::Impl {
     enum Zone { kPlayZone, kSurvivalZone, kHighScoresZone, kOptionsZone, kExitZone, kLogOffZone, kZones };
 
     Impl(MainMenuScreen* owner, GameSession& game_session);
+    void set_up_buttons();
+    void place_zones();
+    void place_title();
 
     void on_activated();
     void on_calculate();
@@ -113,8 +116,14 @@ MainMenuScreen::Impl::Impl(MainMenuScreen* owner, GameSession& game_session)
       exit(owner->control(), kPrefix + "/exit", kStyle, "root/buttons/exit"),
       log_off(owner->control(), kPrefix + "/logoff", kStyle),
       step_time(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds) {
-    plinth::Skin& skin = *plinth::skin();
-    Plinth::Font* log_off_font = skin.font("root/logoff_string/font");
+    set_up_buttons();
+    place_zones();
+    place_title();
+    cursor_trail.set_size(owner->control().size());
+}
+
+void MainMenuScreen::Impl::set_up_buttons() {
+    Plinth::Font* log_off_font = plinth::skin()->font("root/logoff_string/font");
     log_off.set_font(log_off_font);
     log_off.set_active_font(log_off_font);
     log_off.set_color(kLogOffColor);
@@ -127,7 +136,10 @@ MainMenuScreen::Impl::Impl(MainMenuScreen* owner, GameSession& game_session)
     options.set_on_click([this] { push_held(std::make_unique<OptionsScreen>(*session)); });
     exit.set_on_click([this] { open_exit(); });
     log_off.set_on_click([this] { log_off_button(); });
+}
 
+// The log-off zone follows its button's label, set at each activation.
+void MainMenuScreen::Impl::place_zones() {
     plinth::StringPushButton* const buttons[] = {&play, &survival, &high_scores, &options, &exit};
     for (plinth::StringPushButton* button : buttons) plinth::align_control(*button, button->skin_path());
     for (int zone = 0; zone < kZones; ++zone) {
@@ -136,14 +148,15 @@ MainMenuScreen::Impl::Impl(MainMenuScreen* owner, GameSession& game_session)
         zones[zone].set_position(buttons[zone]->position());
         zones[zone].set_size(buttons[zone]->size());
     }
+}
 
+void MainMenuScreen::Impl::place_title() {
+    plinth::Skin& skin = *plinth::skin();
     title_image = skin.image(kPrefix + "/title");
     title.set_image(title_image.GetImage());
     title.set_position(skin.position(kPrefix + "/title"));
     const plinth::Point title_size = title.image_size();
     title.set_size(title_size.x, title_size.y);
-
-    cursor_trail.set_size(owner->control().size());
 }
 
 void MainMenuScreen::Impl::push_held(std::unique_ptr<plinth::BasicScreen> dialog) {
