@@ -54,7 +54,8 @@ void set_icon(App& app) {
     std::unique_ptr<Plinth::MemoryImage> image(app.LoadImageFile(kIconFile, true));
     bool set = false;
     if (const uint32_t* pixels = image ? image->GetPixels() : nullptr) {
-        const std::vector<uint32_t> argb(pixels, pixels + static_cast<size_t>(image->mWidth) * image->mHeight);
+        const std::vector<uint32_t> argb(pixels,
+                                         pixels + static_cast<size_t>(image->mWidth) * image->mHeight);
         set = platform::SetApplicationIcon(image->mWidth, image->mHeight, argb);
     }
     if (!set) log_write_string(game_log(), std::string("Cannot set the window icon from ") + kIconFile);

@@ -85,5 +85,29 @@ TEST(ProgramTest, AnIncompleteFolderIsReportedAndTheProgramEndsWithAFailure) {
     EXPECT_TRUE(LogHas(folder, "xml/levels.xml"));
 }
 
+void ReplaceInFile(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = ReadFileBytes(path);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    WriteFileBytes(path, text);
+}
+
+TEST(ProgramTest, AnErrorInTheGameStepIsLoggedAndTheProgramShutsDownInOrder) {
+    const std::string folder = CopyOfProgramFolder();
+    // No logo loads, so the loading screen follows at once; one of its pictures is damaged.
+    ReplaceInFile(folder + "/xml/en/skin_en.xml", "data/images/logos/publisher.png", "no/such/logo");
+    ReplaceInFile(folder + "/xml/en/skin_en.xml", "data/images/logos/developer.png", "no/such/logo");
+    WriteFileBytes(folder + "/data/images/ui/baloon.png", "not a picture");
+    const pid_t child = StartProgram(folder);
+    ASSERT_GT(child, 0);
+    const int code = WaitForExit(child);
+    const std::string output = ReadFileBytes(folder + "/output.txt");
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_NE(output.find("The game failed:"), std::string::npos) << output;
+    EXPECT_TRUE(LogHas(folder, "The game failed:"));
+    EXPECT_TRUE(LogHas(folder, "destroy_main_menu"));
+}
+
 }  // namespace
 }  // namespace kandrel::test

@@ -87,7 +87,8 @@ TEST_F(StartupTest, ReachesTheMainMenuThroughTheLogosAndTheLoadingScreen) {
     EXPECT_GT(window->iconWidth, 0);
     EXPECT_EQ(window->icon.size(), static_cast<size_t>(window->iconWidth) * window->iconHeight);
     // Some of the flower is opaque.
-    EXPECT_TRUE(std::any_of(window->icon.begin(), window->icon.end(), [](uint32_t p) { return p >> 24 == 0xFF; }));
+    EXPECT_TRUE(
+        std::any_of(window->icon.begin(), window->icon.end(), [](uint32_t p) { return p >> 24 == 0xFF; }));
     EXPECT_FALSE(app_.resource_manager()->GroupIsLoaded("Common"));
 
     player_.click_at(400, 300);
@@ -95,11 +96,12 @@ TEST_F(StartupTest, ReachesTheMainMenuThroughTheLogosAndTheLoadingScreen) {
     // The logo screen went with its stack entry and its layer.
     EXPECT_EQ(depth(), 1);
     EXPECT_EQ(layers(), 1u);
-    EXPECT_EQ(app_.mWidgetManager->mModalWidget,
-              &static_cast<zelvo::plinth::BasicScreen*>(app_.screen_system()->top_screen())->control().widget());
+    EXPECT_EQ(
+        app_.mWidgetManager->mModalWidget,
+        &static_cast<zelvo::plinth::BasicScreen*>(app_.screen_system()->top_screen())->control().widget());
 
-    ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "MainMenuScreen"; },
-                                  kLoadLimitSeconds));
+    ASSERT_TRUE(
+        player_.run_until([&] { return player_.top_screen_name() == "MainMenuScreen"; }, kLoadLimitSeconds));
     EXPECT_TRUE(app_.resource_manager()->GroupIsLoaded("Common"));
     EXPECT_EQ(depth(), 1);
     EXPECT_EQ(layers(), 1u);
@@ -109,10 +111,10 @@ TEST_F(StartupTest, ReachesTheMainMenuThroughTheLogosAndTheLoadingScreen) {
 
     zelvo::kandrel::shut_down_game(app_, session_);
     EXPECT_EQ(session_, nullptr);
-    EXPECT_TRUE(InOrder(LinesSince("start_logo_screen"),
-                        {"start_logo_screen", "start_loading_screen", "LogoScreen::on_deactivated",
-                         "start_main_menu", "LS::on_deactivated", "destroy_logo_screen",
-                         "destroy_loading_screen", "destroy_main_menu"}));
+    EXPECT_TRUE(InOrder(
+        LinesSince("start_logo_screen"),
+        {"start_logo_screen", "start_loading_screen", "LogoScreen::on_deactivated", "start_main_menu",
+         "LS::on_deactivated", "destroy_logo_screen", "destroy_loading_screen", "destroy_main_menu"}));
 }
 
 TEST_F(StartupTest, TheLogoScreenLivesWhileCoveredAndGoesOnlyWithItsPop) {
@@ -170,12 +172,12 @@ TEST(ContentCheckTest, AnEmptyFolderNamesEveryMissingFile) {
     std::filesystem::current_path(MakeTempDir("empty"));
     const std::vector<std::string> faults = zelvo::kandrel::check_content_files("en");
     std::filesystem::current_path(previous);
-    const std::vector<std::string> expected = {"xml/language_id.xml", "xml/en/skin_en.xml",
-                                               "xml/en/en.xml", "xml/resource.xml", "xml/levels.xml"};
+    const std::vector<std::string> expected = {"xml/language_id.xml", "xml/en/skin_en.xml", "xml/en/en.xml",
+                                               "xml/resource.xml", "xml/levels.xml"};
     for (const std::string& file : expected)
-        EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
-                                [&](const std::string& f) { return f.find(file) != std::string::npos; }))
-            << file;
+        EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const std::string& f) {
+            return f.find(file) != std::string::npos;
+        })) << file;
 }
 
 TEST(ContentCheckTest, TheGeneratedPackIsComplete) {
