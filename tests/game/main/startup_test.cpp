@@ -14,6 +14,8 @@
 #include "game/app/App.h"
 #include "game/main/ContentCheck.h"
 #include "game/main/GameEntry.h"
+#include "game/screens/LS.h"
+#include "engine/graphics/MemoryImage.h"
 #include "game/session/GameSession.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
@@ -132,6 +134,30 @@ TEST_F(StartupTest, TheLogoScreenLivesWhileCoveredAndGoesOnlyWithItsPop) {
     player_.advance(0.1);
     EXPECT_EQ(player_.top_screen_name(), "LogoScreen");
     EXPECT_EQ(layers(), 1u);
+}
+
+TEST_F(StartupTest, TheLoadingScreenStartsOnOpaqueBlackWithItsBarAndTextFadedOut) {
+    start();
+    ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "LogoScreen"; }, 1));
+    player_.click_at(400, 300);
+    ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "LS"; }, 1));
+    auto* ls = dynamic_cast<zelvo::kandrel::LS*>(app_.screen_system()->top_screen());
+    ASSERT_NE(ls, nullptr);
+    ASSERT_EQ(ls->alpha(), 0.0f);
+    std::unique_ptr<Plinth::MemoryImage> faded(zelvo::plinth::snapshot_screen(*ls));
+    // Only the fill shows: the caption "Loading..." centred on (400, 440) and the bar are not there yet.
+    const uint32_t* pixels = faded->GetPixels();
+    EXPECT_TRUE(std::all_of(pixels, pixels + faded->mWidth * faded->mHeight,
+                            [](uint32_t p) { return p == 0xFF000000; }));
+    // A step after a drawn frame brings the first part of the fade-in: dt * 5.
+    player_.run_until([&] { return player_.top_screen_name() != "LS" || ls->alpha() > 0; }, 1);
+    ASSERT_EQ(player_.top_screen_name(), "LS");
+    EXPECT_FLOAT_EQ(ls->alpha(), static_cast<float>(app_.frame_time()) * 0.001f * 5.0f);
+    // With the whole group in, the bar stands at the end of its run.
+    ASSERT_TRUE(player_.run_until(
+        [&] { return player_.top_screen_name() != "LS" || app_.resource_manager()->GroupIsLoaded("Common"); },
+        10));
+    if (player_.top_screen_name() == "LS") EXPECT_EQ(ls->bar().time_ms(), ls->bar().play_time_ms());
 }
 
 TEST_F(StartupTest, AKeySkipsTheLogosOnTheFirstFrame) {
