@@ -81,6 +81,14 @@ void ScriptedPlayer::click_at(int x, int y) {
     update();
 }
 
+void ScriptedPlayer::double_click_at(int x, int y) {
+    click_at(x, y);
+    backend().Press(app_.mMainWindow, kLeftButton, x, y, 2);
+    update();
+    backend().Release(app_.mMainWindow, kLeftButton, x, y);
+    update();
+}
+
 void ScriptedPlayer::drag(int from_x, int from_y, int to_x, int to_y) {
     move_to(from_x, from_y);
     backend().Press(app_.mMainWindow, kLeftButton, from_x, from_y);
@@ -101,6 +109,11 @@ void ScriptedPlayer::press_key(int key) {
     backend().KeyDown(app_.mMainWindow, key);
     update();
     backend().KeyUp(app_.mMainWindow, key);
+    update();
+}
+
+void ScriptedPlayer::type_text(const std::string& utf8) {
+    backend().Type(app_.mMainWindow, utf8);
     update();
 }
 

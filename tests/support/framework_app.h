@@ -55,10 +55,14 @@ public:
     // it has no size) and clicks there.
     void click(const std::string& skin_key);
     void click_at(int x, int y);
+    // A second press counted as a double click.
+    void double_click_at(int x, int y);
     void move_to(int x, int y);
     // Presses at the first point, moves to the second with the button held and releases there.
     void drag(int from_x, int from_y, int to_x, int to_y);
     void press_key(int key);
+    // Characters as the keyboard types them (UTF-8).
+    void type_text(const std::string& utf8);
     // Runs engine updates until the virtual clock has moved on by the time.
     void advance(double seconds);
     // Runs until the condition holds; false when the limit (virtual seconds) passed first.

@@ -1,6 +1,7 @@
 #include "game/screens/DialogButton.h"
 
 #include "framework/plinth/StringPushButton.h"
+#include "game/screens/ScreenPlacement.h"
 
 namespace zelvo::kandrel {
 
@@ -13,8 +14,7 @@ std::unique_ptr<plinth::StringPushButton> make_dialog_button(plinth::Control& pa
                                                              const std::string& label_key,
                                                              std::function<void()> on_click) {
     auto button = std::make_unique<plinth::StringPushButton>(parent, skin_path, kButtonStyle, label_key);
-    const plinth::Point at = button->position();
-    button->set_position({at.x - button->size().x / 2, at.y});
+    centre_on_skin_x(*button);
     button->set_on_click(std::move(on_click));
     return button;
 }

@@ -5,6 +5,7 @@
 #include "game/app/App.h"
 #include "game/app/GameLog.h"
 #include "game/screens/OptionsScreen.h"
+#include "game/screens/ScreenPlacement.h"
 #include "game/session/GameSession.h"
 #include "zelvo/log_write.h"
 
@@ -15,12 +16,6 @@ namespace {
 const std::string kPrefix = "root/game_menu";
 const char* const kStyle = "root/button/normal";
 constexpr float kFadeSeconds = 0.25f;
-
-// The skin gives the button's horizontal centre.
-void centre_on_skin_x(plinth::Control& button) {
-    const plinth::Point at = button.position();
-    button.set_position({at.x - button.size().x / 2, at.y});
-}
 
 }  // namespace
 

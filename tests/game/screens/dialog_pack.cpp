@@ -117,16 +117,9 @@ std::string WritePack() {
         std::vector<uint32_t>(static_cast<size_t>(sheet * DialogPack::kGlyphHeight), 0xFFFFFFFFu));
     fonttest::WriteFile(dir + "/data", "widths.txt", widths);
     std::string manifest = "<ResourceManifest><Resources id=\"Common\">";
-    for (const char* font : kFonts)
-        manifest +=
-            std::string("<Font id=\"") + font + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
+    for (const char* font : kFonts) manifest += BlockFontEntry(font);
     const auto image = [&](const std::string& id, int w, int h, uint32_t colour) {
-        std::string file = id;
-        for (char& c : file)
-            if (c == '/') c = '_';
-        fonttest::WritePng(dir + "/data", file + ".png", w, h,
-                           std::vector<uint32_t>(static_cast<size_t>(w * h), colour));
-        manifest += "<Image id=\"" + id + "\" path=\"data/" + file + ".png\"/>";
+        manifest += WriteSolidImage(dir, id, w, h, colour);
     };
     image("root/options/music_volume/thumb", 24, 10, DialogPack::kThumb);
     image("root/options/sound_volume/thumb", 24, 10, DialogPack::kThumb);
@@ -144,6 +137,20 @@ std::string WritePack() {
 }
 
 }  // namespace
+
+std::string WriteSolidImage(const std::string& pack, const std::string& id, int width, int height,
+                            uint32_t colour) {
+    std::string file = id;
+    for (char& c : file)
+        if (c == '/') c = '_';
+    fonttest::WritePng(pack + "/data", file + ".png", width, height,
+                       std::vector<uint32_t>(static_cast<size_t>(width * height), colour));
+    return "<Image id=\"" + id + "\" path=\"data/" + file + ".png\"/>";
+}
+
+std::string BlockFontEntry(const std::string& id) {
+    return "<Font id=\"" + id + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
+}
 
 const std::string& DialogPack::folder() {
     static const std::string dir = WritePack();

@@ -28,6 +28,12 @@ struct DialogPack {
     static const std::string& folder();
 };
 
+// Writes a solid picture into the pack's data folder and gives its manifest entry.
+std::string WriteSolidImage(const std::string& pack, const std::string& id, int width, int height,
+                            uint32_t colour);
+// The manifest entry of a font drawn with the pack's block glyphs.
+std::string BlockFontEntry(const std::string& id);
+
 // The session as the dialogs see it: the application, a current user and a game.
 class DialogSession : public zelvo::kandrel::GameSession {
 public:

@@ -1,0 +1,50 @@
+#include "game/screens/MenuExitScreen.h"
+
+#include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/ScreenSystem.h"
+#include "game/app/App.h"
+#include "game/app/GameLog.h"
+#include "game/screens/ScreenPlacement.h"
+#include "zelvo/log_write.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+
+const std::string kPrefix = "root/menu_exit";
+const char* const kStyle = "root/button/normal";
+constexpr float kFadeSeconds = 0.25f;
+
+}  // namespace
+
+MenuExitScreen::MenuExitScreen(App& app, LogOffAction action)
+    : plinth::BasicScreen(app.screen_system(), kPrefix),
+      exit_(control(), kPrefix + "/exit", kStyle, "root/buttons/exit_menu"),
+      log_off_button_(control(), kPrefix + "/logoff", kStyle, "root/buttons/logoff"),
+      cancel_(control(), kPrefix + "/cancel", kStyle, "root/buttons/cancel"),
+      text_(control(), kPrefix + "/text"),
+      log_off_(std::move(action)),
+      fade_(this, app, kFadeSeconds) {
+    exit_.set_on_click([this] { framework_system()->clear_screens(); });
+    log_off_button_.set_on_click([this] { log_off(); });
+    cancel_.set_on_click([this] { framework_system()->pop_screen(); });
+    for (plinth::Control* button : {&exit_, &log_off_button_, &cancel_}) centre_on_skin_x(*button);
+    text_.set_color(Plinth::Color(255, 255, 255));
+    const plinth::Point old_at = text_.position();
+    const int old_width = text_.size().x;
+    text_.fit_to_text();
+    text_.set_position({old_at.x + (old_width - text_.size().x) / 2, old_at.y});
+    log_write(game_log(), "MenuExitScreen Constructed");
+}
+
+MenuExitScreen::~MenuExitScreen() = default;
+
+// The pop is queued first, so the action may push a screen that then lies above the menu.
+void MenuExitScreen::log_off() {
+    framework_system()->pop_screen();
+    if (log_off_) log_off_();
+}
+
+void MenuExitScreen::on_escape() { framework_system()->pop_screen(); }
+
+}  // namespace zelvo::kandrel

@@ -1,0 +1,141 @@
+#include "game/screens/SelectUserScreen.h"
+
+#include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/ScreenSystem.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
+#include "game/app/App.h"
+#include "game/app/GameLog.h"
+#include "game/app/User.h"
+#include "game/app/UserList.h"
+#include "game/screens/MessageScreen.h"
+#include "game/screens/NewUserScreen.h"
+#include "game/screens/ScreenPlacement.h"
+#include "game/session/GameSession.h"
+#include "zelvo/log_write.h"
+#include "zelvo/text_template.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+
+const std::string kPrefix = "root/select_user";
+const char* const kStyle = "root/button/normal";
+
+}  // namespace
+
+SelectUserScreen::SelectUserScreen(GameSession& session, bool automatic_choice)
+    : plinth::BasicScreen(session.app().screen_system(), kPrefix),
+      session_(session),
+      ok_(control(), kPrefix + "/ok", kStyle, "root/buttons/ok"),
+      new_user_(control(), kPrefix + "/new", kStyle, "root/buttons/new_user"),
+      delete_(control(), kPrefix + "/delete", kStyle, "root/buttons/delete"),
+      list_(&control().widget(), kPrefix + "/list_box"),
+      automatic_choice_(automatic_choice) {
+    ok_.set_on_click([this] { choose(); });
+    new_user_.set_on_click([this] { open_new_user(); });
+    delete_.set_on_click([this] { ask_deletion(); });
+    list_.set_on_select([this](int) { choose(); });
+    for (plinth::Control* button : {&ok_, &new_user_, &delete_}) centre_on_skin_x(*button);
+    plinth::Skin& skin = *plinth::skin();
+    place_header(header_, skin.font("root/title/font"), skin.text("root/headers/@select_user"),
+                 skin.position(kPrefix + "/header"));
+}
+
+SelectUserScreen::~SelectUserScreen() = default;
+
+void SelectUserScreen::on_calculate() {
+    const bool selected = list_.selected_index() >= 0 && list_.selected_index() < list_.line_count();
+    ok_.set_enabled(selected);
+    delete_.set_enabled(selected);
+}
+
+void SelectUserScreen::draw(Plinth::Graphics& g) { header_.draw(&g); }
+
+void SelectUserScreen::fill_list() {
+    list_.clear();
+    // A std::set iterates in byte-wise ascending order.
+    for (const std::string& name : session_.users().names()) list_.add_line(name);
+}
+
+void SelectUserScreen::select_last_user() {
+    const std::string last = session_.users().last_user();
+    for (int i = 0; i < list_.line_count(); ++i) {
+        if (list_.line(i) == last) {
+            list_.set_selected_index(i);
+            return;
+        }
+    }
+}
+
+void SelectUserScreen::choose() {
+    const int line = list_.selected_index();
+    if (chosen_ || line < 0 || line >= list_.line_count()) return;
+    chosen_ = true;
+    const std::string name = list_.line(line);
+    UserList& users = session_.users();
+    users.set_last_user(name);
+    session_.set_user(users.load_user(name));
+    framework_system()->pop_screen();
+    log_write_string(game_log(), "User selected: " + name);
+}
+
+void SelectUserScreen::open_new_user() {
+    log_write(game_log(), "push NewUserScreen");
+    sub_screen_ = std::make_unique<NewUserScreen>(framework_system(), session_);
+    framework_system()->push_modal_screen(sub_screen_.get());
+}
+
+void SelectUserScreen::ask_deletion() {
+    const int line = list_.selected_index();
+    if (line < 0 || line >= list_.line_count()) return;
+    TextTemplate values;
+    values.set_text("%name%", list_.line(line));
+    const std::string text = plinth::skin()->format_text("root/delete_confirmation/@text", values);
+    sub_screen_ = std::make_unique<MessageScreen>(
+        session_.app(), MessageScreen::kYesNoButtons, text,
+        [this](MessageScreen::ButtonType answer) { on_deletion_answer(answer == MessageScreen::kYes); });
+    framework_system()->push_modal_screen(sub_screen_.get());
+}
+
+void SelectUserScreen::on_deletion_answer(bool yes) {
+    const int line = list_.selected_index();
+    if (yes && line >= 0 && line < list_.line_count()) {
+        const std::string name = list_.line(line);
+        list_.remove_line(line);
+        session_.users().remove_user(name);
+    }
+    list_edited_ = true;
+}
+
+void SelectUserScreen::on_activated() {
+    log_write(game_log(), "SelectUserScreen::on_activated");
+    plinth::BasicScreen::on_activated();
+    if (std::shared_ptr<User> user = session_.current_user()) {
+        session_.users().set_last_user(user->name());
+        framework_system()->pop_screen();
+        return;
+    }
+    if (!list_edited_) fill_list();
+    if (first_activation_) first_activation();
+    list_edited_ = false;
+}
+
+void SelectUserScreen::first_activation() {
+    first_activation_ = false;
+    if (list_.line_count() == 0) {
+        open_new_user();
+        return;
+    }
+    if (!automatic_choice_) {
+        select_last_user();
+        return;
+    }
+    if (list_.line_count() == 1)
+        list_.set_selected_index(0);
+    else
+        select_last_user();
+    choose();
+}
+
+}  // namespace zelvo::kandrel

@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+
+#include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/StringPushButton.h"
+#include "framework/plinth/StringSpot.h"
+#include "game/controls/ListBoxControl.h"
+
+namespace zelvo::kandrel {
+
+class GameSession;
+
+// Picks, creates or deletes a profile. With automatic choice (right after start-up) a single
+// profile, or else the one used last, is chosen without asking. The owner deletes the screen.
+class SelectUserScreen : public plinth::BasicScreen {
+public:
+    SelectUserScreen(GameSession& session, bool automatic_choice);
+    ~SelectUserScreen() override;
+
+    void on_activated() override;
+    void on_calculate() override;
+    void draw(Plinth::Graphics& g) override;
+
+private:
+    void fill_list();
+    void select_last_user();
+    // At most once per screen, and only with a line selected.
+    void choose();
+    void open_new_user();
+    void ask_deletion();
+    void on_deletion_answer(bool yes);
+    // Runs only on the first activation.
+    void first_activation();
+
+    GameSession& session_;
+    plinth::StringPushButton ok_;
+    plinth::StringPushButton new_user_;
+    plinth::StringPushButton delete_;
+    ListBoxControl list_;
+    std::unique_ptr<plinth::BasicScreen> sub_screen_;
+    bool first_activation_ = true;
+    bool chosen_ = false;
+    bool automatic_choice_;
+    bool list_edited_ = false;
+    plinth::StringSpot header_;
+};
+
+}  // namespace zelvo::kandrel
