@@ -10,6 +10,8 @@
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/App.h"
 #include "game/main/ContentCheck.h"
@@ -28,6 +30,7 @@ namespace {
 
 using zelvo::kandrel::App;
 using zelvo::kandrel::GameSession;
+using zelvo::plinth::ScreenControl;
 
 constexpr double kLoadLimitSeconds = 120;
 
@@ -58,6 +61,13 @@ protected:
     }
     ~StartupTest() override {
         if (session_) zelvo::kandrel::shut_down_game(app_, session_);
+    }
+
+    std::string ScreenName(int index) {
+        zelvo::screens::Screen* screen = app_.screen_system()->screen_at(index);
+        if (!screen) return std::string();
+        const std::string name = typeid(*screen).name();
+        return name.find("MainMenuScreen") != std::string::npos ? "MainMenuScreen" : name;
     }
 
     // What the program does before its loop, and what the loop's start does to the window, which
@@ -102,14 +112,31 @@ TEST_F(StartupTest, ReachesTheMainMenuThroughTheLogosAndTheLoadingScreen) {
         app_.mWidgetManager->mModalWidget,
         &static_cast<zelvo::plinth::BasicScreen*>(app_.screen_system()->top_screen())->control().widget());
 
+    // Without a profile the menu asks for a name at once.
     ASSERT_TRUE(
-        player_.run_until([&] { return player_.top_screen_name() == "MainMenuScreen"; }, kLoadLimitSeconds));
+        player_.run_until([&] { return player_.top_screen_name() == "NewUserScreen"; }, kLoadLimitSeconds));
     EXPECT_TRUE(app_.resource_manager()->GroupIsLoaded("Common"));
+    EXPECT_EQ(ScreenName(0), "MainMenuScreen");
+    // Nothing of the start-up screens is left: one live entry and one layer for each screen.
+    for (int i = 0; i < depth(); ++i) EXPECT_NE(app_.screen_system()->screen_at(i), nullptr) << i;
+    EXPECT_EQ(layers(), static_cast<size_t>(depth()));
+
+    player_.type_text("Zoe");
+    player_.press_key(ScreenControl::kEnterKey);
+    ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "MainMenuScreen"; }, 5));
     EXPECT_EQ(depth(), 1);
     EXPECT_EQ(layers(), 1u);
-    player_.advance(0.5);
-    EXPECT_EQ(player_.top_screen_name(), "MainMenuScreen");
-    EXPECT_EQ(depth(), 1);
+
+    // The menu's exit, then the question's own exit button (centred dialog "root/menu_exit").
+    player_.advance(1.5);
+    player_.press_key(ScreenControl::kEscapeKey);
+    ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "MenuExitScreen"; }, 5));
+    player_.advance(1.5);  // its push effect
+    const zelvo::plinth::Point size = zelvo::plinth::skin()->dimensions("root/menu_exit");
+    const zelvo::plinth::Point exit = zelvo::plinth::skin()->position("root/menu_exit/exit");
+    player_.click_at((800 - size.x) / 2 + exit.x, (600 - size.y) / 2 + exit.y + 2);
+    ASSERT_TRUE(player_.run_until([&] { return app_.screen_system()->empty(); }, 5));
+    EXPECT_TRUE(app_.is_finished());
 
     zelvo::kandrel::shut_down_game(app_, session_);
     EXPECT_EQ(session_, nullptr);
@@ -157,7 +184,9 @@ TEST_F(StartupTest, TheLoadingScreenStartsOnOpaqueBlackWithItsBarAndTextFadedOut
     ASSERT_TRUE(player_.run_until(
         [&] { return player_.top_screen_name() != "LS" || app_.resource_manager()->GroupIsLoaded("Common"); },
         10));
-    if (player_.top_screen_name() == "LS") EXPECT_EQ(ls->bar().time_ms(), ls->bar().play_time_ms());
+    if (player_.top_screen_name() == "LS") {
+        EXPECT_EQ(ls->bar().time_ms(), ls->bar().play_time_ms());
+    }
 }
 
 TEST_F(StartupTest, AKeySkipsTheLogosOnTheFirstFrame) {
