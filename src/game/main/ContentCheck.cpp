@@ -20,11 +20,19 @@ void require_file(const std::string& path, const std::string& what, std::vector<
 
 }  // namespace
 
+std::string skin_file_for(const std::string& language) {
+    return "xml/" + language + "/skin_" + language + ".xml";
+}
+
+std::string texts_file_for(const std::string& language) {
+    return "xml/" + language + "/" + language + ".xml";
+}
+
 std::vector<std::string> check_content_files(const std::string& language) {
     std::vector<std::string> faults;
     require_file(kLanguageFile, "language file", faults);
-    require_file("xml/" + language + "/skin_" + language + ".xml", "skin file", faults);
-    require_file("xml/" + language + "/" + language + ".xml", "texts file", faults);
+    require_file(skin_file_for(language), "skin file", faults);
+    require_file(texts_file_for(language), "texts file", faults);
     require_file(kResourcesFile, "resources file", faults);
     for (const std::string& fault : validate_levels_file(levels_xml_path()))
         faults.push_back("Levels file " + levels_xml_path() + ": " + fault);

@@ -43,9 +43,9 @@ void require(const std::vector<std::string>& faults) {
 }
 
 void set_skin_files(const std::string& lang) {
-    plinth::set_skin_file("xml/" + lang + "/skin_" + lang + ".xml");
+    plinth::set_skin_file(skin_file_for(lang));
     plinth::set_language(lang);
-    plinth::set_texts_file("xml/" + lang + "/" + lang + ".xml");
+    plinth::set_texts_file(texts_file_for(lang));
     plinth::set_resources_file("xml/resource.xml");
     plinth::set_screen_size({kWidth, kHeight});
 }

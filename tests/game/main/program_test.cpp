@@ -73,16 +73,21 @@ TEST(ProgramTest, StartsOnTheDummyDriversAndQuitsCleanlyOnTheQuitEvent) {
     EXPECT_EQ(output.find("kandrel:"), std::string::npos) << output;
 }
 
-TEST(ProgramTest, AnIncompleteFolderIsReportedAndTheProgramEndsWithAFailure) {
-    const std::string folder = CopyOfProgramFolder();
-    std::filesystem::remove(folder + "/xml/levels.xml");
+// A run that ends by itself: the failure code, and the message both on the output and in the log.
+void ExpectFailureReported(const std::string& folder, const std::string& message) {
     const pid_t child = StartProgram(folder);
     ASSERT_GT(child, 0);
     const int code = WaitForExit(child);
     const std::string output = ReadFileBytes(folder + "/output.txt");
     EXPECT_EQ(code, 1) << output;
-    EXPECT_NE(output.find("xml/levels.xml"), std::string::npos) << output;
-    EXPECT_TRUE(LogHas(folder, "xml/levels.xml"));
+    EXPECT_NE(output.find(message), std::string::npos) << output;
+    EXPECT_TRUE(LogHas(folder, message));
+}
+
+TEST(ProgramTest, AnIncompleteFolderIsReportedAndTheProgramEndsWithAFailure) {
+    const std::string folder = CopyOfProgramFolder();
+    std::filesystem::remove(folder + "/xml/levels.xml");
+    ExpectFailureReported(folder, "xml/levels.xml");
 }
 
 void ReplaceInFile(const std::string& path, const std::string& from, const std::string& to) {
@@ -99,13 +104,7 @@ TEST(ProgramTest, AnErrorInTheGameStepIsLoggedAndTheProgramShutsDownInOrder) {
     ReplaceInFile(folder + "/xml/en/skin_en.xml", "data/images/logos/publisher.png", "no/such/logo");
     ReplaceInFile(folder + "/xml/en/skin_en.xml", "data/images/logos/developer.png", "no/such/logo");
     WriteFileBytes(folder + "/data/images/ui/baloon.png", "not a picture");
-    const pid_t child = StartProgram(folder);
-    ASSERT_GT(child, 0);
-    const int code = WaitForExit(child);
-    const std::string output = ReadFileBytes(folder + "/output.txt");
-    EXPECT_EQ(code, 1) << output;
-    EXPECT_NE(output.find("The game failed:"), std::string::npos) << output;
-    EXPECT_TRUE(LogHas(folder, "The game failed:"));
+    ExpectFailureReported(folder, "The game failed:");
     EXPECT_TRUE(LogHas(folder, "destroy_main_menu"));
 }
 
