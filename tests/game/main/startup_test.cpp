@@ -200,7 +200,7 @@ TEST_F(StartupTest, AKeySkipsTheLogosOnTheFirstFrame) {
     EXPECT_EQ(layers(), 1u);
 }
 
-TEST_F(StartupTest, LogosEndOnTheirOwnAndTheLoadingScreenFadesIn) {
+TEST_F(StartupTest, LogosEndOnTheirOwnAndTheLoadingScreenFollows) {
     start();
     // Two logos of 2 s fade in, 2 s hold and 2 s fade out each.
     ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "LS"; }, 30));
