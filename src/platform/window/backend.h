@@ -60,6 +60,9 @@ public:
     virtual bool CreateNativeWindow(WindowHandle window, const NativeWindowSpec& spec) = 0;
     virtual void DestroyNativeWindow(WindowHandle window) = 0;
     virtual void SetNativeTitle(WindowHandle window, const std::string& utf8) = 0;
+    // Rows of ARGB pixels, width * height of them.
+    virtual void SetNativeIcon(WindowHandle window, int width, int height,
+                               const std::vector<uint32_t>& argb) = 0;
     virtual void ShowNative(WindowHandle window, int command) = 0;
     virtual void MoveNative(WindowHandle window, const IntRect& client) = 0;
     virtual void RaiseNative(WindowHandle window) = 0;

@@ -36,6 +36,15 @@ void HeadlessBackend::SetNativeTitle(WindowHandle window, const std::string& utf
     if (auto it = windows_.find(window); it != windows_.end()) it->second.spec.title = utf8;
 }
 
+void HeadlessBackend::SetNativeIcon(WindowHandle window, int width, int height,
+                                    const std::vector<uint32_t>& argb) {
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    it->second.iconWidth = width;
+    it->second.iconHeight = height;
+    it->second.icon = argb;
+}
+
 void HeadlessBackend::ShowNative(WindowHandle window, int command) {
     if (auto it = windows_.find(window); it != windows_.end()) it->second.show = command;
 }

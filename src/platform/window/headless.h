@@ -20,6 +20,8 @@ public:
         NativeWindowSpec spec;
         int show = SW_HIDE;
         int raised = 0;
+        int iconWidth = 0, iconHeight = 0;
+        std::vector<uint32_t> icon;
     };
     struct CursorState {
         int systemId = 0;  // 0 for a bitmap cursor
@@ -32,6 +34,8 @@ public:
     bool CreateNativeWindow(WindowHandle window, const NativeWindowSpec& spec) override;
     void DestroyNativeWindow(WindowHandle window) override;
     void SetNativeTitle(WindowHandle window, const std::string& utf8) override;
+    void SetNativeIcon(WindowHandle window, int width, int height,
+                       const std::vector<uint32_t>& argb) override;
     void ShowNative(WindowHandle window, int command) override;
     void MoveNative(WindowHandle window, const IntRect& client) override;
     void RaiseNative(WindowHandle window) override;

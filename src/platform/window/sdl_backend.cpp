@@ -136,6 +136,19 @@ public:
         if (SDL_Window* w = Get(window)) SDL_SetWindowTitle(w, utf8.c_str());
     }
 
+    void SetNativeIcon(WindowHandle window, int width, int height,
+                       const std::vector<uint32_t>& argb) override {
+        SDL_Window* w = Get(window);
+        if (!w) return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        for (int y = 0; y < height; ++y)
+            SDL_memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch,
+                       argb.data() + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+        SDL_SetWindowIcon(w, s);
+        SDL_FreeSurface(s);
+    }
+
     void ShowNative(WindowHandle window, int command) override {
         SDL_Window* w = Get(window);
         if (!w) return;

@@ -120,6 +120,8 @@ void StopWindowSystem() {
         s.backend->Stop();
         s.backend.reset();
     }
+    s.icon.clear();
+    s.iconWidth = s.iconHeight = 0;
     s.cursors.clear();
     s.systemCursors.clear();
     s.currentCursor = 0;
@@ -170,6 +172,8 @@ WindowHandle CreateAppWindow(const std::string& className, const std::string& ti
         const IntRect client = ClientScreenRect(r);
         r.native = client.Width() > 0 && client.Height() > 0;
         if (r.native && !backend->CreateNativeWindow(handle, SpecOf(r))) return 0;
+        if (r.native && !S().icon.empty())
+            backend->SetNativeIcon(handle, S().iconWidth, S().iconHeight, S().icon);
         r.paintPending = r.show != SW_HIDE;
         S().windows[handle] = r;
     }
@@ -418,6 +422,21 @@ void SetAppWindowTitle(WindowHandle window, const std::string& title) {
     if (!r) return;
     r->title = title;
     if (r->native && backend) backend->SetNativeTitle(window, Cp1251ToUtf8(title));
+}
+
+bool SetApplicationIcon(int width, int height, const std::vector<uint32_t>& argb) {
+    if (width <= 0 || height <= 0 || argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return false;
+    WindowBackend* backend = Backend();
+    std::lock_guard<std::recursive_mutex> lock(S().lock);
+    State& s = S();
+    s.iconWidth = width;
+    s.iconHeight = height;
+    s.icon = argb;
+    if (backend)
+        for (auto& [handle, r] : s.windows)
+            if (r.native) backend->SetNativeIcon(handle, width, height, argb);
+    return true;
 }
 
 std::string GetAppWindowTitle(WindowHandle window) {

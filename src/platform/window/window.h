@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window/messages.h"
 
@@ -101,6 +102,9 @@ struct WindowPlacement {
 WindowPlacement GetAppWindowPlacement(WindowHandle window);
 void SetAppWindowTitle(WindowHandle window, const std::string& title);
 std::string GetAppWindowTitle(WindowHandle window);
+// The icon of every window, those made later included: rows of ARGB pixels. False when the
+// picture's size does not match its pixels.
+bool SetApplicationIcon(int width, int height, const std::vector<uint32_t>& argb);
 bool SetForegroundAppWindow(WindowHandle window);
 void SetKeyboardFocus(WindowHandle window);
 WindowHandle GetKeyboardFocus();

@@ -76,6 +76,9 @@ struct State {
     std::vector<HookRecord> hooks;
     int nextHook = 1;
     bool inhibited = false;
+    // The application's icon, given to every window made afterwards too.
+    int iconWidth = 0, iconHeight = 0;
+    std::vector<uint32_t> icon;
 };
 
 State& S();

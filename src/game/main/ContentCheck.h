@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zelvo::plinth {
+class ResourceManager;
+}
+
+namespace zelvo::kandrel {
+
+// What the game needs of its program folder before it opens a screen, each missing or damaged
+// piece as one line a player can act on; none means the folder is complete. The files are
+// checked first; the resource groups once the skin has read the resources file.
+// The skin's and the texts' files of a language.
+std::string skin_file_for(const std::string& language);
+std::string texts_file_for(const std::string& language);
+
+std::vector<std::string> check_content_files(const std::string& language);
+std::vector<std::string> check_resource_groups(const plinth::ResourceManager& resources);
+
+}  // namespace zelvo::kandrel

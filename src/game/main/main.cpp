@@ -1,0 +1,3 @@
+#include "game/main/GameEntry.h"
+
+int main() { return zelvo::kandrel::run_game(); }
