@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -87,6 +88,24 @@ TEST(CrashReport, MapFileNamesAddressesAndReplacesOnlyWhatMatched) {
     map.symbols[{1, 0x300}] = "ABCD:00000010";
     EXPECT_EQ(Plinth::SymbolizeReport("0001:00000300", map),
               "ABCD:00000010\r\n    C:\\src\\main.cpp line 20 +0x2C0");
+}
+
+// A report is symbolised with the map file of the current folder (the program's); without one it
+// stays as it was.
+TEST(CrashReport, TheCurrentFoldersMapFileSymbolisesTheReport) {
+    const std::string report = "E 0001:00000204\r\n";
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_NE(previous, nullptr);
+    const std::string dir = kandrel::test::MakeTempDir("map");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    kandrel::test::WriteFileBytes(dir + "/notes.txt", "0001:00000000 _other\n");
+    EXPECT_EQ(Plinth::SymbolizeFromMapFile(report), report);
+    kandrel::test::WriteFileBytes(
+        dir + "/Kandrel.MAP", kandrel::test::ReadFileBytes(kandrel::test::DataDir() + "/crash/sample.map"));
+    EXPECT_EQ(Plinth::SymbolizeFromMapFile(report),
+              "E ?Update@Board@@QAEXXZ+0x4\r\n    C:\\src\\main.cpp line 20 +0x1C4\r\n");
+    EXPECT_EQ(chdir(previous), 0);
+    std::free(previous);
 }
 
 TEST(CrashReport, HexTextIsStrict) {
