@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -6,28 +8,83 @@ namespace zelvo::kandrel {
 
 class App;
 class Game;
+class GlobalMapScreen;
+class HighScoresScreen;
 class User;
+class UserList;
 
-// The running program's session: the current user and the game file. Declared here with what
-// the game calls of it.
+// The one session of the running program: the user list, the current user and the game file on
+// that user's profile folder, and the map screen of the game in play. It decides how a game
+// starts, writes the player's files at its save points and keeps a finished game's result for
+// the main menu. UI thread only.
 class GameSession {
 public:
-    GameSession() = default;
+    // The user list is read; no user is current.
+    explicit GameSession(App& app);
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
-    virtual ~GameSession() = default;
+    // Saves a last time; nothing it meets on the way is let out.
+    virtual ~GameSession();
 
-    // Writes the current game.
-    virtual void save() = 0;
-    // Unlocks a game mode for the current user.
-    virtual void enable_mode(const std::string& mode) = 0;
-
-    // What the dialogs reach through the session.
-    virtual App& app() = 0;
+    // The accessors the screens reach the game through; virtual for stand-ins.
+    virtual App& app();
+    UserList& users() const;
     // May be empty.
-    virtual std::shared_ptr<User> current_user() const = 0;
-    // Valid only while a user is current.
-    virtual Game& game() = 0;
+    virtual std::shared_ptr<User> current_user() const;
+    bool has_game() const;
+    // Only while a game is open (has_game); otherwise std::logic_error.
+    virtual Game& game();
+
+    // Makes the user current with a fresh game file on its folder; the old game file and its game
+    // go unsaved, so callers save first. An empty user leaves no game file.
+    void set_user(std::shared_ptr<User> user);
+    void request_exit_to_menu(bool exit);
+    bool exit_to_menu_requested() const;
+
+    // The main menu's buttons: with a saved game of the kind the player is asked first.
+    void play_adventure();
+    void play_survival();
+    // A new game (true) or the saved one (false).
+    void start_adventure(bool new_game);
+    void start_survival(bool new_game);
+    // The question screen's answer: a new game, the saved one or nothing. Any other result
+    // throws the text "Unknown new or continue game result".
+    void on_new_or_continue(int32_t result, const std::function<void(bool)>& starter);
+
+    // The save point: the profile, the game and the game's running high-score entry.
+    virtual void save();
+    // Enters the finished game's score, keeps it for the main menu and deletes the saved game.
+    void finish_game();
+    // The finished game's result as a high-score screen for the main menu to push, once; none
+    // without a result.
+    std::unique_ptr<HighScoresScreen> take_high_scores_screen();
+    // Unlocks the mode for the current user; the map tells the player when it is next shown.
+    virtual void enable_mode(const std::string& mode);
+    // The map goes and the game is dropped; its file stays.
+    void close_game();
+    void open_location_after_level(const std::string& location, bool answer);
+
+protected:
+    // A stand-in with no application, users or files: for doubles that answer the save points
+    // themselves.
+    GameSession();
+
+private:
+    // The starter of the game of the name, for the question screen's answer.
+    std::function<void(bool)> starter(const std::string& game_name);
+    void play(const std::string& game_name);
+    // A new map screen in place of the old one, pushed.
+    void push_new_map();
+    // The saved game of the name, when it can be read; a damaged one is reported to the player.
+    bool continue_game(const std::string& game_name);
+    void start_new_game(const std::string& game_name);
+    void tell_damaged_game();
+    int32_t running_score() const;
+    // Null without a user or a game.
+    Game* open_game() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace zelvo::kandrel

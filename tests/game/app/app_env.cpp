@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "engine/util/Paths.h"
+#include "framework/plinth/SkinSettings.h"
+#include "game/app/App.h"
+#include "support/framework_app.h"
 #include "support/test_env.h"
 #include "zelvo/log.h"
 #include "zelvo/path.h"
@@ -12,6 +15,17 @@
 namespace kandrel::test {
 
 std::string GameProgramFolder() { return TempRoot() + "/bin"; }
+
+void StartGameAppOnPack(zelvo::kandrel::App& app) {
+    app.mWidth = 800;
+    app.mHeight = 600;
+    StartHeadlessApp(app);
+    zelvo::plinth::set_skin_file("xml/skin.xml");
+    zelvo::plinth::set_texts_file("xml/texts.xml");
+    zelvo::plinth::set_resources_file("xml/resources.xml");
+    zelvo::plinth::set_screen_size({800, 600});
+    zelvo::plinth::create_skin_and_load(app.resource_manager(), "Common");
+}
 
 std::string GameLogText() {
     zelvo::default_log_stream().flush();

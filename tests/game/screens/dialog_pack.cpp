@@ -7,6 +7,7 @@
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/GameLog.h"
+#include "game/app/app_env.h"
 #include "support/test_env.h"
 
 namespace kandrel::test {
@@ -150,14 +151,7 @@ const std::string& DialogPack::folder() {
 }
 
 void DialogTest::SetUp() {
-    app.mWidth = 800;
-    app.mHeight = 600;
-    StartHeadlessApp(app);
-    zelvo::plinth::set_skin_file("xml/skin.xml");
-    zelvo::plinth::set_texts_file("xml/texts.xml");
-    zelvo::plinth::set_resources_file("xml/resources.xml");
-    zelvo::plinth::set_screen_size({800, 600});
-    zelvo::plinth::create_skin_and_load(app.resource_manager(), "Common");
+    StartGameAppOnPack(app);
     below = std::make_unique<zelvo::plinth::BasicScreen>(app.screen_system(), "below");
     app.screen_system()->push_screen(below.get());
     session = std::make_unique<DialogSession>(app);

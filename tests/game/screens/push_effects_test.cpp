@@ -12,6 +12,7 @@
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/App.h"
+#include "game/app/app_env.h"
 #include "game/screens/AdventureStartLevelPushScreenEffect.h"
 #include "game/screens/FaderPushScreenEffect.h"
 #include "game/screens/NonModalFaderPushScreenEffect.h"
@@ -53,15 +54,7 @@ std::unique_ptr<Plinth::MemoryImage> filled(int w, int h, uint32_t pixel) {
 class PushEffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The game's window size, as its start-up sets it.
-        app.mWidth = 800;
-        app.mHeight = 600;
-        kandrel::test::StartHeadlessApp(app);
-        zelvo::plinth::set_skin_file("xml/skin.xml");
-        zelvo::plinth::set_texts_file("xml/texts.xml");
-        zelvo::plinth::set_resources_file("xml/resources.xml");
-        zelvo::plinth::set_screen_size({800, 600});
-        zelvo::plinth::create_skin_and_load(app.resource_manager(), "Common");
+        kandrel::test::StartGameAppOnPack(app);
         dialog = std::make_unique<zelvo::plinth::BasicScreen>(app.screen_system(), "root/dialog");
     }
     void TearDown() override { dialog.reset(); }

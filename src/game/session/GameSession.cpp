@@ -1,0 +1,251 @@
+#include "game/session/GameSession.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "framework/plinth/ScreenSystem.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
+#include "game/app/App.h"
+#include "game/app/GameLog.h"
+#include "game/app/HighScoreTable.h"
+#include "game/app/User.h"
+#include "game/app/UserList.h"
+#include "game/levels/Level.h"
+#include "game/screens/GlobalMapScreen.h"
+#include "game/screens/HighScoresScreen.h"
+#include "game/screens/MessageScreen.h"
+#include "game/screens/NewOrContinueGameScreen.h"
+#include "game/session/Game.h"
+#include "game/session/GameFile.h"
+#include "zelvo/log_write.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+
+constexpr const char* kAdventure = "adventure";
+constexpr const char* kSurvival = "survival";
+// The first location of a new adventure.
+constexpr const char* kFirstLocation = "prehistory";
+constexpr const char* kDamagedGameText = "root/damaged_game/@text";
+// Thrown as it stands: only a programming error gives another result.
+constexpr const char* kUnknownResult = "Unknown new or continue game result";
+
+// A finished game's result, waiting for the main menu.
+struct HighScoresData {
+    std::string table;
+    int32_t score = 0;
+    // The row the score took, or -1.
+    int32_t rank = -1;
+};
+
+// The game's trace lines name the kinds with a capital.
+std::string title(const std::string& game_name) { return game_name == kAdventure ? "Adventure" : "Survival"; }
+
+}  // namespace
+
+// The members go in the reverse order: the result, the user, the screens, the game file and the
+// user list last.
+struct GameSession::Impl {
+    App* app = nullptr;
+    std::unique_ptr<UserList> users;
+    std::unique_ptr<GameFile> game_file;
+    std::unique_ptr<GlobalMapScreen> map_screen;
+    std::unique_ptr<NewOrContinueGameScreen> question;
+    // The notice of a saved game that could not be read.
+    std::unique_ptr<MessageScreen> notice;
+    std::shared_ptr<User> user;
+    std::shared_ptr<HighScoresData> pending;
+    bool exit_to_menu = false;
+};
+
+GameSession::GameSession() : impl_(std::make_unique<Impl>()) {}
+
+GameSession::GameSession(App& app) : impl_(std::make_unique<Impl>()) {
+    impl_->app = &app;
+    impl_->users = std::make_unique<UserList>();
+}
+
+GameSession::~GameSession() {
+    // The last save runs while the program ends: a failure is logged, never let out.
+    try {
+        save();
+    } catch (const std::exception& e) {
+        try {
+            log_write_string(game_log(), std::string("The last save failed: ") + e.what());
+        } catch (...) {}
+    } catch (...) {
+        try {
+            log_write_string(game_log(), "The last save failed.");
+        } catch (...) {}
+    }
+}
+
+App& GameSession::app() { return *impl_->app; }
+UserList& GameSession::users() const { return *impl_->users; }
+std::shared_ptr<User> GameSession::current_user() const { return impl_->user; }
+bool GameSession::has_game() const { return open_game() != nullptr; }
+Game* GameSession::open_game() const { return impl_->game_file ? impl_->game_file->game() : nullptr; }
+
+Game& GameSession::game() {
+    Game* g = open_game();
+    if (!g) throw std::logic_error("No game is open.");
+    return *g;
+}
+
+void GameSession::set_user(std::shared_ptr<User> user) {
+    impl_->game_file.reset();
+    impl_->user = std::move(user);
+    if (impl_->user) impl_->game_file = std::make_unique<GameFile>(impl_->user->folder(), this);
+}
+
+void GameSession::request_exit_to_menu(bool exit) { impl_->exit_to_menu = exit; }
+bool GameSession::exit_to_menu_requested() const { return impl_->exit_to_menu; }
+
+void GameSession::play_adventure() { play(kAdventure); }
+void GameSession::play_survival() { play(kSurvival); }
+
+std::function<void(bool)> GameSession::starter(const std::string& game_name) {
+    if (game_name == kAdventure) return [this](bool new_game) { start_adventure(new_game); };
+    return [this](bool new_game) { start_survival(new_game); };
+}
+
+void GameSession::play(const std::string& game_name) {
+    if (!impl_->game_file) return;
+    if (!impl_->game_file->exists(game_name)) {
+        starter(game_name)(true);
+        return;
+    }
+    auto start = starter(game_name);
+    impl_->question = std::make_unique<NewOrContinueGameScreen>(
+        app(), [this, start](NewOrContinueGameScreen::Result result) { on_new_or_continue(result, start); });
+    app().screen_system()->push_modal_screen(impl_->question.get());
+}
+
+void GameSession::on_new_or_continue(int32_t result, const std::function<void(bool)>& starter) {
+    switch (result) {
+        case NewOrContinueGameScreen::kNewGame: starter(true); return;
+        case NewOrContinueGameScreen::kContinue: starter(false); return;
+        case NewOrContinueGameScreen::kReturn: return;
+        default: throw kUnknownResult;
+    }
+}
+
+void GameSession::push_new_map() {
+    impl_->map_screen.reset();
+    impl_->map_screen = std::make_unique<GlobalMapScreen>(*this);
+    app().screen_system()->push_screen(impl_->map_screen.get());
+}
+
+void GameSession::start_new_game(const std::string& game_name) {
+    log_write_string(game_log(), "create new " + title(game_name) + " Game");
+    high_scores(game_name).clear_in_game_flag(impl_->user->name());
+    impl_->game_file->create(game_name);
+    push_new_map();
+}
+
+bool GameSession::continue_game(const std::string& game_name) {
+    log_write_string(game_log(), "Attempt to load " + game_name + " game");
+    const bool saved = impl_->game_file->exists(game_name);
+    if (impl_->game_file->load(game_name)) {
+        log_write_string(game_log(), title(game_name) + " game loaded");
+        return true;
+    }
+    log_write_string(game_log(), title(game_name) + " game NOT loaded");
+    // The file was there and is now set aside: the player learns why the game did not go on.
+    if (saved) tell_damaged_game();
+    return false;
+}
+
+void GameSession::tell_damaged_game() {
+    plinth::Skin* s = plinth::skin();
+    impl_->notice.reset();
+    impl_->notice = std::make_unique<MessageScreen>(app(), MessageScreen::kOkButton,
+                                                    s ? s->text(kDamagedGameText) : kDamagedGameText);
+    app().screen_system()->push_modal_screen(impl_->notice.get());
+}
+
+void GameSession::start_adventure(bool new_game) {
+    if (!impl_->game_file) return;
+    if (new_game) {
+        start_new_game(kAdventure);
+        open_game()->open_item(kFirstLocation);
+        impl_->map_screen->set_pending_location(kFirstLocation, false);
+    } else if (continue_game(kAdventure)) {
+        const Game::MapPosition at = open_game()->map_position();
+        push_new_map();
+        impl_->map_screen->set_view_center({at.x, at.y});
+    }
+    if (impl_->map_screen) impl_->map_screen->set_visible(true);
+}
+
+void GameSession::start_survival(bool new_game) {
+    if (!impl_->game_file) return;
+    if (new_game) {
+        start_new_game(kSurvival);
+        // The survival game has one location of its name with one level.
+        open_game()->start_level(kSurvival, 0);
+        open_game()->catalog().enable_all();
+    } else if (continue_game(kSurvival)) {
+        push_new_map();
+    }
+    // Survival plays on a map that is never seen: it only drives the flow.
+    if (impl_->map_screen) impl_->map_screen->hide();
+}
+
+int32_t GameSession::running_score() const {
+    Game& g = *open_game();
+    int32_t points = g.stat().total_points();
+    int32_t gold = g.stat().total_gold();
+    // The level in progress counts as if it ended now; the game's own totals are left alone.
+    if (Level* level = g.level()) {
+        points += level->stat().points();
+        gold += level->stat().gold();
+    }
+    return points + GameStat::gold_factor() * gold;
+}
+
+void GameSession::save() {
+    if (!impl_->user) return;
+    impl_->users->save_user(*impl_->user);
+    Game* g = open_game();
+    if (g && impl_->map_screen) {
+        const plinth::Point center = impl_->map_screen->view_center();
+        g->set_map_position({center.x, center.y});
+    }
+    impl_->game_file->save();
+    if (!g) return;
+    high_scores(g->name()).add(HighScoreEntry{impl_->user->name(), running_score(), true});
+}
+
+void GameSession::finish_game() {
+    Game* g = open_game();
+    if (!g || !impl_->user) return;
+    const int32_t score = g->stat().final_score();
+    impl_->pending = std::make_shared<HighScoresData>(HighScoresData{g->name(), score, -1});
+    impl_->pending->rank = high_scores(g->name()).add(HighScoreEntry{impl_->user->name(), score, false});
+    impl_->game_file->discard();
+}
+
+std::unique_ptr<HighScoresScreen> GameSession::take_high_scores_screen() {
+    if (!impl_->pending) return nullptr;
+    const std::shared_ptr<HighScoresData> result = std::move(impl_->pending);
+    return std::make_unique<HighScoresScreen>(app(), result->table, result->rank, result->score);
+}
+
+void GameSession::enable_mode(const std::string& mode) {
+    if (impl_->user) impl_->user->add_mode(mode);
+    if (impl_->map_screen) impl_->map_screen->set_pending_mode_message(mode);
+}
+
+void GameSession::close_game() {
+    impl_->map_screen.reset();
+    if (impl_->game_file) impl_->game_file->close();
+}
+
+void GameSession::open_location_after_level(const std::string& location, bool answer) {
+    if (impl_->map_screen) impl_->map_screen->open_location_after_level(location, answer);
+}
+
+}  // namespace zelvo::kandrel

@@ -1,0 +1,428 @@
+// The session's games and save points, on the headless application: the main menu's calls, the
+// question screen answered by clicks, and every file read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "../screens/message_pack.h"
+#include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/ScreenSystem.h"
+#include "game/app/DataPaths.h"
+#include "game/app/HighScoreTable.h"
+#include "game/app/User.h"
+#include "game/app/UserList.h"
+#include "game/levels/LevelStat.h"
+#include "game/screens/GlobalMapScreen.h"
+#include "game/screens/HighScoresScreen.h"
+#include "game/session/Game.h"
+#include "game/session/GameFile.h"
+#include "game/session/GameSession.h"
+#include "game/levels/Level.h"
+#include "game/levels/level_skin.h"
+#include "support/test_env.h"
+#include "zelvo/path.h"
+
+namespace {
+
+using namespace zelvo::kandrel;
+using zelvo::plinth::Point;
+using Dialogs = kandrel::test::DialogScreens;
+using kandrel::test::ReadFileBytes;
+using kandrel::test::WriteFileBytes;
+
+constexpr Point kNewGame{80, 180};
+constexpr Point kContinue{220, 180};
+constexpr Point kReturn{360, 180};
+constexpr Point kYes{140, 180};
+constexpr Point kOk{210, 180};
+
+// A path of the game's data folder as the test's own file calls spell it.
+std::string Native(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+// The row of the user in the stored table, as read back from its file.
+struct StoredRow {
+    bool found = false;
+    int32_t points = 0;
+    bool in_game = false;
+    int rows_of_user = 0;
+};
+
+StoredRow ReadRow(const std::string& table, const std::string& user) {
+    HighScoreTable stored;
+    stored.load_from(high_scores_path(table), "no_defaults.xml", table);
+    StoredRow row;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (stored.at(i).name != user) continue;
+        if (!row.found) row = {true, stored.at(i).points, stored.at(i).in_game, 0};
+        ++row.rows_of_user;
+    }
+    return row;
+}
+
+// A level's worth of statistics folded into the game as a finished level would.
+void AddFinishedLevel(Game& game, int32_t points, int32_t gold) {
+    LevelStat level;
+    level.add_points(points);
+    level.add_gold(gold);
+    game.stat().add_level_stat(level);
+}
+
+class GameSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Other tests of this program point the shared tables elsewhere: back to the game's files.
+        for (const char* table : {"adventure", "survival"}) high_scores(table).load(table);
+        session = std::make_unique<GameSession>(dialogs.app());
+        // The profiles folder and the tables are the whole program's: every test has its own player.
+        static int players = 0;
+        user_name = "player_" + std::to_string(++players);
+        // Each test scores above what the earlier ones left in the shared tables.
+        big_points = 1000000 + 1000 * players;
+        log_on(user_name);
+    }
+    void TearDown() override { session.reset(); }
+
+    void log_on(const std::string& name) {
+        user = session->users().create_user(name);
+        session->set_user(user);
+    }
+    std::string game_path(const std::string& game) const {
+        return Native(GameFile::path(user->folder(), game));
+    }
+    GlobalMapScreen* top_map() const {
+        return dynamic_cast<GlobalMapScreen*>(dialogs.app().screen_system()->top_screen());
+    }
+    // What the main menu does when it is uncovered after the player left a game.
+    void back_to_menu() {
+        session->save();
+        session->close_game();
+        dialogs.settle();
+        ASSERT_EQ(dialogs.top(), "BasicScreen");
+    }
+    // A game left at a known state: points, a map position and an opened item.
+    void play_and_leave_adventure() {
+        session->play_adventure();
+        dialogs.settle();
+        ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+        AddFinishedLevel(session->game(), big_points, 10);
+        session->game().open_item("meadow");
+        top_map()->set_view_center({500, 400});
+        back_to_menu();
+    }
+
+    mutable Dialogs dialogs;
+    std::unique_ptr<GameSession> session;
+    std::string user_name;
+    std::shared_ptr<User> user;
+    int32_t big_points = 0;
+};
+
+TEST_F(GameSessionTest, WithoutAUserPlayingDoesNothing) {
+    session->set_user(nullptr);
+    session->play_adventure();
+    session->play_survival();
+    dialogs.settle();
+    EXPECT_EQ(dialogs.top(), "BasicScreen");
+    EXPECT_FALSE(session->has_game());
+    EXPECT_THROW(session->game(), std::logic_error);
+}
+
+TEST_F(GameSessionTest, ANewAdventureOpensTheFirstLocationOnAFreshMap) {
+    const kandrel::test::NewLogLines created("create new Adventure Game");
+    // A running score left from an earlier game of this player no longer counts as running.
+    high_scores("adventure").add({user_name, big_points + 1, true});
+    session->play_adventure();
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    EXPECT_EQ(top_map()->pending_location(), "prehistory");
+    EXPECT_FALSE(top_map()->pending_answer());
+    ASSERT_TRUE(session->has_game());
+    EXPECT_EQ(session->game().opened_items(), std::set<std::string>{"prehistory"});
+    EXPECT_EQ(created.count(), 1u);
+    const StoredRow row = ReadRow("adventure", user_name);
+    EXPECT_TRUE(row.found);
+    EXPECT_FALSE(row.in_game);
+}
+
+TEST_F(GameSessionTest, TheSavePointWritesTheProfileTheGameAndTheRunningScore) {
+    session->play_adventure();
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    AddFinishedLevel(session->game(), big_points, 7);
+    session->game().open_item("meadow");
+    top_map()->set_view_center({321, 123});
+    user->add_item("first_screen");
+    session->save();
+
+    GameFile stored(user->folder(), nullptr);
+    ASSERT_TRUE(stored.load("adventure"));
+    EXPECT_EQ(stored.game()->stat().total_points(), big_points);
+    EXPECT_EQ(stored.game()->stat().total_gold(), 7);
+    EXPECT_EQ(stored.game()->opened_items(), (std::set<std::string>{"meadow", "prehistory"}));
+    EXPECT_EQ(stored.game()->map_position().x, 321);
+    EXPECT_EQ(stored.game()->map_position().y, 123);
+
+    UserList profiles;
+    const std::shared_ptr<User> profile = profiles.load_user(user_name);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->has_item("first_screen"));
+
+    StoredRow row = ReadRow("adventure", user_name);
+    EXPECT_TRUE(row.found);
+    EXPECT_TRUE(row.in_game);
+    EXPECT_EQ(row.points, big_points + GameStat::gold_factor() * 7);
+
+    // The next save point replaces the running entry instead of adding one.
+    AddFinishedLevel(session->game(), 5, 0);
+    session->save();
+    row = ReadRow("adventure", user_name);
+    EXPECT_EQ(row.rows_of_user, 1);
+    EXPECT_EQ(row.points, big_points + 5 + GameStat::gold_factor() * 7);
+}
+
+TEST_F(GameSessionTest, WithASavedGameThePlayerIsAskedAndReturnChangesNothing) {
+    play_and_leave_adventure();
+    const std::string saved = ReadFileBytes(game_path("adventure"));
+    session->play_adventure();
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "NewOrContinueGameScreen");
+    dialogs.click_button(Dialogs::kQuestionOrigin, kReturn);
+    dialogs.settle();
+    EXPECT_EQ(dialogs.top(), "BasicScreen");
+    EXPECT_FALSE(session->has_game());
+    EXPECT_EQ(ReadFileBytes(game_path("adventure")), saved);
+}
+
+TEST_F(GameSessionTest, ContinuingRestoresTheGameAndTheMapView) {
+    play_and_leave_adventure();
+    const kandrel::test::NewLogLines loaded("Adventure game loaded");
+    session->play_adventure();
+    dialogs.settle();
+    dialogs.click_button(Dialogs::kQuestionOrigin, kContinue);
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    EXPECT_EQ(top_map()->view_center().x, 500);
+    EXPECT_EQ(top_map()->view_center().y, 400);
+    EXPECT_TRUE(top_map()->control().is_visible());
+    ASSERT_TRUE(session->has_game());
+    EXPECT_EQ(session->game().stat().total_points(), big_points);
+    EXPECT_TRUE(session->game().is_open("meadow"));
+    EXPECT_EQ(loaded.count(), 1u);
+}
+
+TEST_F(GameSessionTest, ANewGameAfterTheConfirmationReplacesTheSavedOneAtTheNextSave) {
+    play_and_leave_adventure();
+    session->play_adventure();
+    dialogs.settle();
+    dialogs.click_button(Dialogs::kQuestionOrigin, kNewGame);
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "MessageScreen");
+    dialogs.click_button(Dialogs::kMessageOrigin, kYes);
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    EXPECT_EQ(session->game().stat().total_points(), 0);
+    EXPECT_FALSE(session->game().is_open("meadow"));
+    // The left game's running score is no longer running.
+    EXPECT_FALSE(ReadRow("adventure", user_name).in_game);
+    back_to_menu();
+    GameFile stored(user->folder(), nullptr);
+    ASSERT_TRUE(stored.load("adventure"));
+    EXPECT_EQ(stored.game()->stat().total_points(), 0);
+    EXPECT_EQ(stored.game()->opened_items(), std::set<std::string>{"prehistory"});
+}
+
+// A saved game that cannot be read is kept as ".bad" and the player is told, not left wondering.
+TEST_F(GameSessionTest, ContinuingADamagedSaveTellsThePlayerAndKeepsTheFile) {
+    play_and_leave_adventure();
+    std::string damaged = ReadFileBytes(game_path("adventure"));
+    damaged.resize(damaged.size() / 2);
+    WriteFileBytes(game_path("adventure"), damaged);
+    const kandrel::test::NewLogLines not_loaded("Adventure game NOT loaded");
+    const kandrel::test::NewLogLines told("MessageScreen constructed: text - the saved game cannot be read");
+
+    session->play_adventure();
+    dialogs.settle();
+    dialogs.click_button(Dialogs::kQuestionOrigin, kContinue);
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "MessageScreen");
+    EXPECT_EQ(not_loaded.count(), 1u);
+    EXPECT_EQ(told.count(), 1u);
+    EXPECT_FALSE(session->has_game());
+    EXPECT_FALSE(std::filesystem::exists(game_path("adventure")));
+    EXPECT_EQ(ReadFileBytes(Native(GameFile::damaged_path(user->folder(), "adventure"))), damaged);
+
+    dialogs.click_button(Dialogs::kMessageOrigin, kOk);
+    dialogs.settle();
+    EXPECT_EQ(dialogs.top(), "BasicScreen");
+    // With the damaged file set aside the next play starts anew without asking.
+    session->play_adventure();
+    dialogs.settle();
+    EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
+}
+
+TEST_F(GameSessionTest, AFinishedGameEntersItsScoreAndLeavesNoSave) {
+    session->play_adventure();
+    dialogs.settle();
+    AddFinishedLevel(session->game(), big_points + 20, 3);
+    session->save();
+    ASSERT_TRUE(ReadRow("adventure", user_name).in_game);
+    session->finish_game();
+    const StoredRow row = ReadRow("adventure", user_name);
+    EXPECT_EQ(row.rows_of_user, 1);
+    EXPECT_FALSE(row.in_game);
+    EXPECT_EQ(row.points, big_points + 20 + GameStat::gold_factor() * 3);
+    EXPECT_FALSE(session->has_game());
+    EXPECT_FALSE(std::filesystem::exists(game_path("adventure")));
+    session->close_game();
+    dialogs.settle();
+    session->play_adventure();
+    dialogs.settle();
+    EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
+}
+
+// The main menu takes the finished game's result once, as a high-score screen.
+TEST_F(GameSessionTest, TheFinishedGamesResultIsTakenOnce) {
+    EXPECT_EQ(session->take_high_scores_screen(), nullptr);
+    session->play_adventure();
+    dialogs.settle();
+    session->finish_game();
+    session->close_game();
+    const kandrel::test::NewLogLines built("HighScoresScreen Constructed");
+    std::unique_ptr<HighScoresScreen> scores = session->take_high_scores_screen();
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(built.count(), 1u);
+    EXPECT_EQ(session->take_high_scores_screen(), nullptr);
+    dialogs.app().screen_system()->push_modal_screen(scores.get());
+    dialogs.settle();
+    EXPECT_EQ(dialogs.top(), "HighScoresScreen");
+}
+
+TEST_F(GameSessionTest, TheNextUserPlaysOnTheirOwnFolder) {
+    play_and_leave_adventure();
+    const std::shared_ptr<User> first = user;
+    session->save();
+    log_on(user_name + "_next");
+    EXPECT_NE(user->folder(), first->folder());
+    EXPECT_FALSE(session->has_game());
+    session->play_adventure();
+    dialogs.settle();
+    // No question: the saved game is the other player's.
+    EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
+    EXPECT_TRUE(std::filesystem::exists(Native(GameFile::path(first->folder(), "adventure"))));
+}
+
+TEST_F(GameSessionTest, ANewSurvivalGameRunsOnAHiddenMapWithEveryBonus) {
+    const kandrel::test::NewLogLines created("create new Survival Game");
+    session->play_survival();
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    EXPECT_FALSE(top_map()->control().is_visible());
+    ASSERT_TRUE(session->has_game());
+    EXPECT_EQ(session->game().name(), "survival");
+    for (const char* bonus : {"cut", "heal_all", "heal_all_ill"})
+        EXPECT_TRUE(session->game().catalog().is_enabled(bonus)) << bonus;
+    EXPECT_EQ(created.count(), 1u);
+}
+
+TEST_F(GameSessionTest, AnUnlockedModeReachesTheProfileAndTheMap) {
+    session->play_adventure();
+    dialogs.settle();
+    session->enable_mode("survival");
+    EXPECT_TRUE(user->survival_enabled());
+    EXPECT_EQ(top_map()->pending_mode(), "survival");
+    session->save();
+    UserList profiles;
+    EXPECT_TRUE(profiles.load_user(user_name)->survival_enabled());
+}
+
+TEST_F(GameSessionTest, AnUnknownQuestionResultThrowsItsText) {
+    int started = 0;
+    const auto starter = [&started](bool) { ++started; };
+    session->on_new_or_continue(2, starter);
+    EXPECT_EQ(started, 0);
+    try {
+        session->on_new_or_continue(3, starter);
+        ADD_FAILURE() << "taken";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "Unknown new or continue game result");
+    }
+    EXPECT_EQ(started, 0);
+}
+
+// Closing the program in a game saves once more as the session goes.
+TEST_F(GameSessionTest, TheSessionSavesWhenItGoes) {
+    session->play_adventure();
+    dialogs.settle();
+    AddFinishedLevel(session->game(), big_points + 3, 0);
+    EXPECT_NO_THROW(session.reset());
+    GameFile stored(user->folder(), nullptr);
+    ASSERT_TRUE(stored.load("adventure"));
+    EXPECT_EQ(stored.game()->stat().total_points(), big_points + 3);
+    EXPECT_TRUE(ReadRow("adventure", user_name).in_game);
+}
+
+// Files that cannot be written any more do not escape the last save.
+TEST_F(GameSessionTest, TheLastSaveLetsNothingOut) {
+    session->play_adventure();
+    dialogs.settle();
+    // The profile folder turns into a file: neither the profile nor the game can be written.
+    const std::string folder = Native(user->folder());
+    ASSERT_GT(std::filesystem::remove_all(folder), 0u);
+    WriteFileBytes(folder, "in the way");
+    EXPECT_NO_THROW(session.reset());
+    EXPECT_EQ(ReadFileBytes(folder), "in the way");
+}
+
+// A survival game whose one level is a small clear-web board under the levels' test skin.
+class SessionLevelTest : public GameSessionTest {
+protected:
+    void SetUp() override {
+        zelvo::make_directories(levels_xml_path());
+        WriteFileBytes(levels_xml_path(),
+                       "<?xml version=\"1.0\"?>\n<root>\n"
+                       "<boards><small width=\"3\" height=\"2\" cells=\"1,1,1,1,1,1\" position=\"100 50\" "
+                       "dimensions=\"400 300\"/></boards>\n"
+                       "<lives><at_start adventure=\"3\" survival=\"1\"/></lives>\n"
+                       "<survival board=\"small\" flowers_count=\"8\" flowers_set=\"test\" "
+                       "skin_size_set=\"test_size\" percent=\"1\" dead_limit=\"3\" turns_to_ill=\"6\">\n"
+                       " <survival><l mode=\"clear_web\"/></survival>\n"
+                       "</survival>\n</root>\n");
+        GameSessionTest::SetUp();
+        skin = std::make_unique<kandrel::test::LevelSkin>();
+    }
+    void TearDown() override {
+        GameSessionTest::TearDown();
+        zelvo::delete_file(levels_xml_path());
+    }
+    std::unique_ptr<kandrel::test::LevelSkin> skin;
+};
+
+// The file keeps the totals of finished levels only; the running score counts the level too.
+TEST_F(SessionLevelTest, SavingInALevelKeepsItsStatisticsOutOfTheTotals) {
+    session->play_survival();
+    dialogs.settle();
+    ASSERT_NE(session->game().level(), nullptr);
+    AddFinishedLevel(session->game(), big_points, 2);
+    session->game().level()->stat().add_points(40);
+    session->game().level()->stat().add_gold(3);
+    session->save();
+    session->save();
+
+    GameFile stored(user->folder(), nullptr);
+    ASSERT_TRUE(stored.load("survival"));
+    EXPECT_EQ(stored.game()->stat().total_points(), big_points);
+    EXPECT_EQ(stored.game()->stat().total_gold(), 2);
+    EXPECT_EQ(session->game().stat().total_points(), big_points);
+    const StoredRow row = ReadRow("survival", user_name);
+    EXPECT_TRUE(row.in_game);
+    EXPECT_EQ(row.points, big_points + 40 + GameStat::gold_factor() * (2 + 3));
+}
+
+}  // namespace
