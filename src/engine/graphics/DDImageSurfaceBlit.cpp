@@ -490,20 +490,25 @@ void NearestStretch(const Target<P>& t, const Forms<P>& F, const Source& src, co
 void StretchedToBytes(uint32_t* out, const uint32_t* in, int n, bool blueHigh) {
     int j = WideVectors() ? StretchRows::Avx2::ToBytes(out, in, n, blueHigh) : 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), k255 = _mm_set1_epi16(255), one = _mm_set1_epi16(1);
-    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-    auto half = [&](__m128i x) {
-        const __m128i c = _mm_srli_epi16(_mm_mullo_epi16(x, k255), 8);
-        const __m128i a = _mm_add_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xFF), 0xFF), one);
-        __m128i v = _mm_srli_epi16(_mm_mullo_epi16(c, a), 8);
-        v = _mm_or_si128(_mm_and_si128(alphaLanes, x), _mm_andnot_si128(alphaLanes, v));
-        constexpr int kSwap = _MM_SHUFFLE(3, 0, 1, 2);
-        return blueHigh ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, kSwap), kSwap) : v;
-    };
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), ones = _mm_set1_epi8(1);
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+    constexpr int kSwap = _MM_SHUFFLE(3, 0, 1, 2);
     for (; j + 4 <= n; j += 4) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+        // c * 255 >> 8 is c - 1 for every byte but 0.
+        const __m128i c = _mm_subs_epu8(x, ones);
+        // Alpha + 1 in both 16-bit halves of each pixel's word, then in all four of its lanes.
+        const __m128i a = _mm_add_epi32(_mm_srli_epi32(x, 24), one);
+        const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        // (c << 8) * (alpha + 1) >> 16 is c * (alpha + 1) >> 8.
+        __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, c), _mm_unpacklo_epi32(a2, a2));
+        __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, c), _mm_unpackhi_epi32(a2, a2));
+        if (blueHigh) {
+            lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, kSwap), kSwap);
+            hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, kSwap), kSwap);
+        }
         const __m128i v =
-            _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero)), half(_mm_unpackhi_epi8(x, zero)));
+            _mm_or_si128(_mm_andnot_si128(top, _mm_packus_epi16(lo, hi)), _mm_and_si128(top, x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), v);
     }
 #endif
@@ -572,7 +577,7 @@ void SmoothStretchRows(const Target<P>& t, const Forms<P>& F, MemoryImage& src, 
     const int n = cd.mWidth;
     thread_local std::vector<uint32_t> gathered, words;
     words.resize(size_t(n));
-    const auto sourceRow = [&](int y) -> const uint32_t* {
+    const SmoothStretch::SourceRow sourceRow = [&](int y) -> const uint32_t* {
         const size_t start = size_t(y) * size_t(src.mWidth);
         if (!indices) return pixels + start;
         gathered.resize(size_t(src.mWidth));

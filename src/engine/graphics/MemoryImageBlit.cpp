@@ -527,7 +527,7 @@ void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect&
     thread_local SmoothStretch stretch;
     if (!stretch.Prepare(DW, DH, sx, sy, sw, sh, src->mWidth, src->mHeight)) return;
     thread_local std::vector<uint32_t> rowBuffer;
-    const auto sourceRow = [&](int y) -> const uint32_t* {
+    const SmoothStretch::SourceRow sourceRow = [&](int y) -> const uint32_t* {
         const size_t start = size_t(y) * size_t(src->mWidth);
         if (!view.palette) return view.pixels + start;
         rowBuffer.resize(size_t(src->mWidth));

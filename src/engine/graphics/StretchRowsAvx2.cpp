@@ -57,20 +57,24 @@ int GrowRows(uint32_t* out, const uint16_t* h0, const uint16_t* h1, int w0, int 
 }
 
 int ToBytes(uint32_t* out, const uint32_t* in, int n, bool blueHigh) {
-    const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255), one = _mm256_set1_epi16(1);
-    const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
-    auto half = [&](__m256i x) {
-        const __m256i c = _mm256_srli_epi16(_mm256_mullo_epi16(x, k255), 8);
-        const __m256i a = _mm256_add_epi16(SpreadAlpha(x), one);
-        const __m256i v = Select(alphaLanes, x, _mm256_srli_epi16(_mm256_mullo_epi16(c, a), 8));
-        constexpr int kSwap = _MM_SHUFFLE(3, 0, 1, 2);
-        return blueHigh ? _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, kSwap), kSwap) : v;
-    };
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1), ones = _mm256_set1_epi8(1);
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i swap = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6,
+                                          5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     int j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m256i x = Load(in + j);
-        Store(out + j,
-              _mm256_packus_epi16(half(_mm256_unpacklo_epi8(x, zero)), half(_mm256_unpackhi_epi8(x, zero))));
+        // c * 255 >> 8 is c - 1 for every byte but 0.
+        const __m256i c = _mm256_subs_epu8(x, ones);
+        // Alpha + 1 in both 16-bit halves of each pixel's word, then in all four of its lanes.
+        const __m256i a = _mm256_add_epi32(_mm256_srli_epi32(x, 24), one);
+        const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        // (c << 8) * (alpha + 1) >> 16 is c * (alpha + 1) >> 8.
+        const __m256i lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, c), _mm256_unpacklo_epi32(a2, a2));
+        const __m256i hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, c), _mm256_unpackhi_epi32(a2, a2));
+        const __m256i v =
+            _mm256_or_si256(_mm256_andnot_si256(top, _mm256_packus_epi16(lo, hi)), _mm256_and_si256(top, x));
+        Store(out + j, blueHigh ? _mm256_shuffle_epi8(v, swap) : v);
     }
     return j;
 }

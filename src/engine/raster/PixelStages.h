@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/raster/SpanFillers.h"
 
 namespace Plinth::stage {
@@ -146,6 +150,68 @@ struct Group8888 {
         }
     }
 };
+
+// A fetched texel as the textured blend without modulation shades it: alpha 8 or less leaves the
+// pixel, 240 or more stores the texel, the rest composite.
+template <class Stage, bool Premultiplied>
+inline void BlendTexel(typename Stage::Pixel* p, uint32_t t) {
+    const uint32_t ta = t >> 24;
+    if (ta <= 8) return;
+    if (ta < 240) {
+        Stage::template Blend<Premultiplied>(p, t & 0xFFFFFF, ta);
+        return;
+    }
+    Stage::Store(p, t);
+}
+
+// The same over a span of 8888 pixels. Four pixels whose destinations are all opaque go at once
+// through Group8888::Composite's opaque form, in 16-bit lanes: every channel sum there stays below
+// 2^16. A premultiplied texel with a channel above its alpha, or a destination that is not opaque,
+// sends its four pixels through the one-pixel form.
+template <bool Premultiplied>
+inline void BlendSpan8888(uint32_t* p, const uint32_t* t, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), k255 = _mm_set1_epi16(255), k256 = _mm_set1_epi16(256);
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    // Two pixels' composites: ((d * 255 >> 8) * (256 - a) + w * 256) >> 8 per channel.
+    auto two = [&](__m128i s16, __m128i d16, bool& plain) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+        __m128i w = s16;
+        if constexpr (Premultiplied) {
+            plain = plain && _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi16(s16, a), colourLanes)) == 0;
+        } else {
+            w = _mm_srli_epi16(_mm_mullo_epi16(s16, a), 8);
+        }
+        const __m128i kept =
+            _mm_mullo_epi16(_mm_srli_epi16(_mm_mullo_epi16(d16, k255), 8), _mm_sub_epi16(k256, a));
+        return _mm_srli_epi16(_mm_add_epi16(kept, _mm_slli_epi16(w, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i sa = _mm_srli_epi32(s, 24);
+        const __m128i skip = _mm_cmplt_epi32(sa, _mm_set1_epi32(9));
+        const __m128i store = _mm_cmpgt_epi32(sa, _mm_set1_epi32(239));
+        const __m128i blend = _mm_andnot_si128(_mm_or_si128(skip, store), _mm_set1_epi32(-1));
+        // Pixels that blend need an opaque destination (and, premultiplied, no channel above alpha).
+        bool plain =
+            _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(d, top), top), blend)) == 0;
+        const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), plain);
+        const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), plain);
+        if (!plain) {
+            for (int k = i; k < i + 4; ++k) BlendTexel<Group8888, Premultiplied>(p + k, t[k]);
+            continue;
+        }
+        const __m128i blended = _mm_or_si128(_mm_packus_epi16(lo, hi), top);
+        const __m128i out = _mm_or_si128(_mm_and_si128(store, _mm_or_si128(s, top)),
+                                         _mm_or_si128(_mm_and_si128(blend, blended), _mm_and_si128(skip, d)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), out);
+    }
+#endif
+    for (; i < n; ++i) BlendTexel<Group8888, Premultiplied>(p + i, t[i]);
+}
 
 // ---- 0x888: no destination alpha, weights on the 0-255 scale divided by 256 ----
 

@@ -97,29 +97,44 @@ struct Filler {
         v.b = static_cast<int32_t>((static_cast<uint32_t>(v.b) * static_cast<uint32_t>(c.blue)) >> 8);
     }
 
+    // The 8888 texture blend without modulation runs in stages: a chunk of the span's texels is
+    // fetched, then blended as a span.
+    static constexpr bool kSpanStages = Group == FILLER_GROUP_8888 && kBlend && !kModulate && !kColors;
+    static constexpr int kChunk = 64;
+
+    static uint32_t Fetch(const PixelContext& ctx, uint32_t u, uint32_t v) {
+        if constexpr (kSmooth) {
+            return stage::FetchBilinear(ctx.texture, u, v);
+        } else {
+            return stage::FetchNearest(ctx.texture, u, v);
+        }
+    }
+
+    // n pixels from p on, their texture coordinates from (u, v) by (du, dv).
+    static void ShadeSpan(Pixel* p, int32_t n, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                          const PixelContext& ctx) {
+        uint32_t texels[kChunk];
+        while (n > 0) {
+            const int m = std::min<int32_t>(n, kChunk);
+            for (int k = 0; k < m; ++k, u += du, v += dv) texels[k] = Fetch(ctx, u, v);
+            stage::BlendSpan8888<kSmooth>(p, texels, m);
+            p += m;
+            n -= m;
+        }
+    }
+
     static inline __attribute__((always_inline)) void Shade(Pixel* p, const uint32_t* q,
                                                             const PixelContext& ctx) {
         if constexpr (!kTextured) {
             Stage::Untextured(p, q[0], q[1], q[2], q[3]);
         } else {
-            uint32_t t;
-            if constexpr (kSmooth) {
-                t = stage::FetchBilinear(ctx.texture, q[kTexBase], q[kTexBase + 1]);
-            } else {
-                t = stage::FetchNearest(ctx.texture, q[kTexBase], q[kTexBase + 1]);
-            }
-            const uint32_t ta = t >> 24;
-            if constexpr (kBlend) {
-                if (ta <= 8) return;
-            }
+            const uint32_t t = Fetch(ctx, q[kTexBase], q[kTexBase + 1]);
             if constexpr (!kModulate && !kColors) {
                 if constexpr (kBlend) {
-                    if (ta < 240) {
-                        Stage::template Blend<kSmooth>(p, t & 0xFFFFFF, ta);
-                        return;
-                    }
+                    stage::BlendTexel<Stage, kSmooth>(p, t);
+                } else {
+                    Stage::Store(p, t);
                 }
-                Stage::Store(p, t);
             } else {
                 uint32_t ma, mr, mg, mb;
                 if constexpr (kColors) {
@@ -132,6 +147,10 @@ struct Filler {
                     mr = ctx.mr;
                     mg = ctx.mg;
                     mb = ctx.mb;
+                }
+                const uint32_t ta = t >> 24;
+                if constexpr (kBlend) {
+                    if (ta <= 8) return;
                 }
                 uint32_t s = stage::ModulateRgb(t, mr, mg, mb);
                 // The filtered texel is premultiplied by texel alpha; keep it so for the whole alpha.
@@ -223,6 +242,10 @@ struct Filler {
                         q[kTexBase + 1] -= 0x8000;
                     }
                     Pixel* p = reinterpret_cast<Pixel*>(row) + (c0 >> 16);
+                    if constexpr (kSpanStages) {
+                        ShadeSpan(p, n, q[kTexBase], q[kTexBase + 1], dq[kTexBase], dq[kTexBase + 1], pc);
+                        n = 0;
+                    }
                     for (; n > 0; --n, ++p) {
                         Shade(p, q, pc);
                         for (int i = 0; i < kCount; ++i) q[i] += dq[i];

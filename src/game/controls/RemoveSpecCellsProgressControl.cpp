@@ -4,6 +4,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
+#include "game/controls/GaugeDrawing.h"
 
 namespace zelvo::kandrel {
 
@@ -51,25 +52,13 @@ void RemoveSpecCellsProgressControl::set_icon(Plinth::Image* icon) {
 
 int RemoveSpecCellsProgressControl::fill_height() const {
     const Plinth::MemoryImage* back = back_.GetImage();
-    if (!back) return 0;
-    // Nothing to clear is all done, not a division by zero.
-    const float share = total_ > 0 ? static_cast<float>(done_) / static_cast<float>(total_) : 1.0f;
-    const int height = static_cast<int>(share * static_cast<float>(back->mHeight) + 0.5f);
-    return height < 0 ? 0 : (height > back->mHeight ? back->mHeight : height);
+    return back ? gauge_fill_height(back->mHeight, done_, total_) : 0;
 }
 
 void RemoveSpecCellsProgressControl::draw(Plinth::Graphics& g) {
-    Plinth::MemoryImage* back = back_.GetImage();
-    if (!back) return;
-    g.DrawImageAt(back, 0, 0);
-    if (icon_) {
-        g.DrawImageStretched(icon_, centre_.x - icon_size_.x / 2, centre_.y - icon_size_.y / 2, icon_size_.x,
-                             icon_size_.y);
-    }
-    const int h = fill_height();
-    if (Plinth::MemoryImage* fill = fill_.GetImage(); fill && h > 0)
-        g.DrawImageAt(fill, 0, back->mHeight - h, Plinth::Rect(0, back->mHeight - h, back->mWidth, h));
-    if (Plinth::MemoryImage* fore = fore_.GetImage()) g.DrawImageAt(fore, 0, 0);
+    if (!back_.GetImage()) return;
+    draw_gauge(g, {back_.GetImage(), fore_.GetImage(), fill_.GetImage(), icon_size_}, icon_, {0, 0},
+               fill_height());
 }
 
 }  // namespace zelvo::kandrel

@@ -4,8 +4,6 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/Skin.h"
-#include "framework/plinth/TextSpot.h"
-#include "framework/plinth/Tooltip.h"
 #include "game/board/BoardManager.h"
 #include "game/board/GameIo.h"
 #include "game/board/WebBoardIniter.h"
@@ -13,9 +11,10 @@
 #include "game/controllers/GatherEffectController.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/HighlightOverlayControl.h"
-#include "game/controls/ImageWithTextControl.h"
+#include "game/controls/HintTooltip.h"
 #include "game/controls/RemoveSpecCellsProgressControl.h"
 #include "game/controls/StarExplosionControl.h"
+#include "game/levels/LevelEffects.h"
 #include "zelvo/stream.h"
 #include "zelvo/text_template.h"
 
@@ -24,9 +23,6 @@ namespace zelvo::kandrel {
 namespace {
 
 constexpr int32_t kVersion = 0;
-constexpr int kStarVariants = 4;
-constexpr int kTooltipTextWidth = 200;
-constexpr int kTooltipGap = 5;
 // The tooltip's picture lies on a dark square.
 const Plinth::Color kTooltipShade(0, 0, 0, 150);
 
@@ -128,7 +124,7 @@ void ClearOverlayLevel::arrive() {
         build_tooltip();
     }
     start_highlight_when_few();
-    if (star_burst_ && progress_) star_burst_->explode(gauge_centre(), 10, 100, 0.1f, 400);
+    if (progress_) burst_on_landing(star_burst_.get(), gauge_centre());
     play("/board/gather_flowers_detonate");
 }
 
@@ -148,15 +144,10 @@ void ClearOverlayLevel::build_tooltip() {
         g.FillRect(0, 0, picture->GetWidth(), picture->GetHeight());
         g.DrawImageAt(picture, 0, 0);
     }
-    zelvo::plinth::Skin* skin = zelvo::plinth::skin();
-    auto text = std::make_shared<zelvo::plinth::TextSpot>();
-    text->set_font(skin->font("root/tooltips/tooltip/font"));
     zelvo::TextTemplate values;
     values.set_number("%left%", remaining_);
-    text->set_text(skin->format_text(hint_key_, values));
-    text->set_size(kTooltipTextWidth, 0);
-    progress_->set_tooltip(std::make_shared<zelvo::plinth::Tooltip>(
-        "root/tooltips/tooltip", std::make_shared<ImageWithTextControl>(image, 1.0f, text, kTooltipGap)));
+    progress_->set_tooltip(
+        make_picture_hint(image, 1.0f, zelvo::plinth::skin()->format_text(hint_key_, values)));
 }
 
 void ClearOverlayLevel::create_effects(FlyFlowersEffectLayer& layer) {
@@ -180,8 +171,7 @@ void ClearOverlayLevel::create_level_controls(zelvo::plinth::Control& root) {
     highlight_ = make_highlight(root);
     start_highlight_when_few();
     root.add_child(*progress_);
-    star_burst_ =
-        std::make_unique<StarExplosionControl>(root, "root/main_menu/cursor_menu_star/t", kStarVariants);
+    star_burst_ = make_landing_bursts(root);
     build_tooltip();
 }
 
@@ -197,18 +187,11 @@ void ClearOverlayLevel::start_end_effect(zelvo::plinth::Control& root, bool fail
     play("/board/gather_flowers_level_complete");
     if (flights_) flights_->clear();
     star_burst_.reset();
-    end_burst_ = std::make_unique<StarExplosionControl>(root, "root/explosion/t", kStarVariants);
-    end_burst_->explode(gauge_centre(), 100, 300, 0, 800);
+    end_burst_ = start_end_burst(root, gauge_centre());
     progress_.reset();
 }
 
-bool ClearOverlayLevel::end_effect_running(float dt) {
-    if (!end_burst_) return false;
-    end_burst_->update(dt);
-    if (!end_burst_->is_empty()) return true;
-    end_burst_.reset();
-    return false;
-}
+bool ClearOverlayLevel::end_effect_running(float dt) { return run_end_burst(end_burst_, dt); }
 
 void ClearOverlayLevel::write(zelvo::io::OStream& out) {
     out.write_int32(kVersion);

@@ -5,7 +5,10 @@
 
 #include "game/levels/ClearWebLevel.h"
 #include "game/levels/ClearWeedLevel.h"
+#include "game/levels/FairyLevel.h"
+#include "game/levels/GatherFlowersLevel.h"
 #include "game/levels/LevelDescriptions.h"
+#include "game/levels/PuzzleLevel.h"
 #include "game/session/Game.h"
 #include "zelvo/failure.h"
 #include "zelvo/log.h"
@@ -31,8 +34,11 @@ Maker maker() {
 // level, like an unknown one.
 const std::map<std::string, Maker>& makers() {
     static const std::map<std::string, Maker> kinds{
-        {"clear_web", maker<ClearWebLevel>()},
+        {"gather_flowers", maker<GatherFlowersLevel>()},
         {"clear_weed", maker<ClearWeedLevel>()},
+        {"clear_web", maker<ClearWebLevel>()},
+        {"fairy", maker<FairyLevel>()},
+        {"puzzle", maker<PuzzleLevel>()},
     };
     return kinds;
 }

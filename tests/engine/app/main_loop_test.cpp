@@ -331,15 +331,20 @@ bool WaitFor(const std::function<bool()>& done) {
 
 using CursorThreadTest = apptest::AppTest;
 
-TEST_F(CursorThreadTest, DrawsAtOnceWhileTheLoopIsBlockedElseHandsOver) {
-    CursorTestApp app;
+// Starts the thread with the last presentation long ago, so that it draws the cursor itself, and
+// waits for its first drawing of the pointer at (x, y).
+void StartDrawingAt(CursorTestApp& app, platform::HeadlessBackend* hb, int x, int y) {
     app.InitializeApplication();
     ShowAppWindow(app.mMainWindow, SW_SHOW);
-    // The last presentation was long ago: the thread draws the cursor itself.
     app.mNextDrawTime = TickCount() - 100;
-    hb->MovePointer(app.mMainWindow, 50, 60);
+    hb->MovePointer(app.mMainWindow, x, y);
     app.StartCursor();
     EXPECT_TRUE(WaitFor([&] { return app.recorder->moves.load() > 0; }));
+}
+
+TEST_F(CursorThreadTest, DrawsAtOnceWhileTheLoopIsBlockedElseHandsOver) {
+    CursorTestApp app;
+    StartDrawingAt(app, hb, 50, 60);
     {
         Plinth::ScopedLock lock(app.display->mLock);
         EXPECT_EQ(app.display->mDrawnCursorX, 50);
@@ -373,12 +378,7 @@ TEST_F(CursorThreadTest, DrawsAPlayingDemosPointer) {
         recording.RecordMessage(WM_MOUSEMOVE, 0, MakeLParam(103 + 3 * update, 199 - update), true, false);
 
     CursorTestApp app;
-    app.InitializeApplication();
-    ShowAppWindow(app.mMainWindow, SW_SHOW);
-    app.mNextDrawTime = TickCount() - 100;
-    hb->MovePointer(app.mMainWindow, 50, 60);
-    app.StartCursor();
-    EXPECT_TRUE(WaitFor([&] { return app.recorder->moves.load() > 0; }));
+    StartDrawingAt(app, hb, 50, 60);
     app.mDemo->mStream = recording.mStream;
     app.mDemo->mPlaying = true;
     for (int u = 0; u < kUpdates; ++u) {

@@ -44,10 +44,12 @@ TEST_F(CrashDemoTest, TransferResultsAreRecordedAndReplayedAndTheCrashClosesTheD
         rec.mDemo->mFileName = file;
         rec.mDemo->mRecording = true;
         LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        server.Hold();
         HTTPTransfer::SetNextTransferId(500);
         HTTPTransfer t;
         t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
         EXPECT_EQ(SyncAt(rec, t, 3).result, HTTPTransfer::kInProgress);
+        server.Release();
         ASSERT_EQ(crashtest::WaitForResult(t), HTTPTransfer::kDone);
         const int bits = rec.mDemo->mStream.BitLength();
         EXPECT_EQ(SyncAt(rec, t, 5).content, "ok");

@@ -37,6 +37,9 @@ public:
         if (thread_.joinable()) thread_.join();
         ::close(listener_);
     }
+    // Until Release, the answer waits: a test that must see the transfer under way holds it.
+    void Hold() { held_ = true; }
+    void Release() { held_ = false; }
     int Port() const { return port_; }
     std::string Url() const { return "127.0.0.1:" + std::to_string(port_); }
     std::string Request() {
@@ -70,6 +73,7 @@ private:
                        (at != std::string::npos && at < head ? std::stoul(request_.substr(at + 16)) : 0);
             }
         }
+        while (held_ && !done_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (silent_) {
             while (!done_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else {
@@ -85,6 +89,7 @@ private:
     int port_ = 0;
     std::string request_;
     std::atomic<bool> done_{false};
+    std::atomic<bool> held_{false};
     std::thread thread_;
 };
 

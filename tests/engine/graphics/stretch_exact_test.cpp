@@ -14,13 +14,6 @@ using namespace Plinth;
 
 namespace {
 
-std::vector<uint32_t> Random(int n, std::mt19937& rng, bool opaque) {
-    std::vector<uint32_t> p(static_cast<size_t>(n));
-    const uint32_t alphas[] = {0, 255, 255, 128, 7, 250};
-    for (uint32_t& w : p) w = ((opaque ? 255 : alphas[rng() % 6]) << 24) | (rng() & 0xFFFFFF);
-    return p;
-}
-
 TEST(StretchExact, SmoothStretchesMatchThePlainForm) {
     std::mt19937 rng(5);
     struct Case {
@@ -31,10 +24,11 @@ TEST(StretchExact, SmoothStretchesMatchThePlainForm) {
         for (int variant = 0; variant < 6; ++variant) {
             const bool palette = variant == 5, translucentDest = variant % 2 == 1;
             const int W = 40, H = 30;
-            const auto srcPixels = palette ? std::vector<uint32_t>() : Random(c.sw * c.sh, rng, false);
+            const auto srcPixels =
+                palette ? std::vector<uint32_t>() : stretchref::RandomPixels(c.sw * c.sh, rng, false);
             std::vector<uint32_t> pixels = srcPixels;
             if (palette) {
-                const auto colours = Random(12, rng, false);
+                const auto colours = stretchref::RandomPixels(12, rng, false);
                 for (int i = 0; i < c.sw * c.sh; ++i) pixels.push_back(colours[rng() % 12]);
             }
             MemoryImage src(nullptr);
@@ -42,7 +36,7 @@ TEST(StretchExact, SmoothStretchesMatchThePlainForm) {
             if (palette) {
                 ASSERT_TRUE(src.ConvertToPalette());
             }
-            const auto fill = Random(W * H, rng, !translucentDest);
+            const auto fill = stretchref::RandomPixels(W * H, rng, !translucentDest);
             std::vector<uint32_t> want = fill;
             // Placed inside, cut on the left and top, cut on the right and bottom, and from a
             // source rectangle that reaches past the source.

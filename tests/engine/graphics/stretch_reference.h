@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "engine/graphics/BlendForms.h"
@@ -12,6 +13,14 @@
 namespace stretchref {
 
 using namespace Plinth;
+
+// Random straight-alpha pixels: clear, opaque and translucent ones, or opaque only.
+inline std::vector<uint32_t> RandomPixels(int n, std::mt19937& rng, bool opaque) {
+    std::vector<uint32_t> p(static_cast<size_t>(n));
+    const uint32_t alphas[] = {0, 255, 255, 128, 7, 250};
+    for (uint32_t& w : p) w = ((opaque ? 255 : alphas[rng() % 6]) << 24) | (rng() & 0xFFFFFF);
+    return p;
+}
 
 // Draws source (straight alpha, srcWidth x srcHeight) stretched from sourceRect to destRect,
 // cut to clip, onto dst (dstWidth x dstHeight).

@@ -12,14 +12,11 @@
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/VectorWidth.h"
-#include "surface_reference.h"
-#include "test_display.h"
+#include "surface_fixture.h"
 
 using namespace Plinth;
 
 namespace {
-
-using Host = kandrel::test::DisplayHost;
 
 // A sprite-like row mix: long clear and opaque runs, short translucent ones, and single pixels of
 // every kind, so that every run length and every four-pixel mix turns up.
@@ -45,21 +42,9 @@ struct Case {
     Color tint;
 };
 
-class SurfaceBlitExactTest : public ::testing::TestWithParam<int> {
+class SurfaceBlitExactTest : public SurfaceFixture<int> {
 protected:
-    void SetUp() override {
-        previous = ImageHost::Current();
-        ImageHost::SetCurrent(&host);
-        display = kandrel::test::OpenTestDisplay(platform::DesktopOfDepth(GetParam()), 64);
-        ASSERT_NE(display, nullptr);
-        host.display = display.get();
-        layout = {{display->mRedMask, display->mGreenMask, display->mBlueMask}, GetParam() == 16};
-    }
-    void TearDown() override {
-        display.reset();
-        ImageHost::SetCurrent(previous);
-        kandrel::test::ForgetTestDisplay();
-    }
+    void SetUp() override { Open(platform::DesktopOfDepth(GetParam())); }
     // Draws `source` at (x, y) onto a fresh surface and checks every pixel of it, with the row
     // kernels' eight-pixel steps and without.
     void Check(const Case& c, MemoryImage& source, int w, int h, int x, int y, const Rect& from,
@@ -69,35 +54,23 @@ protected:
         std::vector<uint32_t> expected;
         for (const bool wide : {true, false}) {
             UseWideVectors(wide);
-            DDImage dest(display.get());
-            dest.SetPixels(fill.data(), w, h, true);
-            ASSERT_TRUE(dest.EnsureSurface());
-            dest.FreeSoftwareCopies();
+            auto image = Surface(fill, w, h);
+            DDImage& dest = *image;
             if (expected.empty()) expected = Expected(c, source, dest, w, h, x, y, from);
             if (c.mode == 0 && !c.mirrored) dest.SurfaceBlit(&source, x, y, from, c.tint);
             if (c.mode == 1 && !c.mirrored) dest.SurfaceBlitAdditive(&source, x, y, from, c.tint);
             if (c.mode == 0 && c.mirrored) dest.SurfaceBlitMirrored(&source, x, y, from, c.tint);
             if (c.mode == 1 && c.mirrored) dest.SurfaceBlitMirroredAdditive(&source, x, y, from, c.tint);
-            int wrong = 0;
-            for (int j = 0; j < h && wrong < 3; ++j)
-                for (int i = 0; i < w && wrong < 3; ++i) {
-                    const uint32_t got = dest.PeekSurface()->PixelAt(i, j);
-                    if (got != expected[size_t(j * w + i)]) {
-                        ++wrong;
-                        ADD_FAILURE() << c.what << (wide ? "" : " (four-pixel steps)") << " at " << i << ","
-                                      << j << " from " << x << "," << y << ": got " << std::hex << got
-                                      << " want " << expected[size_t(j * w + i)];
-                    }
-                }
+            ExpectWords(dest, expected,
+                        std::string(c.what) + (wide ? "" : " (four-pixel steps)") + " from " +
+                            std::to_string(x) + "," + std::to_string(y));
         }
         UseWideVectors(true);
     }
     // The surface after the blit, pixel by pixel.
     std::vector<uint32_t> Expected(const Case& c, MemoryImage& source, DDImage& dest, int w, int h, int x,
                                    int y, const Rect& from) {
-        std::vector<uint32_t> expected(size_t(w) * size_t(h));
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) expected[size_t(j * w + i)] = dest.PeekSurface()->PixelAt(i, j);
+        std::vector<uint32_t> expected = Words(dest);
         const uint32_t* words = source.GetDisplayFormatPixels(display.get());
         const uint8_t* indices = source.HasPaletteForm() ? source.PeekIndices() : nullptr;
         const surfaceref::Tint tint(c.tint);
@@ -116,11 +89,6 @@ protected:
             }
         return expected;
     }
-
-    Host host;
-    ImageHost* previous = nullptr;
-    std::unique_ptr<DDInterface> display;
-    surfaceref::Layout layout{};
 };
 
 const Case kCases[] = {
@@ -185,13 +153,9 @@ TEST_P(SurfaceBlitExactTest, QuickStretchesMatchThePixelForm) {
                 const int W = dw + 6, H = dh + 4, x0 = 2, y0 = 3;
                 std::vector<uint32_t> fill(size_t(W) * size_t(H));
                 for (uint32_t& p : fill) p = 0xFF000000 | (rng() & 0xFFFFFF);
-                DDImage dest(display.get());
-                dest.SetPixels(fill.data(), W, H, true);
-                ASSERT_TRUE(dest.EnsureSurface());
-                dest.FreeSoftwareCopies();
-                std::vector<uint32_t> want(fill.size());
-                for (int j = 0; j < H; ++j)
-                    for (int i = 0; i < W; ++i) want[size_t(j * W + i)] = dest.PeekSurface()->PixelAt(i, j);
+                auto image = Surface(fill, W, H);
+                DDImage& dest = *image;
+                std::vector<uint32_t> want = Words(dest);
                 const uint32_t* words = source.GetDisplayFormatPixels(display.get());
                 const surfaceref::Tint tint(c.tint);
                 const int64_t stepX = int64_t(double(sw) * 65536.0 / dw),
@@ -209,16 +173,9 @@ TEST_P(SurfaceBlitExactTest, QuickStretchesMatchThePixelForm) {
                     dest.BlitStretchedMirrored(&source, to, from, to, c.tint, c.mode, true);
                 else
                     dest.BlitStretched(&source, to, from, to, c.tint, c.mode, true);
-                int wrong = 0;
-                for (int j = 0; j < H && wrong < 3; ++j)
-                    for (int i = 0; i < W && wrong < 3; ++i)
-                        if (dest.PeekSurface()->PixelAt(i, j) != want[size_t(j * W + i)]) {
-                            ++wrong;
-                            ADD_FAILURE()
-                                << c.what << " stretched " << sw << "x" << sh << " to " << dw << "x" << dh
-                                << " at " << i << "," << j << std::hex << ": got "
-                                << dest.PeekSurface()->PixelAt(i, j) << " want " << want[size_t(j * W + i)];
-                        }
+                ExpectWords(dest, want,
+                            std::string(c.what) + " stretched " + std::to_string(sw) + "x" +
+                                std::to_string(sh) + " to " + std::to_string(dw) + "x" + std::to_string(dh));
             }
         }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/DDImage.h"
@@ -13,8 +14,7 @@
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/VectorWidth.h"
 #include "stretch_reference.h"
-#include "surface_reference.h"
-#include "test_display.h"
+#include "surface_fixture.h"
 
 using namespace Plinth;
 
@@ -24,37 +24,17 @@ struct Desktop {
     const char* name;
     int bits;
     bool is555;
+    bool blueHigh;  // 32 bits with red and blue changing places
 };
 
-class SurfaceStretchExactTest : public ::testing::TestWithParam<Desktop> {
+class SurfaceStretchExactTest : public SurfaceFixture<Desktop> {
 protected:
     void SetUp() override {
-        previous = ImageHost::Current();
-        ImageHost::SetCurrent(&host);
-        display =
-            kandrel::test::OpenTestDisplay(platform::DesktopOfDepth(GetParam().bits, GetParam().is555), 64);
-        ASSERT_NE(display, nullptr);
-        host.display = display.get();
-        layout = {{display->mRedMask, display->mGreenMask, display->mBlueMask}, GetParam().bits == 16};
+        platform::DesktopSettings desktop = platform::DesktopOfDepth(GetParam().bits, GetParam().is555);
+        if (GetParam().blueHigh) std::swap(desktop.redMask, desktop.blueMask);
+        Open(desktop);
     }
-    void TearDown() override {
-        display.reset();
-        ImageHost::SetCurrent(previous);
-        kandrel::test::ForgetTestDisplay();
-    }
-
-    kandrel::test::DisplayHost host;
-    ImageHost* previous = nullptr;
-    std::unique_ptr<DDInterface> display;
-    surfaceref::Layout layout{};
 };
-
-std::vector<uint32_t> Random(int n, std::mt19937& rng, bool opaque) {
-    std::vector<uint32_t> p(static_cast<size_t>(n));
-    const uint32_t alphas[] = {0, 255, 255, 128, 7, 250};
-    for (uint32_t& w : p) w = ((opaque ? 255 : alphas[rng() % 6]) << 24) | (rng() & 0xFFFFFF);
-    return p;
-}
 
 TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelByPixel) {
     std::mt19937 rng(3 + GetParam().bits);
@@ -75,9 +55,9 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
         for (int variant = 0; variant < 4; ++variant) {
             // Opaque and translucent sources, a palette source, and a cut, wider source area.
             const bool palette = variant == 2, opaque = variant == 0;
-            std::vector<uint32_t> pixels = Random(c.sw * c.sh, rng, opaque);
+            std::vector<uint32_t> pixels = stretchref::RandomPixels(c.sw * c.sh, rng, opaque);
             if (palette) {
-                const auto colours = Random(12, rng, false);
+                const auto colours = stretchref::RandomPixels(12, rng, false);
                 for (uint32_t& p : pixels) p = colours[rng() % 12];
             }
             MemoryImage source(nullptr);
@@ -93,16 +73,7 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
                 for (const Rect& r : to) {
                     std::vector<uint32_t> fill(size_t(W) * size_t(H));
                     for (uint32_t& p : fill) p = 0xFF000000 | (rng() & 0xFFFFFF);
-                    std::vector<uint32_t> want(fill.size());
-                    {
-                        // The surface's own words of the fill.
-                        DDImage before(display.get());
-                        before.SetPixels(fill.data(), W, H, true);
-                        ASSERT_TRUE(before.EnsureSurface());
-                        for (int j = 0; j < H; ++j)
-                            for (int i = 0; i < W; ++i)
-                                want[size_t(j * W + i)] = before.PeekSurface()->PixelAt(i, j);
-                    }
+                    std::vector<uint32_t> want = Words(*Surface(fill, W, H));
 
                     // The stretch onto a clear picture, then that picture's display words blended.
                     std::vector<uint32_t> picture(size_t(W) * size_t(H), 0);
@@ -123,23 +94,13 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
                     // With the eight-pixel steps and with the four-pixel ones.
                     for (const bool wide : {true, false}) {
                         UseWideVectors(wide);
-                        DDImage dest(display.get());
-                        dest.SetPixels(fill.data(), W, H, true);
-                        ASSERT_TRUE(dest.EnsureSurface());
-                        dest.FreeSoftwareCopies();
-                        dest.BlitStretched(&source, r, from, clip, blend.tint, blend.mode, false);
-                        int wrong = 0;
-                        for (int j = 0; j < H && wrong < 3; ++j)
-                            for (int i = 0; i < W && wrong < 3; ++i)
-                                if (dest.PeekSurface()->PixelAt(i, j) != want[size_t(j * W + i)]) {
-                                    ++wrong;
-                                    ADD_FAILURE()
-                                        << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << " variant "
-                                        << variant << " mode " << blend.mode
-                                        << (wide ? "" : " (four-pixel steps)") << " at " << i << "," << j
-                                        << std::hex << ": got " << dest.PeekSurface()->PixelAt(i, j)
-                                        << " want " << want[size_t(j * W + i)];
-                                }
+                        auto dest = Surface(fill, W, H);
+                        dest->BlitStretched(&source, r, from, clip, blend.tint, blend.mode, false);
+                        ExpectWords(*dest, want,
+                                    std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " +
+                                        std::to_string(c.dw) + "x" + std::to_string(c.dh) + " variant " +
+                                        std::to_string(variant) + " mode " + std::to_string(blend.mode) +
+                                        (wide ? "" : " (four-pixel steps)"));
                     }
                     UseWideVectors(true);
                 }
@@ -147,8 +108,9 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SurfaceStretchExactTest,
-                         ::testing::Values(Desktop{"565", 16, false}, Desktop{"555", 16, true},
-                                           Desktop{"8888", 32, false}),
+                         ::testing::Values(Desktop{"565", 16, false, false}, Desktop{"555", 16, true, false},
+                                           Desktop{"8888", 32, false, false},
+                                           Desktop{"8888bgr", 32, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -471,6 +471,46 @@ TEST(TexelFetch, BilinearInsideOpaqueRegionNeverReachesFullAlpha) {
     }
 }
 
+// The 8888 blend's span stage against its one-pixel form: every alpha class next to every other in
+// each group of four, over opaque and translucent destinations, with premultiplied texels whose
+// channels pass their alpha, at lengths that leave every remainder.
+TEST(SpanStage8888, BlendSpanEqualsThePixelForm) {
+    std::mt19937 rng(31);
+    const uint32_t alphas[] = {0, 8, 9, 10, 128, 200, 238, 239, 240, 254, 255};
+    for (int round = 0; round < 400; ++round) {
+        const int n = static_cast<int>(rng() % 23);
+        std::vector<uint32_t> texels(static_cast<size_t>(n)), dest(static_cast<size_t>(n));
+        const bool translucentDest = round % 3 == 0, loudChannels = round % 4 == 1;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t a = alphas[rng() % 11];
+            uint32_t c = rng() & 0xFFFFFF;
+            // Mostly channels at or below alpha, as a filtered texel has them.
+            if (!loudChannels)
+                c = ((Ch(c, 0) * a / 255) << 16) | ((Ch(c, 1) * a / 255) << 8) | (Ch(c, 2) * a / 255);
+            texels[size_t(i)] = (a << 24) | c;
+            const uint32_t da = translucentDest && rng() % 2 ? alphas[rng() % 11] : 255;
+            dest[size_t(i)] = (da << 24) | (rng() & 0xFFFFFF);
+        }
+        for (const bool premultiplied : {false, true}) {
+            std::vector<uint32_t> want = dest, got = dest;
+            for (int i = 0; i < n; ++i) {
+                if (premultiplied)
+                    stage::BlendTexel<stage::Group8888, true>(&want[size_t(i)], texels[size_t(i)]);
+                else
+                    stage::BlendTexel<stage::Group8888, false>(&want[size_t(i)], texels[size_t(i)]);
+            }
+            if (premultiplied)
+                stage::BlendSpan8888<true>(got.data(), texels.data(), n);
+            else
+                stage::BlendSpan8888<false>(got.data(), texels.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(got[size_t(i)], want[size_t(i)])
+                    << "round " << round << (premultiplied ? " premultiplied" : "") << " pixel " << i
+                    << std::hex << " texel " << texels[size_t(i)] << " over " << dest[size_t(i)];
+        }
+    }
+}
+
 TEST(Modulation, BilinearTintKeepsColourPremultiplied) {
     // Filtered 0xFE102132 under (alpha 128, 255, 128, 0): premultiplied 0x070800 at alpha 127,
     // added unweighted over black.

@@ -81,6 +81,11 @@ public:
         zelvo::plinth::set_texts_file(fonttest::WriteFile(dir_, "texts.xml", texts_xml));
         zelvo::plinth::create_skin_and_load(&resources_, "Hud");
     }
+    // The skin stays installed without its pictures: what later reads it finds none rather than
+    // this fixture's freed ones.
+    ~HudSkin() { zelvo::plinth::create_skin(nullptr); }
+    HudSkin(const HudSkin&) = delete;
+    HudSkin& operator=(const HudSkin&) = delete;
 
 private:
     std::string dir_;

@@ -9,7 +9,10 @@
 #include "game/error_of.h"
 #include "game/levels/ClearWebLevel.h"
 #include "game/levels/ClearWeedLevel.h"
+#include "game/levels/FairyLevel.h"
+#include "game/levels/GatherFlowersLevel.h"
 #include "game/levels/LevelFactory.h"
+#include "game/levels/PuzzleLevel.h"
 #include "game/memory_streams.h"
 #include "game/session/Game.h"
 #include "level_skin.h"
@@ -36,11 +39,14 @@ protected:
             "<?xml version=\"1.0\"?>\n<root>\n"
             "<boards><small width=\"3\" height=\"2\" cells=\"1,1,1,1,1,1\" position=\"100 50\" "
             "dimensions=\"400 300\"/></boards>\n"
+            "<puzzle_maps><picture width=\"3\" height=\"2\" cells=\"1,2,3,4,5,1\"/></puzzle_maps>\n"
             "<adventure board=\"small\" flowers_count=\"8\" flowers_set=\"test\" skin_size_set=\"test_size\" "
             "percent=\"1\" dead_limit=\"3\" turns_to_ill=\"6\">\n"
             " <meadow mode=\"puzzle\">\n"
             "  <l mode=\"clear_web\"/><l mode=\"clear_weed\" percent=\"0.5\"/><l mode=\"survival\"/>"
-            "<l mode=\"Clear_Web\"/><l mode=\"tennis\"/>\n"
+            "<l mode=\"Clear_Web\"/><l mode=\"tennis\"/>"
+            "<l mode=\"gather_flowers\" count=\"3\"/><l mode=\"fairy\"/><l mode=\"puzzle\" "
+            "puzzle_map=\"picture\"/>\n"
             " </meadow>\n"
             "</adventure>\n</root>\n");
     }
@@ -65,6 +71,11 @@ TEST_F(LevelFactory, CreatesTheKindItsModeNames) {
     std::unique_ptr<Level> weed = create_level(game, "meadow", 1);
     ASSERT_NE(dynamic_cast<ClearWeedLevel*>(weed.get()), nullptr);
     EXPECT_EQ(weed->index(), 1);
+    weed.reset();
+
+    EXPECT_NE(dynamic_cast<GatherFlowersLevel*>(create_level(game, "meadow", 5).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FairyLevel*>(create_level(game, "meadow", 6).get()), nullptr);
+    EXPECT_NE(dynamic_cast<PuzzleLevel*>(create_level(game, "meadow", 7).get()), nullptr);
 }
 
 TEST_F(LevelFactory, EdgeCases) {
@@ -77,7 +88,7 @@ TEST_F(LevelFactory, EdgeCases) {
         {"meadow", 2, "no error"},  // survival: not built by this game yet
         {"meadow", 3, "no error"},  // modes compare exactly
         {"meadow", 4, "no error"},
-        {"meadow", 5, "no error"},  // past the levels: null without an error
+        {"meadow", 8, "no error"},  // past the levels: null without an error
         {"meadow", -1, "Level not exist"},
         {"lake", 0, "Location not exist"},
     };

@@ -1,7 +1,7 @@
 #pragma once
 // Everything a level's scene reads from the skin, as small solid pictures: the cell skin "test"
 // with sizes "test_size" (cells of 40 x 30, no gap), the HUD's controls, the clearing gauge
-// (back 20 x 40), the stars and the blinks (one 2 x 2 cel playing for 0.1 s each).
+// (back 20 x 40), the stars and the blinks (one 2 x 2 cel playing for 0.1 s each), the red fairy.
 #include <string>
 #include <vector>
 
@@ -54,6 +54,11 @@ public:
         pictures.push_back({"root/gathered_flowers_control/back", kGaugeWidth, kGaugeHeight, kBack});
         pictures.push_back({"root/gathered_flowers_control/fill", kGaugeWidth, kGaugeHeight, kFill});
         pictures.push_back({"root/gathered_flowers_control/fore", kGaugeWidth, kGaugeHeight, 0x00000000u});
+        // The fairy of the fairy level, built with the level.
+        pictures.push_back({"root/fairy/stand/red", 10, 10, 0xFF0000A0u, 2});
+        pictures.push_back({"root/fairy/fly/red", 10, 10, 0xFFA000A0u, 2});
+        for (int n = 1; n <= 6; ++n)
+            pictures.push_back({"root/fairy/bind_" + std::to_string(n), 2, 2, 0xFFF00000u});
         pictures.push_back({"root/bouquets/roll", 12, 30, 0xFF806040u});
         pictures.push_back({"root/buyers/gold", 4, 3, 0xFFFFD700u});
         pictures.push_back({"root/tooltips/buyer_baloon", 6, 5, 0xFF101010u});
@@ -95,7 +100,10 @@ public:
                "</lives_control>"
                "<back_board position=\"0 0\" dimensions=\"800 600\"/>"
                "<remove_spec_cell_progress position=\"20 132\" dimensions=\"20 40\">"
-               "<flower_image dimensions=\"10 10\"/></remove_spec_cell_progress>" +
+               "<flower_image dimensions=\"10 10\"/></remove_spec_cell_progress>"
+               "<fairy position=\"300 50\" dimensions=\"40 30\"><stand><red play_time=\"0.4\" "
+               "loop=\"true\"/></stand>"
+               "<fly><red play_time=\"0.5\"/></fly></fairy>" +
                Stars() + "</root>";
     }
 

@@ -50,6 +50,11 @@ public:
         zelvo::plinth::set_texts_file(files.texts);
         zelvo::plinth::create_skin_and_load(&resources_, "Common");
     }
+    // The skin stays installed without its pictures: what later reads it finds none rather than
+    // this fixture's freed ones.
+    ~TestSkinPack() { zelvo::plinth::create_skin(nullptr); }
+    TestSkinPack(const TestSkinPack&) = delete;
+    TestSkinPack& operator=(const TestSkinPack&) = delete;
 
 private:
     struct Files {

@@ -1,0 +1,90 @@
+#include "game/levels/PuzzleLevel.h"
+
+#include "game/controls/PuzzleSampleControl.h"
+#include "game/levels/BoardMap.h"
+#include "game/levels/PuzzlePoints.h"
+#include "game/session/Game.h"
+#include "game/session/GameStat.h"
+#include "zelvo/stream.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+
+constexpr int32_t kVersion = 0;
+constexpr const char* kSampleKey = "root/puzzle_sample_control";
+// What a cell the picture does not cover asks for: no kind matches it.
+constexpr int32_t kNoFlower = -1;
+
+// The picture's kind at a position, by the picture's own width.
+int32_t wanted_kind(const BoardMap& picture, int32_t col, int32_t row) {
+    if (col >= picture.width || row >= picture.height) return kNoFlower;
+    const size_t i = static_cast<size_t>(row) * static_cast<size_t>(picture.width) + static_cast<size_t>(col);
+    return i < picture.cells.size() ? picture.cells[i] - 1 : kNoFlower;
+}
+
+}  // namespace
+
+PuzzleLevel::PuzzleLevel(Game& game, const LevelDescription& description)
+    : Level(game, description),
+      puzzle_map_(description_.puzzle_map),
+      skin_(description_.flowers_set, description_.skin_size_set, description_.board.position,
+            description_.board.dimensions),
+      generator_(description_),
+      initer_(description_, generator_) {}
+
+PuzzleLevel::~PuzzleLevel() = default;
+
+void PuzzleLevel::on_cell_rotated(BoardManager&, const CellIndex&) { changed_ = true; }
+
+void PuzzleLevel::init_board() { initer_.init(cells_); }
+
+bool PuzzleLevel::is_complete() {
+    if (!changed_) return false;
+    changed_ = false;
+    return check_solved();
+}
+
+bool PuzzleLevel::check_solved() {
+    for (int32_t row = 0; row < cells_.height(); ++row) {
+        for (int32_t col = 0; col < cells_.width(); ++col) {
+            const Cell& cell = cells_.at(col, row);
+            if (cell.flags() == 0) continue;
+            if (cell.type() != wanted_kind(puzzle_map_, col, row)) return false;
+        }
+    }
+    const int points = puzzle_points(stat_.turns());
+    stat_.add_points(points);
+    game().stat().add_points(points);
+    if (sample_) sample_->hide();
+    return true;
+}
+
+void PuzzleLevel::create_bouquets_control(zelvo::plinth::Control&) {}
+void PuzzleLevel::create_game_stat_control(zelvo::plinth::Control&) {}
+void PuzzleLevel::create_select_bonus_control(zelvo::plinth::Control&) {}
+void PuzzleLevel::destroy_bouquets_control() {}
+void PuzzleLevel::destroy_game_stat_control() {}
+void PuzzleLevel::destroy_select_bonus_control() {}
+
+void PuzzleLevel::create_level_controls(zelvo::plinth::Control& root) {
+    sample_ = std::make_unique<PuzzleSampleControl>(kSampleKey, puzzle_map_, skin_);
+    root.add_child(*sample_);
+}
+
+void PuzzleLevel::destroy_level_controls() { sample_.reset(); }
+
+void PuzzleLevel::write(zelvo::io::OStream& out) {
+    out.write_int32(kVersion);
+    Level::write(out);
+    generator_.write(out);
+}
+
+void PuzzleLevel::read(zelvo::io::IStream& in) {
+    int32_t version = 0;
+    in.read_int32(version);
+    Level::read(in);
+    generator_.read(in);
+}
+
+}  // namespace zelvo::kandrel
