@@ -153,17 +153,23 @@ bool GameScreen::board_busy() const {
            board->has_float_points();
 }
 
+bool GameScreen::end_played_out(Level& level, bool seen, bool& detected, bool& effect_done, bool failed) {
+    if (!detected) {
+        if (!seen) return false;
+        detected = true;
+        if (level.board_control()) level.board_control()->disable_selection();
+        level.finish(
+            control(), [&effect_done] { effect_done = true; }, failed);
+    }
+    return !board_busy() && effect_done;
+}
+
 void GameScreen::check_complete() {
     Level* level = session_.game().level();
     if (failed_detected_ || leave_started_ || !level) return;
-    if (!complete_detected_) {
-        if (!level->is_complete() && !cheat_complete_) return;
-        complete_detected_ = true;
-        if (level->board_control()) level->board_control()->disable_selection();
-        level->finish(
-            control(), [this] { complete_effect_done_ = true; }, false);
-    }
-    if (board_busy() || !complete_effect_done_) return;
+    // Once the end is seen the level is not asked again.
+    const bool seen = complete_detected_ || level->is_complete() || cheat_complete_;
+    if (!end_played_out(*level, seen, complete_detected_, complete_effect_done_, false)) return;
     leave_started_ = true;
     level->leave_board([this] { leave_done_ = true; });
 }
@@ -171,14 +177,8 @@ void GameScreen::check_complete() {
 void GameScreen::check_failed() {
     Level* level = session_.game().level();
     if (complete_detected_ || !level) return;
-    if (!failed_detected_) {
-        if (!level->is_failed() && !cheat_fail_) return;
-        failed_detected_ = true;
-        if (level->board_control()) level->board_control()->disable_selection();
-        level->finish(
-            control(), [this] { fail_effect_done_ = true; }, true);
-    }
-    if (board_busy() || !fail_effect_done_) return;
+    const bool seen = failed_detected_ || level->is_failed() || cheat_fail_;
+    if (!end_played_out(*level, seen, failed_detected_, fail_effect_done_, true)) return;
     finished_ = true;
     on_level_failed();
 }

@@ -69,6 +69,9 @@ public:
 private:
     void build_scene();
     void check_complete();
+    // Starts the level's end effect when the end is first seen; true once the board is idle and
+    // the effect has reported.
+    bool end_played_out(Level& level, bool seen, bool& detected, bool& effect_done, bool failed);
     void check_failed();
     // Arrivals, falls, removals or floating points still on the board.
     bool board_busy() const;
