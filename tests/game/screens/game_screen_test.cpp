@@ -251,6 +251,19 @@ TEST_F(GameScreenTest, TheLastLevelOfALocationSavesItsStatisticsWithTheResult) {
     EXPECT_FALSE(map->pending_answer());
 }
 
+// While the screen fades in its root is hidden and the game does not advance.
+TEST_F(GameScreenTest, TheGameWaitsForThePushEffect) {
+    ASSERT_TRUE(session.game().start_level("meadow", 0));
+    screen = std::make_unique<GameScreen>(session);
+    screens().push_screen(screen.get());
+    player.advance(0.3);
+    ASSERT_TRUE(screen->effect_running());
+    EXPECT_EQ(session.game().stat().play_time(), 0.0f);
+    ASSERT_TRUE(player.run_until([&] { return !screen->effect_running(); }, 2.0));
+    player.advance(0.3);
+    EXPECT_GT(session.game().stat().play_time(), 0.0f);
+}
+
 TEST_F(GameScreenTest, TheWinKeyCompletesTheLevelWithoutAMove) {
     play("meadow", 0);
     player.press_key(Keys::kF11Key);
