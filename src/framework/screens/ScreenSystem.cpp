@@ -146,6 +146,11 @@ void ScreenSystem::pop_screen() {
     impl_->queue(kPop, top_screen());
 }
 
+void ScreenSystem::pop_screen(Screen* named) {
+    on_pop_requested();
+    impl_->queue(kPop, named);
+}
+
 void ScreenSystem::clear_screens() { impl_->queue(kPopAll, nullptr); }
 
 void ScreenSystem::update() {

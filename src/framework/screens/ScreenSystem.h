@@ -38,6 +38,9 @@ public:
     void push_modal_screen(Screen* screen);
     // The pop names the screen on top now: pushes queued before it do not change what it pops.
     void pop_screen();
+    // A pop of the named screen: from the top when it is there by then, else from under the top.
+    // A screen under the top can go in the same step as the one above it.
+    void pop_screen(Screen* named);
     void clear_screens();
     // Applies the queue, then on_updated, then on_calculate of every active screen, bottom first.
     void update();

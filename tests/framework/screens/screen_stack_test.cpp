@@ -158,6 +158,36 @@ TEST_F(ScreenStackTest, APopNamesTheScreenThatWasOnTop) {
     EXPECT_TRUE(system.empty());
 }
 
+// A screen and the one under it leave in one step when the second pop names the lower one;
+// a second plain pop would name the same top and do nothing more.
+TEST_F(ScreenStackTest, ANamedPopTakesTheScreenUnderTheTopInTheSameStep) {
+    Probe a(&system, "A"), map(&system, "Map"), level(&system, "Level");
+    for (Probe* p : {&a, &map, &level}) system.push_screen(p);
+    system.update();
+    Take();
+    system.pop_screen();
+    system.pop_screen(&map);
+    system.update();
+    EXPECT_EQ(Stack(), "A ");
+    EXPECT_EQ(
+        Take(),
+        "sys:pop? Level:uncovered Level:queued sys:pop? Level:uncovered Level:queued Level:deactivate "
+        "Level:deactivated sys:detach Map:activated Map:activate Map:deactivate Map:deactivated sys:detach "
+        "A:activated A:activate sys:updated A:calc ");
+
+    // Named while covered, it leaves from under the top, which stays.
+    system.push_screen(&map);
+    system.push_screen(&level);
+    system.update();
+    system.pop_screen(&map);
+    system.update();
+    EXPECT_EQ(Stack(), "A Level ");
+    // A named screen already gone changes nothing.
+    system.pop_screen(&map);
+    system.update();
+    EXPECT_EQ(Stack(), "A Level ");
+}
+
 TEST_F(ScreenStackTest, DestroyingTheActiveTopQueuesOnePop) {
     Probe a(&system, "A");
     auto b = std::make_unique<Probe>(&system, "B");

@@ -18,7 +18,7 @@ public:
 
     LevelSkin() : skin_(Pictures(), Fonts(), SkinXml(), TextsXml()) {}
 
-private:
+    // The parts of the skin, for a pack that adds to it.
     static std::vector<HudSkin::Picture> Pictures() {
         std::vector<HudSkin::Picture> pictures;
         static const char* const states[] = {"normal", "ill", "dead"};
@@ -113,6 +113,7 @@ private:
                "bouquet_comb_hint=\"1\" bouquet_order_hint=\"2\" bouquet_gold_hint=\"3%gold%\"/></root>";
     }
 
+private:
     HudSkin skin_;
 };
 
