@@ -346,9 +346,10 @@ TEST_F(GameSessionTest, ANewSurvivalGameRunsOnAHiddenMapWithEveryBonus) {
 
 TEST_F(GameSessionTest, AnUnlockedModeReachesTheProfileAndTheMap) {
     session->play_adventure();
-    dialogs.settle();
+    settle_on_map();
     session->enable_mode("survival");
     EXPECT_TRUE(user->survival_enabled());
+    ASSERT_NE(top_map(), nullptr);
     EXPECT_EQ(top_map()->pending_mode(), "survival");
     session->save();
     UserList profiles;
