@@ -30,8 +30,10 @@ void GlobalMapFlight::update(float dt) {
     m.speed += m.acceleration;
     if (m.speed < 0) m.speed = 0;
     m.progress += dt * m.speed;
-    // Not below 1 also ends a zero-distance flight stepped by no time.
-    if (!(m.progress < 1.0f)) {
+    // Slowing down in whole steps can stop the view just short of the target; it lands
+    // there instead of hanging. Not below 1 also ends a zero-distance flight stepped by no time.
+    const bool stalled = m.speed == 0 && m.acceleration < 0;
+    if (!(m.progress < 1.0f) || stalled) {
         const zelvo::plinth::Point target = m.target;
         motion_.reset();
         screen_.set_view_center(target);
