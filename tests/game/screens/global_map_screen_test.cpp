@@ -94,7 +94,7 @@ TEST_F(GlobalMapScreenTest, TheViewCentreStaysWhereTheBackgroundFillsTheWindow) 
         Point asked;
         Point kept;
     } cases[] = {
-        {{500, 400}, {500, 400}}, {{0, 0}, {400, 300}},       {{5000, 5000}, {600, 500}},
+        {{500, 400}, {500, 400}}, {{0, 0}, {400, 300}},     {{5000, 5000}, {600, 500}},
         {{-10, 450}, {400, 450}}, {{600, 500}, {600, 500}}, {{601, 299}, {600, 300}},
     };
     for (const auto& c : cases) {
@@ -102,7 +102,8 @@ TEST_F(GlobalMapScreenTest, TheViewCentreStaysWhereTheBackgroundFillsTheWindow) 
         EXPECT_EQ(m.view_center(), c.kept) << c.asked.x << "," << c.asked.y;
         // Everything on the map moves with the view.
         EXPECT_EQ(m.background().position(), (Point{400 - c.kept.x, 300 - c.kept.y}));
-        EXPECT_EQ(m.location_controls()[0]->position(), (Point{400 + kHome.x - c.kept.x, 300 + kHome.y - c.kept.y}));
+        EXPECT_EQ(m.location_controls()[0]->position(),
+                  (Point{400 + kHome.x - c.kept.x, 300 + kHome.y - c.kept.y}));
     }
 }
 

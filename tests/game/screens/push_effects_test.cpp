@@ -78,6 +78,8 @@ TEST_F(PushEffectsTest, AModalFaderEndsAtTheUpdateThatReachesTheEnd) {
 }
 
 TEST_F(PushEffectsTest, ANonModalFaderDrawsOneFrameAtFullStrength) {
+    // The log is the whole program's: other tests' maps start faders too.
+    const size_t starts_before = ScriptedPlayer::log_lines("start NonModalFaderPushScreenEffect").size();
     NonModalFaderPushScreenEffect fader(dialog.get(), app, 0.75f);
     fader.start();
     int updates = 0;
@@ -87,7 +89,7 @@ TEST_F(PushEffectsTest, ANonModalFaderDrawsOneFrameAtFullStrength) {
     }
     EXPECT_EQ(updates, 23);  // 0.044 a step
     EXPECT_FALSE(fader.update());
-    EXPECT_EQ(ScriptedPlayer::log_lines("start NonModalFaderPushScreenEffect").size(), 1u);
+    EXPECT_EQ(ScriptedPlayer::log_lines("start NonModalFaderPushScreenEffect").size() - starts_before, 1u);
 }
 
 // The darkening follows the dim level, and the dialog is centred over it.
