@@ -177,4 +177,18 @@ TEST_F(GlobalMapScreenTest, AfterAWonLevelTheLocationsNextStageOpensAtOnce) {
     EXPECT_EQ(top(), &m);
 }
 
+TEST_F(GlobalMapScreenTest, AnUnlockedModeIsAnnouncedAloneWhenTheMapIsNextUncovered) {
+    GlobalMapScreen& m = new_adventure();
+    session->enable_mode("survival");
+    click({kHome.x + 2, kHome.y + 2});
+    press(zelvo::plinth::ScreenControl::kEscapeKey);
+    EXPECT_EQ(dialogs.top(), "MessageScreen");
+    EXPECT_EQ(m.pending_mode(), "");
+    // The dialogue closed under the message is let go at the activation after it.
+    EXPECT_NE(m.start_location_screen(), nullptr);
+    press(zelvo::plinth::ScreenControl::kEnterKey);
+    EXPECT_EQ(top(), &m);
+    EXPECT_EQ(m.start_location_screen(), nullptr);
+}
+
 }  // namespace
