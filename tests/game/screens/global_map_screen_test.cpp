@@ -12,6 +12,7 @@
 #include "game/app/UserList.h"
 #include "game/controls/LocationControl.h"
 #include "game/controls/MapNavigatorControl.h"
+#include "game/controls/TimedControlSpawner.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
@@ -189,6 +190,25 @@ TEST_F(GlobalMapScreenTest, AnUnlockedModeIsAnnouncedAloneWhenTheMapIsNextUncove
     press(zelvo::plinth::ScreenControl::kEnterKey);
     EXPECT_EQ(top(), &m);
     EXPECT_EQ(m.start_location_screen(), nullptr);
+}
+
+TEST_F(GlobalMapScreenTest, TheLocationsHintComesOnTopAndOnceSeenWaitsTenSeconds) {
+    GlobalMapScreen& m = new_adventure();
+    TimedControlSpawner& hint = m.locations_hint();
+    ASSERT_TRUE(dialogs.player().run_until([&] { return hint.control() != nullptr; }, 2.1));
+    // Its lower right corner at the skin's point, give or take the balloon's padding.
+    const auto& balloon = *hint.control();
+    EXPECT_EQ(balloon.position().x + balloon.size().x, 700 + 10);
+    EXPECT_EQ(balloon.position().y + balloon.size().y, 500);
+
+    // Covered, it goes; uncovered, the next one waits longer.
+    click({kHome.x + 2, kHome.y + 2});
+    EXPECT_EQ(hint.control(), nullptr);
+    press(zelvo::plinth::ScreenControl::kEscapeKey);
+    ASSERT_EQ(top(), &m);
+    dialogs.player().advance(9.0);
+    EXPECT_EQ(hint.control(), nullptr);
+    EXPECT_TRUE(dialogs.player().run_until([&] { return hint.control() != nullptr; }, 1.5));
 }
 
 }  // namespace

@@ -36,9 +36,10 @@ std::string MakePack() {
         widths += std::string(" ") + *g + " " + std::to_string(DialogScreens::kGlyphWidth);
     fonttest::WriteFile(dir + "/data", "widths.txt", widths);
     std::string fonts;
-    for (const char* id : {"root/button/normal/font", "root/message_screen/font",
-                           "root/new_or_continue_game/text/font", "root/header/font", "root/highscores/font",
-                           "root/tooltips/tooltip/font", "root/fonts/game_stat", "root/start_location/font"})
+    for (const char* id :
+         {"root/button/normal/font", "root/message_screen/font", "root/new_or_continue_game/text/font",
+          "root/header/font", "root/highscores/font", "root/tooltips/tooltip/font", "root/fonts/game_stat",
+          "root/start_location/font", "root/tooltips/baloon/font"})
         fonts += "<Font id=\"" + std::string(id) + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
     WriteFileBytes(dir + "/xml/resources.xml",
                    "<ResourceManifest><Resources id=\"Common\">" + fonts +
@@ -50,6 +51,7 @@ std::string MakePack() {
                        "<Image id=\"root/global_map/locations/grandma_home\" path=\"data/in_game.png\"/>"
                        "<Image id=\"root/global_map/locations/prehistory\" path=\"data/in_game.png\"/>"
                        "<Image id=\"root/global_map/bkg\" path=\"data/map.png\"/>"
+                       "<Image id=\"root/tooltips/baloon\" path=\"data/in_game.png\"/>"
                        "</Resources></ResourceManifest>");
     // The adventure's opening location leads to one location of one level.
     WriteFileBytes(dir + "/xml/levels.xml",
@@ -65,7 +67,8 @@ std::string MakePack() {
         "<root><menu position=\"0 0\" dimensions=\"800 600\"/>"
         "<global_map position=\"0 0\" dimensions=\"800 600\">"
         "<locations><prehistory position=\"100 100\"/><grandma_home position=\"300 "
-        "200\"/></locations></global_map>"
+        "200\"/></locations><locations_hint_baloon position=\"700 500\"/></global_map>"
+        "<tooltips><baloon><padding left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/></baloon></tooltips>"
         "<start_location position=\"80 90\" dimensions=\"640 430\"><ok position=\"300 370\"/>"
         "<yes position=\"140 370\"/><no position=\"380 370\"/></start_location>"
         "<highscores position=\"0 0\" dimensions=\"800 600\"><ok position=\"400 550\"/></highscores>"
