@@ -25,6 +25,8 @@ public:
     // Takes the shown control away and counts the delay from the start.
     void reset();
     void set_enabled(bool enabled);
+    // Counts from the next reset; a factory may change the wait for the spawns after its own.
+    void set_delay(float delay) { delay_ = delay; }
     bool enabled() const { return enabled_; }
     const std::shared_ptr<plinth::Control>& control() const { return control_; }
 

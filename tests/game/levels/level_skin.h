@@ -65,12 +65,15 @@ public:
         for (int buyer = 0; buyer < 5; ++buyer)
             pictures.push_back(
                 {"root/buyers/buyer_" + std::to_string(buyer), 6, 6, 0xFFC00000u + 0x100u * buyer});
+        pictures.push_back({"root/global_map/map_navigator/bar", 2, 2, 0xFF204020u});
         return pictures;
     }
 
     static std::vector<std::string> Fonts() {
-        return {"root/float_points/font",  "root/dead_limit_control/font",  "root/fonts/game_stat",
-                "root/lives_control/font", "root/level_complete_text/font", "root/buyers/font"};
+        return {"root/float_points/font", "root/dead_limit_control/font", "root/fonts/game_stat",
+                "root/lives_control/font", "root/level_complete_text/font", "root/buyers/font",
+                // The map a survival level plays over: its menu button and navigator.
+                "root/button/normal/font"};
     }
 
     static std::string Stars() {

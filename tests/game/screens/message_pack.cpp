@@ -13,6 +13,8 @@ namespace kandrel::test {
 
 namespace {
 
+constexpr int kMapWidth = 1000;
+constexpr int kMapHeight = 800;
 constexpr const char* kGlyphs = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string MakePack() {
@@ -25,6 +27,9 @@ std::string MakePack() {
         dir + "/data", "glyphs.png", width, DialogScreens::kFontHeight,
         std::vector<uint32_t>(static_cast<size_t>(width * DialogScreens::kFontHeight), 0xFFFFFFFFu));
     fonttest::WritePng(dir + "/data", "in_game.png", 4, 4, std::vector<uint32_t>(16, 0xFF00C000u));
+    // The map's background, larger than the window so that its view can move.
+    fonttest::WritePng(dir + "/data", "map.png", kMapWidth, kMapHeight,
+                       std::vector<uint32_t>(static_cast<size_t>(kMapWidth * kMapHeight), 0xFF206020u));
     std::string widths =
         std::to_string(DialogScreens::kGlyphWidth) + " " + std::to_string(DialogScreens::kFontHeight);
     for (const char* g = kGlyphs; *g; ++g)
@@ -33,17 +38,39 @@ std::string MakePack() {
     std::string fonts;
     for (const char* id :
          {"root/button/normal/font", "root/message_screen/font", "root/new_or_continue_game/text/font",
-          "root/header/font", "root/highscores/font", "root/tooltips/tooltip/font"})
+          "root/header/font", "root/highscores/font", "root/tooltips/tooltip/font", "root/fonts/game_stat",
+          "root/start_location/font", "root/tooltips/baloon/font"})
         fonts += "<Font id=\"" + std::string(id) + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
     WriteFileBytes(dir + "/xml/resources.xml",
                    "<ResourceManifest><Resources id=\"Common\">" + fonts +
                        "<Image id=\"root/highscores/in_game\" path=\"data/in_game.png\"/>"
                        "<Image id=\"root/tooltips/tooltip\" path=\"data/in_game.png\"/>"
+                       // The map's navigator bar and its one location's picture; the map
+                       // itself may go without a background.
+                       "<Image id=\"root/global_map/map_navigator/bar\" path=\"data/in_game.png\"/>"
+                       "<Image id=\"root/global_map/locations/grandma_home\" path=\"data/in_game.png\"/>"
+                       "<Image id=\"root/global_map/locations/prehistory\" path=\"data/in_game.png\"/>"
+                       "<Image id=\"root/global_map/bkg\" path=\"data/map.png\"/>"
+                       "<Image id=\"root/tooltips/baloon\" path=\"data/in_game.png\"/>"
                        "</Resources></ResourceManifest>");
+    // The adventure's opening location leads to one location of one level.
+    WriteFileBytes(dir + "/xml/levels.xml",
+                   "<root><boards><plain width=\"3\" height=\"3\" cells=\"1,1,1,1,1,1,1,1,1\"/></boards>"
+                   "<adventure dead_limit=\"3\" turns_to_ill=\"5\" flowers_count=\"5\" board=\"plain\">"
+                   "<prehistory enable=\"grandma_home\"/>"
+                   "<grandma_home><l0 mode=\"gather_flowers\"/></grandma_home></adventure>"
+                   "<survival dead_limit=\"1\" turns_to_ill=\"5\" flowers_count=\"5\" board=\"plain\">"
+                   "<survival><l0 mode=\"survival\"/></survival></survival>"
+                   "<lives><at_start adventure=\"3\" survival=\"1\"/></lives></root>");
     WriteFileBytes(
         dir + "/xml/skin.xml",
         "<root><menu position=\"0 0\" dimensions=\"800 600\"/>"
-        "<global_map position=\"0 0\" dimensions=\"800 600\"/>"
+        "<global_map position=\"0 0\" dimensions=\"800 600\">"
+        "<locations><prehistory position=\"100 100\"/><grandma_home position=\"300 "
+        "200\"/></locations><locations_hint_baloon position=\"700 500\"/></global_map>"
+        "<tooltips><baloon><padding left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/></baloon></tooltips>"
+        "<start_location position=\"80 90\" dimensions=\"640 430\"><ok position=\"300 370\"/>"
+        "<yes position=\"140 370\"/><no position=\"380 370\"/></start_location>"
         "<highscores position=\"0 0\" dimensions=\"800 600\"><ok position=\"400 550\"/></highscores>"
         "<button><normal><normal color=\"200 200 200\"/><active color=\"255 255 255\"/>"
         "<disabled color=\"90 90 90\"/></normal></button>"

@@ -17,6 +17,7 @@
 #include "game/levels/LevelStat.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/HighScoresScreen.h"
+#include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
@@ -96,6 +97,13 @@ protected:
     std::string game_path(const std::string& game) const {
         return Native(GameFile::path(user->folder(), game));
     }
+    // A new adventure's map opens with the first location's dialogue: read, it leaves the map.
+    void settle_on_map() {
+        dialogs.settle();
+        if (dialogs.top() != "StartLocationScreen") return;
+        dialogs.player().press_key(zelvo::plinth::ScreenControl::kEnterKey);
+        dialogs.settle();
+    }
     GlobalMapScreen* top_map() const {
         return dynamic_cast<GlobalMapScreen*>(dialogs.app().screen_system()->top_screen());
     }
@@ -109,7 +117,7 @@ protected:
     // A game left at a known state: points, a map position and an opened item.
     void play_and_leave_adventure() {
         session->play_adventure();
-        dialogs.settle();
+        settle_on_map();
         ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
         AddFinishedLevel(session->game(), big_points, 10);
         session->game().open_item("meadow");
@@ -140,11 +148,17 @@ TEST_F(GameSessionTest, ANewAdventureOpensTheFirstLocationOnAFreshMap) {
     high_scores("adventure").add({user_name, big_points + 1, true});
     session->play_adventure();
     dialogs.settle();
+    // The opening location has no levels: its result is taken at once and its story asks nothing.
+    ASSERT_EQ(dialogs.top(), "StartLocationScreen");
+    auto* story = dynamic_cast<StartLocationScreen*>(dialogs.app().screen_system()->top_screen());
+    ASSERT_NE(story, nullptr);
+    EXPECT_TRUE(story->ok_button().is_visible());
+    EXPECT_FALSE(story->accept_button().is_visible());
+    settle_on_map();
     ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
-    EXPECT_EQ(top_map()->pending_location(), "prehistory");
-    EXPECT_FALSE(top_map()->pending_answer());
+    EXPECT_EQ(top_map()->pending_location(), "");
     ASSERT_TRUE(session->has_game());
-    EXPECT_EQ(session->game().opened_items(), std::set<std::string>{"prehistory"});
+    EXPECT_EQ(session->game().opened_items(), std::set<std::string>{"grandma_home"});
     EXPECT_EQ(created.count(), 1u);
     const StoredRow row = ReadRow("adventure", user_name);
     EXPECT_TRUE(row.found);
@@ -153,11 +167,11 @@ TEST_F(GameSessionTest, ANewAdventureOpensTheFirstLocationOnAFreshMap) {
 
 TEST_F(GameSessionTest, TheSavePointWritesTheProfileTheGameAndTheRunningScore) {
     session->play_adventure();
-    dialogs.settle();
+    settle_on_map();
     ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
     AddFinishedLevel(session->game(), big_points, 7);
     session->game().open_item("meadow");
-    top_map()->set_view_center({321, 123});
+    top_map()->set_view_center({521, 423});
     user->add_item("first_screen");
     session->save();
 
@@ -165,9 +179,9 @@ TEST_F(GameSessionTest, TheSavePointWritesTheProfileTheGameAndTheRunningScore) {
     ASSERT_TRUE(stored.load("adventure"));
     EXPECT_EQ(stored.game()->stat().total_points(), big_points);
     EXPECT_EQ(stored.game()->stat().total_gold(), 7);
-    EXPECT_EQ(stored.game()->opened_items(), (std::set<std::string>{"meadow", "prehistory"}));
-    EXPECT_EQ(stored.game()->map_position().x, 321);
-    EXPECT_EQ(stored.game()->map_position().y, 123);
+    EXPECT_EQ(stored.game()->opened_items(), (std::set<std::string>{"grandma_home", "meadow"}));
+    EXPECT_EQ(stored.game()->map_position().x, 521);
+    EXPECT_EQ(stored.game()->map_position().y, 423);
 
     UserList profiles;
     const std::shared_ptr<User> profile = profiles.load_user(user_name);
@@ -206,7 +220,7 @@ TEST_F(GameSessionTest, ContinuingRestoresTheGameAndTheMapView) {
     session->play_adventure();
     dialogs.settle();
     dialogs.click_button(Dialogs::kQuestionOrigin, kContinue);
-    dialogs.settle();
+    settle_on_map();
     ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
     EXPECT_EQ(top_map()->view_center().x, 500);
     EXPECT_EQ(top_map()->view_center().y, 400);
@@ -225,7 +239,7 @@ TEST_F(GameSessionTest, ANewGameAfterTheConfirmationReplacesTheSavedOneAtTheNext
     dialogs.settle();
     ASSERT_EQ(dialogs.top(), "MessageScreen");
     dialogs.click_button(Dialogs::kMessageOrigin, kYes);
-    dialogs.settle();
+    settle_on_map();
     ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
     EXPECT_EQ(session->game().stat().total_points(), 0);
     EXPECT_FALSE(session->game().is_open("meadow"));
@@ -235,7 +249,7 @@ TEST_F(GameSessionTest, ANewGameAfterTheConfirmationReplacesTheSavedOneAtTheNext
     GameFile stored(user->folder(), nullptr);
     ASSERT_TRUE(stored.load("adventure"));
     EXPECT_EQ(stored.game()->stat().total_points(), 0);
-    EXPECT_EQ(stored.game()->opened_items(), std::set<std::string>{"prehistory"});
+    EXPECT_EQ(stored.game()->opened_items(), std::set<std::string>{"grandma_home"});
 }
 
 // A saved game that cannot be read is kept as ".bad" and the player is told, not left wondering.
@@ -263,7 +277,7 @@ TEST_F(GameSessionTest, ContinuingADamagedSaveTellsThePlayerAndKeepsTheFile) {
     EXPECT_EQ(dialogs.top(), "BasicScreen");
     // With the damaged file set aside the next play starts anew without asking.
     session->play_adventure();
-    dialogs.settle();
+    settle_on_map();
     EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
 }
 
@@ -283,7 +297,7 @@ TEST_F(GameSessionTest, AFinishedGameEntersItsScoreAndLeavesNoSave) {
     session->close_game();
     dialogs.settle();
     session->play_adventure();
-    dialogs.settle();
+    settle_on_map();
     EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
 }
 
@@ -312,7 +326,7 @@ TEST_F(GameSessionTest, TheNextUserPlaysOnTheirOwnFolder) {
     EXPECT_NE(user->folder(), first->folder());
     EXPECT_FALSE(session->has_game());
     session->play_adventure();
-    dialogs.settle();
+    settle_on_map();
     // No question: the saved game is the other player's.
     EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
     EXPECT_TRUE(std::filesystem::exists(Native(GameFile::path(first->folder(), "adventure"))));
@@ -321,9 +335,8 @@ TEST_F(GameSessionTest, TheNextUserPlaysOnTheirOwnFolder) {
 TEST_F(GameSessionTest, ANewSurvivalGameRunsOnAHiddenMapWithEveryBonus) {
     const kandrel::test::NewLogLines created("create new Survival Game");
     session->play_survival();
-    dialogs.settle();
+    settle_on_map();
     ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
-    EXPECT_FALSE(top_map()->control().is_visible());
     ASSERT_TRUE(session->has_game());
     EXPECT_EQ(session->game().name(), "survival");
     for (const char* bonus : {"cut", "heal_all", "heal_all_ill"})
@@ -333,9 +346,10 @@ TEST_F(GameSessionTest, ANewSurvivalGameRunsOnAHiddenMapWithEveryBonus) {
 
 TEST_F(GameSessionTest, AnUnlockedModeReachesTheProfileAndTheMap) {
     session->play_adventure();
-    dialogs.settle();
+    settle_on_map();
     session->enable_mode("survival");
     EXPECT_TRUE(user->survival_enabled());
+    ASSERT_NE(top_map(), nullptr);
     EXPECT_EQ(top_map()->pending_mode(), "survival");
     session->save();
     UserList profiles;
@@ -409,6 +423,9 @@ TEST_F(SessionLevelTest, SavingInALevelKeepsItsStatisticsOutOfTheTotals) {
     session->play_survival();
     dialogs.settle();
     ASSERT_NE(session->game().level(), nullptr);
+    // Survival plays on a map that is never seen.
+    ASSERT_NE(top_map(), nullptr);
+    EXPECT_FALSE(top_map()->control().is_visible());
     AddFinishedLevel(session->game(), big_points, 2);
     session->game().level()->stat().add_points(40);
     session->game().level()->stat().add_gold(3);

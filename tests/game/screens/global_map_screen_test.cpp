@@ -1,0 +1,214 @@
+// The adventure map on the headless application, played as a player would: a new game's first
+// dialogue, the locations and their dialogues, the view kept on the map, the shop button, and
+// the dialogue that follows a won level.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/ScreenSystem.h"
+#include "game/app/User.h"
+#include "game/app/UserList.h"
+#include "game/controls/LocationControl.h"
+#include "game/controls/MapNavigatorControl.h"
+#include "game/controls/TimedControlSpawner.h"
+#include "game/screens/GlobalMapScreen.h"
+#include "game/screens/StartLocationScreen.h"
+#include "game/session/Game.h"
+#include "game/session/GameSession.h"
+#include "message_pack.h"
+
+namespace {
+
+using namespace zelvo::kandrel;
+using zelvo::plinth::Point;
+
+// The pack's map: a 1000 x 800 background under an 800 x 600 window, "grandma_home" (4 x 4) at
+// (300, 200) behind the opening location "prehistory".
+constexpr Point kHome{300, 200};
+
+class GlobalMapScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session = std::make_unique<GameSession>(dialogs.app());
+        static int players = 0;
+        user = session->users().create_user("mapper_" + std::to_string(++players));
+        session->set_user(user);
+    }
+    void TearDown() override { session.reset(); }
+
+    zelvo::screens::Screen* top() const { return dialogs.app().screen_system()->top_screen(); }
+    GlobalMapScreen* map() const { return dynamic_cast<GlobalMapScreen*>(top()); }
+    StartLocationScreen* story() const { return dynamic_cast<StartLocationScreen*>(top()); }
+    void press(int key) {
+        dialogs.player().press_key(key);
+        dialogs.settle();
+    }
+    void click(Point at) {
+        dialogs.player().click_at(at.x, at.y);
+        dialogs.settle();
+    }
+    // A new adventure, past its opening dialogue.
+    GlobalMapScreen& new_adventure() {
+        session->play_adventure();
+        dialogs.settle();
+        EXPECT_EQ(dialogs.top(), "StartLocationScreen");
+        press(zelvo::plinth::ScreenControl::kEnterKey);
+        EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
+        return *map();
+    }
+
+    mutable kandrel::test::DialogScreens dialogs;
+    std::unique_ptr<GameSession> session;
+    std::shared_ptr<User> user;
+};
+
+TEST_F(GlobalMapScreenTest, ANewAdventureReadsItsOpeningStoryAndReachesTheMapAtHome) {
+    session->play_adventure();
+    dialogs.settle();
+    ASSERT_NE(story(), nullptr);
+    // The opening location has no level to accept.
+    EXPECT_TRUE(story()->ok_button().is_visible());
+    EXPECT_FALSE(story()->accept_button().is_visible());
+    press(zelvo::plinth::ScreenControl::kEnterKey);
+    ASSERT_NE(map(), nullptr);
+    GlobalMapScreen& m = *map();
+    EXPECT_TRUE(m.control().is_visible());
+    EXPECT_EQ(m.selected_location(), "prehistory");
+    // The opening location's result opened the next one, drawn where its skin puts it: the home
+    // is near the map's corner, so the view stops where the background still fills the window.
+    ASSERT_EQ(m.location_controls().size(), 1u);
+    EXPECT_EQ(m.view_center(), (Point{400, 300}));
+    EXPECT_EQ(m.background().position(), (Point{0, 0}));
+    EXPECT_EQ(m.location_controls()[0]->position(), kHome);
+    ASSERT_NE(m.navigator(), nullptr);
+    EXPECT_NE(m.navigator()->point("grandma_home"), nullptr);
+    EXPECT_EQ(m.navigator()->point("prehistory"), nullptr);
+    // No bonus kind is enabled yet: no shop.
+    EXPECT_FALSE(m.shop_button().is_visible());
+}
+
+TEST_F(GlobalMapScreenTest, TheViewCentreStaysWhereTheBackgroundFillsTheWindow) {
+    GlobalMapScreen& m = new_adventure();
+    const struct {
+        Point asked;
+        Point kept;
+    } cases[] = {
+        {{500, 400}, {500, 400}}, {{0, 0}, {400, 300}},     {{5000, 5000}, {600, 500}},
+        {{-10, 450}, {400, 450}}, {{600, 500}, {600, 500}}, {{601, 299}, {600, 300}},
+    };
+    for (const auto& c : cases) {
+        m.set_view_center(c.asked);
+        EXPECT_EQ(m.view_center(), c.kept) << c.asked.x << "," << c.asked.y;
+        // Everything on the map moves with the view.
+        EXPECT_EQ(m.background().position(), (Point{400 - c.kept.x, 300 - c.kept.y}));
+        EXPECT_EQ(m.location_controls()[0]->position(),
+                  (Point{400 + kHome.x - c.kept.x, 300 + kHome.y - c.kept.y}));
+    }
+}
+
+TEST_F(GlobalMapScreenTest, AFlightSpeedsUpThenSlowsDownAndEndsOnTheClampedTarget) {
+    GlobalMapScreen& m = new_adventure();
+    m.set_view_center({400, 300});
+    // Beyond the map: the flight aims at the nearest view that fits.
+    m.flight().fly_to({5000, 300});
+    int last = 400;
+    int steps = 0;
+    std::vector<int> moves;
+    while (m.flight().flying() && steps < 1000) {
+        m.flight().update(0.01f);
+        moves.push_back(m.view_center().x - last);
+        last = m.view_center().x;
+        ++steps;
+    }
+    EXPECT_FALSE(m.flight().flying());
+    EXPECT_EQ(m.view_center(), (Point{600, 300}));
+    ASSERT_GE(moves.size(), 4u);
+    // It arrives rather than stalling short of the target; faster in the middle than at
+    // either end; never backwards.
+    const int middle = moves[moves.size() / 2];
+    EXPECT_GT(middle, moves.front());
+    EXPECT_GT(middle, moves[moves.size() - 2]);
+    for (int move : moves) EXPECT_GE(move, 0);
+
+    // No distance to cover: the first step arrives.
+    m.flight().fly_to(m.view_center());
+    m.flight().update(0.01f);
+    EXPECT_FALSE(m.flight().flying());
+    EXPECT_EQ(m.view_center(), (Point{600, 300}));
+}
+
+TEST_F(GlobalMapScreenTest, ClickingALocationOpensItsStoryWithTheChoiceToPlay) {
+    GlobalMapScreen& m = new_adventure();
+    click({kHome.x + 2, kHome.y + 2});
+    ASSERT_NE(story(), nullptr);
+    EXPECT_EQ(m.selected_location(), "grandma_home");
+    EXPECT_EQ(m.start_location_screen(), story());
+    EXPECT_TRUE(story()->accept_button().is_visible());
+    EXPECT_TRUE(story()->decline_button().is_visible());
+    press(zelvo::plinth::ScreenControl::kEscapeKey);
+    EXPECT_EQ(top(), &m);
+    // Back on the map, the dialogue is let go.
+    EXPECT_EQ(m.start_location_screen(), nullptr);
+}
+
+TEST_F(GlobalMapScreenTest, TheShopButtonShowsOnceABonusKindIsEnabled) {
+    GlobalMapScreen& m = new_adventure();
+    EXPECT_FALSE(m.shop_button().is_visible());
+    session->game().catalog().enable_all();
+    // The map looks again when it is uncovered.
+    click({kHome.x + 2, kHome.y + 2});
+    press(zelvo::plinth::ScreenControl::kEscapeKey);
+    ASSERT_EQ(top(), &m);
+    EXPECT_TRUE(m.shop_button().is_visible());
+}
+
+TEST_F(GlobalMapScreenTest, AfterAWonLevelTheLocationsNextStageOpensAtOnce) {
+    GlobalMapScreen& m = new_adventure();
+    session->game().count_level_won("grandma_home");
+    session->open_location_after_level("grandma_home", true);
+    dialogs.settle();
+    ASSERT_NE(story(), nullptr);
+    EXPECT_EQ(m.start_location_screen(), story());
+    // The selected location is the one last clicked on the map, not the one the level names.
+    EXPECT_EQ(m.selected_location(), "prehistory");
+    EXPECT_TRUE(story()->accept_button().is_visible());
+    press(zelvo::plinth::ScreenControl::kEscapeKey);
+    EXPECT_EQ(top(), &m);
+}
+
+TEST_F(GlobalMapScreenTest, AnUnlockedModeIsAnnouncedAloneWhenTheMapIsNextUncovered) {
+    GlobalMapScreen& m = new_adventure();
+    session->enable_mode("survival");
+    click({kHome.x + 2, kHome.y + 2});
+    press(zelvo::plinth::ScreenControl::kEscapeKey);
+    EXPECT_EQ(dialogs.top(), "MessageScreen");
+    EXPECT_EQ(m.pending_mode(), "");
+    // The dialogue closed under the message is let go at the activation after it.
+    EXPECT_NE(m.start_location_screen(), nullptr);
+    press(zelvo::plinth::ScreenControl::kEnterKey);
+    EXPECT_EQ(top(), &m);
+    EXPECT_EQ(m.start_location_screen(), nullptr);
+}
+
+TEST_F(GlobalMapScreenTest, TheLocationsHintComesOnTopAndOnceSeenWaitsTenSeconds) {
+    GlobalMapScreen& m = new_adventure();
+    TimedControlSpawner& hint = m.locations_hint();
+    ASSERT_TRUE(dialogs.player().run_until([&] { return hint.control() != nullptr; }, 2.1));
+    // Its lower right corner at the skin's point, give or take the balloon's padding.
+    const auto& balloon = *hint.control();
+    EXPECT_EQ(balloon.position().x + balloon.size().x, 700 + 10);
+    EXPECT_EQ(balloon.position().y + balloon.size().y, 500);
+
+    // Covered, it goes; uncovered, the next one waits longer.
+    click({kHome.x + 2, kHome.y + 2});
+    EXPECT_EQ(hint.control(), nullptr);
+    press(zelvo::plinth::ScreenControl::kEscapeKey);
+    ASSERT_EQ(top(), &m);
+    dialogs.player().advance(9.0);
+    EXPECT_EQ(hint.control(), nullptr);
+    EXPECT_TRUE(dialogs.player().run_until([&] { return hint.control() != nullptr; }, 1.5));
+}
+
+}  // namespace
