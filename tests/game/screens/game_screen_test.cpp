@@ -20,6 +20,7 @@
 #include "game/levels/level_skin.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
+#include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
@@ -70,6 +71,7 @@ std::string WritePack() {
             "\" position=\"100 50\" dimensions=\"400 300\"/></boards>\n"
             "<adventure board=\"small\" flowers_count=\"5\" flowers_set=\"test\" skin_size_set=\"test_size\" "
             "percent=\"0.5\" dead_limit=\"5\" turns_to_ill=\"10\">\n"
+            " <prehistory enable=\"meadow\"/>\n"
             " <meadow><l mode=\"clear_web\"/><l mode=\"clear_web\"/></meadow>\n"
             " <brook enable=\"forest\" money_prize=\"" +
             std::to_string(kPrize) +
@@ -89,14 +91,19 @@ std::string ResultSkin(const std::string& prefix, const char* headers) {
 std::vector<HudSkin::Picture> Pictures() {
     std::vector<HudSkin::Picture> pictures = LevelSkin::Pictures();
     pictures.push_back({"root/game/decor", 4, 4, 0xFF102030u});
+    // The map under the game: the opening location, the first one it opens, the dialogue's balloon.
+    for (const char* location : {"prehistory", "meadow"})
+        pictures.push_back({std::string("root/global_map/locations/") + location, 4, 4, 0xFF406040u});
+    pictures.push_back({"root/tooltips/baloon", 4, 4, 0xFF303030u});
     return pictures;
 }
 
 std::vector<std::string> Fonts() {
     std::vector<std::string> fonts = LevelSkin::Fonts();
-    for (const char* font : {"root/button/normal/font", "root/fonts/headers", "root/level_stat/table/font",
-                             "root/level_failed/table/font", "root/game_over/table/font",
-                             "root/pause_screen/font", "root/message_screen/font"})
+    for (const char* font :
+         {"root/fonts/headers", "root/level_stat/table/font", "root/level_failed/table/font",
+          "root/game_over/table/font", "root/pause_screen/font", "root/message_screen/font",
+          "root/start_location/font", "root/tooltips/baloon/font"})
         fonts.push_back(font);
     return fonts;
 }
@@ -112,7 +119,13 @@ std::string SkinXml() {
            "<options position=\"100 60\"/><cancel position=\"100 100\"/></game_menu>"
            "<message_screen position=\"0 0\" dimensions=\"300 200\"><text position=\"10 10\" "
            "dimensions=\"280 100\"/></message_screen>"
-           "<global_map position=\"0 0\" dimensions=\"800 600\"/><below position=\"0 0\" dimensions=\"800 "
+           "<global_map position=\"0 0\" dimensions=\"800 600\"><locations><prehistory position=\"100 100\"/>"
+           "<meadow position=\"300 200\"/></locations></global_map>"
+           "<tooltips><baloon><padding left=\"10\" top=\"10\" right=\"10\" "
+           "bottom=\"10\"/></baloon></tooltips>"
+           "<start_location position=\"80 90\" dimensions=\"640 430\"><ok position=\"300 370\"/>"
+           "<yes position=\"140 370\"/><no position=\"380 370\"/></start_location>"
+           "<below position=\"0 0\" dimensions=\"800 "
            "600\"/>" +
            ResultSkin("level_stat", "<header position=\"200 10\"/>") +
            ResultSkin("level_failed", "<header_1 position=\"200 10\"/><header_2 position=\"200 20\"/>") +
@@ -147,8 +160,15 @@ protected:
         session.set_user(user);
         session.start_adventure(true);
         settle();
+        // A new adventure's map opens with the first location's dialogue: read, it leaves the map.
+        if (player.run_until([&] { return top() == "StartLocationScreen"; }, 2.0)) {
+            player.advance(1.0);  // its push effect ends: it takes keys
+            player.press_key(kEnter);
+            player.run_until([&] { return top() != "StartLocationScreen"; }, 2.0);
+            settle();
+        }
         map = dynamic_cast<GlobalMapScreen*>(screens().top_screen());
-        ASSERT_NE(map, nullptr);
+        ASSERT_NE(map, nullptr) << top();
         zelvo::plinth::config().set_bool("debug/@cheats_enable", true);
     }
     void TearDown() override {
@@ -218,11 +238,15 @@ TEST_F(GameScreenTest, ALevelWonWithRealMovesShowsItsStatisticsAndLeadsToTheNext
     // Not the location's last level: no result applied, no save.
     EXPECT_FALSE(game.is_open("forest"));
 
+    // The map opens the location's next stage, to accept or decline.
     player.press_key(kEnter);
-    settle();
-    EXPECT_EQ(top(), "GameScreen");
-    EXPECT_EQ(map->pending_location(), "meadow");
-    EXPECT_TRUE(map->pending_answer());
+    ASSERT_TRUE(player.run_until([&] { return top() == "StartLocationScreen"; }, 3.0));
+    auto* stage = dynamic_cast<StartLocationScreen*>(screens().top_screen());
+    ASSERT_NE(stage, nullptr);
+    stage->show_answer_buttons();
+    EXPECT_TRUE(stage->accept_button().is_visible());
+    EXPECT_FALSE(stage->ok_button().is_visible());
+    EXPECT_EQ(map->pending_location(), "");
 }
 
 // The last level of a location: its statistics are in the game the location's result saves.
@@ -245,10 +269,15 @@ TEST_F(GameScreenTest, TheLastLevelOfALocationSavesItsStatisticsWithTheResult) {
     // The level ended after its last step was over: the save holds that step's play time too.
     EXPECT_EQ(file->game()->stat().play_time(), now.play_time());
 
+    // After its last level the map shows the location's closing stage, with OK only.
     player.press_key(kEnter);
-    settle();
-    EXPECT_EQ(map->pending_location(), "brook");
-    EXPECT_FALSE(map->pending_answer());
+    ASSERT_TRUE(player.run_until([&] { return top() == "StartLocationScreen"; }, 3.0));
+    auto* stage = dynamic_cast<StartLocationScreen*>(screens().top_screen());
+    ASSERT_NE(stage, nullptr);
+    stage->show_answer_buttons();
+    EXPECT_FALSE(stage->accept_button().is_visible());
+    EXPECT_TRUE(stage->ok_button().is_visible());
+    EXPECT_EQ(map->pending_location(), "");
 }
 
 // While the screen fades in its root is hidden and the game does not advance.

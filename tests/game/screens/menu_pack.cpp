@@ -89,6 +89,8 @@ std::string WritePack() {
     std::string manifest;
     for (const char* font : kFonts) manifest += BlockFontEntry(font);
     manifest += WriteSolidImage(dir, "root/main_menu/title", 40, 20, 0xFF3060C0u);
+    // The map a game opens on.
+    manifest += WriteSolidImage(dir, "root/global_map/map_navigator/bar", 2, 2, 0xFF204020u);
     for (int star = 0; star < 4; ++star)
         manifest += WriteSolidImage(dir, "root/main_menu/cursor_menu_star/t" + std::to_string(star), 2, 2,
                                     0xFFFFFF00u);
