@@ -23,10 +23,11 @@ namespace kandrel::test {
 
 namespace {
 
-const char* const kFonts[] = {"root/button/menu/font",   "root/title/font",
-                              "root/logoff_string/font", "root/message_screen/font",
-                              "root/new_user/edit/font", "root/select_user/list_box/font",
-                              "root/menu_exit/text/font"};
+const char* const kFonts[] = {"root/button/menu/font",    "root/title/font",
+                              "root/logoff_string/font",  "root/message_screen/font",
+                              "root/new_user/edit/font",  "root/select_user/list_box/font",
+                              "root/menu_exit/text/font", "root/fonts/game_stat",
+                              "root/start_location/font", "root/tooltips/baloon/font"};
 
 const char* const kSkin = R"(
 <main_menu position="0 0" dimensions="800 600">
@@ -37,7 +38,13 @@ const char* const kSkin = R"(
   </cursor_menu_star>
 </main_menu>
 <button><menu normal="255 255 255" active="255 255 0" disabled="128 128 128"/></button>
-<global_map position="0 0" dimensions="800 600"/>
+<global_map position="0 0" dimensions="800 600">
+  <locations><prehistory position="100 100"/><grandma_home position="300 200"/></locations>
+</global_map>
+<tooltips><baloon><padding left="10" top="10" right="10" bottom="10"/></baloon></tooltips>
+<start_location position="80 90" dimensions="640 430">
+  <ok position="300 370"/><yes position="140 370"/><no position="380 370"/>
+</start_location>
 <new_user position="0 0" dimensions="400 200">
   <header position="200 10"/><edit position="50 60" dimensions="300 20"/>
   <ok position="100 150"/><cancel position="250 150"/>
@@ -91,6 +98,17 @@ std::string WritePack() {
     manifest += WriteSolidImage(dir, "root/main_menu/title", 40, 20, 0xFF3060C0u);
     // The map a game opens on.
     manifest += WriteSolidImage(dir, "root/global_map/map_navigator/bar", 2, 2, 0xFF204020u);
+    manifest += WriteSolidImage(dir, "root/tooltips/baloon", 4, 4, 0xFF303030u);
+    for (const char* location : {"prehistory", "grandma_home"})
+        manifest +=
+            WriteSolidImage(dir, std::string("root/global_map/locations/") + location, 4, 4, 0xFF406040u);
+    // The adventure's opening location leads to one location of one level.
+    WriteFileBytes(dir + "/xml/levels.xml",
+                   "<root><boards><plain width=\"3\" height=\"3\" cells=\"1,1,1,1,1,1,1,1,1\"/></boards>"
+                   "<adventure dead_limit=\"3\" turns_to_ill=\"5\" flowers_count=\"5\" board=\"plain\">"
+                   "<prehistory enable=\"grandma_home\"/>"
+                   "<grandma_home><l0 mode=\"gather_flowers\"/></grandma_home></adventure>"
+                   "<lives><at_start adventure=\"3\" survival=\"1\"/></lives></root>");
     for (int star = 0; star < 4; ++star)
         manifest += WriteSolidImage(dir, "root/main_menu/cursor_menu_star/t" + std::to_string(star), 2, 2,
                                     0xFFFFFF00u);

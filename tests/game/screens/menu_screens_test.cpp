@@ -299,6 +299,10 @@ TEST(MenuScreens, LeavingAGameSavesAndClosesItAndAFinishedOneShowsItsHighScores)
         game.start();
         game.click_menu("play");
         game.settle();
+        // A new adventure's map opens with the first location's dialogue: read, it leaves the map.
+        ASSERT_EQ(game.top(), "StartLocationScreen");
+        game.player().press_key(zelvo::plinth::ScreenControl::kEnterKey);
+        game.settle();
         ASSERT_EQ(game.top(), "GlobalMapScreen");
         ASSERT_TRUE(game.session().has_game());
 
