@@ -225,6 +225,8 @@ void GameSession::finish_game() {
     const int32_t score = g->stat().final_score();
     impl_->pending = std::make_shared<HighScoresData>(HighScoresData{g->name(), score, -1});
     impl_->pending->rank = high_scores(g->name()).add(HighScoreEntry{impl_->user->name(), score, false});
+    // The map may paint once more before its pop is applied; its numbers read the game's record.
+    if (impl_->map_screen) impl_->map_screen->hide();
     impl_->game_file->discard();
 }
 
