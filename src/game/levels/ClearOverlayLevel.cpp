@@ -12,7 +12,7 @@
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/HighlightOverlayControl.h"
 #include "game/controls/HintTooltip.h"
-#include "game/controls/RemoveSpecCellsProgressControl.h"
+#include "game/controls/RemoveSpecialCellsProgressControl.h"
 #include "game/controls/StarExplosionControl.h"
 #include "game/levels/LevelEffects.h"
 #include "zelvo/stream.h"

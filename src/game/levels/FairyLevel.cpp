@@ -8,7 +8,7 @@
 #include "game/controllers/GatherEffectController.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/HintTooltip.h"
-#include "game/controls/RemoveSpecCellsProgressControl.h"
+#include "game/controls/RemoveSpecialCellsProgressControl.h"
 #include "game/controls/StarExplosionControl.h"
 #include "game/levels/LevelEffects.h"
 #include "game/session/Game.h"

@@ -65,8 +65,8 @@ public:
     void open_location_after_level(const std::string& location, bool answer);
 
 protected:
-    // A stand-in with no application, users or files: for doubles that answer the save points
-    // themselves.
+    // A session without an application, users or files, for test doubles that answer the save
+    // points themselves.
     GameSession();
 
 private:

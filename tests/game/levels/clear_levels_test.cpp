@@ -15,7 +15,7 @@
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/HighlightOverlayControl.h"
 #include "game/controls/ImageWithTextControl.h"
-#include "game/controls/RemoveSpecCellsProgressControl.h"
+#include "game/controls/RemoveSpecialCellsProgressControl.h"
 #include "game/controls/pointer.h"
 #include "game/levels/ClearWebLevel.h"
 #include "game/levels/ClearWeedLevel.h"

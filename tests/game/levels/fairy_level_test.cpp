@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/board/GameEvents.h"
-#include "game/controls/RemoveSpecCellsProgressControl.h"
+#include "game/controls/RemoveSpecialCellsProgressControl.h"
 #include "game/levels/FairyLevel.h"
 #include "game/memory_streams.h"
 #include "game/support/sound_trace.h"

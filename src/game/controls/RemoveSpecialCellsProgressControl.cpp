@@ -1,4 +1,4 @@
-#include "game/controls/RemoveSpecCellsProgressControl.h"
+#include "game/controls/RemoveSpecialCellsProgressControl.h"
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
