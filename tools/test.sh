@@ -8,12 +8,13 @@ bash tools/setup.sh
 
 if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then
   build=build-tsan
-  flags=(-DKANDREL_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1")
+  flags=(-DKANDREL_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1")
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 elif [ "${KANDREL_SANITIZE:-0}" = "1" ]; then
   build=build-asan
-  # -O1 keeps the sanitized tests quick without hiding what the sanitizers look for.
-  flags=(-DKANDREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1")
+  # -O1 keeps the sanitized tests quick without hiding what the sanitizers look for; -g1 keeps
+  # the file and line in their reports at a fraction of full debug information's disk.
+  flags=(-DKANDREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1")
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
