@@ -55,7 +55,8 @@ void GlobalMapScreen::DrawHighlightLocationsControl::update(float dt) {
                                 std::numbers::pi_v<float> / 4;
             std::shared_ptr<plinth::AnimationSpot> spot = new_spot();
             if (!spot) break;
-            sparkles.push_back({location, std::move(spot), kSpeed * std::sin(angle), -kSpeed * std::cos(angle), 0});
+            sparkles.push_back(
+                {location, std::move(spot), kSpeed * std::sin(angle), -kSpeed * std::cos(angle), 0});
         }
     }
     for (auto& [location, sparkles] : locations_) {
@@ -73,8 +74,10 @@ void GlobalMapScreen::DrawHighlightLocationsControl::advance(HighlightSparkle& s
     const plinth::Point at = sparkle.location->position();
     const plinth::Point size = sparkle.location->size();
     const plinth::Point frame = sparkle.spot->frame_size();
-    const float x = static_cast<float>(at.x) + static_cast<float>(size.x) / 2 + sparkle.velocity_x * sparkle.elapsed;
-    const float y = static_cast<float>(at.y) + static_cast<float>(size.y) / 2 + sparkle.velocity_y * sparkle.elapsed;
+    const float x =
+        static_cast<float>(at.x) + static_cast<float>(size.x) / 2 + sparkle.velocity_x * sparkle.elapsed;
+    const float y =
+        static_cast<float>(at.y) + static_cast<float>(size.y) / 2 + sparkle.velocity_y * sparkle.elapsed;
     sparkle.spot->set_position(x - static_cast<float>(frame.x) / 2, y - static_cast<float>(frame.y) / 2);
 }
 

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/User.h"
@@ -241,6 +243,17 @@ TEST_F(GlobalMapScreenTest, OpenLocationsSparkleWhileTheMapIsUncovered) {
         EXPECT_NEAR(at.y + side / 2, centre_y + sparkle.velocity_y * sparkle.elapsed, 0.01f);
         EXPECT_LT(at.y + side / 2, centre_y);
     }
+    // Drawn where they are: the pack's sparkle colour at one's middle, nothing far from them.
+    Plinth::MemoryImage canvas;
+    canvas.Allocate(800, 600);
+    {
+        Plinth::Graphics g(&canvas);
+        m.highlighter().draw(g);
+    }
+    const auto at = sparkles->front().spot->position();
+    const uint32_t* pixels = canvas.GetPixels();
+    EXPECT_EQ(pixels[(at.y + 3) * 800 + at.x + 3], kandrel::test::DialogScreens::kDrawnSparkleColor);
+    EXPECT_EQ(pixels[10 * 800 + 10], 0u);
     // Their animations last half a second: then every one has been thrown anew.
     const auto renewed = [&] {
         if (sparkles->size() != Highlight::kSparklesPerLocation) return false;

@@ -27,9 +27,10 @@ std::string MakePack() {
         dir + "/data", "glyphs.png", width, DialogScreens::kFontHeight,
         std::vector<uint32_t>(static_cast<size_t>(width * DialogScreens::kFontHeight), 0xFFFFFFFFu));
     fonttest::WritePng(dir + "/data", "in_game.png", 4, 4, std::vector<uint32_t>(16, 0xFF00C000u));
-    fonttest::WritePng(
-        dir + "/data", "sparkle.png", 2 * DialogScreens::kSparkleSide, DialogScreens::kSparkleSide,
-        std::vector<uint32_t>(2 * DialogScreens::kSparkleSide * DialogScreens::kSparkleSide, 0xFFFFFF80u));
+    fonttest::WritePng(dir + "/data", "sparkle.png", 2 * DialogScreens::kSparkleSide,
+                       DialogScreens::kSparkleSide,
+                       std::vector<uint32_t>(2 * DialogScreens::kSparkleSide * DialogScreens::kSparkleSide,
+                                             DialogScreens::kSparkleColor));
     // The map's background, larger than the window so that its view can move.
     fonttest::WritePng(dir + "/data", "map.png", kMapWidth, kMapHeight,
                        std::vector<uint32_t>(static_cast<size_t>(kMapWidth * kMapHeight), 0xFF206020u));
