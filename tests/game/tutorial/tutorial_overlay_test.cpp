@@ -21,7 +21,9 @@ Plinth::MemoryImage make_image(int width, int height, uint32_t fill) {
     return image;
 }
 
-uint32_t pixel(Plinth::MemoryImage& image, int x, int y) { return image.GetPixels()[y * image.GetWidth() + x]; }
+uint32_t pixel(Plinth::MemoryImage& image, int x, int y) {
+    return image.GetPixels()[y * image.GetWidth() + x];
+}
 uint32_t alpha(Plinth::MemoryImage& image, int x, int y) { return pixel(image, x, y) >> 24; }
 
 TEST(TutorialOverlayTest, TheShadeIsBlackAtItsAlphaEverywhereWhateverWasThere) {
