@@ -49,7 +49,8 @@ bool SurvivalLevel::scores_single_point(const CellIndex&) { return false; }
 GameInactiveMode SurvivalLevel::pending_screen(GameSession& session) {
     if (!shop_requested_) return {};
     shop_requested_ = false;
-    return GameInactiveMode(std::make_shared<ShopScreen>(&session), [this] { rebuild_select_bonus_control(); });
+    return GameInactiveMode(std::make_shared<ShopScreen>(&session),
+                            [this] { rebuild_select_bonus_control(); });
 }
 
 std::shared_ptr<zelvo::plinth::BasicScreen> SurvivalLevel::start_tutorials(GameSession& session) {

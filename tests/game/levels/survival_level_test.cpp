@@ -40,8 +40,9 @@ protected:
 
     static void write_survival_time(const std::string& seconds) {
         zelvo::make_directories(levels_xml_path());
-        kandrel::test::WriteFileBytes(levels_xml_path(), "<?xml version=\"1.0\"?>\n<root><survival_time time=\"" +
-                                                             seconds + "\"/></root>\n");
+        kandrel::test::WriteFileBytes(
+            levels_xml_path(),
+            "<?xml version=\"1.0\"?>\n<root><survival_time time=\"" + seconds + "\"/></root>\n");
     }
     // Steps until the clock has run out; false when it still runs after `limit` seconds.
     bool run_out_clock(float limit = 10.0f) {
@@ -77,7 +78,7 @@ TEST_F(SurvivalLevelTest, TheClockShowsMinutesAndTwoDigitSeconds) {
         const char* text;
     };
     const Case cases[] = {
-        {59.9f, "0:59"}, {60.0f, "1:00"}, {5.0f, "0:05"},     {0.0f, "0:00"},
+        {59.9f, "0:59"}, {60.0f, "1:00"},  {5.0f, "0:05"},    {0.0f, "0:00"},
         {0.99f, "0:00"}, {125.5f, "2:05"}, {600.0f, "10:00"}, {3599.5f, "59:59"},
     };
     TimeControl clock("root/time");

@@ -19,6 +19,7 @@
 #include "game/controls/hud_skin.h"
 #include "game/levels/SurvivalLevel.h"
 #include "game/levels/level_skin.h"
+#include "game_screen_pack.h"
 #include "game/screens/GameScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
@@ -33,8 +34,8 @@ namespace {
 
 using namespace zelvo::kandrel;
 using kandrel::test::HudSkin;
-using kandrel::test::LevelSkin;
 using kandrel::test::ScriptedPlayer;
+namespace pack = kandrel::test::game_screen_pack;
 
 // No three alike in a line anywhere: nothing moves unless the player acts.
 constexpr const char* kBoard = "0 2 4 1\n 5 1 3 6";
@@ -48,16 +49,6 @@ constexpr int kPanelButtonX = 720, kPanelButtonY = 120;
 constexpr int kShopX = 48, kShopY = 488;
 constexpr const char* kGoldTick = "/board/survival_gold_tick";
 
-std::string BoardCells() {
-    const CellGrid grid = kandrel::test::GridFromPicture(kBoard);
-    std::string cells;
-    for (int r = 0; r < grid.height(); ++r) {
-        for (int c = 0; c < grid.width(); ++c)
-            cells += (cells.empty() ? "" : ",") + std::to_string(grid.at(c, r).flags());
-    }
-    return cells;
-}
-
 // The survival game of one survival level, two seconds long, with a single life.
 std::string WritePack() {
     const std::string dir = kandrel::test::MakeTempDir("survivalscreen");
@@ -70,7 +61,7 @@ std::string WritePack() {
             "\"/>\n"
             "<bonus_price cut=\"60\" heal_all_ill=\"90\" heal_all=\"150\"/>\n"
             "<boards><small width=\"4\" height=\"2\" cells=\"" +
-            BoardCells() +
+            pack::BoardCells(kBoard) +
             "\" position=\"100 50\" dimensions=\"400 300\"/></boards>\n"
             "<survival board=\"small\" flowers_count=\"5\" flowers_set=\"test\" skin_size_set=\"test_size\" "
             "dead_limit=\"5\" turns_to_ill=\"10\">\n"
@@ -79,84 +70,30 @@ std::string WritePack() {
     return dir;
 }
 
+// The clock, the shop button, the bonus panel with two places, and the shop.
 std::vector<HudSkin::Picture> Pictures() {
-    std::vector<HudSkin::Picture> pictures = LevelSkin::Pictures();
-    pictures.push_back({"root/game/decor", 4, 4, 0xFF102030u});
-    pictures.push_back({"root/tooltips/baloon", 4, 4, 0xFF303030u});
-    pictures.push_back({"root/survival_shop_button/normal", 56, 56, 0xFFC0A000u});
-    pictures.push_back({"root/select_bonus_control/back", 40, 90, 0xFF204020u});
+    std::vector<HudSkin::Picture> pictures{{"root/survival_shop_button/normal", 56, 56, 0xFFC0A000u},
+                                           {"root/select_bonus_control/back", 40, 90, 0xFF204020u},
+                                           {"root/shop_screen/gold", 24, 16, 0xFFFFD700u},
+                                           {"root/shop_screen/buy/normal", 40, 30, 0xFF00FF00u},
+                                           {"root/shop_screen/sell/normal", 40, 30, 0xFFFF0000u}};
     for (const char* kind : {"cut", "heal_all_ill", "heal_all"}) {
         pictures.push_back({std::string("root/bonuses/select/") + kind, 20, 20, 0xFFFF0000u});
         pictures.push_back({std::string("root/shop_screen/") + kind, 30, 30, 0xFF10A010u});
         pictures.push_back({std::string("root/shop_screen/") + kind + "/disabled", 30, 30, 0xFF808080u});
     }
-    pictures.push_back({"root/shop_screen/gold", 24, 16, 0xFFFFD700u});
-    pictures.push_back({"root/shop_screen/buy/normal", 40, 30, 0xFF00FF00u});
-    pictures.push_back({"root/shop_screen/sell/normal", 40, 30, 0xFFFF0000u});
-    return pictures;
-}
-
-std::vector<std::string> Fonts() {
-    std::vector<std::string> fonts = LevelSkin::Fonts();
-    for (const char* font : {"root/fonts/headers", "root/level_failed/table/font", "root/game_over/table/font",
-                             "root/message_screen/font", "root/tooltips/baloon/font", "root/bonuses/select/font",
-                             "root/shop_screen/font", "root/shop_screen/bonuses/font"})
-        fonts.push_back(font);
-    return fonts;
-}
-
-std::string ResultSkin(const std::string& prefix, const char* headers) {
-    return "<" + prefix + " position=\"0 0\" dimensions=\"400 300\">" + headers +
-           "<table position=\"20 40\"><row height=\"10\"/><col_0 width=\"100\"/><col_1 width=\"60\"/></table>"
-           "<ok position=\"180 260\"/></" +
-           prefix + ">";
-}
-
-std::string Shelf(const std::string& kind, int y) {
-    return "<" + kind + " position=\"20 " + std::to_string(y) +
-           "\" dimensions=\"360 40\"><image position=\"0 0\"/><count_text position=\"50 0\"/>"
-           "<price_text position=\"50 20\"/><buy position=\"200 0\" dimensions=\"40 30\"/>"
-           "<sell position=\"250 0\" dimensions=\"40 30\"/></" +
-           kind + ">";
+    return pack::Pictures(pictures);
 }
 
 std::string SkinXml() {
-    std::string xml = LevelSkin::SkinXml();
-    xml.erase(xml.rfind("</root>"));
-    return xml +
-           "<game position=\"0 0\" dimensions=\"800 600\"><menu_button position=\"700 560\" dimensions=\"80 "
-           "30\"><menu position=\"40 0\"/></menu_button></game>"
-           "<button><normal normal=\"255 255 255\" active=\"255 255 0\" disabled=\"128 128 128\"/></button>"
-           "<time position=\"0 40\" dimensions=\"145 30\" color=\"255 246 220\" offset=\"16 23\"/>"
-           "<survival_shop_button position=\"20 460\" dimensions=\"56 56\"/>"
-           "<select_bonus_control position=\"700 100\" dimensions=\"40 90\">"
-           "<b0 position=\"0 0\" dimensions=\"40 40\"><target position=\"5 5\" dimensions=\"30 30\"/></b0>"
-           "<b1 position=\"0 40\" dimensions=\"40 40\"><target position=\"5 45\" dimensions=\"30 30\"/></b1>"
-           "</select_bonus_control>"
-           "<shop_screen position=\"100 50\" dimensions=\"400 300\"><money position=\"20 20\"/>"
-           "<ok position=\"100 250\"/><cancel position=\"300 250\"/>" +
-           Shelf("cut", 80) + Shelf("heal_all_ill", 130) + Shelf("heal_all", 180) +
-           "</shop_screen>"
-           "<tooltips><baloon><padding left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/></baloon></tooltips>"
-           "<below position=\"0 0\" dimensions=\"800 600\"/>" +
-           ResultSkin("level_failed", "<header_1 position=\"200 10\"/><header_2 position=\"200 20\"/>") +
-           ResultSkin("game_over", "<header position=\"200 10\"/>") + "</root>";
-}
-
-std::string TextsXml() {
-    std::string xml = LevelSkin::TextsXml();
-    xml.erase(xml.rfind("</root>"));
-    return xml +
-           "<buttons><ok label=\"0\"/><menu label=\"4\"/><shop_apply label=\"1\"/><shop_cancel label=\"0\"/>"
-           "</buttons><shop><count text=\"%count%\"/><price text=\"%price%\"/></shop></root>";
-}
-
-bool StartApp(App& app) {
-    app.mWidth = 800;
-    app.mHeight = 600;
-    kandrel::test::StartHeadlessApp(app);
-    zelvo::plinth::set_screen_size({800, 600});
-    return true;
+    return pack::SkinXml(
+        "<time position=\"0 40\" dimensions=\"145 30\" color=\"255 246 220\" offset=\"16 23\"/>"
+        "<survival_shop_button position=\"20 460\" dimensions=\"56 56\"/>"
+        "<select_bonus_control position=\"700 100\" dimensions=\"40 90\">"
+        "<b0 position=\"0 0\" dimensions=\"40 40\"><target position=\"5 5\" dimensions=\"30 30\"/></b0>"
+        "<b1 position=\"0 40\" dimensions=\"40 40\"><target position=\"5 45\" dimensions=\"30 30\"/></b1>"
+        "</select_bonus_control>" +
+        pack::ShopScreenXml());
 }
 
 class SurvivalScreenTest : public ::testing::Test {
@@ -200,8 +137,13 @@ protected:
 
     kandrel::test::HeadlessAppEnvironment env{WritePack()};
     kandrel::test::Headless<App> app;
-    bool started = StartApp(app);
-    HudSkin skin{Pictures(), Fonts(), SkinXml(), TextsXml()};
+    bool started = pack::StartApp(app);
+    HudSkin skin{
+        Pictures(),
+        pack::Fonts({"root/bonuses/select/font", "root/shop_screen/font", "root/shop_screen/bonuses/font"}),
+        SkinXml(),
+        pack::TextsXml("<shop_apply label=\"1\"/><shop_cancel label=\"0\"/>",
+                       "<shop><count text=\"%count%\"/><price text=\"%price%\"/></shop>")};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
     GameSession session{app};
