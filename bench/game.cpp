@@ -100,6 +100,9 @@ public:
         zelvo::kandrel::configure_app(app_);
         kandrel::test::StartHeadlessApp(app_);
         zelvo::plinth::config().set_bool("options/@acceleration", accelerated);
+        // In a window the display takes the desktop's depth (full screen would take the game's
+        // 16 bits).
+        zelvo::plinth::config().set_bool("options/@full_screen", false);
     }
     ~GameRun() {
         if (screen_) app_.screen_system()->clear_screens();
