@@ -57,8 +57,8 @@ TEST_F(GameImages3DTest, AFloatingPointsTextLeavesTheRendererWhenItGoes) {
 
 TEST_F(GameImages3DTest, AnIllFlowersHighlightLeavesTheRendererWithItsSkin) {
     kandrel::test::CellSkinPack pack;
-    auto skin = std::make_unique<CellSkin>("garden", "small", zelvo::plinth::Point{0, 0},
-                                           zelvo::plinth::Point{0, 0});
+    auto skin =
+        std::make_unique<CellSkin>("garden", "small", zelvo::plinth::Point{0, 0}, zelvo::plinth::Point{0, 0});
     Cell cell(static_cast<CellType>(3));
     cell.set_state(state_ill);
     Plinth::Image* const highlight = skin->highlight_image(cell);
