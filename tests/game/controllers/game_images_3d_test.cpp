@@ -33,13 +33,14 @@ protected:
         ASSERT_TRUE(app.Is3DActive());
     }
     // Draws the picture on the screen and answers whether the renderer now keeps textures for it.
-    bool DrawnIn3D(Plinth::Image* image) {
+    bool DrawnIn3D(Plinth::MemoryImage* image) {
         Plinth::Graphics screen(app.mDDInterface->ScreenImage());
         screen.DrawImageAt(image, 10, 10);
         return RendererHolds(image);
     }
-    bool RendererHolds(Plinth::Image* image) {
-        return app.mDDInterface->mRenderer->mImages.count(static_cast<Plinth::MemoryImage*>(image)) == 1;
+    // Compares the address only: the image may be gone.
+    bool RendererHolds(Plinth::MemoryImage* image) {
+        return app.mDDInterface->mRenderer->mImages.count(image) == 1;
     }
 
     kandrel::test::HeadlessAppEnvironment env{kandrel::test::MakeTempDir("images3d")};
@@ -49,8 +50,9 @@ protected:
 TEST_F(GameImages3DTest, AFloatingPointsTextLeavesTheRendererWhenItGoes) {
     kandrel::test::FixedFont font(6, 8, 10);
     auto text = DefferedAddFloatPoints::text_image(font, 15);
-    ASSERT_TRUE(DrawnIn3D(text.get()));
-    Plinth::Image* const gone = text.get();
+    auto* const gone = dynamic_cast<Plinth::MemoryImage*>(text.get());
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(DrawnIn3D(gone));
     text.reset();
     EXPECT_FALSE(RendererHolds(gone));
 }
@@ -61,7 +63,7 @@ TEST_F(GameImages3DTest, AnIllFlowersHighlightLeavesTheRendererWithItsSkin) {
         std::make_unique<CellSkin>("garden", "small", zelvo::plinth::Point{0, 0}, zelvo::plinth::Point{0, 0});
     Cell cell(static_cast<CellType>(3));
     cell.set_state(state_ill);
-    Plinth::Image* const highlight = skin->highlight_image(cell);
+    auto* const highlight = dynamic_cast<Plinth::MemoryImage*>(skin->highlight_image(cell));
     ASSERT_NE(highlight, nullptr);
     ASSERT_TRUE(DrawnIn3D(highlight));
     skin.reset();
