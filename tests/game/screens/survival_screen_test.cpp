@@ -40,6 +40,7 @@ namespace pack = kandrel::test::game_screen_pack;
 // No three alike in a line anywhere: nothing moves unless the player acts.
 constexpr const char* kBoard = "0 2 4 1\n 5 1 3 6";
 constexpr int kEscape = zelvo::plinth::ScreenControl::kEscapeKey;
+constexpr int kSpace = GameScreen::InputHandler::kSpaceKey;
 constexpr float kSurvivalTime = 2.0f;
 constexpr int kGold = 3;
 // Window points: the triangle of the first two top cells and the first of the second row; the
@@ -195,17 +196,29 @@ TEST_F(SurvivalScreenTest, TheShopVisitedFromTheLevelLeavesTheBonusPanelWorking)
 }
 
 // Past its time the survival level drains a gold a second, with the tick each time, and the game
-// is over when the gold is gone.
+// is over when the gold is gone. The pause stops the drain with the level.
 TEST_F(SurvivalScreenTest, PastItsTimeTheGoldDrainsUntilTheGameIsOver) {
     kandrel::test::SoundTrace sounds;
     SurvivalLevel* level = start();
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(player.run_until([&] { return level->clock().time_out(); }, kSurvivalTime + 1.0));
     EXPECT_EQ(sounds.count(kGoldTick), 0);
-    player.advance(kGold - 0.5);
+    player.advance(1.5);
+    EXPECT_EQ(sounds.count(kGoldTick), 1);
+    EXPECT_EQ(session.game().stat().gold(), kGold - 1);
+
+    player.press_key(kSpace);
+    ASSERT_TRUE(shows("PauseScreen")) << top();
+    player.advance(3.0);
+    EXPECT_EQ(sounds.count(kGoldTick), 1);
+    EXPECT_EQ(session.game().stat().gold(), kGold - 1);
+    player.press_key(kSpace);
+    ASSERT_TRUE(shows("GameScreen")) << top();
+
+    ASSERT_TRUE(player.run_until([&] { return session.game().stat().gold() == 1; }, 1.5));
     EXPECT_EQ(sounds.count(kGoldTick), kGold - 1);
-    EXPECT_EQ(session.game().stat().gold(), 1);
     EXPECT_EQ(top(), "GameScreen");
     ASSERT_TRUE(shows("GameOverScreen")) << top();
     EXPECT_EQ(sounds.count(kGoldTick), kGold);
+    EXPECT_EQ(session.game().stat().gold(), 0);
 }
