@@ -1,5 +1,5 @@
 // The map's shop lesson, played as a player meets it: the first time the shop button shows in
-// the adventure, once per player, never in survival.
+// the adventure, once per player (survival's map has its own test).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -114,13 +114,6 @@ TEST_F(ShopTutorialTest, APlayerWhoHasSeenTheLessonGetsNone) {
     uncover_map();
     EXPECT_EQ(top(), &map);
     EXPECT_TRUE(map.shop_button().is_visible());
-}
-
-TEST_F(ShopTutorialTest, SurvivalHasNoShopLesson) {
-    session->play_survival();
-    dialogs.settle();
-    EXPECT_EQ(lesson(), nullptr) << dialogs.top();
-    EXPECT_FALSE(user->has_item(tutorial_id::kShopButton));
 }
 
 }  // namespace
