@@ -23,6 +23,7 @@
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/levels/ClearWebLevel.h"
 #include "game/levels/ClearWeedLevel.h"
+#include "game/levels/FairyLevel.h"
 #include "game/levels/Level.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
@@ -127,7 +128,8 @@ std::string TextsXml() {
     std::string xml = LevelSkin::TextsXml();
     xml.erase(xml.rfind("</root>"));
     return xml +
-           "<tutorial clear_web=\"11\" clear_weed=\"12\" ill_flower=\"13\" butterfly=\"14\" "
+           "<tutorial clear_web=\"11\" clear_weed=\"12\" clear_weed_fairy=\"16\" ill_flower=\"13\" "
+           "butterfly=\"14\" "
            "dead_flower=\"%left% 15\"/></root>";
 }
 
@@ -344,6 +346,27 @@ TEST_F(LevelTutorialsTest, ALessonClosedBeforeItsEndIsOfferedByTheNextTrigger) {
     turn({220, 80});
     ASSERT_TRUE(lesson_shown());
     EXPECT_EQ(host.lesson()->id(), tutorial_id::kIllFlower);
+}
+
+// The fairy's lesson adds the fairy herself to the weed lesson's holes.
+TEST_F(LevelTutorialsTest, AFairyLevelCutsTheWeedAndTheFairy) {
+    FairyLevel& level = start<FairyLevel>("fairy", "0Wf 1 2 3\n 4 2 0Wf 1");
+    ASSERT_TRUE(lesson_shown());
+    EXPECT_EQ(host.lesson()->id(), tutorial_id::kClearWeedFairy);
+    EXPECT_EQ(host.lesson()->text(), "16");
+    EXPECT_EQ(host.lesson()->anchor(), (Point{30, 170}));
+    EXPECT_EQ(veil_alpha(kGaugeFaderAt), 0u);
+    EXPECT_EQ(veil_alpha(cell_centre({0, 0})), 0u);
+    EXPECT_EQ(veil_alpha(cell_centre({2, 1})), 0u);
+    EXPECT_EQ(veil_alpha(cell_centre({1, 0})), kShade);
+    // Somewhere in the fairy's place she is cut out; beside it the veil is whole.
+    const Point fairy = level.fairy().absolute_position();
+    const Point size = level.fairy().size();
+    int holes = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) holes += veil_alpha({fairy.x + x, fairy.y + y}) == 0u;
+    EXPECT_GT(holes, 0);
+    EXPECT_EQ(veil_alpha({fairy.x - 1, fairy.y}), kShade);
 }
 
 }  // namespace
