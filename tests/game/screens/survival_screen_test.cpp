@@ -32,6 +32,7 @@
 #include "support/board_picture.h"
 #include "support/framework_app.h"
 #include "support/test_env.h"
+#include "game/support/shown_balloon.h"
 
 namespace {
 
@@ -211,10 +212,7 @@ TEST_F(SurvivalScreenTest, PastItsTimeTheGoldDrainsUntilTheGameIsOver) {
     player.advance(2.0);
     EXPECT_EQ(session.game().stat().gold(), kGold);
     EXPECT_EQ(sounds.count(kGoldTick), 0);
-    zelvo::plinth::Tooltip* balloon = nullptr;
-    for (Plinth::Widget* w : app.mWidgetManager->mChildren)
-        if (auto* tip = dynamic_cast<zelvo::plinth::Tooltip*>(zelvo::plinth::Control::of_widget(w)))
-            balloon = tip;
+    zelvo::plinth::Tooltip* balloon = kandrel::test::ShownBalloon(*app.mWidgetManager);
     ASSERT_NE(balloon, nullptr);
     const zelvo::plinth::Point at = balloon->content()->absolute_position();
     player.click_at(at.x + 1, at.y + 1);
