@@ -458,8 +458,9 @@ TEST_F(SessionLevelTest, ANewSurvivalGameRunsItsLevelOnAHiddenMapWithEveryBonus)
     for (const char* bonus : {"cut", "heal_all", "heal_all_ill"})
         EXPECT_TRUE(session->game().catalog().is_enabled(bonus)) << bonus;
     EXPECT_EQ(created.count(), 1u);
-    // The shop's button shows, but its lesson belongs to the adventure: the map stays on top.
-    EXPECT_TRUE(top_map()->shop_button().is_visible());
+    // The shop's button shows, but its lesson belongs to the adventure: none comes over the level.
+    EXPECT_TRUE(map->shop_button().is_visible());
+    EXPECT_EQ(dialogs.top(), "GameScreen");
     EXPECT_FALSE(user->has_item(tutorial_id::kShopButton));
 }
 
