@@ -27,8 +27,12 @@
 #include "game/controls/LevelCompleteEffectControl.h"
 #include "game/controls/LivesControl.h"
 #include "game/controls/SelectBonusControl.h"
+#include "game/app/User.h"
 #include "game/session/Game.h"
 #include "game/session/GameInactiveMode.h"
+#include "game/session/GameSession.h"
+#include "game/tutorial/TutorialFirstScreen.h"
+#include "game/tutorial/TutorialIds.h"
 #include "zelvo/stream.h"
 
 namespace zelvo::kandrel {
@@ -39,6 +43,8 @@ constexpr int32_t kVersion = 0;
 // The board slides in by this many pixels a step and out by half as many.
 constexpr int kArrivalStep = 100;
 constexpr int kLeaveStep = 50;
+// The location whose first levels teach the game.
+constexpr const char* kTutorialLocation = "grandma_home";
 // A flown comb lands at this share of its size.
 constexpr float kCombEndScale = 0.4f;
 // More buyers than places cannot be restored.
@@ -174,7 +180,17 @@ bool Level::scores_single_point(const CellIndex&) { return true; }
 
 GameInactiveMode Level::pending_screen(GameSession&) { return {}; }
 
-std::shared_ptr<zelvo::plinth::BasicScreen> Level::start_tutorials(GameSession&) { return nullptr; }
+std::shared_ptr<zelvo::plinth::BasicScreen> Level::start_tutorials(GameSession& session) {
+    const std::shared_ptr<User> user = session.current_user();
+    auto unseen = [&user](const char* id) { return user && !user->has_item(id); };
+    // The adventure's first two levels teach the move and the buyers, once per level object.
+    if (!first_screen_checked_) {
+        first_screen_checked_ = true;
+        if (unseen(tutorial_id::kFirstScreen) && location_name_ == kTutorialLocation && index_ == 0)
+            return std::make_shared<TutorialFirstScreen>(session);
+    }
+    return nullptr;
+}
 
 void Level::create_effects(FlyFlowersEffectLayer& layer) {
     butterflies_->create_gold_effect(controllers_, layer);
