@@ -31,6 +31,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameInactiveMode.h"
 #include "game/session/GameSession.h"
+#include "game/tutorial/TutorialBouquetsScreen.h"
 #include "game/tutorial/TutorialFirstScreen.h"
 #include "game/tutorial/TutorialIds.h"
 #include "zelvo/stream.h"
@@ -188,6 +189,11 @@ std::shared_ptr<zelvo::plinth::BasicScreen> Level::start_tutorials(GameSession& 
         first_screen_checked_ = true;
         if (unseen(tutorial_id::kFirstScreen) && location_name_ == kTutorialLocation && index_ == 0)
             return std::make_shared<TutorialFirstScreen>(session);
+    }
+    if (!bouquets_order_checked_) {
+        bouquets_order_checked_ = true;
+        if (unseen(tutorial_id::kBouquetsBuyersOrder) && location_name_ == kTutorialLocation && index_ == 1)
+            return std::make_shared<TutorialBouquetsScreen>(session);
     }
     return nullptr;
 }

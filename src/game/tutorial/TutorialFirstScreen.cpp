@@ -224,7 +224,8 @@ void TutorialFirstScreen::Impl::show_balloon(const std::string& text_key, plinth
     auto content = std::make_shared<ImageWithTextControl>(grandma.GetImage(), 1.0f, text, kGap);
     dagger = std::make_unique<plinth::ImagePushButton>(*content, kDagger);
     const Plinth::MemoryImage* face = dagger->current_image();
-    const plinth::Point dagger_size = face ? plinth::Point{face->GetWidth(), face->GetHeight()} : plinth::Point{};
+    const plinth::Point dagger_size =
+        face ? plinth::Point{face->GetWidth(), face->GetHeight()} : plinth::Point{};
     dagger->set_size(dagger_size);
     content->set_size({content->size().x + dagger_size.x + kGap, content->size().y});
     dagger->set_position({content->size().x - dagger_size.x, 0});
@@ -327,7 +328,8 @@ void TutorialFirstScreen::Impl::step() {
             if (fade_overlay_out(alpha, dt)) mode = kModeWaitChain;
             break;
         case kModeWaitChain:
-            if (board->removals_pending() > 0 || board->falls_pending() > 0 || board->arrivals_pending() > 0) break;
+            if (board->removals_pending() > 0 || board->falls_pending() > 0 || board->arrivals_pending() > 0)
+                break;
             shade_overlay(overlay);
             cut_overlay_hole(overlay, kGatherFaderAt, *plinth::skin()->image(kGatherFader).GetImage());
             mode = kModeGatherFadeIn;
@@ -352,8 +354,8 @@ void TutorialFirstScreen::Impl::step() {
             break;
         default: throw "Unknown tutorial mode";
     }
-    const bool fading = before == kModeFirstFadeIn || before == kModeChainFadeOut || before == kModeGatherFadeIn ||
-                        before == kModeFinalFadeOut;
+    const bool fading = before == kModeFirstFadeIn || before == kModeChainFadeOut ||
+                        before == kModeGatherFadeIn || before == kModeFinalFadeOut;
     if (fading || mode != before) screen.control().invalidate();
 }
 

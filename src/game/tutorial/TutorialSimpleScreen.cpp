@@ -31,7 +31,8 @@ enum Mode { kFadingIn = 0, kWaitingForClick = 1, kFadingOut = 2, kDone = 3 };
 
 struct TutorialSimpleScreen::Impl {
     Impl(TutorialSimpleScreen& owner, GameSession& game_session, std::shared_ptr<Plinth::MemoryImage> image,
-         const std::string& balloon_text, zelvo::plinth::Point at, const std::string& tutorial_id, bool h, bool v)
+         const std::string& balloon_text, zelvo::plinth::Point at, const std::string& tutorial_id, bool h,
+         bool v)
         : screen(owner),
           session(game_session),
           dt(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds),

@@ -19,8 +19,9 @@ class TutorialSimpleScreen : public zelvo::plinth::BasicScreen {
 public:
     // The text is already looked up and the overlay already shaded and cut; the caller pushes the
     // screen as a modal one.
-    TutorialSimpleScreen(GameSession& session, std::shared_ptr<Plinth::MemoryImage> overlay, const std::string& text,
-                         zelvo::plinth::Point anchor, const std::string& id, bool flip_h, bool flip_v);
+    TutorialSimpleScreen(GameSession& session, std::shared_ptr<Plinth::MemoryImage> overlay,
+                         const std::string& text, zelvo::plinth::Point anchor, const std::string& id,
+                         bool flip_h, bool flip_v);
     ~TutorialSimpleScreen() override;
 
     void on_calculate() override;

@@ -45,13 +45,14 @@ protected:
     TutorialSimpleScreenTest() : scene(TutorialScene::Pictures(), {}, TutorialScene::SkinXml(), "<root/>") {}
 
     void open(Point anchor = {400, 300}) {
-        screen = std::make_unique<TutorialSimpleScreen>(scene.session, HoledOverlay(), "12 34", anchor, kId, false,
-                                                        false);
+        screen = std::make_unique<TutorialSimpleScreen>(scene.session, HoledOverlay(), "12 34", anchor, kId,
+                                                        false, false);
         scene.screens().push_modal_screen(screen.get());
     }
     zelvo::plinth::Tooltip* balloon() {
         for (Plinth::Widget* w : scene.app().mWidgetManager->mChildren)
-            if (auto* tip = dynamic_cast<zelvo::plinth::Tooltip*>(zelvo::plinth::Control::of_widget(w))) return tip;
+            if (auto* tip = dynamic_cast<zelvo::plinth::Tooltip*>(zelvo::plinth::Control::of_widget(w)))
+                return tip;
         return nullptr;
     }
     void click(Point at) {
