@@ -111,7 +111,8 @@ TutorialBouquetsScreen::TutorialBouquetsScreen(GameSession& session)
 TutorialBouquetsScreen::~TutorialBouquetsScreen() = default;
 
 void TutorialBouquetsScreen::Impl::show(const char* text_key, plinth::Point anchor) {
-    balloon.show_balloon(plinth::skin()->text(text_key), anchor, false, true, TutorialBalloon::Flipping::kAsAsked);
+    balloon.show_balloon(plinth::skin()->text(text_key), anchor, false, true,
+                         TutorialBalloon::Flipping::kAsAsked);
     balloon.add_click_handler([this](plinth::Point point) { on_click(point); },
                               ClickHandler::Reach::kAnywhere);
 }

@@ -30,6 +30,7 @@
 #include "game/levels/Level.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/tutorial/TutorialBalloon.h"
 #include "game/tutorial/TutorialFirstInputHandler.h"
 #include "game/tutorial/TutorialIds.h"
 #include "game/tutorial/TutorialOverlay.h"
@@ -238,14 +239,10 @@ void TutorialFirstScreen::Impl::show_balloon(const std::string& text_key, plinth
     session.app().mWidgetManager->AttachChild(&balloon->widget());
 }
 
-// The balloon points down at its anchor from the upper left, or from the upper right when
-// flipped; this lesson's balloons never open downwards.
+// This lesson's balloons never open downwards.
 void TutorialFirstScreen::Impl::place_balloon(plinth::Point anchor) {
     if (balloon->is_flipped_vertically()) throw "Cant place tutorial baloon";
-    const plinth::Point size = balloon->size();
-    const int x = balloon->is_flipped_horizontally() ? anchor.x - balloon->border_left() / 2
-                                                     : anchor.x + balloon->border_right() / 2 - size.x;
-    balloon->set_position({x, anchor.y - size.y});
+    balloon->set_position(balloon_position(*balloon, anchor));
 }
 
 void TutorialFirstScreen::Impl::remove_balloon() {

@@ -34,7 +34,8 @@ protected:
         bool shown_early = false;
         ASSERT_TRUE(player.run_until(
             [&] {
-                if (!buyers().all_buyers_present()) shown_early = shown_early || lesson()->overlay_alpha() > 0.0f;
+                if (!buyers().all_buyers_present())
+                    shown_early = shown_early || lesson()->overlay_alpha() > 0.0f;
                 return mode() == 2;
             },
             kBuyersArrive));

@@ -81,14 +81,16 @@ inline std::string WritePack() {
     std::filesystem::create_directories(dir + "/data/tutorial");
     WriteFileBytes(
         dir + "/xml/levels.xml",
-        "<?xml version=\"1.0\"?>\n<root><comb_prob small=\"1\"/><lives><at_start adventure=\"2\" survival=\"1\"/></lives>\n"
+        "<?xml version=\"1.0\"?>\n<root><comb_prob small=\"1\"/><lives><at_start adventure=\"2\" "
+        "survival=\"1\"/></lives>\n"
         "<boards><tut width=\"7\" height=\"9\" cells=\"" +
             BoardCells(kBoardWidth, kBoardHeight) +
             "\" position=\"100 20\" dimensions=\"400 300\"/></boards>\n"
             "<adventure board=\"tut\" flowers_count=\"8\" flowers_set=\"test\" skin_size_set=\"test_size\" "
             "percent=\"0.5\" dead_limit=\"5\" turns_to_ill=\"50\">\n"
             " <prehistory enable=\"grandma_home\"/>\n"
-            " <grandma_home><l mode=\"gather_flowers\" count=\"50\"/><l mode=\"gather_flowers\" count=\"50\" combs=\"3\"/></grandma_home>\n"
+            " <grandma_home><l mode=\"gather_flowers\" count=\"50\"/><l mode=\"gather_flowers\" count=\"50\" "
+            "combs=\"3\"/></grandma_home>\n"
             "</adventure></root>\n");
     WriteBoard(dir + "/data/tutorial/board.dat", GridFromPicture(kLessonBoard));
     return dir;
@@ -124,7 +126,8 @@ inline std::string SkinXml() {
            "<button><normal normal=\"255 255 255\" active=\"255 255 0\" disabled=\"128 128 128\"/></button>"
            "<global_map position=\"0 0\" dimensions=\"800 600\"><locations><prehistory position=\"100 100\"/>"
            "<grandma_home position=\"300 200\"/></locations></global_map>"
-           "<tooltips><baloon><padding left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/></baloon></tooltips>"
+           "<tooltips><baloon><padding left=\"10\" top=\"10\" right=\"10\" "
+           "bottom=\"10\"/></baloon></tooltips>"
            "<start_location position=\"80 90\" dimensions=\"640 430\"><ok position=\"300 370\"/>"
            "<yes position=\"140 370\"/><no position=\"380 370\"/></start_location>"
            "<below position=\"0 0\" dimensions=\"800 600\"/></root>";
@@ -135,7 +138,8 @@ inline std::string TextsXml() {
     xml.erase(xml.rfind("</root>"));
     return xml +
            "<buttons><ok label=\"0\"/><menu label=\"4\"/></buttons>"
-           "<tutorial rotate_1=\"1\" show_chain=\"2\" show_gather_ctrl=\"3\" rotate_2=\"4\" bouquets_buers_order=\"5\" bouquets_buers_comb=\"6\"/></root>";
+           "<tutorial rotate_1=\"1\" show_chain=\"2\" show_gather_ctrl=\"3\" rotate_2=\"4\" "
+           "bouquets_buers_order=\"5\" bouquets_buers_comb=\"6\"/></root>";
 }
 
 inline bool StartApp(App& app) {
@@ -184,7 +188,8 @@ protected:
     Point cell_centre(const CellIndex& cell) {
         const CellView& view = level().board_manager()->views().at(cell);
         const Point origin = level().skin().board_origin();
-        return {origin.x + view.x() + view.image()->GetWidth() / 2, origin.y + view.y() + view.image()->GetHeight() / 2};
+        return {origin.x + view.x() + view.image()->GetWidth() / 2,
+                origin.y + view.y() + view.image()->GetHeight() / 2};
     }
     Point triangle_centre(const CellList& cells) {
         Point sum{0, 0};
