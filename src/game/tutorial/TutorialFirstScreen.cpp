@@ -353,7 +353,8 @@ void TutorialFirstScreen::Impl::step() {
     }
     const bool fading = before == kModeFirstFadeIn || before == kModeChainFadeOut ||
                         before == kModeGatherFadeIn || before == kModeFinalFadeOut;
-    if (fading || mode != before) screen.control().invalidate();
+    const bool waited = before == kModeWaitBoard || before == kModeFirstMove || before == kModeSecondMove;
+    if (fading || (waited && mode != before)) screen.control().invalidate();
 }
 
 void TutorialFirstScreen::Impl::next() {

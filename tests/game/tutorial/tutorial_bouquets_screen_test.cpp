@@ -43,11 +43,6 @@ protected:
         ASSERT_NE(lesson()->balloon(), nullptr);
         EXPECT_EQ(lesson()->overlay_alpha(), 1.0f);
     }
-    bool game_held() {
-        const float played = game().stat().play_time();
-        player.advance(0.5);
-        return game().stat().play_time() == played;
-    }
     bool closed() {
         return player.run_until([&] { return top() == "GameScreen"; }, 2.0);
     }

@@ -79,11 +79,13 @@ TEST_F(TutorialFirstTest, TheLessonRunsThroughEachStepToItsEnd) {
     ASSERT_TRUE(reaches(7, 10.0));
     for (const CellIndex& cell : kChain) EXPECT_NE(type_at(cell), 0) << cell.col << "," << cell.row;
     EXPECT_FALSE(game().saveable());
+    EXPECT_FALSE(game_held());
     player.click_at(790, 2);
     player.advance(0.3);
     EXPECT_EQ(mode(), 7);
     click_control(*lesson()->balloon()->content());
     ASSERT_EQ(mode(), 8);
+    EXPECT_FALSE(game_held());
 
     // The second lesson turns with the right button only.
     const std::string second = cells();

@@ -218,6 +218,12 @@ protected:
         player.click_at(at.x + offset.x, at.y + offset.y);
         player.advance(0.1);
     }
+    // The game's clock stands while a tutorial holds the game.
+    bool game_held() {
+        const float played = game().stat().play_time();
+        player.advance(0.5);
+        return game().stat().play_time() == played;
+    }
     std::string cells() { return PictureOf(level().cells()); }
     int type_at(const CellIndex& cell) { return level().cells().at(cell).type(); }
 
