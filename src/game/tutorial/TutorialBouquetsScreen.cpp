@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/SharedImage.h"
 #include "framework/plinth/ScreenControl.h"
@@ -16,6 +15,7 @@
 #include "game/controls/BoardControl.h"
 #include "game/controls/BouquetsControl.h"
 #include "game/levels/Level.h"
+#include "game/levels/LevelTutorials.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/tutorial/TutorialBalloon.h"
@@ -44,16 +44,6 @@ enum Mode {
     kModeFadeOut,
     kModeDone,
 };
-
-// Cuts the control's picture where it shows on the screen.
-void cut_control_hole(Plinth::MemoryImage& overlay, plinth::Control& control) {
-    Plinth::MemoryImage picture(nullptr);
-    picture.Allocate(control.size().x, control.size().y);
-    picture.ClearPixels();
-    Plinth::Graphics g(&picture);
-    control.draw_to(g, 0, 0);
-    cut_overlay_hole(overlay, control.absolute_position(), picture);
-}
 
 }  // namespace
 
@@ -130,7 +120,7 @@ void TutorialBouquetsScreen::Impl::explain_order() {
     if (!control || !control->click_at(click_point, view) || !view.balloon) return;
     alpha = 1.0f;
     shade_overlay(overlay);
-    cut_control_hole(overlay, *view.balloon);
+    level_tutorials::cut_control(overlay, *view.balloon);
     if (view.picture) cut_overlay_hole(overlay, view.position, *view.picture);
     const plinth::Point at = view.balloon->absolute_position();
     const plinth::Point size = view.balloon->size();

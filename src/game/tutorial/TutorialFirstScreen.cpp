@@ -28,6 +28,7 @@
 #include "game/controls/BoardControl.h"
 #include "game/controls/ImageWithTextControl.h"
 #include "game/levels/Level.h"
+#include "game/levels/LevelTutorials.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/tutorial/TutorialBalloon.h"
@@ -294,8 +295,7 @@ void TutorialFirstScreen::Impl::step() {
     const int before = mode;
     switch (mode) {
         case kModeWaitBoard:
-            // The board has slid in.
-            if (board_control->position().x != skin->board_origin().x) break;
+            if (!level_tutorials::board_in_place(*level)) break;
             build_overlay(kFirstMove);
             mode = kModeFirstFadeIn;
             break;

@@ -25,6 +25,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
+#include "game/support/seen_tutorials.h"
 #include "platform/system/crand.h"
 #include "platform/window/headless.h"
 #include "support/board_picture.h"
@@ -80,6 +81,8 @@ protected:
         static int players = 0;
         user = session.users().create_user("screen_player_" + std::to_string(++players));
         session.set_user(user);
+        // The lessons have their own tests.
+        kandrel::test::SeeEveryTutorial(*user);
         session.start_adventure(true);
         settle();
         // A new adventure's map opens with the first location's dialogue: read, it leaves the map.
