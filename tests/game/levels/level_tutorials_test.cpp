@@ -36,6 +36,7 @@
 #include "support/board_picture.h"
 #include "support/framework_app.h"
 #include "support/test_env.h"
+#include "game/support/shown_balloon.h"
 
 namespace {
 
@@ -186,10 +187,7 @@ protected:
     // The player clicks the lesson's balloon once it is up and waits until the host is on top.
     void close_lesson() {
         player.advance(0.6);
-        zelvo::plinth::Tooltip* tip = nullptr;
-        for (Plinth::Widget* w : app.mWidgetManager->mChildren)
-            if (auto* t = dynamic_cast<zelvo::plinth::Tooltip*>(zelvo::plinth::Control::of_widget(w)))
-                tip = t;
+        zelvo::plinth::Tooltip* tip = kandrel::test::ShownBalloon(*app.mWidgetManager);
         ASSERT_NE(tip, nullptr);
         const Point at = tip->content()->absolute_position();
         player.click_at(at.x + 1, at.y + 1);

@@ -78,14 +78,16 @@ TEST_F(TutorialBouquetsTest, AClickOnABuyersOrderExplainsItAndRecordsBothIds) {
     EXPECT_EQ(mode(), 2);
     EXPECT_FALSE(user->has_item(kOrderId));
 
-    zelvo::plinth::Tooltip* first = lesson()->balloon();
+    // The first balloon opens down from below the roll's middle.
+    EXPECT_EQ(lesson()->balloon()->position().y, 360);
     const BouquetsControl::Buyer& place = *buyers().places().front();
     click_control(place, {place.size().x / 2, place.size().y / 2});
     ASSERT_EQ(mode(), 3);
     EXPECT_TRUE(user->has_item(kOrderId));
     EXPECT_TRUE(user->has_item(kCombId));
     ASSERT_NE(lesson()->balloon(), nullptr);
-    EXPECT_NE(lesson()->balloon(), first);
+    // The second opens down from under the buyer's order, by the roll's top.
+    EXPECT_LT(lesson()->balloon()->position().y, 100);
     EXPECT_TRUE(game_held());
 
     player.click_at(10, 590);

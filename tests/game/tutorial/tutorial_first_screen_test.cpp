@@ -136,41 +136,35 @@ TEST_F(TutorialFirstTest, TheLessonIsOfferedOnlyOnTheFirstLevelToAnUnseenUser) {
 
 // A board file that is missing, damaged or of another size skips the lesson: the screen closes at
 // once and the level, the listeners and the saveable flag stay as they were.
-TEST_F(TutorialFirstTest, ABadBoardFileSkipsTheLessonAndChangesNothing) {
+enum class BadBoard { kMissing, kTruncated, kNotAStream, kAnotherSize };
+
+class TutorialFirstBadBoardTest : public TutorialFirstTest, public ::testing::WithParamInterface<BadBoard> {};
+
+TEST_P(TutorialFirstBadBoardTest, SkipsTheLessonAndChangesNothing) {
     const std::string file = "data/tutorial/board.dat";
-    const std::string good = kandrel::test::ReadFileBytes(file);
-    CellGrid small = kandrel::test::GridFromPicture("1 2 4\n 4 5 6\n");
-    const std::string other = kandrel::test::MakeTempDir("board") + "/small.dat";
-    WriteBoard(other, small);
-    struct Case {
-        const char* name;
-        std::string bytes;
-        bool present;
-    };
-    const Case cases[] = {{"missing", "", false},
-                          {"truncated", good.substr(0, good.size() / 2), true},
-                          {"not a stream", "garbage", true},
-                          {"another size", kandrel::test::ReadFileBytes(other), true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(file);
-        if (c.present) kandrel::test::WriteFileBytes(file, c.bytes);
-        const size_t errors = ScriptedPlayer::log_lines("tutorial board").size();
-        play(0);
-        const size_t listeners = game().listeners().size();
-        ASSERT_TRUE(player.run_until([&] { return top() == "GameScreen" && game().level(); }, 3.0));
-        player.advance(1.0);
-        EXPECT_EQ(top(), "GameScreen");
-        EXPECT_EQ(cells(), level_board);
-        EXPECT_TRUE(game().saveable());
-        EXPECT_EQ(game().listeners().size(), listeners);
-        EXPECT_FALSE(user->has_item("first_screen"));
-        EXPECT_EQ(ScriptedPlayer::log_lines("tutorial board").size(), errors + 1);
-        screens().pop_screen();
-        player.advance(0.2);
-        screen.reset();
-        game().close_level();
+    const std::string good = ReadFileBytes(file);
+    std::filesystem::remove(file);
+    switch (GetParam()) {
+        case BadBoard::kMissing: break;
+        case BadBoard::kTruncated: WriteFileBytes(file, good.substr(0, good.size() / 2)); break;
+        case BadBoard::kNotAStream: WriteFileBytes(file, "garbage"); break;
+        case BadBoard::kAnotherSize: WriteBoard(file, GridFromPicture("1 2 4\n 4 5 6\n")); break;
     }
+    const size_t errors = ScriptedPlayer::log_lines("tutorial board").size();
+    play(0);
+    const size_t listeners = game().listeners().size();
+    ASSERT_TRUE(player.run_until([&] { return top() == "GameScreen" && game().level(); }, 3.0));
+    player.advance(1.0);
+    EXPECT_EQ(top(), "GameScreen");
+    EXPECT_EQ(cells(), level_board);
+    EXPECT_TRUE(game().saveable());
+    EXPECT_EQ(game().listeners().size(), listeners);
+    EXPECT_FALSE(user->has_item("first_screen"));
+    EXPECT_EQ(ScriptedPlayer::log_lines("tutorial board").size(), errors + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, TutorialFirstBadBoardTest,
+                         ::testing::Values(BadBoard::kMissing, BadBoard::kTruncated, BadBoard::kNotAStream,
+                                           BadBoard::kAnotherSize));
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/tutorial/TutorialOverlay.h"
 #include "game/tutorial/TutorialSimpleScreen.h"
 #include "tutorial_scene.h"
+#include "game/support/shown_balloon.h"
 
 namespace kandrel::test {
 namespace {
@@ -49,12 +50,7 @@ protected:
                                                         false, false);
         scene.screens().push_modal_screen(screen.get());
     }
-    zelvo::plinth::Tooltip* balloon() {
-        for (Plinth::Widget* w : scene.app().mWidgetManager->mChildren)
-            if (auto* tip = dynamic_cast<zelvo::plinth::Tooltip*>(zelvo::plinth::Control::of_widget(w)))
-                return tip;
-        return nullptr;
-    }
+    zelvo::plinth::Tooltip* balloon() { return ShownBalloon(*scene.app().mWidgetManager); }
     void click(Point at) {
         scene.player.click_at(at.x, at.y);
         scene.player.advance(DialogFixture::kInputSettles);
