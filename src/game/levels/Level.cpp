@@ -35,6 +35,8 @@
 #include "game/session/Game.h"
 #include "game/session/GameInactiveMode.h"
 #include "game/session/GameSession.h"
+#include "game/tutorial/TutorialBouquetsScreen.h"
+#include "game/tutorial/TutorialFirstScreen.h"
 #include "game/tutorial/TutorialIds.h"
 #include "game/tutorial/TutorialOverlay.h"
 #include "zelvo/stream.h"
@@ -48,6 +50,8 @@ constexpr int32_t kVersion = 0;
 // The board slides in by this many pixels a step and out by half as many.
 constexpr int kArrivalStep = 100;
 constexpr int kLeaveStep = 50;
+// The location whose first levels teach the game.
+constexpr const char* kTutorialLocation = "grandma_home";
 // A flown comb lands at this share of its size.
 constexpr float kCombEndScale = 0.4f;
 // More buyers than places cannot be restored.
@@ -184,6 +188,19 @@ bool Level::scores_single_point(const CellIndex&) { return true; }
 GameInactiveMode Level::pending_screen(GameSession&) { return {}; }
 
 std::shared_ptr<zelvo::plinth::BasicScreen> Level::start_tutorials(GameSession& session) {
+    // The adventure's first two levels teach the move and the buyers, once per level object.
+    if (!first_screen_checked_) {
+        first_screen_checked_ = true;
+        if (level_tutorials::unseen(session, tutorial_id::kFirstScreen) &&
+            location_name_ == kTutorialLocation && index_ == 0)
+            return std::make_shared<TutorialFirstScreen>(session);
+    }
+    if (!bouquets_order_checked_) {
+        bouquets_order_checked_ = true;
+        if (level_tutorials::unseen(session, tutorial_id::kBouquetsBuyersOrder) &&
+            location_name_ == kTutorialLocation && index_ == 1)
+            return std::make_shared<TutorialBouquetsScreen>(session);
+    }
     std::shared_ptr<zelvo::plinth::BasicScreen> screen =
         buyer_tutorial(session, bouquets_comb_done_, tutorial_id::kBouquetsBuyersComb,
                        "root/tutorial/@bouquets_buers_comb", false);
