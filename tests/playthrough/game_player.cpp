@@ -13,8 +13,15 @@
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/main/GameEntry.h"
+#include "game/board/BoardManager.h"
+#include "game/board/CellGrid.h"
+#include "game/board/CellViews.h"
+#include "game/levels/Level.h"
+#include "game/screens/GameScreen.h"
 #include "game/screens/StartLocationScreen.h"
+#include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "zelvo/path.h"
 
@@ -28,6 +35,8 @@ constexpr int kWindowHeight = 600;
 constexpr int kIntoButton = 8;
 constexpr double kSettleLimitSeconds = 10;
 constexpr int kMaxDialoguePages = 12;
+constexpr int kRightButton = 1;
+constexpr double kButtonHoldSeconds = 0.02;
 // The folders the player's files go to, named after their variables below one home folder.
 const char* const kXdgFolders[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
 
@@ -55,7 +64,17 @@ GamePlayer::GamePlayer(const std::string& program_folder, const std::string& hom
     platform::SetKeyboardFocus(app_.mMainWindow);
 }
 
-GamePlayer::~GamePlayer() { zelvo::kandrel::shut_down_game(app_, session_); }
+GamePlayer::~GamePlayer() {
+    if (game_screen_ && app_.screen_system()) app_.screen_system()->clear_screens();
+    game_screen_.reset();
+    zelvo::kandrel::shut_down_game(app_, session_);
+}
+
+void GamePlayer::push_game_screen_unless_the_map_did() {
+    if (top() != "GlobalMapScreen" || !level()) return;
+    game_screen_ = std::make_unique<zelvo::kandrel::GameScreen>(*session_);
+    app_.screen_system()->push_screen(game_screen_.get());
+}
 
 bool GamePlayer::wait_for(const std::string& screen, double limit_seconds) {
     return player_.run_until([&] { return player_.top_screen_name() == screen; }, limit_seconds);
@@ -97,6 +116,35 @@ void GamePlayer::click_dialog_left(const std::string& prefix, const std::string&
     click_at({at.x + kIntoButton, at.y});
 }
 
+void GamePlayer::click_right_at(zelvo::plinth::Point at) {
+    player_.move_to(at.x, at.y);
+    platform::HeadlessBackend& backend = *platform::ActiveHeadlessBackend();
+    backend.Press(app_.mMainWindow, kRightButton, at.x, at.y);
+    player_.advance(kButtonHoldSeconds);
+    backend.Release(app_.mMainWindow, kRightButton, at.x, at.y);
+    player_.advance(kButtonHoldSeconds);
+}
+
+zelvo::kandrel::Level* GamePlayer::level() const {
+    return session_ && session_->has_game() ? session_->game().level() : nullptr;
+}
+
+bool GamePlayer::board_idle() const {
+    zelvo::kandrel::Level* running = level();
+    zelvo::kandrel::BoardManager* board = running ? running->board_manager() : nullptr;
+    if (!board || board->falls_pending() || board->removals_pending() || board->arrivals_pending())
+        return false;
+    const zelvo::kandrel::CellGrid& cells = running->cells();
+    for (int row = 0; row < cells.height(); ++row) {
+        for (int col = 0; col < cells.width(); ++col) {
+            // A position that is not part of the board is held for good.
+            const zelvo::kandrel::CellIndex at{col, row};
+            if (cells.at(at).flags() != 0 && board->views().at(at).is_busy()) return false;
+        }
+    }
+    return true;
+}
+
 bool GamePlayer::answer_dialogue(const std::string& button) {
     const std::string prefix = "root/start_location";
     for (int page = 0; page < kMaxDialoguePages; ++page) {
@@ -111,7 +159,8 @@ bool GamePlayer::answer_dialogue(const std::string& button) {
         const zelvo::plinth::Point size = s->dimensions(prefix);
         const zelvo::plinth::Point at = s->position(prefix + "/dialog_next");
         const zelvo::plinth::Point arrow = s->dimensions(prefix + "/dialog_next");
-        click_at({(kWindowWidth - size.x) / 2 + at.x + arrow.x / 2, (kWindowHeight - size.y) / 2 + at.y + arrow.y / 2});
+        click_at({(kWindowWidth - size.x) / 2 + at.x + arrow.x / 2,
+                  (kWindowHeight - size.y) / 2 + at.y + arrow.y / 2});
         settle();
     }
     return false;

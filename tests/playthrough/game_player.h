@@ -12,9 +12,14 @@
 #include "game/app/App.h"
 #include "support/framework_app.h"
 
+namespace zelvo::plinth {
+class BasicScreen;
+}
+
 namespace zelvo::kandrel {
 class GameSession;
-}
+class Level;
+}  // namespace zelvo::kandrel
 
 namespace kandrel::test {
 
@@ -42,6 +47,7 @@ public:
     void click_dialog_left(const std::string& prefix, const std::string& key);
     // A point of the window.
     void click_at(zelvo::plinth::Point at) { player_.click_at(at.x, at.y); }
+    void click_right_at(zelvo::plinth::Point at);
     void press_key(int key) { player_.press_key(key); }
     // Typed text reaches the screen's logic at its next game step.
     void type_text(const std::string& utf8) {
@@ -66,7 +72,16 @@ public:
     // The folder the run's XDG folders lie in.
     static std::string home();
 
+    // The running level, null when none runs: read to see the board as the player sees it.
+    zelvo::kandrel::Level* level() const;
+    // Whether the board shows no move, fall, removal or arrival in progress.
+    bool board_idle() const;
+
+    // Until the map pushes the game screen for a level its dialogue started, the run does.
+    void push_game_screen_unless_the_map_did();
+
     zelvo::kandrel::App& app() { return app_; }
+    zelvo::kandrel::GameSession& session() { return *session_; }
     ScriptedPlayer& player() { return player_; }
 
 private:
@@ -82,6 +97,7 @@ private:
     Headless<zelvo::kandrel::App> app_;
     ScriptedPlayer player_{app_};
     std::unique_ptr<zelvo::kandrel::GameSession> session_;
+    std::unique_ptr<zelvo::plinth::BasicScreen> game_screen_;
 };
 
 // The log's lines from the last that contains `first` on: one run's lines.

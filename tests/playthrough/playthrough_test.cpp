@@ -5,17 +5,30 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/plinth/ScreenControl.h"
 #include "game/app/User.h"
+#include "game/app/DataPaths.h"
+#include "game/app/HighScoreTable.h"
 #include "game/app/UserList.h"
+#include "game/session/Game.h"
+#include "game/session/Lives.h"
+#include "game/board/BonusInventory.h"
+#include "game/session/GameStat.h"
 #include "game/session/GameFile.h"
 #include "game/main/entry_fixture.h"
 #include "game/support/golden.h"
 #include "platform/system/file.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
+#include "game/levels/Level.h"
+#include "game/screens/GameScreen.h"
+#include "game/screens/GlobalMapScreen.h"
 #include "game_player.h"
+#include "level_player.h"
 
 namespace kandrel::test {
 namespace {
@@ -28,6 +41,9 @@ constexpr int kFrameStep = 8;
 constexpr int kFrameWidth = 800 / kFrameStep;
 constexpr int kFrameHeight = 600 / kFrameStep;
 const std::string kPlayer = "Mira";
+// A location's picture is larger than this on every side of its skin point.
+constexpr int kIntoLocation = 12;
+constexpr int kMoveLimit = 400;
 
 const std::string kNewUser = "root/new_user";
 const std::string kLocation = "root/start_location";
@@ -35,6 +51,12 @@ const std::string kGameMenu = "root/game_menu";
 const std::string kMenuExit = "root/menu_exit";
 const std::string kNewOrContinue = "root/new_or_continue_game";
 const std::string kHighScores = "root/highscores";
+const std::string kLevelStat = "root/level_stat";
+const std::string kLevelFailed = "root/level_failed";
+const std::string kShop = "root/shop_screen";
+constexpr int kMessageLimit = 5;
+constexpr int kMeadowLevels = 3;
+constexpr int kAdventureLives = 3;
 
 // The end of the log, for a failure's message.
 std::string LogTail() {
@@ -70,6 +92,26 @@ void ExitFromMenu(GamePlayer& game) {
 
 bool Exists(const std::string& game_path) { return platform::FileExists(platform::NativePath(game_path)); }
 
+// The player's saved adventure as the game reads it.
+std::unique_ptr<zelvo::kandrel::GameFile> StoredAdventure() {
+    const std::shared_ptr<zelvo::kandrel::User> user = zelvo::kandrel::UserList().load_user(kPlayer);
+    if (!user) return nullptr;
+    auto file = std::make_unique<zelvo::kandrel::GameFile>(user->folder(), nullptr);
+    if (!file->load("adventure")) return nullptr;
+    return file;
+}
+
+// The player's line in a high-score table, null when they have none.
+std::optional<zelvo::kandrel::HighScoreEntry> ScoreLine(const std::string& program_folder,
+                                                        const std::string& table) {
+    zelvo::kandrel::HighScoreTable scores;
+    scores.load_from(zelvo::kandrel::high_scores_path(table),
+                     program_folder + "/xml/en/default_scores_en.xml", table);
+    for (size_t i = 0; i < scores.size(); ++i)
+        if (scores.at(i).name == kPlayer) return scores.at(i);
+    return std::nullopt;
+}
+
 // A run's log: the trace lines in order, and nothing thrown or failed on the way.
 void ExpectLogOfARun(const std::vector<std::string>& run, const std::vector<std::string>& trace) {
     EXPECT_TRUE(InOrder(run, trace)) << ::testing::PrintToString(run);
@@ -77,6 +119,64 @@ void ExpectLogOfARun(const std::vector<std::string>& run, const std::vector<std:
         EXPECT_EQ(line.find("[exception]"), std::string::npos) << line;
         EXPECT_EQ(line.find(" failed"), std::string::npos) << line;
     }
+}
+
+// Clicks a location where the map draws it: its skin point moved with the map's view.
+void OpenLocation(GamePlayer& game, const std::string& location) {
+    auto* map = game.top_as<zelvo::kandrel::GlobalMapScreen>();
+    ASSERT_NE(map, nullptr) << game.top();
+    const zelvo::plinth::Point at = zelvo::plinth::skin()->position("root/global_map/locations/" + location);
+    const zelvo::plinth::Point view = map->view_center();
+    game.click_at({400 + at.x - view.x + kIntoLocation, 300 + at.y - view.y + kIntoLocation});
+    ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
+    game.settle();
+}
+
+// The level the dialogue started comes up on the game screen and its board slides in.
+void EnterLevel(GamePlayer& game) {
+    game.settle();
+    game.push_game_screen_unless_the_map_did();
+    ASSERT_TRUE(game.wait_for("GameScreen")) << game.top();
+    game.settle();
+}
+
+// Plays the level on the game screen to its statistics and closes them.
+void WinLevel(GamePlayer& game) {
+    const LevelOutcome won = PlayLevel(game, Aim::win, kMoveLimit);
+    ASSERT_EQ(won.screen, "LevelStatScreen") << won.moves << " moves";
+    game.settle();
+    game.click_dialog(kLevelStat, "ok");
+    game.settle();
+}
+
+// Messages that come over a screen, such as news of the shop, read and closed with Enter.
+void AnswerMessages(GamePlayer& game, const std::string& screen) {
+    for (int read = 0; read < kMessageLimit && game.top() == "MessageScreen"; ++read) {
+        game.press_key(ScreenControl::kEnterKey);
+        game.settle();
+    }
+    ASSERT_EQ(game.top(), screen);
+}
+
+// The map's shop button, one bonus of the kind bought, and the purchase applied.
+void BuyInShop(GamePlayer& game, const std::string& bonus) {
+    zelvo::plinth::Skin& skin = *zelvo::plinth::skin();
+    const zelvo::plinth::Point shop = skin.position("root/global_map/shop");
+    const zelvo::plinth::Point shop_size = skin.dimensions("root/global_map/shop");
+    game.click_at({shop.x + shop_size.x / 2, shop.y + shop_size.y / 2});
+    ASSERT_TRUE(game.wait_for("ShopScreen")) << game.top();
+    game.settle();
+    const zelvo::plinth::Point dialog = skin.dimensions(kShop);
+    const zelvo::plinth::Point row = skin.position(kShop + "/" + bonus);
+    const zelvo::plinth::Point buy = skin.position(kShop + "/" + bonus + "/buy");
+    const zelvo::plinth::Point buy_size = skin.dimensions(kShop + "/" + bonus + "/buy");
+    game.click_at({(800 - dialog.x) / 2 + row.x + buy.x + buy_size.x / 2,
+                   (600 - dialog.y) / 2 + row.y + buy.y + buy_size.y / 2});
+    game.settle();
+    ExpectFrameLikeGolden(game, "shop");
+    game.click_dialog(kShop, "ok");
+    ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
+    game.settle();
 }
 
 class Playthrough : public testing::Test {
@@ -103,7 +203,45 @@ protected:
         game.settle();
         ExpectFrameLikeGolden(game, "map");
 
-        // The map's menu button, then the game menu's way out to the main menu.
+        // Grandma's garden: its story, then its first level.
+        ASSERT_NO_FATAL_FAILURE(OpenLocation(game, "grandma_home"));
+        ASSERT_TRUE(game.answer_dialogue("yes"));
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        ASSERT_NO_FATAL_FAILURE(WinLevel(game));
+
+        // The next stage of the story opens at once; its level is lost by a player who only
+        // turns the same three flowers until they wither.
+        ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
+        game.settle();
+        ASSERT_TRUE(game.answer_dialogue("yes"));
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        const LevelOutcome lost = PlayLevel(game, Aim::lose, kMoveLimit);
+        ASSERT_EQ(lost.screen, "LevelFailedScreen") << lost.moves << " moves";
+        game.settle();
+        game.click_dialog(kLevelFailed, "ok");
+        ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
+        game.settle();
+
+        // Again, and won: the garden is done, its closing words have only an OK.
+        ASSERT_NO_FATAL_FAILURE(OpenLocation(game, "grandma_home"));
+        ASSERT_TRUE(game.answer_dialogue("yes"));
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        ASSERT_NO_FATAL_FAILURE(WinLevel(game));
+        ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
+        game.settle();
+        ASSERT_TRUE(game.answer_dialogue("ok"));
+        ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
+        game.settle();
+        ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GlobalMapScreen"));
+
+        // The garden opened the shop: one cut bought with the gold of the garden.
+        ASSERT_NO_FATAL_FAILURE(BuyInShop(game, "cut"));
+
+        // The meadow's first level, left through the game menu for the main menu.
+        ASSERT_NO_FATAL_FAILURE(OpenLocation(game, "meadow"));
+        ASSERT_TRUE(game.answer_dialogue("yes"));
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        ExpectFrameLikeGolden(game, "meadow_level");
         game.press_key(ScreenControl::kEscapeKey);
         ASSERT_TRUE(game.wait_for("GameMenuScreen")) << game.top();
         game.settle();
@@ -123,6 +261,26 @@ protected:
         game.click_dialog(kNewOrContinue, "continue_game");
         ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
         game.settle();
+        // The meadow's first level, where the last run left it.
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        ASSERT_NE(game.level(), nullptr);
+        EXPECT_EQ(game.level()->location_name(), "meadow");
+        EXPECT_EQ(game.level()->index(), 0);
+        // Its three levels won: the meadow opens the survival game.
+        for (int level = 0; level < kMeadowLevels; ++level) {
+            SCOPED_TRACE("meadow level " + std::to_string(level));
+            if (level > 0) {
+                ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
+                game.settle();
+                ASSERT_TRUE(game.answer_dialogue("yes"));
+                ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+            }
+            ASSERT_NO_FATAL_FAILURE(WinLevel(game));
+        }
+        ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "StartLocationScreen"));
+        ASSERT_TRUE(game.answer_dialogue("ok"));
+        game.settle();
+        ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GlobalMapScreen"));
 
         game.press_key(ScreenControl::kEscapeKey);
         ASSERT_TRUE(game.wait_for("GameMenuScreen")) << game.top();
@@ -152,6 +310,20 @@ TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
                     {"start_logo_screen", "start_loading_screen", "start_main_menu", "push SelectUserScreen",
                      "new user submitted: " + kPlayer, "StartLocationScreen Constructed. LocName: prehistory",
                      "GameMenuScreen::on_activated", "destroy_main_menu"});
+    {
+        // The garden won with its two levels, its prize and one bought cut; the meadow's first
+        // level comes back on the screen in the second run.
+        SCOPED_TRACE("after the first run");
+        const std::unique_ptr<zelvo::kandrel::GameFile> stored = StoredAdventure();
+        ASSERT_NE(stored, nullptr);
+        zelvo::kandrel::Game& adventure = *stored->game();
+        EXPECT_EQ(adventure.levels_won("grandma_home"), 2);
+        EXPECT_TRUE(adventure.is_open("meadow"));
+        EXPECT_EQ(adventure.inventory().count("cut"), 2);
+        // One life went with the lost level.
+        EXPECT_EQ(adventure.lives().count(), kAdventureLives - 1);
+        EXPECT_GT(adventure.stat().points(), 0);
+    }
     ASSERT_NO_FATAL_FAILURE(SecondRun());
     ExpectLogOfARun(LogLinesSince("start_logo_screen"),
                     {"start_logo_screen", "start_main_menu", "NewOrContinueGameScreen", "GlobalMapScreen",
@@ -166,6 +338,17 @@ TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
     EXPECT_FALSE(Exists(user->folder() + "/user.dat.bad"));
     EXPECT_TRUE(Exists(zelvo::kandrel::GameFile::path(user->folder(), "adventure")));
     EXPECT_FALSE(Exists(zelvo::kandrel::GameFile::damaged_path(user->folder(), "adventure")));
+    // The meadow opened the survival game for the player.
+    EXPECT_TRUE(user->survival_enabled());
+    const std::unique_ptr<zelvo::kandrel::GameFile> stored = StoredAdventure();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->game()->levels_won("meadow"), kMeadowLevels);
+    EXPECT_TRUE(stored->game()->is_open("orchard"));
+    // The running adventure stands in its table with its score.
+    const std::optional<zelvo::kandrel::HighScoreEntry> line = ScoreLine(folder_, "adventure");
+    ASSERT_TRUE(line.has_value());
+    EXPECT_TRUE(line->in_game);
+    EXPECT_EQ(line->points, stored->game()->stat().points());
 }
 
 }  // namespace
