@@ -60,8 +60,10 @@ int MoveFinder::weed_beside(const CellSet& chain) const {
     CellSet weed;
     for (const CellIndex& at : chain) {
         for (int d = zelvo::kandrel::hex::left; d <= zelvo::kandrel::hex::down_right; ++d) {
-            const CellIndex next = zelvo::kandrel::hex::neighbour(at, static_cast<zelvo::kandrel::hex::Direction>(d));
-            if (cells_.contains(next) && cells_.at(next).overlay() == zelvo::kandrel::overlay_weed) weed.insert(next);
+            const CellIndex next =
+                zelvo::kandrel::hex::neighbour(at, static_cast<zelvo::kandrel::hex::Direction>(d));
+            if (cells_.contains(next) && cells_.at(next).overlay() == zelvo::kandrel::overlay_weed)
+                weed.insert(next);
         }
     }
     return static_cast<int>(weed.size());
@@ -81,7 +83,8 @@ std::optional<BoardMove> MoveFinder::best_chain(const std::map<int, int>& still_
                 score += static_cast<int>(chain.size()) * (wants ? kWantedWeight : 1);
                 score += kWeedWeight * weed_beside(chain);
             }
-            if (score > 0 && (!best || score > best->score)) best = BoardMove{triangle.centre, secondary, score};
+            if (score > 0 && (!best || score > best->score))
+                best = BoardMove{triangle.centre, secondary, score};
         }
     }
     return best;

@@ -22,7 +22,8 @@ struct BoardMove {
 
 class MoveFinder {
 public:
-    MoveFinder(const zelvo::kandrel::CellGrid& cells, const std::vector<zelvo::kandrel::SelectionTriangle>& triangles)
+    MoveFinder(const zelvo::kandrel::CellGrid& cells,
+               const std::vector<zelvo::kandrel::SelectionTriangle>& triangles)
         : cells_(cells), triangles_(triangles) {}
 
     // The best move that makes a chain: flowers of kinds still wanted count most, weed beside the
