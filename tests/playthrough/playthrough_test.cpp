@@ -19,8 +19,10 @@
 #include "game/board/BonusInventory.h"
 #include "game/session/GameStat.h"
 #include "game/session/GameFile.h"
+#include "game/session/GameSession.h"
 #include "game/main/entry_fixture.h"
 #include "game/support/golden.h"
+#include "platform/system/clock.h"
 #include "platform/system/file.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
@@ -53,10 +55,17 @@ const std::string kNewOrContinue = "root/new_or_continue_game";
 const std::string kHighScores = "root/highscores";
 const std::string kLevelStat = "root/level_stat";
 const std::string kLevelFailed = "root/level_failed";
+const std::string kGameOver = "root/game_over";
 const std::string kShop = "root/shop_screen";
 constexpr int kMessageLimit = 5;
 constexpr int kMeadowLevels = 3;
 constexpr int kAdventureLives = 3;
+constexpr int kSurvivalMoves = 12;
+// The levels file's survival time.
+constexpr uint32_t kSurvivalSeconds = 90;
+constexpr uint32_t kMillisecondsPerSecond = 1000;
+// The survival time and a coin a second of any gold the chains brought.
+constexpr double kSurvivalLimitSeconds = 600;
 
 // The end of the log, for a failure's message.
 std::string LogTail() {
@@ -289,7 +298,28 @@ protected:
         ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
         game.settle();
 
-        game.click_menu("highscores");
+        // The survival game the meadow opened: a few chains, then the player lets the clock run
+        // out and the gold drain until the level fails; with its one life the game is over.
+        game.click_menu("survival");
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        const uint32_t survival_start = platform::TickCount();
+        const LevelOutcome played = PlayLevel(game, Aim::win, kSurvivalMoves);
+        ASSERT_EQ(played.screen, "GameScreen");
+        const bool failed = game.player().run_until(
+            [&] { return game.top() == "LevelFailedScreen" || game.top() == "GameOverScreen"; },
+            kSurvivalLimitSeconds);
+        ASSERT_TRUE(failed) << game.top();
+        // Not before the clock ran out.
+        EXPECT_GE(platform::TickCount() - survival_start, kSurvivalSeconds * kMillisecondsPerSecond);
+        game.settle();
+        if (game.top() == "LevelFailedScreen") {
+            game.click_dialog(kLevelFailed, "ok");
+            ASSERT_TRUE(game.wait_for("GameOverScreen")) << game.top();
+            game.settle();
+        }
+        survival_score_ = game.session().game().stat().final_score();
+        game.click_dialog(kGameOver, "ok");
+        // The final score takes its place in the table at once.
         ASSERT_TRUE(game.wait_for("HighScoresScreen")) << game.top();
         game.settle();
         ExpectFrameLikeGolden(game, "high_scores");
@@ -301,6 +331,7 @@ protected:
 
     std::string folder_;
     std::string home_;
+    int32_t survival_score_ = -1;
 };
 
 TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
@@ -349,6 +380,12 @@ TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
     ASSERT_TRUE(line.has_value());
     EXPECT_TRUE(line->in_game);
     EXPECT_EQ(line->points, stored->game()->stat().points());
+    // The survival game is over: its score stands in its table and its file is gone.
+    const std::optional<zelvo::kandrel::HighScoreEntry> survival = ScoreLine(folder_, "survival");
+    ASSERT_TRUE(survival.has_value());
+    EXPECT_FALSE(survival->in_game);
+    EXPECT_EQ(survival->points, survival_score_);
+    EXPECT_FALSE(Exists(zelvo::kandrel::GameFile::path(user->folder(), "survival")));
 }
 
 }  // namespace
