@@ -339,7 +339,10 @@ TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
 
     ExpectLogOfARun(LogLinesSince("start_logo_screen"),
                     {"start_logo_screen", "start_loading_screen", "start_main_menu", "push SelectUserScreen",
-                     "new user submitted: " + kPlayer, "StartLocationScreen Constructed. LocName: prehistory",
+                     "new user submitted: " + kPlayer, "create new Adventure Game",
+                     "StartLocationScreen Constructed. LocName: prehistory",
+                     "StartLocationScreen Constructed. LocName: grandma_home", "MessageScreen constructed",
+                     "ShopScreen::on_activated", "StartLocationScreen Constructed. LocName: meadow",
                      "GameMenuScreen::on_activated", "destroy_main_menu"});
     {
         // The garden won with its two levels, its prize and one bought cut; the meadow's first
@@ -356,9 +359,11 @@ TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
         EXPECT_GT(adventure.stat().points(), 0);
     }
     ASSERT_NO_FATAL_FAILURE(SecondRun());
-    ExpectLogOfARun(LogLinesSince("start_logo_screen"),
-                    {"start_logo_screen", "start_main_menu", "NewOrContinueGameScreen", "GlobalMapScreen",
-                     "HighScoresScreen", "destroy_main_menu"});
+    ExpectLogOfARun(
+        LogLinesSince("start_logo_screen"),
+        {"start_logo_screen", "User selected: " + kPlayer, "NewOrContinueGameScreen::on_continue_game",
+         "Adventure game loaded", "create new Survival Game", "push highscores screen by after game",
+         "destroy_main_menu"});
 
     // One profile, the one used last, readable and holding what the player saw.
     zelvo::kandrel::UserList users;
