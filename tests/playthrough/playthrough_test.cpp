@@ -46,6 +46,7 @@ const std::string kPlayer = "Mira";
 // A location's picture is larger than this on every side of its skin point.
 constexpr int kIntoLocation = 12;
 constexpr int kMoveLimit = 400;
+constexpr double kScreenLimitSeconds = 10;
 
 const std::string kNewUser = "root/new_user";
 const std::string kLocation = "root/start_location";
@@ -145,7 +146,11 @@ void OpenLocation(GamePlayer& game, const std::string& location) {
 void EnterLevel(GamePlayer& game) {
     game.settle();
     game.push_game_screen_unless_the_map_did();
-    ASSERT_TRUE(game.wait_for("GameScreen")) << game.top();
+    // A lesson may come over the game screen at once.
+    const bool shown = game.player().run_until(
+        [&] { return game.top() == "GameScreen" || game.top().rfind("Tutorial", 0) == 0; },
+        kScreenLimitSeconds);
+    ASSERT_TRUE(shown) << game.top();
     game.settle();
 }
 
