@@ -1,6 +1,5 @@
 #include "game_player.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -181,20 +180,5 @@ std::vector<uint32_t> GamePlayer::frame(int step) const {
 }
 
 bool GamePlayer::finished() { return app_.screen_system()->empty() && app_.is_finished(); }
-
-std::vector<std::string> LogLinesSince(const std::string& first) {
-    const std::vector<std::string> lines = ScriptedPlayer::log_lines();
-    auto it = std::find_if(lines.rbegin(), lines.rend(),
-                           [&](const std::string& l) { return l.find(first) != std::string::npos; });
-    if (it == lines.rend()) return {};
-    return {it.base() - 1, lines.end()};
-}
-
-bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& texts) {
-    size_t next = 0;
-    for (const std::string& line : lines)
-        if (next < texts.size() && line.find(texts[next]) != std::string::npos) ++next;
-    return next == texts.size();
-}
 
 }  // namespace kandrel::test

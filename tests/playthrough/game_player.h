@@ -100,9 +100,4 @@ private:
     std::unique_ptr<zelvo::plinth::BasicScreen> game_screen_;
 };
 
-// The log's lines from the last that contains `first` on: one run's lines.
-std::vector<std::string> LogLinesSince(const std::string& first);
-// Whether the texts appear in the lines in this order.
-bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& texts);
-
 }  // namespace kandrel::test

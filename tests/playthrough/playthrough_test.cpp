@@ -31,6 +31,7 @@
 #include "game/screens/GlobalMapScreen.h"
 #include "game_player.h"
 #include "level_player.h"
+#include "support/log_lines.h"
 
 namespace kandrel::test {
 namespace {
@@ -142,6 +143,23 @@ void OpenLocation(GamePlayer& game, const std::string& location) {
     game.settle();
 }
 
+// The location dialogue that comes next, read to its answer buttons and answered.
+void NextStage(GamePlayer& game, const std::string& button) {
+    ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
+    game.settle();
+    ASSERT_TRUE(game.answer_dialogue(button));
+}
+
+// The game menu over the map or a level, and its way out to the main menu.
+void LeaveForMainMenu(GamePlayer& game) {
+    game.press_key(ScreenControl::kEscapeKey);
+    ASSERT_TRUE(game.wait_for("GameMenuScreen")) << game.top();
+    game.settle();
+    game.click_dialog(kGameMenu, "exit_game");
+    ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
+    game.settle();
+}
+
 // The level the dialogue started comes up on the game screen and its board slides in.
 void EnterLevel(GamePlayer& game) {
     game.settle();
@@ -152,6 +170,13 @@ void EnterLevel(GamePlayer& game) {
         kScreenLimitSeconds);
     ASSERT_TRUE(shown) << game.top();
     game.settle();
+}
+
+// A location's next level from the map: its dialogue accepted, its game screen shown.
+void StartLocationLevel(GamePlayer& game, const std::string& location) {
+    ASSERT_NO_FATAL_FAILURE(OpenLocation(game, location));
+    ASSERT_TRUE(game.answer_dialogue("yes"));
+    ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
 }
 
 // Plays the level on the game screen to its statistics and closes them.
@@ -210,24 +235,18 @@ protected:
 
         // A new adventure opens with its story; its OK leads to the map.
         game.click_menu("play");
-        ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
-        game.settle();
-        ASSERT_TRUE(game.answer_dialogue("ok"));
+        ASSERT_NO_FATAL_FAILURE(NextStage(game, "ok"));
         ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
         game.settle();
         ExpectFrameLikeGolden(game, "map");
 
         // Grandma's garden: its story, then its first level.
-        ASSERT_NO_FATAL_FAILURE(OpenLocation(game, "grandma_home"));
-        ASSERT_TRUE(game.answer_dialogue("yes"));
-        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "grandma_home"));
         ASSERT_NO_FATAL_FAILURE(WinLevel(game));
 
         // The next stage of the story opens at once; its level is lost by a player who only
         // turns the same three flowers until they wither.
-        ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
-        game.settle();
-        ASSERT_TRUE(game.answer_dialogue("yes"));
+        ASSERT_NO_FATAL_FAILURE(NextStage(game, "yes"));
         ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
         const LevelOutcome lost = PlayLevel(game, Aim::lose, kMoveLimit);
         ASSERT_EQ(lost.screen, "LevelFailedScreen") << lost.moves << " moves";
@@ -237,13 +256,9 @@ protected:
         game.settle();
 
         // Again, and won: the garden is done, its closing words have only an OK.
-        ASSERT_NO_FATAL_FAILURE(OpenLocation(game, "grandma_home"));
-        ASSERT_TRUE(game.answer_dialogue("yes"));
-        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "grandma_home"));
         ASSERT_NO_FATAL_FAILURE(WinLevel(game));
-        ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
-        game.settle();
-        ASSERT_TRUE(game.answer_dialogue("ok"));
+        ASSERT_NO_FATAL_FAILURE(NextStage(game, "ok"));
         ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
         game.settle();
         ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GlobalMapScreen"));
@@ -252,16 +267,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(BuyInShop(game, "cut"));
 
         // The meadow's first level, left through the game menu for the main menu.
-        ASSERT_NO_FATAL_FAILURE(OpenLocation(game, "meadow"));
-        ASSERT_TRUE(game.answer_dialogue("yes"));
-        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "meadow"));
         ExpectFrameLikeGolden(game, "meadow_level");
-        game.press_key(ScreenControl::kEscapeKey);
-        ASSERT_TRUE(game.wait_for("GameMenuScreen")) << game.top();
-        game.settle();
-        game.click_dialog(kGameMenu, "exit_game");
-        ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
-        game.settle();
+        ASSERT_NO_FATAL_FAILURE(LeaveForMainMenu(game));
         ASSERT_NO_FATAL_FAILURE(ExitFromMenu(game));
     }
 
@@ -284,9 +292,7 @@ protected:
         for (int level = 0; level < kMeadowLevels; ++level) {
             SCOPED_TRACE("meadow level " + std::to_string(level));
             if (level > 0) {
-                ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
-                game.settle();
-                ASSERT_TRUE(game.answer_dialogue("yes"));
+                ASSERT_NO_FATAL_FAILURE(NextStage(game, "yes"));
                 ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
             }
             ASSERT_NO_FATAL_FAILURE(WinLevel(game));
@@ -295,13 +301,7 @@ protected:
         ASSERT_TRUE(game.answer_dialogue("ok"));
         game.settle();
         ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GlobalMapScreen"));
-
-        game.press_key(ScreenControl::kEscapeKey);
-        ASSERT_TRUE(game.wait_for("GameMenuScreen")) << game.top();
-        game.settle();
-        game.click_dialog(kGameMenu, "exit_game");
-        ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
-        game.settle();
+        ASSERT_NO_FATAL_FAILURE(LeaveForMainMenu(game));
 
         // The survival game the meadow opened: a few chains, then the player lets the clock run
         // out and the gold drain until the level fails; with its one life the game is over.
