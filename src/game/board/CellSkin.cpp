@@ -88,7 +88,6 @@ Plinth::Image* CellSkin::highlight_image(const Cell& cell) const {
     if (slot) return slot.get();
     Plinth::Image* flower = image_for_cell(cell);
     if (!flower) return nullptr;
-    // Hosted, so that the display drops the textures it made for the picture when the skin goes.
     auto image = std::make_unique<Plinth::MemoryImage>();
     image->Allocate(flower->GetWidth(), flower->GetHeight());
     image->ClearPixels();

@@ -20,7 +20,6 @@ void DefferedAddFloatPoints::add(int points, zelvo::plinth::Point centre, const 
 
 std::shared_ptr<Plinth::Image> DefferedAddFloatPoints::text_image(Plinth::Font& font, int points) {
     const std::string text = "+" + std::to_string(points);
-    // Hosted, so that the display drops the textures it made for the text when the text goes.
     auto image = std::make_shared<Plinth::MemoryImage>();
     image->Allocate(font.TextWidth(text), font.GetHeight());
     image->ClearPixels();
