@@ -16,7 +16,6 @@
 #include "game/board/CellGrid.h"
 #include "game/board/CellViews.h"
 #include "game/levels/Level.h"
-#include "game/screens/GameScreen.h"
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
@@ -63,17 +62,7 @@ GamePlayer::GamePlayer(const std::string& program_folder, const std::string& hom
     platform::SetKeyboardFocus(app_.mMainWindow);
 }
 
-GamePlayer::~GamePlayer() {
-    if (game_screen_ && app_.screen_system()) app_.screen_system()->clear_screens();
-    game_screen_.reset();
-    zelvo::kandrel::shut_down_game(app_, session_);
-}
-
-void GamePlayer::push_game_screen_unless_the_map_did() {
-    if (top() != "GlobalMapScreen" || !level()) return;
-    game_screen_ = std::make_unique<zelvo::kandrel::GameScreen>(*session_);
-    app_.screen_system()->push_screen(game_screen_.get());
-}
+GamePlayer::~GamePlayer() { zelvo::kandrel::shut_down_game(app_, session_); }
 
 bool GamePlayer::wait_for(const std::string& screen, double limit_seconds) {
     return player_.run_until([&] { return player_.top_screen_name() == screen; }, limit_seconds);

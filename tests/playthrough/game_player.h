@@ -12,10 +12,6 @@
 #include "game/app/App.h"
 #include "support/framework_app.h"
 
-namespace zelvo::plinth {
-class BasicScreen;
-}
-
 namespace zelvo::kandrel {
 class GameSession;
 class Level;
@@ -77,9 +73,6 @@ public:
     // Whether the board shows no move, fall, removal or arrival in progress.
     bool board_idle() const;
 
-    // Until the map pushes the game screen for a level its dialogue started, the run does.
-    void push_game_screen_unless_the_map_did();
-
     zelvo::kandrel::App& app() { return app_; }
     zelvo::kandrel::GameSession& session() { return *session_; }
     ScriptedPlayer& player() { return player_; }
@@ -97,7 +90,6 @@ private:
     Headless<zelvo::kandrel::App> app_;
     ScriptedPlayer player_{app_};
     std::unique_ptr<zelvo::kandrel::GameSession> session_;
-    std::unique_ptr<zelvo::plinth::BasicScreen> game_screen_;
 };
 
 }  // namespace kandrel::test

@@ -160,10 +160,9 @@ void LeaveForMainMenu(GamePlayer& game) {
     game.settle();
 }
 
-// The level the dialogue started comes up on the game screen and its board slides in.
+// The map pushes the game screen for the level the dialogue started, and its board slides in.
 void EnterLevel(GamePlayer& game) {
     game.settle();
-    game.push_game_screen_unless_the_map_did();
     // A lesson may come over the game screen at once.
     const bool shown = game.player().run_until(
         [&] { return game.top() == "GameScreen" || game.top().rfind("Tutorial", 0) == 0; },
