@@ -35,11 +35,13 @@ public:
     zelvo::plinth::EventResult handle(zelvo::plinth::events::Event& event) override;
     void draw(Plinth::Graphics& g) override;
 
-private:
+    // What the board does with the cursor and the two presses; an input filter over the board
+    // (a tutorial) passes on only what it allows.
     void on_cursor_moved(zelvo::plinth::Point point);
     void on_select_pressed();
     void on_context_pressed();
 
+private:
     BoardManager& board_;
     std::unique_ptr<BoardSelection> selection_;
     std::shared_ptr<Bonus> armed_bonus_;

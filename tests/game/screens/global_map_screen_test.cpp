@@ -23,6 +23,7 @@
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/tutorial/TutorialIds.h"
 #include "message_pack.h"
 
 namespace {
@@ -160,6 +161,8 @@ TEST_F(GlobalMapScreenTest, ClickingALocationOpensItsStoryWithTheChoiceToPlay) {
 }
 
 TEST_F(GlobalMapScreenTest, TheShopButtonShowsOnceABonusKindIsEnabled) {
+    // The shop's lesson has its own tests.
+    user->add_item(tutorial_id::kShopButton);
     GlobalMapScreen& m = new_adventure();
     EXPECT_FALSE(m.shop_button().is_visible());
     session->game().catalog().enable_all();
