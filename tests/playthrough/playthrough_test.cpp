@@ -239,7 +239,8 @@ protected:
         game.settle();
         ExpectFrameLikeGolden(game, "map");
 
-        // Grandma's garden: its story, then its first level.
+        // Grandma's garden: its story, then its first level with the first-game lesson's prepared
+        // moves before the player's own.
         ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "grandma_home"));
         ASSERT_NO_FATAL_FAILURE(WinLevel(game));
 
@@ -378,6 +379,9 @@ TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
     EXPECT_FALSE(Exists(user->folder() + "/user.dat.bad"));
     EXPECT_TRUE(Exists(zelvo::kandrel::GameFile::path(user->folder(), "adventure")));
     EXPECT_FALSE(Exists(zelvo::kandrel::GameFile::damaged_path(user->folder(), "adventure")));
+    // Both lessons of the garden were followed to their ends.
+    EXPECT_TRUE(user->has_item("first_screen"));
+    EXPECT_TRUE(user->has_item("bouquets_buers_order"));
     // The meadow opened the survival game for the player.
     EXPECT_TRUE(user->survival_enabled());
     const std::unique_ptr<zelvo::kandrel::GameFile> stored = StoredAdventure();
