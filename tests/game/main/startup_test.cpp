@@ -23,6 +23,7 @@
 #include "platform/window/window.h"
 #include "entry_fixture.h"
 #include "support/framework_app.h"
+#include "support/log_lines.h"
 #include "zelvo/path.h"
 
 namespace kandrel::test {
@@ -33,23 +34,6 @@ using zelvo::kandrel::GameSession;
 using zelvo::plinth::ScreenControl;
 
 constexpr double kLoadLimitSeconds = 120;
-
-// The log's lines from the first that contains `first` on, so one run's lines are read.
-std::vector<std::string> LinesSince(const std::string& first) {
-    std::vector<std::string> lines = ScriptedPlayer::log_lines();
-    auto it = std::find_if(lines.rbegin(), lines.rend(),
-                           [&](const std::string& l) { return l.find(first) != std::string::npos; });
-    if (it == lines.rend()) return {};
-    return {it.base() - 1, lines.end()};
-}
-
-// Whether the texts appear in the lines in this order.
-bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& texts) {
-    size_t next = 0;
-    for (const std::string& line : lines)
-        if (next < texts.size() && line.find(texts[next]) != std::string::npos) ++next;
-    return next == texts.size();
-}
 
 class StartupTest : public testing::Test {
 protected:
@@ -141,7 +125,7 @@ TEST_F(StartupTest, ReachesTheMainMenuThroughTheLogosAndTheLoadingScreen) {
     zelvo::kandrel::shut_down_game(app_, session_);
     EXPECT_EQ(session_, nullptr);
     EXPECT_TRUE(InOrder(
-        LinesSince("start_logo_screen"),
+        LogLinesSince("start_logo_screen"),
         {"start_logo_screen", "start_loading_screen", "LogoScreen::on_deactivated", "start_main_menu",
          "LS::on_deactivated", "destroy_logo_screen", "destroy_loading_screen", "destroy_main_menu"}));
 }

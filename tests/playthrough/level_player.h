@@ -1,0 +1,27 @@
+#pragma once
+// A level on the game screen played as a person plays it: look at the settled board, pick a
+// triangle, point at it and click; answer every message with Enter; stop when the game screen
+// gives way to a level's result.
+#include <string>
+
+namespace kandrel::test {
+
+class GamePlayer;
+
+enum class Aim {
+    // Chains, the kinds the level still wants first.
+    win,
+    // The same triangle turned over and over without a chain, until its flowers wither.
+    lose,
+};
+
+struct LevelOutcome {
+    // The screen the level ended on ("LevelStatScreen", "LevelFailedScreen", ...), or the screen
+    // on top when the move limit was reached.
+    std::string screen;
+    int moves = 0;
+};
+
+LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit);
+
+}  // namespace kandrel::test

@@ -1,0 +1,405 @@
+// The whole game as a player meets it, on the generated pack: the first run from the logos to
+// the exit, and a second run that continues it. Only the window's input and the virtual clock
+// drive the game; the files it writes, its log and its frames are checked afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/plinth/ScreenControl.h"
+#include "game/app/User.h"
+#include "game/app/DataPaths.h"
+#include "game/app/HighScoreTable.h"
+#include "game/app/UserList.h"
+#include "game/session/Game.h"
+#include "game/session/Lives.h"
+#include "game/board/BonusInventory.h"
+#include "game/session/GameStat.h"
+#include "game/session/GameFile.h"
+#include "game/session/GameSession.h"
+#include "game/main/entry_fixture.h"
+#include "game/support/golden.h"
+#include "platform/system/clock.h"
+#include "platform/system/file.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
+#include "game/levels/Level.h"
+#include "game/screens/GameScreen.h"
+#include "game/screens/GlobalMapScreen.h"
+#include "game_player.h"
+#include "level_player.h"
+#include "support/log_lines.h"
+
+namespace kandrel::test {
+namespace {
+
+using zelvo::plinth::ScreenControl;
+
+constexpr double kLoadLimitSeconds = 120;
+// Frames are compared as every 8th pixel of every 8th row: 100 x 75.
+constexpr int kFrameStep = 8;
+constexpr int kFrameWidth = 800 / kFrameStep;
+constexpr int kFrameHeight = 600 / kFrameStep;
+const std::string kPlayer = "Mira";
+// A location's picture is larger than this on every side of its skin point.
+constexpr int kIntoLocation = 12;
+constexpr int kMoveLimit = 400;
+constexpr double kScreenLimitSeconds = 10;
+
+const std::string kNewUser = "root/new_user";
+const std::string kLocation = "root/start_location";
+const std::string kGameMenu = "root/game_menu";
+const std::string kMenuExit = "root/menu_exit";
+const std::string kNewOrContinue = "root/new_or_continue_game";
+const std::string kHighScores = "root/highscores";
+const std::string kLevelStat = "root/level_stat";
+const std::string kLevelFailed = "root/level_failed";
+const std::string kGameOver = "root/game_over";
+const std::string kShop = "root/shop_screen";
+constexpr int kMessageLimit = 5;
+constexpr int kMeadowLevels = 3;
+constexpr int kAdventureLives = 3;
+constexpr int kSurvivalMoves = 12;
+// The levels file's survival time.
+constexpr uint32_t kSurvivalSeconds = 90;
+constexpr uint32_t kMillisecondsPerSecond = 1000;
+// The survival time and a coin a second of any gold the chains brought.
+constexpr double kSurvivalLimitSeconds = 600;
+
+// The end of the log, for a failure's message.
+std::string LogTail() {
+    constexpr size_t kTail = 3000;
+    std::string all;
+    for (const std::string& line : ScriptedPlayer::log_lines()) all += line + "\n";
+    return all.substr(all.size() > kTail ? all.size() - kTail : 0);
+}
+
+void ExpectFrameLikeGolden(const GamePlayer& game, const std::string& name) {
+    SCOPED_TRACE(name);
+    ExpectLikeGolden(game.frame(kFrameStep), kFrameWidth, kFrameHeight, "playthrough/" + name + ".png");
+}
+
+// The logos skipped by a click, the loading screen to its end.
+void StartUp(GamePlayer& game, const std::string& first_screen) {
+    ASSERT_TRUE(game.wait_for("LogoScreen", 1));
+    game.click_at({400, 300});
+    ASSERT_TRUE(game.wait_for("LS", 1));
+    ASSERT_TRUE(game.wait_for(first_screen, kLoadLimitSeconds)) << game.top();
+    game.settle();
+}
+
+// The main menu's exit and the question's own exit button.
+void ExitFromMenu(GamePlayer& game) {
+    game.click_menu("exit");
+    ASSERT_TRUE(game.wait_for("MenuExitScreen"));
+    game.settle();
+    game.click_dialog(kMenuExit, "exit");
+    game.player().run_until([&] { return game.finished(); }, 5);
+    EXPECT_TRUE(game.finished());
+}
+
+bool Exists(const std::string& game_path) { return platform::FileExists(platform::NativePath(game_path)); }
+
+// The player's saved adventure as the game reads it.
+std::unique_ptr<zelvo::kandrel::GameFile> StoredAdventure() {
+    const std::shared_ptr<zelvo::kandrel::User> user = zelvo::kandrel::UserList().load_user(kPlayer);
+    if (!user) return nullptr;
+    auto file = std::make_unique<zelvo::kandrel::GameFile>(user->folder(), nullptr);
+    if (!file->load("adventure")) return nullptr;
+    return file;
+}
+
+// The player's line in a high-score table, null when they have none.
+std::optional<zelvo::kandrel::HighScoreEntry> ScoreLine(const std::string& program_folder,
+                                                        const std::string& table) {
+    zelvo::kandrel::HighScoreTable scores;
+    scores.load_from(zelvo::kandrel::high_scores_path(table),
+                     program_folder + "/xml/en/default_scores_en.xml", table);
+    for (size_t i = 0; i < scores.size(); ++i)
+        if (scores.at(i).name == kPlayer) return scores.at(i);
+    return std::nullopt;
+}
+
+// A run's log: the trace lines in order, and nothing thrown or failed on the way.
+void ExpectLogOfARun(const std::vector<std::string>& run, const std::vector<std::string>& trace) {
+    EXPECT_TRUE(InOrder(run, trace)) << ::testing::PrintToString(run);
+    for (const std::string& line : run) {
+        EXPECT_EQ(line.find("[exception]"), std::string::npos) << line;
+        EXPECT_EQ(line.find(" failed"), std::string::npos) << line;
+    }
+}
+
+// Clicks a location where the map draws it: its skin point moved with the map's view.
+void OpenLocation(GamePlayer& game, const std::string& location) {
+    auto* map = game.top_as<zelvo::kandrel::GlobalMapScreen>();
+    ASSERT_NE(map, nullptr) << game.top();
+    const zelvo::plinth::Point at = zelvo::plinth::skin()->position("root/global_map/locations/" + location);
+    const zelvo::plinth::Point view = map->view_center();
+    game.click_at({400 + at.x - view.x + kIntoLocation, 300 + at.y - view.y + kIntoLocation});
+    ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
+    game.settle();
+}
+
+// The location dialogue that comes next, read to its answer buttons and answered.
+void NextStage(GamePlayer& game, const std::string& button) {
+    ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
+    game.settle();
+    ASSERT_TRUE(game.answer_dialogue(button));
+}
+
+// The game menu over the map or a level, and its way out to the main menu.
+void LeaveForMainMenu(GamePlayer& game) {
+    game.press_key(ScreenControl::kEscapeKey);
+    ASSERT_TRUE(game.wait_for("GameMenuScreen")) << game.top();
+    game.settle();
+    game.click_dialog(kGameMenu, "exit_game");
+    ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
+    game.settle();
+}
+
+// The map pushes the game screen for the level the dialogue started, and its board slides in.
+void EnterLevel(GamePlayer& game) {
+    game.settle();
+    // A lesson may come over the game screen at once.
+    const bool shown = game.player().run_until(
+        [&] { return game.top() == "GameScreen" || game.top().rfind("Tutorial", 0) == 0; },
+        kScreenLimitSeconds);
+    ASSERT_TRUE(shown) << game.top();
+    game.settle();
+}
+
+// A location's next level from the map: its dialogue accepted, its game screen shown.
+void StartLocationLevel(GamePlayer& game, const std::string& location) {
+    ASSERT_NO_FATAL_FAILURE(OpenLocation(game, location));
+    ASSERT_TRUE(game.answer_dialogue("yes"));
+    ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+}
+
+// Plays the level on the game screen to its statistics and closes them.
+void WinLevel(GamePlayer& game) {
+    const LevelOutcome won = PlayLevel(game, Aim::win, kMoveLimit);
+    ASSERT_EQ(won.screen, "LevelStatScreen") << won.moves << " moves";
+    game.settle();
+    game.click_dialog(kLevelStat, "ok");
+    game.settle();
+}
+
+// Messages that come over a screen, such as news of the shop, read and closed with Enter.
+void AnswerMessages(GamePlayer& game, const std::string& screen) {
+    for (int read = 0; read < kMessageLimit && game.top() == "MessageScreen"; ++read) {
+        game.press_key(ScreenControl::kEnterKey);
+        game.settle();
+    }
+    ASSERT_EQ(game.top(), screen);
+}
+
+// The map's shop button, one bonus of the kind bought, and the purchase applied.
+void BuyInShop(GamePlayer& game, const std::string& bonus) {
+    zelvo::plinth::Skin& skin = *zelvo::plinth::skin();
+    const zelvo::plinth::Point shop = skin.position("root/global_map/shop");
+    const zelvo::plinth::Point shop_size = skin.dimensions("root/global_map/shop");
+    game.click_at({shop.x + shop_size.x / 2, shop.y + shop_size.y / 2});
+    ASSERT_TRUE(game.wait_for("ShopScreen")) << game.top();
+    game.settle();
+    const zelvo::plinth::Point dialog = skin.dimensions(kShop);
+    const zelvo::plinth::Point row = skin.position(kShop + "/" + bonus);
+    const zelvo::plinth::Point buy = skin.position(kShop + "/" + bonus + "/buy");
+    const zelvo::plinth::Point buy_size = skin.dimensions(kShop + "/" + bonus + "/buy");
+    game.click_at({(800 - dialog.x) / 2 + row.x + buy.x + buy_size.x / 2,
+                   (600 - dialog.y) / 2 + row.y + buy.y + buy_size.y / 2});
+    game.settle();
+    ExpectFrameLikeGolden(game, "shop");
+    game.click_dialog(kShop, "ok");
+    ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
+    game.settle();
+}
+
+class Playthrough : public testing::Test {
+protected:
+    Playthrough() : folder_(CopyOfProgramFolder()) {}
+
+    // From the logos to the exit with a new player.
+    void FirstRun() {
+        GamePlayer game(folder_);
+        home_ = GamePlayer::home();
+        ASSERT_NO_FATAL_FAILURE(StartUp(game, "NewUserScreen"));
+        game.type_text(kPlayer);
+        game.click_dialog_left(kNewUser, "ok");
+        ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top() << LogTail();
+        game.settle();
+        ExpectFrameLikeGolden(game, "main_menu");
+
+        // A new adventure opens with its story; its OK leads to the map.
+        game.click_menu("play");
+        ASSERT_NO_FATAL_FAILURE(NextStage(game, "ok"));
+        ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
+        game.settle();
+        ExpectFrameLikeGolden(game, "map");
+
+        // Grandma's garden: its story, then its first level with the first-game lesson's prepared
+        // moves before the player's own.
+        ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "grandma_home"));
+        ASSERT_NO_FATAL_FAILURE(WinLevel(game));
+
+        // The next stage of the story opens at once; its level is lost by a player who only
+        // turns the same three flowers until they wither.
+        ASSERT_NO_FATAL_FAILURE(NextStage(game, "yes"));
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        const LevelOutcome lost = PlayLevel(game, Aim::lose, kMoveLimit);
+        ASSERT_EQ(lost.screen, "LevelFailedScreen") << lost.moves << " moves";
+        game.settle();
+        game.click_dialog(kLevelFailed, "ok");
+        ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
+        game.settle();
+
+        // Again, and won: the garden is done, its closing words have only an OK.
+        ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "grandma_home"));
+        ASSERT_NO_FATAL_FAILURE(WinLevel(game));
+        ASSERT_NO_FATAL_FAILURE(NextStage(game, "ok"));
+        ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
+        game.settle();
+        ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GlobalMapScreen"));
+
+        // The garden opened the shop: one cut bought with the gold of the garden.
+        ASSERT_NO_FATAL_FAILURE(BuyInShop(game, "cut"));
+
+        // The meadow's first level, left through the game menu for the main menu.
+        ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "meadow"));
+        ExpectFrameLikeGolden(game, "meadow_level");
+        ASSERT_NO_FATAL_FAILURE(LeaveForMainMenu(game));
+        ASSERT_NO_FATAL_FAILURE(ExitFromMenu(game));
+    }
+
+    // The same player comes back: the menu knows them, and Play offers the saved game.
+    void SecondRun() {
+        GamePlayer game(folder_, home_);
+        ASSERT_NO_FATAL_FAILURE(StartUp(game, "MainMenuScreen"));
+        game.click_menu("play");
+        ASSERT_TRUE(game.wait_for("NewOrContinueGameScreen")) << game.top();
+        game.settle();
+        game.click_dialog(kNewOrContinue, "continue_game");
+        ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
+        game.settle();
+        // The meadow's first level, where the last run left it.
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        ASSERT_NE(game.level(), nullptr);
+        EXPECT_EQ(game.level()->location_name(), "meadow");
+        EXPECT_EQ(game.level()->index(), 0);
+        // Its three levels won: the meadow opens the survival game.
+        for (int level = 0; level < kMeadowLevels; ++level) {
+            SCOPED_TRACE("meadow level " + std::to_string(level));
+            if (level > 0) {
+                ASSERT_NO_FATAL_FAILURE(NextStage(game, "yes"));
+                ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+            }
+            ASSERT_NO_FATAL_FAILURE(WinLevel(game));
+        }
+        ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "StartLocationScreen"));
+        ASSERT_TRUE(game.answer_dialogue("ok"));
+        game.settle();
+        ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GlobalMapScreen"));
+        ASSERT_NO_FATAL_FAILURE(LeaveForMainMenu(game));
+
+        // The survival game the meadow opened: a few chains, then the player lets the clock run
+        // out and the gold drain until the level fails; with its one life the game is over.
+        game.click_menu("survival");
+        ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        const uint32_t survival_start = platform::TickCount();
+        const LevelOutcome played = PlayLevel(game, Aim::win, kSurvivalMoves);
+        ASSERT_EQ(played.screen, "GameScreen");
+        const bool failed = game.player().run_until(
+            [&] { return game.top() == "LevelFailedScreen" || game.top() == "GameOverScreen"; },
+            kSurvivalLimitSeconds);
+        ASSERT_TRUE(failed) << game.top();
+        // Not before the clock ran out.
+        EXPECT_GE(platform::TickCount() - survival_start, kSurvivalSeconds * kMillisecondsPerSecond);
+        game.settle();
+        if (game.top() == "LevelFailedScreen") {
+            game.click_dialog(kLevelFailed, "ok");
+            ASSERT_TRUE(game.wait_for("GameOverScreen")) << game.top();
+            game.settle();
+        }
+        survival_score_ = game.session().game().stat().final_score();
+        game.click_dialog(kGameOver, "ok");
+        // The final score takes its place in the table at once.
+        ASSERT_TRUE(game.wait_for("HighScoresScreen")) << game.top();
+        game.settle();
+        ExpectFrameLikeGolden(game, "high_scores");
+        game.click_dialog(kHighScores, "ok");
+        ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
+        game.settle();
+        ASSERT_NO_FATAL_FAILURE(ExitFromMenu(game));
+    }
+
+    std::string folder_;
+    std::string home_;
+    int32_t survival_score_ = -1;
+};
+
+TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
+    ASSERT_NO_FATAL_FAILURE(FirstRun());
+
+    ExpectLogOfARun(LogLinesSince("start_logo_screen"),
+                    {"start_logo_screen", "start_loading_screen", "start_main_menu", "push SelectUserScreen",
+                     "new user submitted: " + kPlayer, "create new Adventure Game",
+                     "StartLocationScreen Constructed. LocName: prehistory",
+                     "StartLocationScreen Constructed. LocName: grandma_home", "MessageScreen constructed",
+                     "ShopScreen::on_activated", "StartLocationScreen Constructed. LocName: meadow",
+                     "GameMenuScreen::on_activated", "destroy_main_menu"});
+    {
+        // The garden won with its two levels, its prize and one bought cut; the meadow's first
+        // level comes back on the screen in the second run.
+        SCOPED_TRACE("after the first run");
+        const std::unique_ptr<zelvo::kandrel::GameFile> stored = StoredAdventure();
+        ASSERT_NE(stored, nullptr);
+        zelvo::kandrel::Game& adventure = *stored->game();
+        EXPECT_EQ(adventure.levels_won("grandma_home"), 2);
+        EXPECT_TRUE(adventure.is_open("meadow"));
+        EXPECT_EQ(adventure.inventory().count("cut"), 2);
+        // One life went with the lost level.
+        EXPECT_EQ(adventure.lives().count(), kAdventureLives - 1);
+        EXPECT_GT(adventure.stat().points(), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(SecondRun());
+    ExpectLogOfARun(
+        LogLinesSince("start_logo_screen"),
+        {"start_logo_screen", "User selected: " + kPlayer, "NewOrContinueGameScreen::on_continue_game",
+         "Adventure game loaded", "create new Survival Game", "push highscores screen by after game",
+         "destroy_main_menu"});
+
+    // One profile, the one used last, readable and holding what the player saw.
+    zelvo::kandrel::UserList users;
+    EXPECT_EQ(users.names(), std::set<std::string>{kPlayer});
+    EXPECT_EQ(users.last_user(), kPlayer);
+    const std::shared_ptr<zelvo::kandrel::User> user = users.load_user(kPlayer);
+    ASSERT_NE(user, nullptr);
+    EXPECT_FALSE(Exists(user->folder() + "/user.dat.bad"));
+    EXPECT_TRUE(Exists(zelvo::kandrel::GameFile::path(user->folder(), "adventure")));
+    EXPECT_FALSE(Exists(zelvo::kandrel::GameFile::damaged_path(user->folder(), "adventure")));
+    // Both lessons of the garden were followed to their ends.
+    EXPECT_TRUE(user->has_item("first_screen"));
+    EXPECT_TRUE(user->has_item("bouquets_buers_order"));
+    // The meadow opened the survival game for the player.
+    EXPECT_TRUE(user->survival_enabled());
+    const std::unique_ptr<zelvo::kandrel::GameFile> stored = StoredAdventure();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->game()->levels_won("meadow"), kMeadowLevels);
+    EXPECT_TRUE(stored->game()->is_open("orchard"));
+    // The running adventure stands in its table with its score.
+    const std::optional<zelvo::kandrel::HighScoreEntry> line = ScoreLine(folder_, "adventure");
+    ASSERT_TRUE(line.has_value());
+    EXPECT_TRUE(line->in_game);
+    EXPECT_EQ(line->points, stored->game()->stat().points());
+    // The survival game is over: its score stands in its table and its file is gone.
+    const std::optional<zelvo::kandrel::HighScoreEntry> survival = ScoreLine(folder_, "survival");
+    ASSERT_TRUE(survival.has_value());
+    EXPECT_FALSE(survival->in_game);
+    EXPECT_EQ(survival->points, survival_score_);
+    EXPECT_FALSE(Exists(zelvo::kandrel::GameFile::path(user->folder(), "survival")));
+}
+
+}  // namespace
+}  // namespace kandrel::test
