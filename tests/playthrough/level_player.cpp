@@ -11,6 +11,7 @@
 #include "game/tutorial/TutorialBouquetsScreen.h"
 #include "game/tutorial/TutorialFirstScreen.h"
 #include "game/tutorial/TutorialSimpleScreen.h"
+#include "game/support/shown_balloon.h"
 #include "game_player.h"
 #include "move_finder.h"
 
@@ -23,13 +24,15 @@ const std::set<std::string> kLevelEnds = {"LevelStatScreen", "LevelFailedScreen"
 // Lessons over the game screen; the board plays on under them while they show nothing.
 const std::set<std::string> kLessons = {"TutorialFirstScreen", "TutorialBouquetsScreen",
                                         "TutorialSimpleScreen"};
-// A balloon is larger than this beyond the corner that points at its anchor.
-constexpr int kIntoBalloon = 24;
 constexpr double kStepSeconds = 0.1;
+// Into a balloon's text from its corner: any point of the balloon closes it.
+constexpr int kIntoText = 1;
 constexpr double kPointSeconds = 0.05;
 // Long enough for every animation of a move, a cascade included.
 constexpr double kSettleLimitSeconds = 30;
 constexpr int kWaitLimitSteps = 3000;
+// The simple lesson's step in which its balloon waits for the click.
+constexpr int kSimpleWaitsForClick = 1;
 
 // What a gather level still asks of each kind, as the player counts the chains they made.
 std::map<int, int> StillWanted(const zelvo::kandrel::Level& level, const std::map<int, int>& gathered) {
@@ -42,32 +45,34 @@ std::map<int, int> StillWanted(const zelvo::kandrel::Level& level, const std::ma
     return wanted;
 }
 
-// A lesson on top: its dagger makes the lesson's prepared move, a click on its balloon goes on.
-// False when it shows nothing to click: it waits, or it lets the board play on under it.
+}  // namespace
+
 bool FollowLesson(GamePlayer& game) {
-    const zelvo::plinth::Control* target = nullptr;
-    if (auto* first = game.top_as<zelvo::kandrel::TutorialFirstScreen>()) {
-        target = first->dagger();
-        if (!target && first->balloon()) target = first->balloon()->content();
-    } else if (auto* buyers = game.top_as<zelvo::kandrel::TutorialBouquetsScreen>()) {
-        if (buyers->balloon()) target = buyers->balloon()->content();
-    } else if (auto* simple = game.top_as<zelvo::kandrel::TutorialSimpleScreen>()) {
-        // Its balloon's corner points at the anchor; the rest of it lies the way it opens.
-        const zelvo::plinth::Point anchor = simple->anchor();
-        game.click_at({anchor.x + (simple->flip_h() ? kIntoBalloon : -kIntoBalloon),
-                       anchor.y + (simple->flip_v() ? kIntoBalloon : -kIntoBalloon)});
-        game.advance(kStepSeconds);
-        return true;
+    if (game.top().rfind("Tutorial", 0) != 0) return false;
+    if (auto* simple = game.top_as<zelvo::kandrel::TutorialSimpleScreen>()) {
+        // Its balloon takes a click only once the veil has faded in.
+        if (simple->mode() != kSimpleWaitsForClick) {
+            game.advance(kStepSeconds);
+            return true;
+        }
     }
-    if (!target || !target->is_visible()) return false;
-    const zelvo::plinth::Point at = target->absolute_position();
-    const zelvo::plinth::Point size = target->size();
-    game.click_at({at.x + size.x / 2, at.y + size.y / 2});
+    const zelvo::plinth::Control* target = nullptr;
+    if (auto* first = game.top_as<zelvo::kandrel::TutorialFirstScreen>()) target = first->dagger();
+    if (target && target->is_visible()) {
+        // The dagger makes the lesson's prepared move.
+        const zelvo::plinth::Point at = target->absolute_position();
+        const zelvo::plinth::Point size = target->size();
+        game.click_at({at.x + size.x / 2, at.y + size.y / 2});
+    } else {
+        // A lesson that shows nothing waits, or lets the board play on under it.
+        const zelvo::plinth::Tooltip* balloon = ShownBalloon(*game.app().mWidgetManager);
+        if (!balloon || !balloon->content() || !balloon->content()->is_visible()) return false;
+        const zelvo::plinth::Point at = balloon->content()->absolute_position();
+        game.click_at({at.x + kIntoText, at.y + kIntoText});
+    }
     game.advance(kStepSeconds);
     return true;
 }
-
-}  // namespace
 
 LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit) {
     LevelOutcome outcome;

@@ -22,6 +22,10 @@ struct LevelOutcome {
     int moves = 0;
 };
 
+// A lesson on top answered one step: its dagger clicked, its balloon clicked once shown, or time
+// let pass while its veil fades. False when no lesson is on top or it shows nothing to click.
+bool FollowLesson(GamePlayer& game);
+
 LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit);
 
 }  // namespace kandrel::test

@@ -59,7 +59,9 @@ const std::string kLevelStat = "root/level_stat";
 const std::string kLevelFailed = "root/level_failed";
 const std::string kGameOver = "root/game_over";
 const std::string kShop = "root/shop_screen";
-constexpr int kMessageLimit = 5;
+// Enough steps for a few messages and lessons, each lesson's veil fading in and out.
+constexpr int kAnswerLimitSteps = 200;
+constexpr double kAnswerStepSeconds = 0.1;
 constexpr int kMeadowLevels = 3;
 constexpr int kAdventureLives = 3;
 constexpr int kSurvivalMoves = 12;
@@ -187,12 +189,18 @@ void WinLevel(GamePlayer& game) {
     game.settle();
 }
 
-// Messages that come over a screen, such as news of the shop, read and closed with Enter.
+// Messages and lessons that come over a screen, such as news of the shop and the lesson on its
+// button, read and closed as a player would: Enter for a message, a click on a lesson's balloon.
 void AnswerMessages(GamePlayer& game, const std::string& screen) {
-    for (int read = 0; read < kMessageLimit && game.top() == "MessageScreen"; ++read) {
-        game.press_key(ScreenControl::kEnterKey);
-        game.settle();
+    for (int step = 0; step < kAnswerLimitSteps && game.top() != screen; ++step) {
+        if (game.top() == "MessageScreen") {
+            game.press_key(ScreenControl::kEnterKey);
+            game.settle();
+        } else if (!FollowLesson(game)) {
+            game.advance(kAnswerStepSeconds);
+        }
     }
+    game.settle();
     ASSERT_EQ(game.top(), screen);
 }
 
@@ -259,8 +267,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "grandma_home"));
         ASSERT_NO_FATAL_FAILURE(WinLevel(game));
         ASSERT_NO_FATAL_FAILURE(NextStage(game, "ok"));
-        ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
-        game.settle();
+        // The map's lesson on its new shop button comes over it.
         ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GlobalMapScreen"));
 
         // The garden opened the shop: one cut bought with the gold of the garden.
@@ -310,10 +317,13 @@ protected:
         const uint32_t survival_start = platform::TickCount();
         const LevelOutcome played = PlayLevel(game, Aim::win, kSurvivalMoves);
         ASSERT_EQ(played.screen, "GameScreen");
-        const bool failed = game.player().run_until(
-            [&] { return game.top() == "LevelFailedScreen" || game.top() == "GameOverScreen"; },
-            kSurvivalLimitSeconds);
-        ASSERT_TRUE(failed) << game.top();
+        // Past its time the clock's lesson stops the game until its balloon is clicked.
+        const auto failed = [&] {
+            return game.top() == "LevelFailedScreen" || game.top() == "GameOverScreen";
+        };
+        for (double waited = 0; !failed() && waited < kSurvivalLimitSeconds; waited += kAnswerStepSeconds)
+            if (!FollowLesson(game)) game.advance(kAnswerStepSeconds);
+        ASSERT_TRUE(failed()) << game.top();
         // Not before the clock ran out.
         EXPECT_GE(platform::TickCount() - survival_start, kSurvivalSeconds * kMillisecondsPerSecond);
         game.settle();
@@ -379,9 +389,10 @@ TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
     EXPECT_FALSE(Exists(user->folder() + "/user.dat.bad"));
     EXPECT_TRUE(Exists(zelvo::kandrel::GameFile::path(user->folder(), "adventure")));
     EXPECT_FALSE(Exists(zelvo::kandrel::GameFile::damaged_path(user->folder(), "adventure")));
-    // Both lessons of the garden were followed to their ends.
-    EXPECT_TRUE(user->has_item("first_screen"));
-    EXPECT_TRUE(user->has_item("bouquets_buers_order"));
+    // The lessons met on the way were followed to their ends: the garden's two, the map's shop
+    // button and the survival clock.
+    for (const char* lesson : {"first_screen", "bouquets_buers_order", "shop_button", "survival_time"})
+        EXPECT_TRUE(user->has_item(lesson)) << lesson;
     // The meadow opened the survival game for the player.
     EXPECT_TRUE(user->survival_enabled());
     const std::unique_ptr<zelvo::kandrel::GameFile> stored = StoredAdventure();

@@ -23,7 +23,8 @@ bool unseen(GameSession& session, const char* id) {
 }
 
 std::shared_ptr<Plinth::MemoryImage> make_overlay(GameSession& session) {
-    auto overlay = std::make_shared<Plinth::MemoryImage>(nullptr);
+    // Owned by the current image host, which drops its textures when it goes.
+    auto overlay = std::make_shared<Plinth::MemoryImage>();
     overlay->Allocate(session.app().mWidth, session.app().mHeight);
     shade_overlay(*overlay);
     return overlay;

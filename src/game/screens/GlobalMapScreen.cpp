@@ -357,7 +357,8 @@ void GlobalMapScreen::check_shop_tutorial() {
         game.name() != kAdventure)
         return;
     game.clear_shop_news();
-    auto overlay = std::make_shared<Plinth::MemoryImage>(nullptr);
+    // Owned by the current image host, which drops its textures when it goes.
+    auto overlay = std::make_shared<Plinth::MemoryImage>();
     overlay->Allocate(session_.app().mWidth, session_.app().mHeight);
     shade_overlay(*overlay);
     cut_overlay_hole(*overlay, kShopFaderAt,

@@ -77,7 +77,7 @@ struct TutorialBouquetsScreen::Impl {
     float dt;
     Level* level;
     TutorialBalloon balloon;
-    Plinth::MemoryImage overlay{nullptr};
+    Plinth::MemoryImage overlay;
     float alpha = 0.0f;
     int mode = kModeWaitBuyers;
     Plinth::SharedImageHandle grandma;

@@ -120,7 +120,7 @@ struct TutorialFirstScreen::Impl : GameEventsListener {
     TutorialFirstScreen& screen;
     GameSession& session;
     float dt;
-    Plinth::MemoryImage overlay{nullptr};
+    Plinth::MemoryImage overlay;
     float alpha = 0.0f;
     int mode = kModeWaitBoard;
     Level* level = nullptr;
