@@ -287,6 +287,12 @@ void SampleSpan(const TexView& t, const float* u, const float* v, int n, uint32_
         const size_t w = size_t(t.width);
         for (int i = 0; i < n; ++i) {
             const size_t ra = size_t(ya[i]) * w, rb = size_t(yb[i]) * w;
+            // On a texel centre (a one-to-one piece) both weights vanish and the sums give the
+            // first texel as it is.
+            if ((wx[i] | wy[i]) == 0) {
+                out[i] = Fetch<F>(t, ra + size_t(xa[i]));
+                continue;
+            }
             out[i] = Bilinear(Fetch<F>(t, ra + size_t(xa[i])), Fetch<F>(t, ra + size_t(xb[i])),
                               Fetch<F>(t, rb + size_t(xa[i])), Fetch<F>(t, rb + size_t(xb[i])), wx[i], wy[i]);
         }
