@@ -21,6 +21,7 @@ public:
 
     void set_highlight(bool on);
     bool is_highlighted() const { return highlighted_; }
+    const std::string& map_key() const { return map_key_; }
 
     std::shared_ptr<zelvo::plinth::Control> tooltip() const override;
     zelvo::plinth::EventResult accepts(zelvo::plinth::events::Event& event) override;

@@ -19,6 +19,8 @@
 #include "game/levels/LevelDescriptions.h"
 #include "game/screens/AdventureCompleteScreen.h"
 #include "game/screens/GameMenuScreen.h"
+#include "game/screens/GameScreen.h"
+#include "game/screens/GlobalMapHighlight.h"
 #include "game/screens/MessageScreen.h"
 #include "game/screens/ShopScreen.h"
 #include "game/session/Game.h"
@@ -40,6 +42,8 @@ constexpr float kHintDelay = 2.0f;
 // Once the player has seen where the locations are, the reminder waits longer.
 constexpr float kLaterHintDelay = 10.0f;
 constexpr float kPushSeconds = 0.75f;
+// How far into the chosen location the game screen's start zooms.
+constexpr float kStartLevelZoom = 2.5f;
 constexpr float kMillisecondsToSeconds = 0.001f;
 constexpr const char* kShopButtonItem = "shop_button";
 
@@ -69,13 +73,17 @@ GlobalMapScreen::GlobalMapScreen(GameSession& session)
                                                             [this] { return make_locations_hint(); })),
       new_bonus_hint_(std::make_unique<TimedControlSpawner>(session.app(), kHintDelay,
                                                             [this] { return make_new_bonus_hint(); })),
-      locations_layer_(std::make_unique<plinth::Control>(control(), "")) {
+      locations_layer_(std::make_unique<plinth::Control>(control(), "")),
+      highlighter_(std::make_unique<DrawHighlightLocationsControl>()) {
     const plinth::Point screen = plinth::screen_size();
     view_center_ = {screen.x / 2, screen.y / 2};
     shop_button_.set_on_click([this] { open_shop(); });
     menu_button_->button().set_on_click([this] { open_game_menu(); });
     locations_layer_->set_position({0, 0});
     locations_layer_->set_size(screen);
+    highlighter_->set_position({0, 0});
+    highlighter_->set_size(screen);
+    control().add_child(*highlighter_);
     shop_button_.set_tooltip(text_tooltip("root/tooltips/@shop_button"));
     background_image_ = plinth::skin()->find_image(key("/bkg"));
     background_.set_image(background_image_.GetImage());
@@ -117,6 +125,7 @@ void GlobalMapScreen::on_activated() {
     if (!session_.has_game() || session_.exit_to_menu_requested()) return;
     Game& game = session_.game();
     if (!effect_running()) set_visible(game.level() == nullptr || start_location_ != nullptr);
+    game_screen_.reset();
     shop_.reset();
     start_location_.reset();
     game_menu_.reset();
@@ -127,13 +136,44 @@ void GlobalMapScreen::on_activated() {
         system()->push_modal_screen(adventure_complete_.get());
         return;
     }
-    if (game.level() == nullptr && !pending_location_.empty()) {
+    if (game.level() != nullptr) {
+        push_game_screen();
+    } else if (!pending_location_.empty()) {
         const std::string name = std::exchange(pending_location_, std::string());
         const bool answer = std::exchange(pending_answer_, true);
         open_location(name, answer);
     }
     no_push_effect_ = false;
     check_shop_tutorial();
+}
+
+void GlobalMapScreen::push_game_screen() {
+    game_screen_ = std::make_unique<GameScreen>(session_);
+    if (no_push_effect_) {
+        game_screen_->suppress_push_effect();
+    } else if (session_.game().name() == kAdventure && !selected_location_.empty()) {
+        aim_start_level_effect(*game_screen_);
+    }
+    system()->push_screen(game_screen_.get());
+}
+
+void GlobalMapScreen::aim_start_level_effect(GameScreen& screen) {
+    AdventureStartLevelPushScreenEffect& effect = screen.start_level_effect();
+    const plinth::Point window = plinth::screen_size();
+    const plinth::Point background = background_.position();
+    effect.set_image(background_image_.GetImage());
+    effect.set_scale(kStartLevelZoom);
+    effect.set_point({window.x / 2, window.y / 2});
+    effect.set_offset({-background.x, -background.y});
+    const std::string& map_key = session_.game().level_descriptions().location(selected_location_).map;
+    for (size_t i = 0; i < locations_.size(); ++i) {
+        if (locations_[i]->map_key() != map_key) continue;
+        const plinth::Point size = locations_[i]->size();
+        const plinth::Point centre{location_points_[i].x + size.x / 2, location_points_[i].y + size.y / 2};
+        effect.set_point(centre);
+        set_view_center(centre);
+        return;
+    }
 }
 
 bool GlobalMapScreen::handle_held_screens() {
@@ -155,6 +195,7 @@ void GlobalMapScreen::on_deactivated() {
     log_write(game_log(), "GlobalMapScreen::on_deactivated");
     locations_hint_->reset();
     new_bonus_hint_->reset();
+    highlighter_->clear();
 }
 
 void GlobalMapScreen::on_calculate() {
@@ -164,6 +205,7 @@ void GlobalMapScreen::on_calculate() {
         locations_hint_->update(step_time_);
         new_bonus_hint_->update(step_time_);
     }
+    highlighter_->update(step_time_);
 }
 
 void GlobalMapScreen::on_escape() { open_game_menu(); }
@@ -222,6 +264,7 @@ void GlobalMapScreen::rebuild_locations() {
     location_points_.clear();
     closed_zones_.clear();
     closed_points_.clear();
+    highlighter_->clear();
     locations_.reserve(descriptions.locations().size());
     hand_zones_.reserve(descriptions.locations().size());
     location_points_.reserve(descriptions.locations().size());
@@ -255,6 +298,7 @@ void GlobalMapScreen::add_open_location(const std::string& name, const std::stri
     locations_.push_back(std::move(location));
     hand_zones_.push_back(std::move(hand));
     location_points_.push_back(at);
+    highlighter_->add_location(locations_.back().get());
 }
 
 void GlobalMapScreen::add_closed_location(const std::string& map_key, const std::string& skin_key) {

@@ -20,6 +20,7 @@ namespace zelvo::kandrel {
 
 class AdventureCompleteScreen;
 class GameMenuScreen;
+class GameScreen;
 class GameSession;
 class LocationControl;
 class MapNavigatorControl;
@@ -32,6 +33,8 @@ class TimedControlSpawner;
 // screens it opens are held until it is on top again, where it reads their outcome.
 class GlobalMapScreen : public plinth::BasicScreen {
 public:
+    class DrawHighlightLocationsControl;
+
     explicit GlobalMapScreen(GameSession& session);
     ~GlobalMapScreen() override;
 
@@ -74,6 +77,8 @@ public:
     TimedControlSpawner& new_bonus_hint() const { return *new_bonus_hint_; }
     StartLocationScreen* start_location_screen() const { return start_location_.get(); }
     ShopScreen* shop_screen() const { return shop_.get(); }
+    GameScreen* game_screen() const { return game_screen_.get(); }
+    DrawHighlightLocationsControl& highlighter() const { return *highlighter_; }
 
 private:
     void rebuild_locations();
@@ -84,6 +89,9 @@ private:
     void push_start_location(const std::string& name, bool answer);
     // False when the activation ends at a held screen's outcome.
     bool handle_held_screens();
+    // The current level's screen, zooming out of the location it was chosen from.
+    void push_game_screen();
+    void aim_start_level_effect(GameScreen& screen);
     void check_shop_tutorial();
     bool on_top() const;
     std::shared_ptr<plinth::Control> make_locations_hint();
@@ -101,6 +109,7 @@ private:
     std::vector<plinth::Point> location_points_;
     std::vector<std::shared_ptr<plinth::Control>> closed_zones_;
     std::vector<plinth::Point> closed_points_;
+    std::unique_ptr<GameScreen> game_screen_;
     std::unique_ptr<ShopScreen> shop_;
     std::unique_ptr<StartLocationScreen> start_location_;
     std::unique_ptr<GameMenuScreen> game_menu_;
@@ -119,6 +128,7 @@ private:
     std::unique_ptr<plinth::Control> locations_layer_;
     std::string selected_location_;
     bool no_push_effect_ = false;
+    std::unique_ptr<DrawHighlightLocationsControl> highlighter_;
 };
 
 }  // namespace zelvo::kandrel

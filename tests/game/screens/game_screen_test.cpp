@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/ConfigStore.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
@@ -15,9 +16,13 @@
 #include "game/app/HighScoreTable.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
+#include "game/board/BoardManager.h"
+#include "game/controls/BoardControl.h"
+#include "game/controls/LocationControl.h"
 #include "game/controls/hud_skin.h"
 #include "game/levels/Level.h"
 #include "game/levels/level_skin.h"
+#include "game/screens/AdventureStartLevelPushScreenEffect.h"
 #include "game_screen_pack.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
@@ -47,7 +52,11 @@ constexpr Point kFirstCorner{140, 80};
 constexpr int kEnter = zelvo::plinth::ScreenControl::kEnterKey;
 constexpr int kEscape = zelvo::plinth::ScreenControl::kEscapeKey;
 constexpr int kPrize = 50;
+// The map's background is larger than the window, so that the view can centre on a location.
+constexpr Point kMap{1200, 800};
+constexpr int kLocationSide = 4;
 
+// Each board has three webs (3/8 of its cells), as many as the board the tests lay on it.
 // meadow: two levels; brook: one, whose result opens the forest and pays a prize; swamp: a
 // level lost at its first step. Two lives at the start.
 std::string WritePack() {
@@ -60,7 +69,7 @@ std::string WritePack() {
             pack::BoardCells(kWebs) +
             "\" position=\"100 50\" dimensions=\"400 300\"/></boards>\n"
             "<adventure board=\"small\" flowers_count=\"5\" flowers_set=\"test\" skin_size_set=\"test_size\" "
-            "percent=\"0.5\" dead_limit=\"5\" turns_to_ill=\"10\">\n"
+            "percent=\"0.375\" dead_limit=\"5\" turns_to_ill=\"10\">\n"
             " <prehistory enable=\"meadow\"/>\n"
             " <meadow><l mode=\"clear_web\"/><l mode=\"clear_web\"/></meadow>\n"
             " <brook enable=\"forest\" money_prize=\"" +
@@ -70,6 +79,22 @@ std::string WritePack() {
             "</adventure></root>\n");
     return dir;
 }
+
+// The map under the game: its background, the locations the tests play besides the pack's, the
+// locations' sparkles.
+std::vector<HudSkin::Picture> MapPictures() {
+    std::vector<HudSkin::Picture> pictures{{"root/global_map/bkg", kMap.x, kMap.y, 0xFF205020u}};
+    for (const char* location : {"brook", "swamp"})
+        pictures.push_back({std::string("root/global_map/locations/") + location, kLocationSide,
+                            kLocationSide, 0xFF406040u});
+    for (int look = 0; look < 4; ++look)
+        pictures.push_back({"root/highlight_location/t" + std::to_string(look), 4, 4, 0xFFFFFF80u, 2});
+    return pictures;
+}
+
+constexpr const char* kSparklesXml =
+    "<highlight_location><t0 play_time=\"0.5\"/><t1 play_time=\"0.5\"/><t2 play_time=\"0.5\"/>"
+    "<t3 play_time=\"0.5\"/></highlight_location>";
 
 class GameScreenTest : public ::testing::Test {
 protected:
@@ -82,6 +107,8 @@ protected:
         session.set_user(user);
         session.start_adventure(true);
         settle();
+        // The locations the tests play besides the one the opening opens, as a game further on holds them.
+        for (const char* location : {"brook", "swamp"}) session.game().open_item(location);
         // A new adventure's map opens with the first location's dialogue: read, it leaves the map.
         if (player.run_until([&] { return top() == "StartLocationScreen"; }, 2.0)) {
             player.advance(1.0);  // its push effect ends: it takes keys
@@ -95,21 +122,49 @@ protected:
     }
     void TearDown() override {
         zelvo::plinth::config().set_bool("debug/@cheats_enable", false);
+        // The game goes as the main menu lets it go: its map takes a level's screen along.
+        session.close_game();
         screens().clear_screens();
+        settle();
     }
 
     zelvo::plinth::ScreenSystem& screens() { return *app.screen_system(); }
     void settle() { player.advance(0.2); }
     std::string top() const { return player.top_screen_name(); }
+    GameScreen* game_screen() const { return map->game_screen(); }
 
-    // The map's way into a level: the level starts, its screen is pushed and slides in; on the
-    // webs board its three webs are all the level has to clear.
-    void play(const std::string& location, int index, const char* board = nullptr) {
-        ASSERT_TRUE(session.game().start_level(location, index));
-        if (board) session.game().level()->cells() = kandrel::test::GridFromPicture(board);
-        screen = std::make_unique<GameScreen>(session);
-        screens().push_screen(screen.get());
-        ASSERT_TRUE(player.run_until([&] { return screen->is_active() && !screen->effect_running(); }, 2.0));
+    // Clicks the location where the map shows it now.
+    void click_location(const std::string& map_key) {
+        for (const auto& location : map->location_controls()) {
+            if (location->map_key() != map_key) continue;
+            const Point at = location->position();
+            player.click_at(at.x + location->size().x / 2, at.y + location->size().y / 2);
+            return;
+        }
+        ADD_FAILURE() << map_key << " is not on the map";
+    }
+    // The player's way into a level: the location on the map, its dialogue accepted with Enter;
+    // the map pushes the level's screen, which zooms in from the map.
+    void start(const std::string& location) {
+        click_location(location);
+        ASSERT_TRUE(shows("StartLocationScreen", 3.0)) << top();
+        player.press_key(kEnter);
+        ASSERT_TRUE(player.run_until([&] { return top() == "GameScreen"; }, 2.0)) << top();
+        ASSERT_NE(session.game().level(), nullptr);
+        ASSERT_EQ(screens().top_screen(), game_screen());
+    }
+    // A level started and shown; on the webs board its three webs are all the level has to clear.
+    // The board is laid while the screen zooms in, before the game's first step.
+    void play(const std::string& location, const char* board = nullptr) {
+        ASSERT_NO_FATAL_FAILURE(start(location));
+        ASSERT_TRUE(game_screen()->effect_running());
+        if (board) {
+            const CellGrid grid = kandrel::test::GridFromPicture(board);
+            BoardManager& manager = *session.game().level()->board_manager();
+            for (int r = 0; r < grid.height(); ++r)
+                for (int c = 0; c < grid.width(); ++c) manager.set_cell(c, r, grid.at(c, r));
+        }
+        ASSERT_TRUE(player.run_until([&] { return !game_screen()->effect_running(); }, 5.0));
         // The board slides in.
         player.advance(1.0);
     }
@@ -137,19 +192,18 @@ protected:
     kandrel::test::HeadlessAppEnvironment env{WritePack()};
     kandrel::test::Headless<App> app;
     bool started = pack::StartApp(app);
-    HudSkin skin{pack::Pictures(), pack::Fonts(), pack::SkinXml(), pack::TextsXml()};
+    HudSkin skin{pack::Pictures(MapPictures()), pack::Fonts(), pack::SkinXml(kSparklesXml), pack::TextsXml()};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
     GameSession session{app};
     std::shared_ptr<User> user;
     GlobalMapScreen* map = nullptr;
-    std::unique_ptr<GameScreen> screen;
 };
 
 // The turn chains the three webs; the level ends once their flights have landed, the board has
 // slid out, and the statistics show. The level's last step deletes nothing under its own feet.
 TEST_F(GameScreenTest, ALevelWonWithRealMovesShowsItsStatisticsAndLeadsToTheNextStage) {
-    play("meadow", 0, kWebs);
+    ASSERT_NO_FATAL_FAILURE(play("meadow", kWebs));
     player.click_at(kFirstCorner.x, kFirstCorner.y);
     ASSERT_TRUE(shows("LevelStatScreen"));
     Game& game = session.game();
@@ -169,11 +223,25 @@ TEST_F(GameScreenTest, ALevelWonWithRealMovesShowsItsStatisticsAndLeadsToTheNext
     EXPECT_TRUE(stage->accept_button().is_visible());
     EXPECT_FALSE(stage->ok_button().is_visible());
     EXPECT_EQ(map->pending_location(), "");
+
+    // Accepted, the next level's screen comes at once: no zoom, no fade.
+    player.advance(1.0);
+    player.press_key(kEnter);
+    ASSERT_TRUE(player.run_until([&] { return top() == "GameScreen" && game.level() != nullptr; }, 2.0))
+        << top();
+    EXPECT_EQ(screens().top_screen(), game_screen());
+    EXPECT_FALSE(game_screen()->effect_running());
+    ASSERT_NE(game.level(), nullptr);
+    EXPECT_EQ(game.level()->location_name(), "meadow");
+    EXPECT_EQ(game.level()->index(), 1);
+    // One level screen over the map.
+    EXPECT_EQ(screens().depth(), 3);
+    EXPECT_EQ(screens().screen_at(1), map);
 }
 
 // The last level of a location: its statistics are in the game the location's result saves.
 TEST_F(GameScreenTest, TheLastLevelOfALocationSavesItsStatisticsWithTheResult) {
-    play("brook", 0, kWebs);
+    ASSERT_NO_FATAL_FAILURE(play("brook", kWebs));
     player.click_at(kFirstCorner.x, kFirstCorner.y);
     ASSERT_TRUE(shows("LevelStatScreen"));
     const GameStat& now = session.game().stat();
@@ -202,32 +270,57 @@ TEST_F(GameScreenTest, TheLastLevelOfALocationSavesItsStatisticsWithTheResult) {
     EXPECT_EQ(map->pending_location(), "");
 }
 
-// While the screen fades in its root is hidden and the game does not advance.
-TEST_F(GameScreenTest, TheGameWaitsForThePushEffect) {
-    ASSERT_TRUE(session.game().start_level("meadow", 0));
-    screen = std::make_unique<GameScreen>(session);
-    screens().push_screen(screen.get());
-    player.advance(0.3);
-    ASSERT_TRUE(screen->effect_running());
+// A location clicked on the map: its level's screen zooms from the map as it was into that
+// location, 2.5 times, while the map's view moves there; the game waits for the zoom to end.
+TEST_F(GameScreenTest, ALevelStartsZoomingIntoItsLocationAndWaitsForTheZoom) {
+    ASSERT_EQ(map->view_center(), (Point{400, 300}));
+    ASSERT_NO_FATAL_FAILURE(start("swamp"));
+    const AdventureStartLevelPushScreenEffect& zoom = game_screen()->start_level_effect();
+    ASSERT_NE(zoom.image(), nullptr);
+    EXPECT_EQ(zoom.image()->mWidth, kMap.x);
+    // The swamp's centre, as near the window's centre as the map allows.
+    const Point swamp{700 + kLocationSide / 2, 560 + kLocationSide / 2};
+    EXPECT_EQ(map->view_center(), (Point{swamp.x, kMap.y - 300}));
+    ASSERT_TRUE(game_screen()->effect_running());
     EXPECT_EQ(session.game().stat().play_time(), 0.0f);
-    ASSERT_TRUE(player.run_until([&] { return !screen->effect_running(); }, 2.0));
+    ASSERT_TRUE(player.run_until([&] { return zoom.zoom_progress() >= 1.0f; }, 2.0));
+    // Fully zoomed: a 2.5 times smaller part of the map, centred on the location.
+    const Plinth::Rect part = zoom.source_rect();
+    EXPECT_EQ(part.mWidth, 320);
+    EXPECT_EQ(part.mHeight, 240);
+    EXPECT_EQ(part.mX + part.mWidth / 2, swamp.x);
+    EXPECT_EQ(part.mY + part.mHeight / 2, swamp.y);
+    EXPECT_EQ(session.game().stat().play_time(), 0.0f);
+    ASSERT_TRUE(player.run_until([&] { return !game_screen()->effect_running(); }, 2.0));
     player.advance(0.3);
     EXPECT_GT(session.game().stat().play_time(), 0.0f);
 }
 
-TEST_F(GameScreenTest, TheWinKeyCompletesTheLevelWithoutAMove) {
-    play("meadow", 0);
+// The player's road through one level: the map, the dialogue, the level, the win key, the
+// statistics, and back on the map with the location's next stage, declined.
+TEST_F(GameScreenTest, TheWinKeyCompletesTheLevelWithoutAMoveAndLeadsBackToTheMap) {
+    ASSERT_NO_FATAL_FAILURE(play("meadow"));
+    EXPECT_TRUE(session.game().level()->board_control()->is_visible());
+    EXPECT_FALSE(map->is_active());
     player.press_key(Keys::kF11Key);
     ASSERT_TRUE(shows("LevelStatScreen"));
     EXPECT_EQ(session.game().levels_won("meadow"), 1);
     EXPECT_EQ(session.game().stat().total_turns(), 0);
     EXPECT_EQ(session.game().lives().count(), 2);
+    player.press_key(kEnter);
+    ASSERT_TRUE(shows("StartLocationScreen", 3.0)) << top();
+    player.press_key(kEscape);
+    ASSERT_TRUE(shows("GlobalMapScreen", 3.0)) << top();
+    EXPECT_EQ(session.game().level(), nullptr);
+    EXPECT_TRUE(map->control().is_visible());
+    EXPECT_EQ(map->game_screen(), nullptr);
+    EXPECT_EQ(screens().depth(), 2);
 }
 
 // A lost level costs a life and goes back to the map; losing the last life ends the game: two
 // screens go and the saved game with them.
 TEST_F(GameScreenTest, AFailedLevelCostsALifeAndTheLastOneEndsTheGame) {
-    play("swamp", 0);
+    ASSERT_NO_FATAL_FAILURE(play("swamp"));
     ASSERT_TRUE(shows("LevelFailedScreen"));
     EXPECT_EQ(session.game().lives().count(), 1);
     EXPECT_EQ(session.game().level(), nullptr);
@@ -237,7 +330,7 @@ TEST_F(GameScreenTest, AFailedLevelCostsALifeAndTheLastOneEndsTheGame) {
 
     session.save();
     ASSERT_NE(stored(), nullptr);
-    play("swamp", 0);
+    ASSERT_NO_FATAL_FAILURE(play("swamp"));
     ASSERT_TRUE(shows("GameOverScreen")) << top();
     EXPECT_EQ(session.game().lives().count(), 0);
     player.press_key(kEnter);
@@ -255,7 +348,7 @@ TEST_F(GameScreenTest, AFailedLevelCostsALifeAndTheLastOneEndsTheGame) {
 // With the cheats on: F11 completes, Ctrl+F11 fails, G gives and Ctrl+G takes 100 gold; with them
 // off none of these keys does anything. Space pauses only a level that can be paused.
 TEST_F(GameScreenTest, TheCheatKeysWorkOnlyWhenSwitchedOn) {
-    play("meadow", 0);
+    ASSERT_NO_FATAL_FAILURE(play("meadow"));
     Game& game = session.game();
     const int32_t gold = game.stat().gold();
     player.press_key(Keys::kGKey);
@@ -266,7 +359,7 @@ TEST_F(GameScreenTest, TheCheatKeysWorkOnlyWhenSwitchedOn) {
     player.press_key(Keys::kSpaceKey);
     settle();
     EXPECT_EQ(top(), "GameScreen");
-    EXPECT_FALSE(screen->paused());
+    EXPECT_FALSE(game_screen()->paused());
 
     zelvo::plinth::config().set_bool("debug/@cheats_enable", false);
     player.press_key(Keys::kGKey);
@@ -284,7 +377,7 @@ TEST_F(GameScreenTest, TheCheatKeysWorkOnlyWhenSwitchedOn) {
 
 // Escape opens the game menu, which stops the level; its exit leaves the game for the main menu.
 TEST_F(GameScreenTest, TheGameMenuStopsTheLevelAndItsExitLeavesTheGame) {
-    play("meadow", 0);
+    ASSERT_NO_FATAL_FAILURE(play("meadow"));
     player.press_key(kEscape);
     ASSERT_TRUE(shows("GameMenuScreen"));
     const float played = session.game().stat().play_time();
@@ -301,15 +394,15 @@ TEST_F(GameScreenTest, TheGameMenuStopsTheLevelAndItsExitLeavesTheGame) {
 TEST_F(GameScreenTest, TurningAnIllFlowerAsksFirstAndOnlyYesTurns) {
     // One web keeps the level going; no turn here lines up three.
     constexpr const char* kIll = "1i 2 3 4B\n 5 1 2 3";
+    ASSERT_NO_FATAL_FAILURE(play("meadow", kIll));
+    const std::string before = kandrel::test::PictureOf(session.game().level()->cells());
     struct Case {
         int key;
         bool turned;
     };
+    // No leaves the board as it was, so the same turn asks again.
     for (const Case c : {Case{kEscape, false}, Case{kEnter, true}}) {
         SCOPED_TRACE(c.key);
-        play("meadow", 0, kIll);
-        ASSERT_NE(session.game().level(), nullptr);
-        const std::string before = kandrel::test::PictureOf(session.game().level()->cells());
         player.click_at(kFirstCorner.x, kFirstCorner.y);
         ASSERT_TRUE(shows("MessageScreen"));
         const float played = session.game().stat().play_time();
@@ -323,9 +416,6 @@ TEST_F(GameScreenTest, TurningAnIllFlowerAsksFirstAndOnlyYesTurns) {
         ASSERT_NE(session.game().level(), nullptr);
         EXPECT_EQ(kandrel::test::PictureOf(session.game().level()->cells()) != before, c.turned);
         EXPECT_EQ(session.game().level()->stat().turns(), c.turned ? 1 : 0);
-        screens().pop_screen();
-        settle();
-        screen.reset();
     }
 }
 

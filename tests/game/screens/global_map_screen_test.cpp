@@ -3,9 +3,14 @@
 // the dialogue that follows a won level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/User.h"
@@ -13,6 +18,7 @@
 #include "game/controls/LocationControl.h"
 #include "game/controls/MapNavigatorControl.h"
 #include "game/controls/TimedControlSpawner.h"
+#include "game/screens/GlobalMapHighlight.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
@@ -209,6 +215,62 @@ TEST_F(GlobalMapScreenTest, TheLocationsHintComesOnTopAndOnceSeenWaitsTenSeconds
     dialogs.player().advance(9.0);
     EXPECT_EQ(hint.control(), nullptr);
     EXPECT_TRUE(dialogs.player().run_until([&] { return hint.control() != nullptr; }, 1.5));
+}
+
+// Each open location throws ten sparkles at a time from its centre, upward within a quarter turn
+// either way; they play out and are thrown anew, and stop while something covers the map.
+TEST_F(GlobalMapScreenTest, OpenLocationsSparkleWhileTheMapIsUncovered) {
+    using Highlight = GlobalMapScreen::DrawHighlightLocationsControl;
+    GlobalMapScreen& m = new_adventure();
+    ASSERT_EQ(m.location_controls().size(), 1u);
+    const Highlight::Sparkles* sparkles = m.highlighter().sparkles(m.location_controls()[0].get());
+    ASSERT_NE(sparkles, nullptr);
+    ASSERT_EQ(sparkles->size(), Highlight::kSparklesPerLocation);
+    const float centre_x = kHome.x + 2;
+    const float centre_y = kHome.y + 2;
+    const float side = kandrel::test::DialogScreens::kSparkleSide;
+    // Held here, so that no new sparkle can take one's place in memory.
+    std::set<std::shared_ptr<zelvo::plinth::AnimationSpot>> first;
+    for (const Highlight::HighlightSparkle& sparkle : *sparkles) {
+        first.insert(sparkle.spot);
+        EXPECT_TRUE(sparkle.spot->is_playing());
+        EXPECT_GT(sparkle.elapsed, 0.0f);
+        EXPECT_LE(std::abs(sparkle.velocity_x), 100.0f * std::sqrt(0.5f) + 0.01f);
+        EXPECT_LT(sparkle.velocity_y, 0.0f);
+        EXPECT_EQ(sparkle.spot->frame_size(), (Point{6, 6}));
+        const auto at = sparkle.spot->float_position();
+        EXPECT_NEAR(at.x + side / 2, centre_x + sparkle.velocity_x * sparkle.elapsed, 0.01f);
+        EXPECT_NEAR(at.y + side / 2, centre_y + sparkle.velocity_y * sparkle.elapsed, 0.01f);
+        EXPECT_LT(at.y + side / 2, centre_y);
+    }
+    // Drawn where they are: the pack's sparkle colour at one's middle, nothing far from them.
+    Plinth::MemoryImage canvas;
+    canvas.Allocate(800, 600);
+    {
+        Plinth::Graphics g(&canvas);
+        m.highlighter().draw(g);
+    }
+    const auto at = sparkles->front().spot->position();
+    const uint32_t* pixels = canvas.GetPixels();
+    EXPECT_EQ(pixels[(at.y + 3) * 800 + at.x + 3], kandrel::test::DialogScreens::kDrawnSparkleColor);
+    EXPECT_EQ(pixels[10 * 800 + 10], 0u);
+    // Their animations last half a second: then every one has been thrown anew.
+    const auto renewed = [&] {
+        if (sparkles->size() != Highlight::kSparklesPerLocation) return false;
+        return std::none_of(sparkles->begin(), sparkles->end(),
+                            [&](const auto& sparkle) { return first.count(sparkle.spot) != 0; });
+    };
+    EXPECT_TRUE(dialogs.player().run_until(renewed, 0.6));
+    for (const auto& spot : first) EXPECT_FALSE(spot->is_playing());
+
+    click({kHome.x + 2, kHome.y + 2});
+    ASSERT_NE(story(), nullptr);
+    EXPECT_EQ(m.highlighter().sparkles(m.location_controls()[0].get()), nullptr);
+    press(zelvo::plinth::ScreenControl::kEscapeKey);
+    ASSERT_EQ(top(), &m);
+    sparkles = m.highlighter().sparkles(m.location_controls()[0].get());
+    ASSERT_NE(sparkles, nullptr);
+    EXPECT_EQ(sparkles->size(), Highlight::kSparklesPerLocation);
 }
 
 }  // namespace

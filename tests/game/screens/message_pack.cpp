@@ -27,6 +27,10 @@ std::string MakePack() {
         dir + "/data", "glyphs.png", width, DialogScreens::kFontHeight,
         std::vector<uint32_t>(static_cast<size_t>(width * DialogScreens::kFontHeight), 0xFFFFFFFFu));
     fonttest::WritePng(dir + "/data", "in_game.png", 4, 4, std::vector<uint32_t>(16, 0xFF00C000u));
+    fonttest::WritePng(dir + "/data", "sparkle.png", 2 * DialogScreens::kSparkleSide,
+                       DialogScreens::kSparkleSide,
+                       std::vector<uint32_t>(2 * DialogScreens::kSparkleSide * DialogScreens::kSparkleSide,
+                                             DialogScreens::kSparkleColor));
     // The map's background, larger than the window so that its view can move.
     fonttest::WritePng(dir + "/data", "map.png", kMapWidth, kMapHeight,
                        std::vector<uint32_t>(static_cast<size_t>(kMapWidth * kMapHeight), 0xFF206020u));
@@ -52,6 +56,11 @@ std::string MakePack() {
                        "<Image id=\"root/global_map/locations/prehistory\" path=\"data/in_game.png\"/>"
                        "<Image id=\"root/global_map/bkg\" path=\"data/map.png\"/>"
                        "<Image id=\"root/tooltips/baloon\" path=\"data/in_game.png\"/>"
+                       // The locations' sparkles: two cels each.
+                       "<Image id=\"root/highlight_location/t0\" path=\"data/sparkle.png\" cols=\"2\"/>"
+                       "<Image id=\"root/highlight_location/t1\" path=\"data/sparkle.png\" cols=\"2\"/>"
+                       "<Image id=\"root/highlight_location/t2\" path=\"data/sparkle.png\" cols=\"2\"/>"
+                       "<Image id=\"root/highlight_location/t3\" path=\"data/sparkle.png\" cols=\"2\"/>"
                        "</Resources></ResourceManifest>");
     // The adventure's opening location leads to one location of one level.
     WriteFileBytes(dir + "/xml/levels.xml",
@@ -68,6 +77,8 @@ std::string MakePack() {
         "<global_map position=\"0 0\" dimensions=\"800 600\">"
         "<locations><prehistory position=\"100 100\"/><grandma_home position=\"300 "
         "200\"/></locations><locations_hint_baloon position=\"700 500\"/></global_map>"
+        "<highlight_location><t0 play_time=\"0.5\"/><t1 play_time=\"0.5\"/><t2 play_time=\"0.5\"/>"
+        "<t3 play_time=\"0.5\"/></highlight_location>"
         "<tooltips><baloon><padding left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/></baloon></tooltips>"
         "<start_location position=\"80 90\" dimensions=\"640 430\"><ok position=\"300 370\"/>"
         "<yes position=\"140 370\"/><no position=\"380 370\"/></start_location>"

@@ -31,6 +31,11 @@ class DialogScreens {
 public:
     static constexpr int kGlyphWidth = 4;
     static constexpr int kFontHeight = 10;
+    // One cel of the map's sparkles.
+    static constexpr int kSparkleSide = 6;
+    static constexpr uint32_t kSparkleColor = 0xFFFFFF80u;
+    // That colour as drawn.
+    static constexpr uint32_t kDrawnSparkleColor = 0xFFFEFE7Fu;
     // The message text's skin colour (10, 200, 30) on the font's white glyphs, as drawn.
     static constexpr uint32_t kDrawnTextColor = 0xFF09C61Du;
     // Where the screen system centres the two dialogs of the pack.

@@ -126,6 +126,7 @@ TEST_F(PushEffectsTest, FaderDarkensToTheDimLevelAndCentresTheDialog) {
 }
 
 TEST_F(PushEffectsTest, ZoomTimings) {
+    const size_t started = ScriptedPlayer::log_lines("AdventureStartLevelPushScreenEffect started").size();
     AdventureStartLevelPushScreenEffect zoom(dialog.get(), app);
     zoom.start();
     int first_fade = 0;
@@ -139,7 +140,7 @@ TEST_F(PushEffectsTest, ZoomTimings) {
     EXPECT_EQ(zoom_done, 23);   // 0.75 s of 33 ms steps
     EXPECT_EQ(first_fade, 18);  // the zoom is at 0.75 after 0.5625 s
     EXPECT_EQ(updates, 40);     // and the fade takes 23 steps more
-    EXPECT_EQ(ScriptedPlayer::log_lines("AdventureStartLevelPushScreenEffect started").size(), 1u);
+    EXPECT_EQ(ScriptedPlayer::log_lines("AdventureStartLevelPushScreenEffect started").size(), started + 1);
 }
 
 TEST_F(PushEffectsTest, ZoomSourceStaysInsideThePicture) {

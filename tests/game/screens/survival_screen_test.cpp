@@ -40,6 +40,7 @@ namespace pack = kandrel::test::game_screen_pack;
 // No three alike in a line anywhere: nothing moves unless the player acts.
 constexpr const char* kBoard = "0 2 4 1\n 5 1 3 6";
 constexpr int kEscape = zelvo::plinth::ScreenControl::kEscapeKey;
+constexpr int kSpace = GameScreen::InputHandler::kSpaceKey;
 constexpr float kSurvivalTime = 2.0f;
 constexpr int kGold = 3;
 // Window points: the triangle of the first two top cells and the first of the second row; the
@@ -106,7 +107,12 @@ protected:
         user = session.users().create_user("survivor_" + std::to_string(++players));
         session.set_user(user);
     }
-    void TearDown() override { screens().clear_screens(); }
+    void TearDown() override {
+        // The game goes as the main menu lets it go: its map takes the level's screen along.
+        session.close_game();
+        screens().clear_screens();
+        player.advance(0.1);
+    }
 
     zelvo::plinth::ScreenSystem& screens() { return *app.screen_system(); }
     std::string top() const { return player.top_screen_name(); }
@@ -116,23 +122,24 @@ protected:
         player.advance(0.5);
         return top() == name;
     }
-    // The new survival game as the main menu starts it, with the player's gold and shears; its
-    // game screen is pushed as the map pushes it for a game that holds a level.
+    // The new survival game as the main menu starts it, with the player's gold and shears laid in
+    // before the map comes up and pushes the level's screen.
     SurvivalLevel* start() {
         session.start_survival(true);
-        player.advance(0.2);
         auto* level = dynamic_cast<SurvivalLevel*>(session.game().level());
         if (!level) return nullptr;
         level->cells() = kandrel::test::GridFromPicture(kBoard);
         session.game().stat().set_gold(kGold);
         session.game().inventory().add(CutBonus(), 1);
-        screen = std::make_unique<GameScreen>(session);
-        screens().push_screen(screen.get());
-        EXPECT_TRUE(player.run_until([&] { return screen->is_active() && !screen->effect_running(); }, 2.0));
+        EXPECT_TRUE(
+            player.run_until([&] { return top() == "GameScreen" && !game_screen()->effect_running(); }, 2.0))
+            << top();
         // The board slides in.
         player.advance(1.0);
         return level;
     }
+    // The level's screen, over the hidden map that pushed it.
+    GameScreen* game_screen() { return dynamic_cast<GameScreen*>(screens().top_screen()); }
     BoardControl& board(SurvivalLevel& level) { return *level.board_control(); }
 
     kandrel::test::HeadlessAppEnvironment env{WritePack()};
@@ -148,7 +155,6 @@ protected:
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
     GameSession session{app};
     std::shared_ptr<User> user;
-    std::unique_ptr<GameScreen> screen;
 };
 
 }  // namespace
@@ -190,17 +196,29 @@ TEST_F(SurvivalScreenTest, TheShopVisitedFromTheLevelLeavesTheBonusPanelWorking)
 }
 
 // Past its time the survival level drains a gold a second, with the tick each time, and the game
-// is over when the gold is gone.
+// is over when the gold is gone. The pause stops the drain with the level.
 TEST_F(SurvivalScreenTest, PastItsTimeTheGoldDrainsUntilTheGameIsOver) {
     kandrel::test::SoundTrace sounds;
     SurvivalLevel* level = start();
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(player.run_until([&] { return level->clock().time_out(); }, kSurvivalTime + 1.0));
     EXPECT_EQ(sounds.count(kGoldTick), 0);
-    player.advance(kGold - 0.5);
+    player.advance(1.5);
+    EXPECT_EQ(sounds.count(kGoldTick), 1);
+    EXPECT_EQ(session.game().stat().gold(), kGold - 1);
+
+    player.press_key(kSpace);
+    ASSERT_TRUE(shows("PauseScreen")) << top();
+    player.advance(3.0);
+    EXPECT_EQ(sounds.count(kGoldTick), 1);
+    EXPECT_EQ(session.game().stat().gold(), kGold - 1);
+    player.press_key(kSpace);
+    ASSERT_TRUE(shows("GameScreen")) << top();
+
+    ASSERT_TRUE(player.run_until([&] { return session.game().stat().gold() == 1; }, 1.5));
     EXPECT_EQ(sounds.count(kGoldTick), kGold - 1);
-    EXPECT_EQ(session.game().stat().gold(), 1);
     EXPECT_EQ(top(), "GameScreen");
     ASSERT_TRUE(shows("GameOverScreen")) << top();
     EXPECT_EQ(sounds.count(kGoldTick), kGold);
+    EXPECT_EQ(session.game().stat().gold(), 0);
 }

@@ -15,6 +15,7 @@
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "game/levels/LevelStat.h"
+#include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/HighScoresScreen.h"
 #include "game/screens/StartLocationScreen.h"
@@ -398,13 +399,18 @@ protected:
                        " <survival><l mode=\"survival\"/></survival>\n"
                        "</survival>\n</root>\n");
         GameSessionTest::SetUp();
-        skin = std::make_unique<kandrel::test::LevelSkin>();
+        // The level's skin and the game screen the map shows the level on.
+        using kandrel::test::LevelSkin;
+        std::vector<kandrel::test::HudSkin::Picture> pictures = LevelSkin::Pictures();
+        pictures.push_back({"root/game/decor", 4, 4, 0xFF102030u});
+        skin = std::make_unique<kandrel::test::HudSkin>(pictures, LevelSkin::Fonts(), LevelSkin::SkinXml(),
+                                                        LevelSkin::TextsXml());
     }
     void TearDown() override {
         GameSessionTest::TearDown();
         zelvo::delete_file(levels_xml_path());
     }
-    std::unique_ptr<kandrel::test::LevelSkin> skin;
+    std::unique_ptr<kandrel::test::HudSkin> skin;
 };
 
 // The file keeps the totals of finished levels only; the running score counts the level too.
@@ -412,9 +418,13 @@ TEST_F(SessionLevelTest, SavingInALevelKeepsItsStatisticsOutOfTheTotals) {
     session->play_survival();
     dialogs.settle();
     ASSERT_NE(session->game().level(), nullptr);
-    // Survival plays on a map that is never seen.
-    ASSERT_NE(top_map(), nullptr);
-    EXPECT_FALSE(top_map()->control().is_visible());
+    // Survival plays its level over a map that is never seen.
+    zelvo::plinth::ScreenSystem& screens = *dialogs.app().screen_system();
+    ASSERT_EQ(dialogs.top(), "GameScreen");
+    auto* map = dynamic_cast<GlobalMapScreen*>(screens.screen_at(screens.depth() - 2));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(static_cast<zelvo::screens::Screen*>(map->game_screen()), screens.top_screen());
+    EXPECT_FALSE(map->control().is_visible());
     AddFinishedLevel(session->game(), big_points, 2);
     session->game().level()->stat().add_points(40);
     session->game().level()->stat().add_gold(3);
@@ -435,7 +445,12 @@ TEST_F(SessionLevelTest, ANewSurvivalGameRunsItsLevelOnAHiddenMapWithEveryBonus)
     const kandrel::test::NewLogLines created("create new Survival Game");
     session->play_survival();
     settle_on_map();
-    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    // The hidden map has pushed the level's screen.
+    ASSERT_EQ(dialogs.top(), "GameScreen");
+    zelvo::plinth::ScreenSystem& screens = *dialogs.app().screen_system();
+    auto* map = dynamic_cast<GlobalMapScreen*>(screens.screen_at(screens.depth() - 2));
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->control().is_visible());
     ASSERT_TRUE(session->has_game());
     EXPECT_EQ(session->game().name(), "survival");
     EXPECT_NE(dynamic_cast<SurvivalLevel*>(session->game().level()), nullptr);
