@@ -73,7 +73,7 @@ void OverSpan(typename Pixel<T>::Word* row, const uint32_t* src, int n) {
         if (opaque == 0x8888) {
             P::Store4(s, row + i);
         } else if (clear == 0x8888) {
-            for (int k = 0; k < 4; ++k) row[i + k] = P::Keep(row[i + k]);
+            P::Keep4(row + i);
         } else {
             P::Store4(Over4(s, P::Load4(row + i)), row + i);
         }
