@@ -64,6 +64,8 @@ protected:
     virtual void on_taken() {}
     virtual void on_chain_taken() {}
 
+    bool kind_tutorial_checked_ = false;
+
 private:
     int count_on_board() const;
     Plinth::Image* overlay_image() const;
@@ -87,7 +89,6 @@ private:
     std::unique_ptr<StarExplosionControl> end_burst_;
     int remaining_ = -1;
     int total_ = -1;
-    bool kind_tutorial_checked_ = false;
     ColumnMajorCellSet taken_cells_;
 };
 

@@ -1,6 +1,9 @@
 #include "game/levels/ClearWebLevel.h"
 
 #include "game/controls/HighlightWebControl.h"
+#include "game/levels/LevelTutorials.h"
+#include "game/tutorial/TutorialIds.h"
+#include "game/controls/BoardControl.h"
 
 namespace zelvo::kandrel {
 
@@ -12,5 +15,15 @@ std::unique_ptr<HighlightOverlayControl> ClearWebLevel::make_highlight(zelvo::pl
 }
 
 void ClearWebLevel::on_chain_taken() { play("/board/web_submit"); }
+
+std::shared_ptr<zelvo::plinth::BasicScreen> ClearWebLevel::start_tutorials(GameSession& session) {
+    return level_tutorials::kind_step(
+        *this, session, kind_tutorial_checked_, [this] { return level_tutorials::board_in_place(*this); },
+        tutorial_id::kClearWeb,
+        [this, &session] {
+            return level_tutorials::gauge_screen(session, *this, "root/tutorial/@clear_web",
+                                                 tutorial_id::kClearWeb, false, board_control_.get());
+        });
+}
 
 }  // namespace zelvo::kandrel

@@ -14,6 +14,8 @@
 #include "game/session/Game.h"
 #include "zelvo/stream.h"
 #include "zelvo/text_template.h"
+#include "game/levels/LevelTutorials.h"
+#include "game/tutorial/TutorialIds.h"
 
 namespace zelvo::kandrel {
 
@@ -180,6 +182,16 @@ void FairyLevel::read(zelvo::io::IStream& in) {
     total_ = total;
     generator_.read(in);
     fairy_.read(in);
+}
+
+std::shared_ptr<zelvo::plinth::BasicScreen> FairyLevel::start_tutorials(GameSession& session) {
+    return level_tutorials::kind_step(
+        *this, session, kind_tutorial_checked_, [this] { return level_tutorials::board_in_place(*this); },
+        tutorial_id::kClearWeedFairy,
+        [this, &session] {
+            return level_tutorials::gauge_screen(session, *this, "root/tutorial/@clear_weed_fairy",
+                                                 tutorial_id::kClearWeedFairy, true, &fairy_);
+        });
 }
 
 }  // namespace zelvo::kandrel

@@ -22,6 +22,8 @@ class FairyLevel : public Level {
 public:
     FairyLevel(Game& game, const LevelDescription& description);
     ~FairyLevel() override;
+    // After the base chain, the kind's lesson once the board has slid in.
+    std::shared_ptr<zelvo::plinth::BasicScreen> start_tutorials(GameSession& session) override;
 
     // Chained cells give up their weed.
     void on_chain(BoardManager& board, const CellSet& chain) override;

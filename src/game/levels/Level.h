@@ -203,6 +203,15 @@ protected:
     bool scene_built_ = false;
 
 private:
+    // The base chain's tutorials, each answering null when it has nothing to show now.
+    std::shared_ptr<zelvo::plinth::BasicScreen> buyer_tutorial(GameSession& session, bool& done,
+                                                               const char* id, const char* text_key,
+                                                               bool paid);
+    std::shared_ptr<zelvo::plinth::BasicScreen> first_comb_tutorial(GameSession& session);
+    std::shared_ptr<zelvo::plinth::BasicScreen> cell_tutorial(GameSession& session, bool& pending,
+                                                              const CellIndex& cell, const char* id,
+                                                              const char* text_key);
+    std::shared_ptr<zelvo::plinth::BasicScreen> dead_flower_tutorial(GameSession& session);
     void slide_in();
     void slide_out();
     void write_buyers(zelvo::io::OStream& out);

@@ -6,6 +6,11 @@
 #include "game/session/Game.h"
 #include "game/session/GameStat.h"
 #include "zelvo/stream.h"
+#include "game/levels/LevelTutorials.h"
+#include "game/tutorial/TutorialIds.h"
+#include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
 
 namespace zelvo::kandrel {
 
@@ -85,6 +90,22 @@ void PuzzleLevel::read(zelvo::io::IStream& in) {
     in.read_int32(version);
     Level::read(in);
     generator_.read(in);
+}
+
+std::shared_ptr<zelvo::plinth::BasicScreen> PuzzleLevel::start_tutorials(GameSession& session) {
+    // The balloon points at the sample's left part, midway down.
+    static constexpr int kBalloonInset = 20;
+    return level_tutorials::kind_step(
+        *this, session, kind_tutorial_checked_,
+        [this] { return sample_ && level_tutorials::board_in_place(*this); }, tutorial_id::kPuzzle,
+        [this, &session] {
+            std::shared_ptr<Plinth::MemoryImage> overlay = level_tutorials::make_overlay(session);
+            level_tutorials::cut_control(*overlay, *sample_);
+            const zelvo::plinth::Point at = sample_->absolute_position();
+            return level_tutorials::simple_screen(
+                session, overlay, zelvo::plinth::skin()->text("root/tutorial/@puzzle"),
+                {at.x + kBalloonInset, at.y + sample_->size().y / 2}, tutorial_id::kPuzzle, false, false);
+        });
 }
 
 }  // namespace zelvo::kandrel

@@ -19,6 +19,8 @@ class PuzzleLevel : public Level {
 public:
     PuzzleLevel(Game& game, const LevelDescription& description);
     ~PuzzleLevel() override;
+    // After the base chain, the sample's lesson once the board has slid in.
+    std::shared_ptr<zelvo::plinth::BasicScreen> start_tutorials(GameSession& session) override;
 
     // Only marks the board for the next completion test: puzzle flowers do not age.
     void on_cell_rotated(BoardManager& board, const CellIndex& cell) override;
@@ -55,6 +57,7 @@ private:
     PuzzleBoardIniter initer_;
     bool changed_ = true;
     std::unique_ptr<PuzzleSampleControl> sample_;
+    bool kind_tutorial_checked_ = false;
 };
 
 }  // namespace zelvo::kandrel

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/ImagePushButton.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
@@ -11,10 +12,12 @@
 #include "game/board/GameIo.h"
 #include "game/controls/BoardControl.h"
 #include "game/levels/LevelDescriptions.h"
+#include "game/levels/LevelTutorials.h"
 #include "game/screens/ShopScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameInactiveMode.h"
 #include "game/session/GameStat.h"
+#include "game/tutorial/TutorialIds.h"
 #include "zelvo/stream.h"
 
 namespace zelvo::kandrel {
@@ -53,8 +56,24 @@ GameInactiveMode SurvivalLevel::pending_screen(GameSession& session) {
                             [this] { rebuild_select_bonus_control(); });
 }
 
+// Once the clock has run out, the lesson on the gold that now drains: the clock's place and the
+// gold's cut out.
 std::shared_ptr<zelvo::plinth::BasicScreen> SurvivalLevel::start_tutorials(GameSession& session) {
-    return Level::start_tutorials(session);
+    static constexpr const char* kFader = "root/tutorial/time_survival_fader";
+    static constexpr zelvo::plinth::Point kClockAt{0, 40};
+    static constexpr zelvo::plinth::Point kGoldAt{640, 360};
+    static constexpr zelvo::plinth::Point kBalloonAt{70, 100};
+    return level_tutorials::kind_step(
+        *this, session, kind_tutorial_checked_, [this] { return time_left_ <= 0.0f; },
+        tutorial_id::kSurvivalTime,
+        [&session] {
+            std::shared_ptr<Plinth::MemoryImage> overlay = level_tutorials::make_overlay(session);
+            level_tutorials::cut_skin_image(*overlay, kFader, kClockAt);
+            level_tutorials::cut_skin_image(*overlay, kFader, kGoldAt);
+            return level_tutorials::simple_screen(session, overlay,
+                                                  zelvo::plinth::skin()->text("root/tutorial/@time_sutvival"),
+                                                  kBalloonAt, tutorial_id::kSurvivalTime, true, true);
+        });
 }
 
 void SurvivalLevel::init_board() { initer_.init(cells_); }

@@ -25,6 +25,9 @@
 #include "game/screens/ShopScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/tutorial/TutorialIds.h"
+#include "game/tutorial/TutorialOverlay.h"
+#include "game/tutorial/TutorialSimpleScreen.h"
 #include "zelvo/log_write.h"
 
 namespace zelvo::kandrel {
@@ -38,6 +41,9 @@ constexpr const char* kHomeKey = "root/global_map/locations/grandma_home";
 constexpr const char* kTooltipStyle = "root/tooltips/tooltip";
 constexpr const char* kBalloonStyle = "root/tooltips/baloon";
 constexpr int kBalloonMaxWidth = 300;
+// The shop button's place on the window, and where the shop lesson's balloon points.
+constexpr plinth::Point kShopFaderAt{650, 380};
+constexpr plinth::Point kShopBalloonAt{700, 430};
 constexpr float kHintDelay = 2.0f;
 // Once the player has seen where the locations are, the reminder waits longer.
 constexpr float kLaterHintDelay = 10.0f;
@@ -341,8 +347,25 @@ void GlobalMapScreen::open_game_menu() {
 }
 
 void GlobalMapScreen::check_shop_tutorial() {
+    // The map is on top again: a tutorial shown earlier has closed.
+    shop_tutorial_.reset();
     if (!session_.has_game()) return;
-    shop_button_.set_visible(session_.game().catalog().has_elements());
+    Game& game = session_.game();
+    shop_button_.set_visible(game.catalog().has_elements());
+    const std::shared_ptr<User> user = session_.current_user();
+    if (!on_top() || !shop_button_.is_visible() || !user || user->has_item(tutorial_id::kShopButton) ||
+        game.name() != kAdventure)
+        return;
+    game.clear_shop_news();
+    auto overlay = std::make_shared<Plinth::MemoryImage>(nullptr);
+    overlay->Allocate(session_.app().mWidth, session_.app().mHeight);
+    shade_overlay(*overlay);
+    cut_overlay_hole(*overlay, kShopFaderAt,
+                     *plinth::skin()->image("root/tutorial/shop_button_fader").GetImage());
+    shop_tutorial_ = std::make_unique<TutorialSimpleScreen>(
+        session_, overlay, plinth::skin()->text("root/tutorial/@shop_button"), kShopBalloonAt,
+        tutorial_id::kShopButton, false, false);
+    system()->push_modal_screen(shop_tutorial_.get());
 }
 
 bool GlobalMapScreen::on_top() const { return system()->top_screen() == this; }

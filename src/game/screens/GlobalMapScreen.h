@@ -28,6 +28,7 @@ class MenuButton;
 class MessageScreen;
 class ShopScreen;
 class TimedControlSpawner;
+class TutorialSimpleScreen;
 
 // The adventure's map of locations, and the invisible screen that drives a survival game. The
 // screens it opens are held until it is on top again, where it reads their outcome.
@@ -115,6 +116,7 @@ private:
     std::unique_ptr<GameMenuScreen> game_menu_;
     std::unique_ptr<AdventureCompleteScreen> adventure_complete_;
     std::unique_ptr<MessageScreen> message_;
+    std::unique_ptr<TutorialSimpleScreen> shop_tutorial_;
     std::string pending_mode_;
     Plinth::SharedImageHandle background_image_;
     plinth::ImageSpot background_;

@@ -30,6 +30,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
+#include "game/support/seen_tutorials.h"
 #include "platform/system/crand.h"
 #include "platform/window/headless.h"
 #include "support/board_picture.h"
@@ -105,6 +106,8 @@ protected:
         static int players = 0;
         user = session.users().create_user("screen_player_" + std::to_string(++players));
         session.set_user(user);
+        // The lessons have their own tests.
+        kandrel::test::SeeEveryTutorial(*user);
         session.start_adventure(true);
         settle();
         // The locations the tests play besides the one the opening opens, as a game further on holds them.

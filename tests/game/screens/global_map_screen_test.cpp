@@ -11,8 +11,10 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
+#include "framework/plinth/Tooltip.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "game/controls/LocationControl.h"
@@ -23,7 +25,10 @@
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/tutorial/TutorialIds.h"
+#include "game/tutorial/TutorialSimpleScreen.h"
 #include "message_pack.h"
+#include "game/support/shown_balloon.h"
 
 namespace {
 
@@ -160,6 +165,8 @@ TEST_F(GlobalMapScreenTest, ClickingALocationOpensItsStoryWithTheChoiceToPlay) {
 }
 
 TEST_F(GlobalMapScreenTest, TheShopButtonShowsOnceABonusKindIsEnabled) {
+    // The shop's lesson has its own tests.
+    user->add_item(tutorial_id::kShopButton);
     GlobalMapScreen& m = new_adventure();
     EXPECT_FALSE(m.shop_button().is_visible());
     session->game().catalog().enable_all();
@@ -271,6 +278,65 @@ TEST_F(GlobalMapScreenTest, OpenLocationsSparkleWhileTheMapIsUncovered) {
     sparkles = m.highlighter().sparkles(m.location_controls()[0].get());
     ASSERT_NE(sparkles, nullptr);
     EXPECT_EQ(sparkles->size(), Highlight::kSparklesPerLocation);
+}
+
+// The map's shop lesson: shown the first time the shop button shows in the adventure, once per
+// player (survival's map has its own test).
+class ShopLessonTest : public GlobalMapScreenTest {
+protected:
+    TutorialSimpleScreen* lesson() const { return dynamic_cast<TutorialSimpleScreen*>(top()); }
+    // The map looks at its shop button again when a location's dialogue is closed over it.
+    void uncover_map() {
+        click({kHome.x + 2, kHome.y + 2});
+        press(zelvo::plinth::ScreenControl::kEscapeKey);
+    }
+    // The lesson's balloon, up once its veil has faded in.
+    zelvo::plinth::Tooltip* balloon() {
+        dialogs.player().advance(0.6);
+        return kandrel::test::ShownBalloon(*dialogs.app().mWidgetManager);
+    }
+};
+
+TEST_F(ShopLessonTest, TheFirstShownShopButtonIsExplainedOnceAndItsNewsCleared) {
+    GlobalMapScreen& shown_map = new_adventure();
+    // No shop button yet: no lesson.
+    EXPECT_EQ(top(), &shown_map);
+    session->game().catalog().enable_all();
+    uncover_map();
+    ASSERT_NE(lesson(), nullptr) << dialogs.top();
+    EXPECT_TRUE(shown_map.shop_button().is_visible());
+    EXPECT_EQ(lesson()->id(), tutorial_id::kShopButton);
+    EXPECT_EQ(lesson()->text(), "buy here");
+    EXPECT_EQ(lesson()->anchor(), (Point{700, 430}));
+    EXPECT_FALSE(lesson()->flip_h());
+    EXPECT_FALSE(lesson()->flip_v());
+    // The veil is clear over the button's place, dark elsewhere.
+    Plinth::MemoryImage& veil = *lesson()->overlay();
+    EXPECT_EQ(veil.GetPixels()[380 * 800 + 650] >> 24, 0u);
+    EXPECT_EQ(veil.GetPixels()[379 * 800 + 650] >> 24, 125u);
+    EXPECT_FALSE(session->game().shop_news());
+
+    zelvo::plinth::Tooltip* tip = balloon();
+    ASSERT_NE(tip, nullptr);
+    const Point at = tip->content()->absolute_position();
+    click({at.x + 1, at.y + 1});
+    dialogs.player().advance(0.6);
+    dialogs.settle();
+    EXPECT_EQ(top(), &shown_map);
+    EXPECT_TRUE(user->has_item(tutorial_id::kShopButton));
+
+    // Seen: the map opens plainly from now on.
+    uncover_map();
+    EXPECT_EQ(top(), &shown_map);
+}
+
+TEST_F(ShopLessonTest, APlayerWhoHasSeenTheLessonGetsNone) {
+    user->add_item(tutorial_id::kShopButton);
+    GlobalMapScreen& shown_map = new_adventure();
+    session->game().catalog().enable_all();
+    uncover_map();
+    EXPECT_EQ(top(), &shown_map);
+    EXPECT_TRUE(shown_map.shop_button().is_visible());
 }
 
 }  // namespace

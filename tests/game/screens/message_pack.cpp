@@ -61,6 +61,10 @@ std::string MakePack() {
                        "<Image id=\"root/highlight_location/t1\" path=\"data/sparkle.png\" cols=\"2\"/>"
                        "<Image id=\"root/highlight_location/t2\" path=\"data/sparkle.png\" cols=\"2\"/>"
                        "<Image id=\"root/highlight_location/t3\" path=\"data/sparkle.png\" cols=\"2\"/>"
+                       // The map's shop lesson: its hole, the balloon's grandmother and dagger.
+                       "<Image id=\"root/tutorial/shop_button_fader\" path=\"data/in_game.png\"/>"
+                       "<Image id=\"root/start_location/grandma\" path=\"data/in_game.png\"/>"
+                       "<Image id=\"root/dagger/normal\" path=\"data/in_game.png\"/>"
                        "</Resources></ResourceManifest>");
     // The adventure's opening location leads to one location of one level.
     WriteFileBytes(dir + "/xml/levels.xml",
@@ -100,7 +104,7 @@ std::string MakePack() {
         "<new_game label=\"new\"/><continue_game label=\"go on\"/><return label=\"back\"/></buttons>"
         "<new_or_continue_game><text>pick one</text><confirmation>sure</confirmation>"
         "</new_or_continue_game>"
-        "<damaged_game text=\"the saved game cannot be read\"/></root>");
+        "<damaged_game text=\"the saved game cannot be read\"/><tutorial shop_button=\"buy here\"/></root>");
     return dir;
 }
 

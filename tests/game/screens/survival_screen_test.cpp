@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/ImagePushButton.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
+#include "framework/plinth/Tooltip.h"
 #include "game/app/App.h"
 #include "game/app/HighScoreTable.h"
 #include "game/app/User.h"
@@ -24,11 +26,13 @@
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/session/GameStat.h"
+#include "game/tutorial/TutorialIds.h"
 #include "game/support/sound_trace.h"
 #include "platform/system/crand.h"
 #include "support/board_picture.h"
 #include "support/framework_app.h"
 #include "support/test_env.h"
+#include "game/support/shown_balloon.h"
 
 namespace {
 
@@ -77,7 +81,11 @@ std::vector<HudSkin::Picture> Pictures() {
                                            {"root/select_bonus_control/back", 40, 90, 0xFF204020u},
                                            {"root/shop_screen/gold", 24, 16, 0xFFFFD700u},
                                            {"root/shop_screen/buy/normal", 40, 30, 0xFF00FF00u},
-                                           {"root/shop_screen/sell/normal", 40, 30, 0xFFFF0000u}};
+                                           {"root/shop_screen/sell/normal", 40, 30, 0xFFFF0000u},
+                                           // The lesson on the clock run out.
+                                           {"root/tutorial/time_survival_fader", 145, 30, 0xFFFFFFFFu},
+                                           {"root/start_location/grandma", 20, 16, 0xFFC08040u},
+                                           {"root/dagger/normal", 6, 6, 0xFF800000u}};
     for (const char* kind : {"cut", "heal_all_ill", "heal_all"}) {
         pictures.push_back({std::string("root/bonuses/select/") + kind, 20, 20, 0xFFFF0000u});
         pictures.push_back({std::string("root/shop_screen/") + kind, 30, 30, 0xFF10A010u});
@@ -150,7 +158,8 @@ protected:
         pack::Fonts({"root/bonuses/select/font", "root/shop_screen/font", "root/shop_screen/bonuses/font"}),
         SkinXml(),
         pack::TextsXml("<shop_apply label=\"1\"/><shop_cancel label=\"0\"/>",
-                       "<shop><count text=\"%count%\"/><price text=\"%price%\"/></shop>")};
+                       "<shop><count text=\"%count%\"/><price text=\"%price%\"/></shop>"
+                       "<tutorial time_sutvival=\"6\"/>")};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
     GameSession session{app};
@@ -163,6 +172,8 @@ protected:
 // one live panel: the shears armed before the visit are put down, and the rebuilt panel arms
 // and pays for them.
 TEST_F(SurvivalScreenTest, TheShopVisitedFromTheLevelLeavesTheBonusPanelWorking) {
+    // The clock may run out on the way: its lesson has its own test.
+    user->add_item(tutorial_id::kSurvivalTime);
     SurvivalLevel* level = start();
     ASSERT_NE(level, nullptr);
     ASSERT_NE(level->shop_button(), nullptr);
@@ -195,13 +206,24 @@ TEST_F(SurvivalScreenTest, TheShopVisitedFromTheLevelLeavesTheBonusPanelWorking)
     EXPECT_EQ(session.game().inventory().count("cut"), 0);
 }
 
-// Past its time the survival level drains a gold a second, with the tick each time, and the game
-// is over when the gold is gone. The pause stops the drain with the level.
+// Past its time the survival level first explains the draining gold, the game held meanwhile;
+// then it drains a gold a second, with the tick each time, and the game is over when the gold is
+// gone. The pause stops the drain with the level.
 TEST_F(SurvivalScreenTest, PastItsTimeTheGoldDrainsUntilTheGameIsOver) {
     kandrel::test::SoundTrace sounds;
     SurvivalLevel* level = start();
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(player.run_until([&] { return level->clock().time_out(); }, kSurvivalTime + 1.0));
+    ASSERT_TRUE(shows("TutorialSimpleScreen", 1.0)) << top();
+    player.advance(2.0);
+    EXPECT_EQ(session.game().stat().gold(), kGold);
+    EXPECT_EQ(sounds.count(kGoldTick), 0);
+    zelvo::plinth::Tooltip* balloon = kandrel::test::ShownBalloon(*app.mWidgetManager);
+    ASSERT_NE(balloon, nullptr);
+    const zelvo::plinth::Point at = balloon->content()->absolute_position();
+    player.click_at(at.x + 1, at.y + 1);
+    ASSERT_TRUE(player.run_until([&] { return top() == "GameScreen"; }, 1.0)) << top();
+    EXPECT_TRUE(user->has_item(tutorial_id::kSurvivalTime));
     EXPECT_EQ(sounds.count(kGoldTick), 0);
     player.advance(1.5);
     EXPECT_EQ(sounds.count(kGoldTick), 1);

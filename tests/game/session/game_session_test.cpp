@@ -22,6 +22,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
+#include "game/tutorial/TutorialIds.h"
 #include "game/levels/Level.h"
 #include "game/levels/SurvivalLevel.h"
 #include "game/levels/level_skin.h"
@@ -457,6 +458,10 @@ TEST_F(SessionLevelTest, ANewSurvivalGameRunsItsLevelOnAHiddenMapWithEveryBonus)
     for (const char* bonus : {"cut", "heal_all", "heal_all_ill"})
         EXPECT_TRUE(session->game().catalog().is_enabled(bonus)) << bonus;
     EXPECT_EQ(created.count(), 1u);
+    // The shop's button shows, but its lesson belongs to the adventure: none comes over the level.
+    EXPECT_TRUE(map->shop_button().is_visible());
+    EXPECT_EQ(dialogs.top(), "GameScreen");
+    EXPECT_FALSE(user->has_item(tutorial_id::kShopButton));
 }
 
 }  // namespace
