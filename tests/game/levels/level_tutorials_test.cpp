@@ -562,6 +562,42 @@ INSTANTIATE_TEST_SUITE_P(
                                    tutorial_id::kBouquetsGold},
                                   {}}));
 
+// The first comb's balloon opens from the comb towards the window's middle: rightwards from a
+// comb left of it, leftwards from one at or right of it; downwards from its bottom, as the pairs
+// lie in the upper half. The seed decides which kind the buyer orders.
+struct FirstCombCase {
+    unsigned seed;
+    int kind;
+};
+
+void PrintTo(const FirstCombCase& c, std::ostream* out) { *out << "kind " << c.kind; }
+
+class FirstCombLesson : public LevelTutorialsTest, public ::testing::WithParamInterface<FirstCombCase> {};
+
+TEST_P(FirstCombLesson, OpensTowardsTheWindowsMiddle) {
+    session.user().add_item(tutorial_id::kClearWeb);
+    session.user().add_item(tutorial_id::kBouquetsBuyersComb);
+    platform::CSrand(GetParam().seed);
+    BouquetsControl::Buyer* buyer = ordering_buyer();
+    ASSERT_NE(buyer, nullptr);
+    const int kind = buyer->order()->kind(0);
+    ASSERT_EQ(kind, GetParam().kind);
+    complete(*buyer->order());
+    ASSERT_TRUE(lesson_shown());
+    TutorialSimpleScreen& lesson = *host.lesson();
+    EXPECT_EQ(lesson.id(), tutorial_id::kBouquetsFirstComb);
+    // The comb spans x 80k + 20 to 80k + 100 on the board: its middle is 80k + 60.
+    const int middle = kBoardOrigin.x + 80 * kind + 60;
+    EXPECT_EQ(lesson.anchor(), (Point{middle, kBoardOrigin.y + 60}));
+    EXPECT_EQ(lesson.flip_h(), middle < 400);
+    EXPECT_TRUE(lesson.flip_v());
+    EXPECT_EQ(veil_alpha({middle, kBoardOrigin.y + 10}), 0u);
+    EXPECT_EQ(veil_alpha({middle - 40, kBoardOrigin.y + 10}), kShade);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelTutorials, FirstCombLesson,
+                         ::testing::Values(FirstCombCase{4, 0}, FirstCombCase{3, 3}, FirstCombCase{8, 6}));
+
 // The puzzle's lesson cuts out the picture to rebuild, where it draws flowers.
 TEST_F(LevelTutorialsTest, APuzzleLevelShowsItsSampleOnceTheBoardHasSlidIn) {
     // The sample, 120 x 90 at (600, 400), draws the picture at 0.3: each flower 12 x 9.
