@@ -223,6 +223,23 @@ protected:
         ASSERT_TRUE(player.run_until([&] { return screens().top_screen() == &host; }, 2.0));
         player.advance(0.1);
     }
+    // Asked while the board slides in, the level answers nothing; its lesson comes once the board
+    // is in place.
+    void await_lesson_after_slide_in() {
+        player.advance(0.1);
+        ASSERT_FALSE(board_in_place());
+        EXPECT_TRUE(host.shown.empty());
+        ASSERT_TRUE(lesson_shown());
+        EXPECT_TRUE(board_in_place());
+    }
+    void expect_lesson(const char* id, const std::string& text, Point anchor, bool flip_h, bool flip_v) {
+        TutorialSimpleScreen& lesson = *host.lesson();
+        EXPECT_EQ(lesson.id(), id);
+        EXPECT_EQ(lesson.text(), text);
+        EXPECT_EQ(lesson.anchor(), anchor);
+        EXPECT_EQ(lesson.flip_h(), flip_h);
+        EXPECT_EQ(lesson.flip_v(), flip_v);
+    }
     void turn(Point corner = kFirstCorner) {
         player.click_at(corner.x, corner.y);
         player.advance(0.1);
@@ -248,6 +265,21 @@ protected:
         return CombPrices::get().small == kSmallCombPrice;
     }
     static constexpr int kSmallCombPrice = 2;
+
+    // A buyer's lesson points at the middle of the bottom edge of the buyer's balloon, opening
+    // downwards; the balloon and the buyer's 6 x 6 picture are cut out, the roll below stays shaded.
+    void expect_buyer_lesson(const char* id, const std::string& text, const BouquetsControl::Buyer& buyer) {
+        const zelvo::plinth::Tooltip& balloon = buyer.balloon()->frame();
+        const Point at = balloon.absolute_position();
+        const Point size = balloon.size();
+        expect_lesson(id, text, {at.x + size.x / 2, at.y + size.y}, false, true);
+        // The balloon may rise above the window: its bottom row is inside.
+        EXPECT_EQ(veil_alpha({at.x + size.x / 2, at.y + size.y - 1}), 0u);
+        const Point seat = buyer.absolute_position();
+        EXPECT_EQ(veil_alpha(seat), 0u);
+        EXPECT_EQ(veil_alpha({seat.x + 5, seat.y + 5}), 0u);
+        EXPECT_EQ(veil_alpha({seat.x + 5, seat.y + 6}), kShade);
+    }
 
     // The first place where a buyer stands, as the player sees the roll; null while none does.
     BouquetsControl::Buyer* seated_buyer() {
@@ -289,18 +321,8 @@ protected:
 
 TEST_F(LevelTutorialsTest, AClearWebLevelExplainsItsGaugeOnlyOnceTheBoardHasSlidIn) {
     start<ClearWebLevel>("clear_web", "0B 1 2 3\n 4 2B 0 1");
-    // Sliding in: asked at every step, the level answers nothing yet.
-    player.advance(0.1);
-    ASSERT_FALSE(board_in_place());
-    EXPECT_TRUE(host.shown.empty());
-    ASSERT_TRUE(lesson_shown());
-    EXPECT_TRUE(board_in_place());
-    TutorialSimpleScreen& lesson = *host.lesson();
-    EXPECT_EQ(lesson.id(), tutorial_id::kClearWeb);
-    EXPECT_EQ(lesson.text(), "11");
-    EXPECT_EQ(lesson.anchor(), (Point{30, 170}));
-    EXPECT_TRUE(lesson.flip_h());
-    EXPECT_TRUE(lesson.flip_v());
+    ASSERT_NO_FATAL_FAILURE(await_lesson_after_slide_in());
+    expect_lesson(tutorial_id::kClearWeb, "11", {30, 170}, true, true);
     // Holes: the gauge's fader and the board as it draws itself; shade elsewhere.
     EXPECT_EQ(veil_alpha(kGaugeFaderAt), 0u);
     EXPECT_EQ(veil_alpha({kGaugeFaderAt.x + kGaugeFaderSide - 1, kGaugeFaderAt.y + kGaugeFaderSide - 1}), 0u);
@@ -453,25 +475,8 @@ TEST_F(LevelTutorialsTest, TheBuyersAreExplainedAsTheyOrderAreServedAndPay) {
     ASSERT_TRUE(lesson_shown());
     const std::shared_ptr<Comb> order = buyer.order();
     ASSERT_NE(order, nullptr);
-    {
-        TutorialSimpleScreen& lesson = *host.lesson();
-        EXPECT_EQ(lesson.id(), tutorial_id::kBouquetsBuyersComb);
-        EXPECT_EQ(lesson.text(), "21");
-        // Pointing at the middle of the order balloon's bottom edge.
-        const zelvo::plinth::Tooltip& balloon = buyer.balloon()->frame();
-        const Point at = balloon.absolute_position();
-        const Point size = balloon.size();
-        EXPECT_EQ(lesson.anchor(), (Point{at.x + size.x / 2, at.y + size.y}));
-        EXPECT_FALSE(lesson.flip_h());
-        EXPECT_TRUE(lesson.flip_v());
-        // Holes: the balloon and the buyer's 6 x 6 picture; the roll below and the board stay shaded.
-        // The balloon may rise above the window: its bottom row is inside.
-        EXPECT_EQ(veil_alpha({at.x + size.x / 2, at.y + size.y - 1}), 0u);
-        EXPECT_EQ(veil_alpha({seat.x, seat.y}), 0u);
-        EXPECT_EQ(veil_alpha({seat.x + 5, seat.y + 5}), 0u);
-        EXPECT_EQ(veil_alpha({seat.x + 5, seat.y + 6}), kShade);
-        EXPECT_EQ(veil_alpha(cell_centre({0, 0})), kShade);
-    }
+    expect_buyer_lesson(tutorial_id::kBouquetsBuyersComb, "21", buyer);
+    EXPECT_EQ(veil_alpha(cell_centre({0, 0})), kShade);
     close_lesson();
     EXPECT_TRUE(session.user().has_item(tutorial_id::kBouquetsBuyersComb));
 
@@ -479,44 +484,24 @@ TEST_F(LevelTutorialsTest, TheBuyersAreExplainedAsTheyOrderAreServedAndPay) {
     const int kind = order->kind(0);
     complete(*order);
     ASSERT_TRUE(lesson_shown());
-    {
-        TutorialSimpleScreen& lesson = *host.lesson();
-        EXPECT_EQ(lesson.id(), tutorial_id::kBouquetsFirstComb);
-        EXPECT_EQ(lesson.text(), "23");
-        // The comb (2k + 1, 0) (2k, 1) (2k + 1, 1) spans x 80k + 20 to 80k + 100 and y 0 to 60 on
-        // the board: its top middle is in the window's upper half, so the balloon opens downwards
-        // from its bottom, and to the right while left of the middle.
-        const Point p{kBoardOrigin.x + 80 * kind + 60, kBoardOrigin.y + 60};
-        EXPECT_EQ(lesson.anchor(), p) << "kind " << kind;
-        EXPECT_EQ(lesson.flip_h(), p.x < 400) << "kind " << kind;
-        EXPECT_TRUE(lesson.flip_v());
-        EXPECT_EQ(veil_alpha({kBoardOrigin.x + 80 * kind + 60, kBoardOrigin.y + 10}), 0u);
-        EXPECT_EQ(veil_alpha({kBoardOrigin.x + 80 * kind + 40, kBoardOrigin.y + 45}), 0u);
-        EXPECT_EQ(veil_alpha({kBoardOrigin.x + 80 * kind + 80, kBoardOrigin.y + 45}), 0u);
-        // The turned flower left of the comb stays under the veil; the buyer is cut out.
-        EXPECT_EQ(veil_alpha({kBoardOrigin.x + 80 * kind + 20, kBoardOrigin.y + 10}), kShade);
-        EXPECT_EQ(veil_alpha({seat.x + 1, seat.y + 1}), 0u);
-    }
+    // The comb (2k + 1, 0) (2k, 1) (2k + 1, 1) spans x 80k + 20 to 80k + 100 and y 0 to 60 on the
+    // board; in the window's upper left the balloon opens right and down from its bottom middle.
+    const int middle = kBoardOrigin.x + 80 * kind + 60;
+    ASSERT_LT(middle, 400) << "kind " << kind;
+    expect_lesson(tutorial_id::kBouquetsFirstComb, "23", {middle, kBoardOrigin.y + 60}, true, true);
+    EXPECT_EQ(veil_alpha({middle, kBoardOrigin.y + 10}), 0u);
+    EXPECT_EQ(veil_alpha({middle - 20, kBoardOrigin.y + 45}), 0u);
+    EXPECT_EQ(veil_alpha({middle + 20, kBoardOrigin.y + 45}), 0u);
+    // The turned flower left of the comb stays under the veil; the buyer is cut out.
+    EXPECT_EQ(veil_alpha({middle - 40, kBoardOrigin.y + 10}), kShade);
+    EXPECT_EQ(veil_alpha({seat.x + 1, seat.y + 1}), 0u);
     close_lesson();
     EXPECT_TRUE(session.user().has_item(tutorial_id::kBouquetsFirstComb));
 
     // The comb lands and the buyer holds the coins.
     ASSERT_TRUE(lesson_shown(5.0));
-    {
-        TutorialSimpleScreen& lesson = *host.lesson();
-        EXPECT_EQ(lesson.id(), tutorial_id::kBouquetsGold);
-        EXPECT_EQ(lesson.text(), "22");
-        EXPECT_EQ(buyer.coins(), kSmallCombPrice);
-        const zelvo::plinth::Tooltip& balloon = buyer.balloon()->frame();
-        const Point at = balloon.absolute_position();
-        const Point size = balloon.size();
-        EXPECT_EQ(lesson.anchor(), (Point{at.x + size.x / 2, at.y + size.y}));
-        EXPECT_FALSE(lesson.flip_h());
-        EXPECT_TRUE(lesson.flip_v());
-        EXPECT_EQ(veil_alpha({at.x + size.x / 2, at.y + size.y - 1}), 0u);
-        EXPECT_EQ(veil_alpha({seat.x + 1, seat.y + 1}), 0u);
-        EXPECT_EQ(veil_alpha({seat.x + 5, seat.y + 6}), kShade);
-    }
+    EXPECT_EQ(buyer.coins(), kSmallCombPrice);
+    expect_buyer_lesson(tutorial_id::kBouquetsGold, "22", buyer);
     close_lesson();
     EXPECT_TRUE(session.user().has_item(tutorial_id::kBouquetsGold));
     player.advance(1.0);
@@ -584,13 +569,9 @@ TEST_P(FirstCombLesson, OpensTowardsTheWindowsMiddle) {
     ASSERT_EQ(kind, GetParam().kind);
     complete(*buyer->order());
     ASSERT_TRUE(lesson_shown());
-    TutorialSimpleScreen& lesson = *host.lesson();
-    EXPECT_EQ(lesson.id(), tutorial_id::kBouquetsFirstComb);
     // The comb spans x 80k + 20 to 80k + 100 on the board: its middle is 80k + 60.
     const int middle = kBoardOrigin.x + 80 * kind + 60;
-    EXPECT_EQ(lesson.anchor(), (Point{middle, kBoardOrigin.y + 60}));
-    EXPECT_EQ(lesson.flip_h(), middle < 400);
-    EXPECT_TRUE(lesson.flip_v());
+    expect_lesson(tutorial_id::kBouquetsFirstComb, "23", {middle, kBoardOrigin.y + 60}, middle < 400, true);
     EXPECT_EQ(veil_alpha({middle, kBoardOrigin.y + 10}), 0u);
     EXPECT_EQ(veil_alpha({middle - 40, kBoardOrigin.y + 10}), kShade);
 }
@@ -605,17 +586,8 @@ TEST_F(LevelTutorialsTest, APuzzleLevelShowsItsSampleOnceTheBoardHasSlidIn) {
     description.puzzle_map.height = 2;
     description.puzzle_map.cells = {1, 0, 3, 4};
     start<PuzzleLevel>("puzzle", "0 1\n 2 3");
-    player.advance(0.1);
-    ASSERT_FALSE(board_in_place());
-    EXPECT_TRUE(host.shown.empty());
-    ASSERT_TRUE(lesson_shown());
-    EXPECT_TRUE(board_in_place());
-    TutorialSimpleScreen& lesson = *host.lesson();
-    EXPECT_EQ(lesson.id(), tutorial_id::kPuzzle);
-    EXPECT_EQ(lesson.text(), "24");
-    EXPECT_EQ(lesson.anchor(), (Point{620, 445}));
-    EXPECT_FALSE(lesson.flip_h());
-    EXPECT_FALSE(lesson.flip_v());
+    ASSERT_NO_FATAL_FAILURE(await_lesson_after_slide_in());
+    expect_lesson(tutorial_id::kPuzzle, "24", {620, 445}, false, false);
     // The sample shrinks its flowers smoothly onto a clear image, which leaves them just short of
     // opaque (alpha 252 or 253): the veil keeps 1 of its 125 there.
     constexpr uint32_t kSampleHole = 1;
