@@ -88,7 +88,7 @@ Plinth::Image* CellSkin::highlight_image(const Cell& cell) const {
     if (slot) return slot.get();
     Plinth::Image* flower = image_for_cell(cell);
     if (!flower) return nullptr;
-    auto image = std::make_unique<Plinth::MemoryImage>(nullptr);
+    auto image = std::make_unique<Plinth::MemoryImage>();
     image->Allocate(flower->GetWidth(), flower->GetHeight());
     image->ClearPixels();
     {

@@ -20,7 +20,7 @@ void DefferedAddFloatPoints::add(int points, zelvo::plinth::Point centre, const 
 
 std::shared_ptr<Plinth::Image> DefferedAddFloatPoints::text_image(Plinth::Font& font, int points) {
     const std::string text = "+" + std::to_string(points);
-    auto image = std::make_shared<Plinth::MemoryImage>(nullptr);
+    auto image = std::make_shared<Plinth::MemoryImage>();
     image->Allocate(font.TextWidth(text), font.GetHeight());
     image->ClearPixels();
     Plinth::Graphics graphics(image.get());

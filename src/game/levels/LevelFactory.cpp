@@ -9,6 +9,7 @@
 #include "game/levels/GatherFlowersLevel.h"
 #include "game/levels/LevelDescriptions.h"
 #include "game/levels/PuzzleLevel.h"
+#include "game/levels/SurvivalLevel.h"
 #include "game/session/Game.h"
 #include "zelvo/failure.h"
 #include "zelvo/log.h"
@@ -30,8 +31,7 @@ Maker maker() {
     };
 }
 
-// The kinds by their mode's exact name. The survival level is not built yet: its mode gives no
-// level, like an unknown one.
+// The kinds by their mode's exact name.
 const std::map<std::string, Maker>& makers() {
     static const std::map<std::string, Maker> kinds{
         {"gather_flowers", maker<GatherFlowersLevel>()},
@@ -39,6 +39,7 @@ const std::map<std::string, Maker>& makers() {
         {"clear_web", maker<ClearWebLevel>()},
         {"fairy", maker<FairyLevel>()},
         {"puzzle", maker<PuzzleLevel>()},
+        {"survival", maker<SurvivalLevel>()},
     };
     return kinds;
 }

@@ -16,6 +16,7 @@
 #include "game/app/LanguageId.h"
 #include "game/app/Options.h"
 #include "game/main/ContentCheck.h"
+#include "game/main/LogPlace.h"
 #include "game/screens/StartupScreens.h"
 #include "game/session/GameSession.h"
 #include "platform/window/window.h"
@@ -138,6 +139,7 @@ void shut_down_game(App& app, std::unique_ptr<GameSession>& session) {
 
 int run_game() {
     prepare_process();
+    place_game_log();
     bool ok = false;
     {
         App app;

@@ -6,7 +6,8 @@
 //
 // The skin: flowers "k" of 8 x 6 with no gap on a board at (100, 50); the gathered-flowers
 // gauges 4 x 10 at (10, 20) with places 10 pixels apart; the weed gauge at (10, 40); the fairy
-// at (300, 50) with her six bindings; the puzzle picture at (0, 0), 40 x 30. Every star is one
+// at (300, 50) with her six bindings; the puzzle picture at (0, 0), 40 x 30; the survival clock
+// at (0, 40) and its shop button at (20, 460), 56 x 56. Every star is one
 // 2 x 2 cel that plays for 0.1 s.
 #include <gtest/gtest.h>
 
@@ -75,8 +76,8 @@ inline std::vector<HudSkin::Picture> KindScenePictures() {
 }
 
 inline std::vector<std::string> KindSceneFonts() {
-    return {"root/float_points/font", "root/dead_limit_control/font", "root/lives_control/font",
-            "root/fonts/game_stat", "root/level_complete_text/font"};
+    return {"root/float_points/font", "root/dead_limit_control/font",  "root/lives_control/font",
+            "root/fonts/game_stat",   "root/level_complete_text/font", "root/time/font"};
 }
 
 inline std::string KindSceneSkinXml() {
@@ -116,7 +117,9 @@ inline std::string KindSceneSkinXml() {
            "<remove_spec_cell_progress position=\"10 40\" dimensions=\"4 10\"><flower_image dimensions=\"2 "
            "2\"/>"
            "</remove_spec_cell_progress>"
-           "<puzzle_sample_control position=\"0 0\" dimensions=\"40 30\"/>" +
+           "<puzzle_sample_control position=\"0 0\" dimensions=\"40 30\"/>"
+           "<time position=\"0 40\" dimensions=\"145 30\" color=\"255 246 220\" offset=\"16 23\"/>"
+           "<survival_shop_button position=\"20 460\" dimensions=\"56 56\"/>" +
            stars + fairy + "</root>";
 }
 

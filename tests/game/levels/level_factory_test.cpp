@@ -13,6 +13,7 @@
 #include "game/levels/GatherFlowersLevel.h"
 #include "game/levels/LevelFactory.h"
 #include "game/levels/PuzzleLevel.h"
+#include "game/levels/SurvivalLevel.h"
 #include "game/memory_streams.h"
 #include "game/session/Game.h"
 #include "level_skin.h"
@@ -76,6 +77,7 @@ TEST_F(LevelFactory, CreatesTheKindItsModeNames) {
     EXPECT_NE(dynamic_cast<GatherFlowersLevel*>(create_level(game, "meadow", 5).get()), nullptr);
     EXPECT_NE(dynamic_cast<FairyLevel*>(create_level(game, "meadow", 6).get()), nullptr);
     EXPECT_NE(dynamic_cast<PuzzleLevel*>(create_level(game, "meadow", 7).get()), nullptr);
+    EXPECT_NE(dynamic_cast<SurvivalLevel*>(create_level(game, "meadow", 2).get()), nullptr);
 }
 
 TEST_F(LevelFactory, EdgeCases) {
@@ -85,7 +87,6 @@ TEST_F(LevelFactory, EdgeCases) {
         const char* error;
     };
     const Case cases[] = {
-        {"meadow", 2, "no error"},  // survival: not built by this game yet
         {"meadow", 3, "no error"},  // modes compare exactly
         {"meadow", 4, "no error"},
         {"meadow", 8, "no error"},  // past the levels: null without an error
@@ -109,7 +110,7 @@ TEST_F(LevelFactory, TheGameStartsALevelWithItsBoardOrGoesOnWithout) {
     EXPECT_EQ(web->remaining(), 6);
     EXPECT_FALSE(game.start_level("lake", 0));
     EXPECT_EQ(game.level(), nullptr);
-    EXPECT_FALSE(game.start_level("meadow", 2));
+    EXPECT_FALSE(game.start_level("meadow", 3));
 }
 
 TEST_F(LevelFactory, TheCurrentLevelReadsBackAsItWasWritten) {
@@ -155,7 +156,7 @@ TEST_F(LevelFactory, ASavedLevelTodaysFileLacksIsDroppedAndAMisfitRecordFails) {
     const Case cases[] = {
         {"a location that is gone", saved("lake", 0, own.bytes()), true},
         {"an index past the location", saved("meadow", 9, own.bytes()), true},
-        {"a kind this game does not build", saved("meadow", 2, own.bytes()), true},
+        {"a kind this game does not build", saved("meadow", 4, own.bytes()), true},
         {"another kind's record", saved("meadow", 1, own.bytes().substr(0, own.bytes().size() / 2)), false},
         {"a record cut short", saved("meadow", 0, own.bytes().substr(0, 40)), false},
     };

@@ -73,7 +73,9 @@ public:
         return {"root/float_points/font", "root/dead_limit_control/font", "root/fonts/game_stat",
                 "root/lives_control/font", "root/level_complete_text/font", "root/buyers/font",
                 // The map a survival level plays over: its menu button and navigator.
-                "root/button/normal/font"};
+                "root/button/normal/font",
+                // The survival level's clock.
+                "root/time/font"};
     }
 
     static std::string Stars() {

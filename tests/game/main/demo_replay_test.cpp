@@ -34,7 +34,8 @@ struct Outcome {
 std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i])
-            return "pixel (" + std::to_string(i % DemoRun::kWidth) + ", " + std::to_string(i / DemoRun::kWidth) + ")";
+            return "pixel (" + std::to_string(i % DemoRun::kWidth) + ", " +
+                   std::to_string(i / DemoRun::kWidth) + ")";
     return a.size() == b.size() ? "" : "size";
 }
 

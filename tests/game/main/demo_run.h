@@ -73,7 +73,8 @@ public:
         const zelvo::plinth::Point size = zelvo::plinth::skin()->dimensions(dialog);
         const zelvo::plinth::Point at = zelvo::plinth::skin()->position(dialog + "/" + element);
         const zelvo::plinth::Point own = zelvo::plinth::skin()->dimensions(dialog + "/" + element);
-        player_.click_at((kWidth - size.x) / 2 + at.x + own.x / 2 + 2, (kHeight - size.y) / 2 + at.y + own.y / 2 + 2);
+        player_.click_at((kWidth - size.x) / 2 + at.x + own.x / 2 + 2,
+                         (kHeight - size.y) / 2 + at.y + own.y / 2 + 2);
     }
 
     // From the logos to the main menu as a first-time player "Zoe".
@@ -128,7 +129,8 @@ public:
         std::map<std::string, std::string> files;
         for (const std::string& folder : saved_folders())
             for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-                if (entry.is_regular_file()) files[entry.path().string()] = ReadFileBytes(entry.path().string());
+                if (entry.is_regular_file())
+                    files[entry.path().string()] = ReadFileBytes(entry.path().string());
         return files;
     }
 

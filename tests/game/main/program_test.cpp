@@ -22,21 +22,24 @@ constexpr auto kPoll = std::chrono::milliseconds(50);
 constexpr int kStartLimitPolls = 600;  // 30 s
 constexpr int kExitLimitPolls = 600;
 
-// The program started in its folder with SDL's dummy drivers; its output goes to a file. With
-// arguments, it also gets XDG folders of its own below the folder.
+// Each run has user folders of its own beside its program folder, so no run reads another's
+// log or profiles.
+std::string ConfigHome(const std::string& folder) { return folder + "-config"; }
+std::string DataHome(const std::string& folder) { return folder + "-data"; }
+std::string LogPath(const std::string& folder) { return DataHome(folder) + "/Zelvanor/Kandrel/kandrel.log"; }
+
+// The program started in its folder with SDL's dummy drivers; its output goes to a file.
 pid_t StartProgram(const std::string& folder, const std::vector<std::string>& args = {}) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(folder.c_str()) != 0) _exit(126);
+        setenv("XDG_CONFIG_HOME", ConfigHome(folder).c_str(), 1);
+        setenv("XDG_DATA_HOME", DataHome(folder).c_str(), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("KANDREL_WINDOW_BACKEND", "sdl", 1);
         const std::string out = folder + "/output.txt";
         if (!freopen(out.c_str(), "w", stderr) || !freopen(out.c_str(), "a", stdout)) _exit(126);
-        if (!args.empty()) {
-            setenv("XDG_CONFIG_HOME", (folder + "/home/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (folder + "/home/data").c_str(), 1);
-        }
         const std::string program = folder + "/kandrel";
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -47,10 +50,11 @@ pid_t StartProgram(const std::string& folder, const std::vector<std::string>& ar
     return child;
 }
 
-bool LogHas(const std::string& folder, const std::string& text) {
-    const std::string log = folder + "/kandrel.log";
+bool FileHas(const std::string& log, const std::string& text) {
     return std::filesystem::exists(log) && ReadFileBytes(log).find(text) != std::string::npos;
 }
+
+bool LogHas(const std::string& folder, const std::string& text) { return FileHas(LogPath(folder), text); }
 
 // The exit status, or -1 when the program did not end in time (it is then killed).
 int WaitForExit(pid_t child) {
@@ -102,19 +106,18 @@ TEST(ProgramTest, QuitsThroughItsMenuWithExitCodeZero) {
     const std::string output = ReadFileBytes(folder + "/output.txt");
     EXPECT_EQ(code, 0) << output;
     EXPECT_EQ(output.find("kandrel:"), std::string::npos) << output;
-    const std::string log = ReadFileBytes(folder + "/kandrel.log");
+    const std::string log = ReadFileBytes(LogPath(folder));
     size_t at = 0;
-    for (const char* line :
-         {"start_logo_screen", "start_loading_screen", "start_main_menu", "destroy_main_menu"}) {
+    for (const char* line : {"start_logo_screen", "start_loading_screen", "start_main_menu", "MenuExitScreen",
+                             "destroy_main_menu"}) {
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << log;
     }
     // The profile made on the way, in the program's own folders.
     bool profile = false;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder + "/home"))
-        profile = profile || entry.path().string().find("Zoe") != std::string::npos ||
-                  (entry.is_regular_file() &&
-                   ReadFileBytes(entry.path().string()).find("Zoe") != std::string::npos);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DataHome(folder)))
+        profile = profile || (entry.is_regular_file() &&
+                              ReadFileBytes(entry.path().string()).find("Zoe") != std::string::npos);
     EXPECT_TRUE(profile);
 }
 
@@ -151,6 +154,43 @@ TEST(ProgramTest, AnErrorInTheGameStepIsLoggedAndTheProgramShutsDownInOrder) {
     WriteFileBytes(folder + "/data/images/ui/baloon.png", "not a picture");
     ExpectFailureReported(folder, "The game failed:");
     EXPECT_TRUE(LogHas(folder, "destroy_main_menu"));
+}
+
+// Starts the program, waits until the log at `log` shows the first screen and ends the run as a
+// closed window would. The exit status, or -1 when the log never showed the screen.
+int RunUntilStartedThenQuit(const std::string& folder, const std::string& log) {
+    const pid_t child = StartProgram(folder);
+    if (child <= 0) return -1;
+    bool started = false;
+    for (int i = 0; i < kStartLimitPolls && !started; ++i) {
+        std::this_thread::sleep_for(kPoll);
+        started = FileHas(log, "start_logo_screen");
+    }
+    kill(child, SIGTERM);
+    const int code = WaitForExit(child);
+    return started ? code : -1;
+}
+
+TEST(ProgramTest, TheLogGoesToTheFreshUserDataFolderAndNeverIntoAReadOnlyProgramFolder) {
+    const std::string folder = CopyOfProgramFolder();
+    namespace fs = std::filesystem;
+    ASSERT_FALSE(fs::exists(DataHome(folder)));
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(folder, writable, fs::perm_options::remove);
+    const int code = RunUntilStartedThenQuit(folder, LogPath(folder));
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(code, 0) << ReadFileBytes(folder + "/output.txt");
+    EXPECT_TRUE(LogHas(folder, "destroy_main_menu"));
+    EXPECT_FALSE(fs::exists(folder + "/kandrel.log"));
+}
+
+TEST(ProgramTest, AnUnusableUserDataFolderLeavesTheLogInTheProgramFolderAndTheGameRuns) {
+    const std::string folder = CopyOfProgramFolder();
+    // A file where the folder should be: no one, root included, can make the folder there.
+    WriteFileBytes(DataHome(folder), "not a folder");
+    const int code = RunUntilStartedThenQuit(folder, folder + "/kandrel.log");
+    EXPECT_EQ(code, 0) << ReadFileBytes(folder + "/output.txt");
+    EXPECT_TRUE(FileHas(folder + "/kandrel.log", "destroy_main_menu"));
 }
 
 }  // namespace

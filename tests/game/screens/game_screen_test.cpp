@@ -18,6 +18,7 @@
 #include "game/controls/hud_skin.h"
 #include "game/levels/Level.h"
 #include "game/levels/level_skin.h"
+#include "game_screen_pack.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/StartLocationScreen.h"
@@ -34,10 +35,10 @@ namespace {
 
 using namespace zelvo::kandrel;
 using kandrel::test::HudSkin;
-using kandrel::test::LevelSkin;
 using kandrel::test::ScriptedPlayer;
 using zelvo::plinth::Point;
 using Keys = GameScreen::InputHandler;
+namespace pack = kandrel::test::game_screen_pack;
 
 // Three webs of kind 1 that one clockwise turn at the first corner lines up.
 constexpr const char* kWebs = "1B 2 1B 3\n 1B 4 5 6";
@@ -46,17 +47,6 @@ constexpr Point kFirstCorner{140, 80};
 constexpr int kEnter = zelvo::plinth::ScreenControl::kEnterKey;
 constexpr int kEscape = zelvo::plinth::ScreenControl::kEscapeKey;
 constexpr int kPrize = 50;
-
-// The board's cell flags for the levels file, from the picture the tests play on.
-std::string BoardCells() {
-    const CellGrid grid = kandrel::test::GridFromPicture(kWebs);
-    std::string cells;
-    for (int r = 0; r < grid.height(); ++r) {
-        for (int c = 0; c < grid.width(); ++c)
-            cells += (cells.empty() ? "" : ",") + std::to_string(grid.at(c, r).flags());
-    }
-    return cells;
-}
 
 // meadow: two levels; brook: one, whose result opens the forest and pays a prize; swamp: a
 // level lost at its first step. Two lives at the start.
@@ -67,7 +57,7 @@ std::string WritePack() {
         dir + "/xml/levels.xml",
         "<?xml version=\"1.0\"?>\n<root><lives><at_start adventure=\"2\" survival=\"1\"/></lives>\n"
         "<boards><small width=\"4\" height=\"2\" cells=\"" +
-            BoardCells() +
+            pack::BoardCells(kWebs) +
             "\" position=\"100 50\" dimensions=\"400 300\"/></boards>\n"
             "<adventure board=\"small\" flowers_count=\"5\" flowers_set=\"test\" skin_size_set=\"test_size\" "
             "percent=\"0.5\" dead_limit=\"5\" turns_to_ill=\"10\">\n"
@@ -79,74 +69,6 @@ std::string WritePack() {
             " <swamp><l mode=\"clear_web\" dead_limit=\"0\"/></swamp>\n"
             "</adventure></root>\n");
     return dir;
-}
-
-std::string ResultSkin(const std::string& prefix, const char* headers) {
-    return "<" + prefix + " position=\"0 0\" dimensions=\"400 300\">" + headers +
-           "<table position=\"20 40\"><row height=\"10\"/><col_0 width=\"100\"/><col_1 width=\"60\"/></table>"
-           "<ok position=\"180 260\"/></" +
-           prefix + ">";
-}
-
-std::vector<HudSkin::Picture> Pictures() {
-    std::vector<HudSkin::Picture> pictures = LevelSkin::Pictures();
-    pictures.push_back({"root/game/decor", 4, 4, 0xFF102030u});
-    // The map under the game: the opening location, the first one it opens, the dialogue's balloon.
-    for (const char* location : {"prehistory", "meadow"})
-        pictures.push_back({std::string("root/global_map/locations/") + location, 4, 4, 0xFF406040u});
-    pictures.push_back({"root/tooltips/baloon", 4, 4, 0xFF303030u});
-    return pictures;
-}
-
-std::vector<std::string> Fonts() {
-    std::vector<std::string> fonts = LevelSkin::Fonts();
-    for (const char* font :
-         {"root/fonts/headers", "root/level_stat/table/font", "root/level_failed/table/font",
-          "root/game_over/table/font", "root/pause_screen/font", "root/message_screen/font",
-          "root/start_location/font", "root/tooltips/baloon/font"})
-        fonts.push_back(font);
-    return fonts;
-}
-
-std::string SkinXml() {
-    std::string xml = LevelSkin::SkinXml();
-    xml.erase(xml.rfind("</root>"));
-    return xml +
-           "<game position=\"0 0\" dimensions=\"800 600\"><menu_button position=\"700 560\" dimensions=\"80 "
-           "30\"><menu position=\"40 0\"/></menu_button></game>"
-           "<button><normal normal=\"255 255 255\" active=\"255 255 0\" disabled=\"128 128 128\"/></button>"
-           "<game_menu position=\"0 0\" dimensions=\"200 200\"><exit_game position=\"100 20\"/>"
-           "<options position=\"100 60\"/><cancel position=\"100 100\"/></game_menu>"
-           "<message_screen position=\"0 0\" dimensions=\"300 200\"><text position=\"10 10\" "
-           "dimensions=\"280 100\"/></message_screen>"
-           "<global_map position=\"0 0\" dimensions=\"800 600\"><locations><prehistory position=\"100 100\"/>"
-           "<meadow position=\"300 200\"/></locations></global_map>"
-           "<tooltips><baloon><padding left=\"10\" top=\"10\" right=\"10\" "
-           "bottom=\"10\"/></baloon></tooltips>"
-           "<start_location position=\"80 90\" dimensions=\"640 430\"><ok position=\"300 370\"/>"
-           "<yes position=\"140 370\"/><no position=\"380 370\"/></start_location>"
-           "<below position=\"0 0\" dimensions=\"800 "
-           "600\"/>" +
-           ResultSkin("level_stat", "<header position=\"200 10\"/>") +
-           ResultSkin("level_failed", "<header_1 position=\"200 10\"/><header_2 position=\"200 20\"/>") +
-           ResultSkin("game_over", "<header position=\"200 10\"/>") + "</root>";
-}
-
-std::string TextsXml() {
-    std::string xml = LevelSkin::TextsXml();
-    xml.erase(xml.rfind("</root>"));
-    return xml +
-           "<buttons><ok label=\"0\"/><exit_game label=\"1\"/><options_but label=\"2\"/><return label=\"3\"/>"
-           "<menu label=\"4\"/></buttons>"
-           "<rotate_ill_warning text=\"5\"/></root>";
-}
-
-bool StartApp(App& app) {
-    app.mWidth = 800;
-    app.mHeight = 600;
-    kandrel::test::StartHeadlessApp(app);
-    zelvo::plinth::set_screen_size({800, 600});
-    return true;
 }
 
 class GameScreenTest : public ::testing::Test {
@@ -214,8 +136,8 @@ protected:
 
     kandrel::test::HeadlessAppEnvironment env{WritePack()};
     kandrel::test::Headless<App> app;
-    bool started = StartApp(app);
-    HudSkin skin{Pictures(), Fonts(), SkinXml(), TextsXml()};
+    bool started = pack::StartApp(app);
+    HudSkin skin{pack::Pictures(), pack::Fonts(), pack::SkinXml(), pack::TextsXml()};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
     GameSession session{app};

@@ -301,15 +301,23 @@ TEST(MenuScreens, LeavingAGameSavesAndClosesItAndAFinishedOneShowsItsHighScores)
         game.settle();
         // A new adventure's map opens with the first location's dialogue: read, it leaves the map.
         ASSERT_EQ(game.top(), "StartLocationScreen");
-        game.player().press_key(zelvo::plinth::ScreenControl::kEnterKey);
+        game.player().press_key(ScreenControl::kEnterKey);
         game.settle();
         ASSERT_EQ(game.top(), "GlobalMapScreen");
         ASSERT_TRUE(game.session().has_game());
 
-        // What the game's own menu does when the player leaves or the game ends.
-        if (finished) game.session().finish_game();
-        game.session().request_exit_to_menu(true);
-        game.app().screen_system()->pop_screen();
+        if (finished) {
+            // What the game screen does when the game ends: the result, the exit flag, the pop.
+            game.session().finish_game();
+            game.session().request_exit_to_menu(true);
+            game.app().screen_system()->pop_screen();
+        } else {
+            // The player leaves by the map's menu (Escape opens it, as its button does).
+            game.player().press_key(ScreenControl::kEscapeKey);
+            game.settle();
+            ASSERT_EQ(game.top(), "GameMenuScreen");
+            game.click_centred("root/game_menu", "exit_game");
+        }
         game.settle();
 
         EXPECT_FALSE(game.session().has_game());

@@ -13,10 +13,12 @@
 #include "game/screens/BonusControl.h"
 #include "game/screens/ShopScreen.h"
 #include "game/support/session_fixture.h"
+#include "game_screen_pack.h"
 
 namespace {
 
 using kandrel::test::DialogFixture;
+using kandrel::test::game_screen_pack::ShopScreenXml;
 using zelvo::kandrel::BonusControl;
 using zelvo::kandrel::ShopScreen;
 using zelvo::plinth::ScreenControl;
@@ -25,23 +27,6 @@ constexpr uint32_t kCutPicture = 0xFF10A010u;
 constexpr uint32_t kDisabledPicture = 0xFF808080u;
 
 using kandrel::test::DrawnPixel;
-
-// Three shelves 50 apart, each with its picture at the left, its two numbers beside it and its
-// buy and sell buttons at the right.
-std::string ShelfXml(const std::string& kind, int y) {
-    return "<" + kind + " position=\"20 " + std::to_string(y) +
-           "\" dimensions=\"360 40\"><image position=\"0 0\"/><count_text position=\"50 0\"/>"
-           "<price_text position=\"50 20\"/><buy position=\"200 0\" dimensions=\"40 30\"/>"
-           "<sell position=\"250 0\" dimensions=\"40 30\"/></" +
-           kind + ">";
-}
-
-std::string ShopSkinXml() {
-    return "<root><shop_screen position=\"100 50\" dimensions=\"400 300\"><money position=\"20 20\"/>"
-           "<ok position=\"100 250\"/><cancel position=\"300 250\"/>" +
-           ShelfXml("cut", 80) + ShelfXml("heal_all_ill", 130) + ShelfXml("heal_all", 180) +
-           "</shop_screen></root>";
-}
 
 // Prices (from the levels file): cut 60, heal_all_ill 90, heal_all 150. The player has 200 gold
 // and two shears; heal_all is not on sale yet.
@@ -89,7 +74,7 @@ protected:
                            {"root/shop_screen/buy/normal", 40, 30, 0xFF00FF00u},
                            {"root/shop_screen/sell/normal", 40, 30, 0xFFFF0000u}},
                           {"root/shop_screen/font", "root/shop_screen/bonuses/font"},
-                          ShopSkinXml(),
+                          "<root>" + ShopScreenXml() + "</root>",
                           "<root><shop><count text=\"%count%\"/><price text=\"%price%\"/></shop>"
                           "<buttons><shop_apply label=\"1\"/><shop_cancel label=\"0\"/></buttons></root>"};
 };

@@ -22,6 +22,7 @@
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
 #include "game/levels/Level.h"
+#include "game/levels/SurvivalLevel.h"
 #include "game/levels/level_skin.h"
 #include "support/test_env.h"
 #include "zelvo/path.h"
@@ -332,18 +333,6 @@ TEST_F(GameSessionTest, TheNextUserPlaysOnTheirOwnFolder) {
     EXPECT_TRUE(std::filesystem::exists(Native(GameFile::path(first->folder(), "adventure"))));
 }
 
-TEST_F(GameSessionTest, ANewSurvivalGameRunsOnAHiddenMapWithEveryBonus) {
-    const kandrel::test::NewLogLines created("create new Survival Game");
-    session->play_survival();
-    settle_on_map();
-    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
-    ASSERT_TRUE(session->has_game());
-    EXPECT_EQ(session->game().name(), "survival");
-    for (const char* bonus : {"cut", "heal_all", "heal_all_ill"})
-        EXPECT_TRUE(session->game().catalog().is_enabled(bonus)) << bonus;
-    EXPECT_EQ(created.count(), 1u);
-}
-
 TEST_F(GameSessionTest, AnUnlockedModeReachesTheProfileAndTheMap) {
     session->play_adventure();
     settle_on_map();
@@ -394,7 +383,7 @@ TEST_F(GameSessionTest, TheLastSaveLetsNothingOut) {
     EXPECT_EQ(ReadFileBytes(folder), "in the way");
 }
 
-// A survival game whose one level is a small clear-web board under the levels' test skin.
+// A survival game whose one level is a small board under the levels' test skin.
 class SessionLevelTest : public GameSessionTest {
 protected:
     void SetUp() override {
@@ -406,7 +395,7 @@ protected:
                        "<lives><at_start adventure=\"3\" survival=\"1\"/></lives>\n"
                        "<survival board=\"small\" flowers_count=\"8\" flowers_set=\"test\" "
                        "skin_size_set=\"test_size\" percent=\"1\" dead_limit=\"3\" turns_to_ill=\"6\">\n"
-                       " <survival><l mode=\"clear_web\"/></survival>\n"
+                       " <survival><l mode=\"survival\"/></survival>\n"
                        "</survival>\n</root>\n");
         GameSessionTest::SetUp();
         skin = std::make_unique<kandrel::test::LevelSkin>();
@@ -440,6 +429,19 @@ TEST_F(SessionLevelTest, SavingInALevelKeepsItsStatisticsOutOfTheTotals) {
     const StoredRow row = ReadRow("survival", user_name);
     EXPECT_TRUE(row.in_game);
     EXPECT_EQ(row.points, big_points + 40 + GameStat::gold_factor() * (2 + 3));
+}
+
+TEST_F(SessionLevelTest, ANewSurvivalGameRunsItsLevelOnAHiddenMapWithEveryBonus) {
+    const kandrel::test::NewLogLines created("create new Survival Game");
+    session->play_survival();
+    settle_on_map();
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    ASSERT_TRUE(session->has_game());
+    EXPECT_EQ(session->game().name(), "survival");
+    EXPECT_NE(dynamic_cast<SurvivalLevel*>(session->game().level()), nullptr);
+    for (const char* bonus : {"cut", "heal_all", "heal_all_ill"})
+        EXPECT_TRUE(session->game().catalog().is_enabled(bonus)) << bonus;
+    EXPECT_EQ(created.count(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "game/levels/SurvivalLevel.h"
+
+#include <bit>
+#include <cmath>
+
+#include "framework/plinth/ImagePushButton.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
+#include "framework/plinth/TextTooltip.h"
+#include "game/board/BonusCatalog.h"
+#include "game/board/GameIo.h"
+#include "game/controls/BoardControl.h"
+#include "game/levels/LevelDescriptions.h"
+#include "game/screens/ShopScreen.h"
+#include "game/session/Game.h"
+#include "game/session/GameInactiveMode.h"
+#include "game/session/GameStat.h"
+#include "zelvo/stream.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+
+constexpr int32_t kVersion = 0;
+constexpr const char* kClockKey = "root/time";
+constexpr const char* kShopButtonKey = "root/survival_shop_button";
+constexpr const char* kTooltipStyle = "root/tooltips/tooltip";
+constexpr const char* kShopHint = "root/tooltips/@shop_button";
+constexpr const char* kGoldTick = "/board/survival_gold_tick";
+constexpr float kGoldPeriod = 1.0f;
+// Far beyond any survival time; a saved clock past it is damage, and its minutes would not fit.
+constexpr float kLongestSavedTime = 1.0e6f;
+
+}  // namespace
+
+SurvivalLevel::SurvivalLevel(Game& game, const LevelDescription& description)
+    : Level(game, description),
+      skin_(description_.flowers_set, description_.skin_size_set, description_.board.position,
+            description_.board.dimensions),
+      generator_(description_),
+      initer_(description_, generator_),
+      clock_(kClockKey),
+      time_left_(game.level_descriptions().survival_time()) {}
+
+SurvivalLevel::~SurvivalLevel() = default;
+
+bool SurvivalLevel::scores_single_point(const CellIndex&) { return false; }
+
+GameInactiveMode SurvivalLevel::pending_screen(GameSession& session) {
+    if (!shop_requested_) return {};
+    shop_requested_ = false;
+    return GameInactiveMode(std::make_shared<ShopScreen>(&session),
+                            [this] { rebuild_select_bonus_control(); });
+}
+
+std::shared_ptr<zelvo::plinth::BasicScreen> SurvivalLevel::start_tutorials(GameSession& session) {
+    return Level::start_tutorials(session);
+}
+
+void SurvivalLevel::init_board() { initer_.init(cells_); }
+
+bool SurvivalLevel::is_failed() {
+    return Level::is_failed() || (clock_.time_out() && game().stat().gold() <= 0);
+}
+
+void SurvivalLevel::tick(float dt) {
+    if (!clock_.time_out()) {
+        clock_.advance(dt);
+        time_left_ = clock_.time();
+        return;
+    }
+    gold_countdown_ -= dt;
+    if (gold_countdown_ > 0.0f) return;
+    // One tick a step at most, however long the step.
+    gold_countdown_ += kGoldPeriod;
+    GameStat& stat = game().stat();
+    if (stat.gold() <= 0) return;
+    play(kGoldTick);
+    stat.set_gold(stat.gold() - 1);
+    if (root_) root_->invalidate();
+}
+
+void SurvivalLevel::create_lives_control(zelvo::plinth::Control&) {}
+void SurvivalLevel::destroy_lives_control() {}
+
+void SurvivalLevel::create_level_controls(zelvo::plinth::Control& root) {
+    root_ = &root;
+    shop_button_ = std::make_unique<zelvo::plinth::ImagePushButton>(root, kShopButtonKey);
+    shop_button_->set_on_click([this] { shop_requested_ = true; });
+    shop_button_->use_hand_cursor();
+    clock_.set_time(time_left_);
+    root.add_child(clock_);
+    auto tooltip = zelvo::plinth::make_text_tooltip(kTooltipStyle);
+    tooltip->set_text(zelvo::plinth::skin()->text(kShopHint));
+    shop_button_->set_tooltip(tooltip);
+    // The shop is open to the game once it offers any bonus kind, as on the map.
+    shop_button_->set_visible(game().catalog().has_elements());
+}
+
+void SurvivalLevel::destroy_level_controls() {
+    shop_button_.reset();
+    clock_.detach();
+    root_ = nullptr;
+}
+
+void SurvivalLevel::rebuild_select_bonus_control() {
+    if (!root_) return;
+    if (board_control_ && board_control_->armed_bonus()) board_control_->set_armed_bonus(nullptr, nullptr);
+    destroy_select_bonus_control();
+    create_select_bonus_control(*root_);
+}
+
+void SurvivalLevel::write(zelvo::io::OStream& out) {
+    out.write_int32(kVersion);
+    Level::write(out);
+    generator_.write(out);
+    out.write_int32(std::bit_cast<int32_t>(time_left_));
+    out.write_int32(std::bit_cast<int32_t>(gold_countdown_));
+}
+
+void SurvivalLevel::read(zelvo::io::IStream& in) {
+    int32_t version = 0;
+    in.read_int32(version);
+    Level::read(in);
+    generator_.read(in);
+    int32_t time_bits = 0;
+    int32_t countdown_bits = 0;
+    in.read_int32(time_bits);
+    in.read_int32(countdown_bits);
+    if (!in.good()) return;
+    const float time_left = std::bit_cast<float>(time_bits);
+    const float countdown = std::bit_cast<float>(countdown_bits);
+    if (!(time_left >= 0.0f && time_left <= kLongestSavedTime) || !std::isfinite(countdown) ||
+        std::fabs(countdown) > kLongestSavedTime) {
+        gameio::fail(in, "The saved survival clock is out of range.");
+        return;
+    }
+    time_left_ = time_left;
+    gold_countdown_ = countdown;
+    clock_.set_time(time_left_);
+}
+
+}  // namespace zelvo::kandrel
