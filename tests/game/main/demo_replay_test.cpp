@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <functional>
 #include <vector>
 #include <string>
 
@@ -72,7 +73,7 @@ Outcome RecordAGame(const std::string& demo) {
     return out;
 }
 
-// Plays the demo back; `live` runs between updates as a player at the keyboard would.
+// Plays the demo back; with live input, a player at the keyboard and the mouse meanwhile.
 Outcome ReplayTheGame(const std::string& demo, bool live_input) {
     Outcome out;
     {
@@ -80,14 +81,17 @@ Outcome ReplayTheGame(const std::string& demo, bool live_input) {
         if (live_input) {
             // Escape, Enter, clicks and typing, none of which the replay should see.
             ScriptedPlayer& p = run.player();
-            for (int i = 0; i < 8 && !run.app().mDemo->PlaybackEnded(); ++i) {
-                p.press_key(ScreenControl::kEscapeKey);
-                p.click_at(kPlayX, kPlayY);
-                p.type_text("x");
-                p.press_key(ScreenControl::kEnterKey);
-                p.click_at(400 + i * 10, 300);
-                p.advance(1.0);
-            }
+            const std::vector<std::function<void(int)>> actions = {
+                [&](int) { p.press_key(ScreenControl::kEscapeKey); },
+                [&](int) { p.click_at(kPlayX, kPlayY); },
+                [&](int) { p.type_text("x"); },
+                [&](int) { p.press_key(ScreenControl::kEnterKey); },
+                [&](int i) { p.click_at(400 + i * 10, 300); },
+                [&](int) { p.run_until([&] { return run.stuck(); }, 1.0); },
+            };
+            for (int i = 0; i < 8; ++i)
+                for (const auto& action : actions)
+                    if (!run.app().mDemo->PlaybackEnded() && !run.stuck()) action(i);
         }
         EXPECT_TRUE(run.play_to_the_end(300));
         out.top = run.player().top_screen_name();

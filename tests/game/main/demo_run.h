@@ -98,12 +98,25 @@ public:
         player_.run_until([&] { return app_.mShuttingDown.load(); }, 5);
     }
 
-    // Replays to the recorded length, where the replay holds.
+    // Replays to the recorded length, where the replay holds. False when it stops short: the
+    // engine then never runs another update, so nothing more is stepped.
     bool play_to_the_end(double limit_seconds) {
         const Plinth::DemoRecorder& demo = *app_.mDemo;
-        return player_.run_until([&] { return demo.PlaybackEnded() && app_.mUpdateCount >= demo.mLength; },
-                                 limit_seconds) ||
-               app_.mShuttingDown;
+        player_.run_until(
+            [&] { return (demo.PlaybackEnded() && app_.mUpdateCount >= demo.mLength) || stuck(); },
+            limit_seconds);
+        return !stuck() && (app_.mShuttingDown || app_.mUpdateCount >= demo.mLength);
+    }
+
+    // A replay that lost its way: a desync, or an answer due now that no operation asks for.
+    bool stuck() const {
+        const Plinth::DemoRecorder& d = *app_.mDemo;
+        const bool answer = !d.mNextIsPointer && (d.mNextCommand == Plinth::DemoRecorder::kCmdSettingRead ||
+                                                  d.mNextCommand == Plinth::DemoRecorder::kCmdSettingWrite ||
+                                                  d.mNextCommand == Plinth::DemoRecorder::kCmdFileRead ||
+                                                  d.mNextCommand == Plinth::DemoRecorder::kCmdTransfer ||
+                                                  d.mNextCommand == Plinth::DemoRecorder::kCmdBuffer);
+        return d.mDesynced || (!d.mNeedHeader && answer && d.mLastRecordUpdate == app_.mUpdateCount);
     }
 
     // The whole window as the widgets draw it now; the pixels outlive the application.
