@@ -8,6 +8,7 @@
 #include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/CursorEvents.h"
 #include "game/controls/OneShotSpot.h"
+#include "platform/system/crand.h"
 #include "platform/window/window.h"
 
 namespace zelvo::kandrel {
@@ -82,10 +83,11 @@ void CursorControl::spawn_along_path() {
 
 void CursorControl::spawn_star(float x, float y) {
     CursorStar star;
-    star.spot = start_one_shot_spot("root/main_menu/cursor_menu_star/t" + std::to_string(std::rand() % 4));
+    star.spot =
+        start_one_shot_spot("root/main_menu/cursor_menu_star/t" + std::to_string(platform::CRand() % 4));
     centre_on(*star.spot, x, y);
-    star.vx = static_cast<float>(std::rand() % 100 - 50);
-    star.vy = static_cast<float>(std::rand() % 100 - 50);
+    star.vx = static_cast<float>(platform::CRand() % 100 - 50);
+    star.vy = static_cast<float>(platform::CRand() % 100 - 50);
     star.start_x = x;
     star.start_y = y;
     stars_.push_back(std::move(star));
