@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/app/DemoRecorder.h"
 #include "engine/app/PlinthAppBase.h"
+#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/CursorEvents.h"
 #include "game/controls/OneShotSpot.h"
@@ -41,6 +43,13 @@ zelvo::plinth::EventResult CursorControl::handle(zelvo::plinth::events::Event& e
 bool CursorControl::cursor_in_window(Point& at) const {
     Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
     if (!app) return false;
+    // A demo keeps the engine's pointer, not the desktop's: a replay must see the pointer that was
+    // recorded, wherever the player's own cursor rests meanwhile.
+    if (app->mDemo->mPlaying || app->mDemo->mRecording) {
+        const Plinth::WidgetManager& widgets = *app->mWidgetManager;
+        at = {widgets.mLastPointerX, widgets.mLastPointerY};
+        return app->mMouseInWindow;
+    }
     platform::IntPoint screen;
     if (!platform::GetCursorScreenPos(screen)) return false;
     const platform::IntPoint client = platform::ScreenToClient(app->mMainWindow, screen);
