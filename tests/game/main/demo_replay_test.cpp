@@ -73,11 +73,19 @@ Outcome RecordAGame(const std::string& demo) {
     return out;
 }
 
+// Where the player's own cursor rests during a replay, if anywhere.
+struct RestingCursor {
+    int x = 0;
+    int y = 0;
+};
+
 // Plays the demo back; with live input, a player at the keyboard and the mouse meanwhile.
-Outcome ReplayTheGame(const std::string& demo, bool live_input) {
+Outcome ReplayTheGame(const std::string& demo, bool live_input, const RestingCursor* cursor = nullptr) {
     Outcome out;
     {
         DemoRun run(DemoRun::Mode::kPlay, demo);
+        if (cursor)
+            platform::ActiveHeadlessBackend()->MovePointer(run.app().mMainWindow, cursor->x, cursor->y);
         if (live_input) {
             // Escape, Enter, clicks and typing, none of which the replay should see.
             ScriptedPlayer& p = run.player();
@@ -151,6 +159,16 @@ TEST_F(DemoReplayTest, AReplayInAFreshApplicationEndsWithTheSameFilesAndPicture)
 
 TEST_F(DemoReplayTest, LiveInputDuringAReplayIsIgnored) {
     ExpectSameEnd(*recorded_, ReplayTheGame(*demo_, true));
+}
+
+// The menu's cursor stars draw random numbers wherever the pointer is: they must follow the
+// recorded pointer, not the desktop's cursor resting outside the window or in its middle.
+TEST_F(DemoReplayTest, TheDesktopCursorDoesNotMoveTheReplaysPointer) {
+    const RestingCursor cursors[] = {{-100, -100}, {400, 300}};
+    for (const RestingCursor& cursor : cursors) {
+        SCOPED_TRACE(std::to_string(cursor.x) + ", " + std::to_string(cursor.y));
+        ExpectSameEnd(*recorded_, ReplayTheGame(*demo_, false, &cursor));
+    }
 }
 
 }  // namespace
