@@ -277,6 +277,7 @@ HRESULT D3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void
             r.tex.palette = r.palette;
         }
         PickTexelLoops(format, r.linear, r.sample, r.samplePoint, r.readRow);
+        r.colorTexels = format == TexelFormat::A8R8G8B8;
         const bool blendEnabled = mRenderStates[D3DRENDERSTATE_ALPHABLENDENABLE] != 0;
         if (format == TexelFormat::R5G6B5 &&
             (!blendEnabled || (r.srcBlend == D3DBLEND_SRCALPHA && r.destBlend == D3DBLEND_INVSRCALPHA)))

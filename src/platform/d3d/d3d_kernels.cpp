@@ -73,7 +73,7 @@ void OverSpan(typename Pixel<T>::Word* row, const uint32_t* src, int n) {
         if (opaque == 0x8888) {
             P::Store4(s, row + i);
         } else if (clear == 0x8888) {
-            for (int k = 0; k < 4; ++k) row[i + k] = P::Keep(row[i + k]);
+            P::Keep4(row + i);
         } else {
             P::Store4(Over4(s, P::Load4(row + i)), row + i);
         }
@@ -260,6 +260,37 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
     const __m128i w = _mm_packs_epi32(c, c);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
 }
+
+// The bytes of two texels spread to 16-bit lanes, the first in lanes 0-3.
+inline __m128i Texels2(uint32_t a, uint32_t b) {
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a)), _mm_cvtsi32_si128(int(b))),
+                             _mm_setzero_si128());
+}
+
+inline __m128i Halves(uint32_t a, uint32_t b) {
+    const short sa = short(a), sb = short(b);
+    return _mm_set_epi16(sb, sb, sb, sb, sa, sa, sa, sa);
+}
+
+// Bilinear on two points at once, each in its own half of the registers, with the same steps.
+// p holds p00, p10, p01 and p11 of the first point, then of the second.
+inline void Bilinear2(const uint32_t* p, const uint32_t* wx, const uint32_t* wy, uint32_t* out) {
+    const __m128i ix = Halves(256 - wx[0], 256 - wx[1]), x = Halves(wx[0], wx[1]);
+    const __m128i top =
+        _mm_add_epi16(_mm_mullo_epi16(Texels2(p[0], p[4]), ix), _mm_mullo_epi16(Texels2(p[1], p[5]), x));
+    const __m128i bot =
+        _mm_add_epi16(_mm_mullo_epi16(Texels2(p[2], p[6]), ix), _mm_mullo_epi16(Texels2(p[3], p[7]), x));
+    const __m128i iy = Halves(256 - wy[0], 256 - wy[1]), y = Halves(wy[0], wy[1]);
+    const __m128i tl = _mm_mullo_epi16(top, iy), th = _mm_mulhi_epu16(top, iy);
+    const __m128i bl = _mm_mullo_epi16(bot, y), bh = _mm_mulhi_epu16(bot, y);
+    const __m128i half = _mm_set1_epi32(32768);
+    const __m128i c0 = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpacklo_epi16(bl, bh)), half), 16);
+    const __m128i c1 = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(tl, th), _mm_unpackhi_epi16(bl, bh)), half), 16);
+    const __m128i w = _mm_packs_epi32(c0, c1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(w, w));
+}
 #else
 inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx, uint32_t wy) {
     uint32_t out = 0;
@@ -285,7 +316,21 @@ void SampleSpan(const TexView& t, const float* u, const float* v, int n, uint32_
             LinearAxis(v[i], t.height, ya[i], yb[i], wy[i]);
         }
         const size_t w = size_t(t.width);
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 2 <= n; i += 2) {
+            uint32_t p[8];
+            for (int k = 0; k < 2; ++k) {
+                const size_t ra = size_t(ya[i + k]) * w, rb = size_t(yb[i + k]) * w;
+                p[4 * k] = Fetch<F>(t, ra + size_t(xa[i + k]));
+                p[4 * k + 1] = Fetch<F>(t, ra + size_t(xb[i + k]));
+                p[4 * k + 2] = Fetch<F>(t, rb + size_t(xa[i + k]));
+                p[4 * k + 3] = Fetch<F>(t, rb + size_t(xb[i + k]));
+            }
+            Bilinear2(p, wx + i, wy + i, out + i);
+        }
+#endif
+        for (; i < n; ++i) {
             const size_t ra = size_t(ya[i]) * w, rb = size_t(yb[i]) * w;
             out[i] = Bilinear(Fetch<F>(t, ra + size_t(xa[i])), Fetch<F>(t, ra + size_t(xb[i])),
                               Fetch<F>(t, rb + size_t(xa[i])), Fetch<F>(t, rb + size_t(xb[i])), wx[i], wy[i]);

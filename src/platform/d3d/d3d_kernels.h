@@ -69,6 +69,8 @@ struct Pixel<TargetFormat::X8R8G8B8> {
     static void Store4(__m128i c, Word* p) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_and_si128(c, _mm_set1_epi32(0xFFFFFF)));
     }
+    // Keep on four pixels.
+    static void Keep4(Word* p) { Store4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), p); }
 #endif
 };
 
@@ -102,6 +104,7 @@ struct Pixel<TargetFormat::R5G6B5> {
         const __m128i s = _mm_srai_epi32(_mm_slli_epi32(w, 16), 16);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(s, s));
     }
+    static void Keep4(Word*) {}
 #endif
 };
 
@@ -121,6 +124,9 @@ struct Pixel<TargetFormat::X1R5G5B5> {
         alignas(16) uint32_t v[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(v), c);
         for (int k = 0; k < 4; ++k) p[k] = Store(v[k]);
+    }
+    static void Keep4(Word* p) {
+        for (int k = 0; k < 4; ++k) p[k] = Keep(p[k]);
     }
 #endif
 };

@@ -89,6 +89,13 @@ bool FastQuad(const Raster& r, const D3DTLVERTEX* v) {
                         x2 - x1);
         return true;
     }
+    if (r.colorTexels && CombineKeepsTexel(diffuse, r.alphaOp, r.colorOp)) {
+        // The texture's rows are the colours to blend: no copy through a buffer.
+        const auto* texels = reinterpret_cast<const uint32_t*>(r.tex.bits);
+        for (int y = y1; y < y2 && x1 < x2; ++y)
+            r.Blend(x1, y, texels + size_t(y + ty0) * size_t(tw) + size_t(x1 + tx0), x2 - x1);
+        return true;
+    }
     uint32_t buf[kChunk];
     const int w = x2 - x1;
     if (w > 0 && w <= kChunk / 2) {

@@ -21,6 +21,7 @@ struct Raster {
     SampleFn samplePoint = nullptr;  // lines always sample the nearest texel
     RowFn readRow = nullptr;
     OpaqueRowFn opaqueRow = nullptr;  // for an opaque 16-bit texture replacing or blended over
+    bool colorTexels = false;         // the texels are 0xAARRGGBB words, blendable in place
     uint32_t alphaOp = 0, colorOp = 0;
     uint32_t palette[256];
 

@@ -50,8 +50,9 @@ State& S() {
 
 bool Capturing() { return !WindowSystemRunning() || CurrentWindowBackend() == WindowBackendKind::Headless; }
 
-Picture Snapshot(DirectDrawSurface* primary, WindowHandle window, bool fullScreen) {
-    Picture p;
+// Into a picture that may already hold one of the same size: its storage is reused, so a
+// presentation costs one copy and no fresh pages.
+void Snapshot(Picture& p, DirectDrawSurface* primary, WindowHandle window, bool fullScreen) {
     p.window = window;
     p.width = primary->Width();
     p.height = primary->Height();
@@ -59,7 +60,6 @@ Picture Snapshot(DirectDrawSurface* primary, WindowHandle window, bool fullScree
     p.format = primary->Format();
     p.bits.assign(primary->Bits(), primary->Bits() + size_t(p.pitch) * size_t(p.height));
     p.fullScreen = fullScreen;
-    return p;
 }
 
 uint32_t SdlFormatOf(const DDPIXELFORMAT& f) {
@@ -120,7 +120,21 @@ void SetPresentingThread() {
 void PresentSurface(DirectDrawSurface* primary, WindowHandle window, bool fullScreen) {
     if (!primary) return;
     State& s = S();
-    Picture p = Snapshot(primary, window, fullScreen);
+    if (Capturing()) {
+        std::lock_guard<std::mutex> lock(s.lock);
+        if (std::this_thread::get_id() != s.presenter) {
+            Snapshot(s.pendingPicture, primary, window, fullScreen);
+            s.pending = true;
+            return;
+        }
+        s.pending = false;
+        Snapshot(s.last, primary, window, fullScreen);
+        s.captured = true;
+        ++s.serial;
+        return;
+    }
+    Picture p;
+    Snapshot(p, primary, window, fullScreen);
     {
         std::lock_guard<std::mutex> lock(s.lock);
         if (std::this_thread::get_id() != s.presenter) {

@@ -123,6 +123,14 @@ Draw Turned(float cx, float cy, float half, float angle, bool fan, uint32_t c) {
     return {D3DPT_TRIANGLESTRIP, {tl, bl, tr, br}};
 }
 
+// A one-to-one piece of a texture whose left and top edges were clipped onto whole pixels, as a
+// fan: every pixel centre lands on a texel centre.
+Draw ClippedPiece(float x, float y, float w, float h, int tw, int th, uint32_t c) {
+    const float u0 = 0.5f / tw, v0 = 0.5f / th, u1 = (0.5f + w) / tw, v1 = (0.5f + h) / th;
+    return {D3DPT_TRIANGLEFAN,
+            {V(x, y, u0, v0, c), V(x, y + h, u0, v1, c), V(x + w, y + h, u1, v1, c), V(x + w, y, u1, v0, c)}};
+}
+
 void Configure(D3DDevice& d, d3dref::States& ref, const Blend& b, const Stage& s, bool linear,
                D3DTexture* tex, const D3DVIEWPORT7& vp) {
     d.SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, b.on);
@@ -251,6 +259,8 @@ TEST(D3DDevicePaths, ScaledTurnedAndShadedTrianglesMatchThePerPixelRules) {
                      tint),
                 Rect(10.25f, 3.75f, 17.3f, 9.6f, 1.5f, 0.5f, size - 3.0f, size - 1.0f, size, size + 2,
                      0xFFFFFFFF),
+                ClippedPiece(20.0f, 4.0f, size - 1.5f, size + 0.5f, size, size + 2, 0xFFFFFFFF),
+                ClippedPiece(3.0f, 2.0f, size - 1.5f, 6.0f, size, size + 2, tint),
                 Turned(18.0f, 14.0f, 11.0f, 0.52f, false, 0xFFFFFFFF),
                 Turned(30.3f, 24.7f, 9.5f, 2.2f, true, tint),
                 Turned(5.0f, 25.0f, 7.0f, -0.8f, false, 0x7FFFFFFF),
