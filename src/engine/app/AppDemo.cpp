@@ -18,7 +18,11 @@ using namespace platform;
 void PlinthAppBase::ReplayDemoEvents() {
     if (!mDemo->mPlaying) return;
     DemoEvent e;
-    while (!mShuttingDown && mDemo->NextDueEvent(e)) ApplyDemoEvent(e);
+    DemoMessage m;
+    while (!mShuttingDown && mDemo->NextDueEvent(e)) {
+        ApplyDemoEvent(e);
+        if (InputMessageOf(e, m)) OnReplayedInput(m.message, m.wParam, m.lParam);
+    }
 }
 
 void PlinthAppBase::ApplyDemoEvent(const DemoEvent& e) {

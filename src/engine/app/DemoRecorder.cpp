@@ -36,6 +36,18 @@ enum InputCommand {
     kCmdDisplay = 23,
 };
 
+// The button messages a recording keeps, with their record's code and direction.
+struct Button {
+    uint32_t message;
+    int code;
+    bool down;
+};
+constexpr Button kButtons[] = {
+    {WM_LBUTTONDOWN, 1, true},  {WM_LBUTTONDBLCLK, 2, true},  {WM_MBUTTONDOWN, 3, true},
+    {WM_RBUTTONDOWN, -1, true}, {WM_RBUTTONDBLCLK, -2, true}, {WM_LBUTTONUP, 1, false},
+    {WM_MBUTTONUP, 3, false},   {WM_RBUTTONUP, -1, false},
+};
+
 // A cursor over the demo file's bytes that notices running past the end.
 struct ByteReader {
     const std::string& bytes;
@@ -71,6 +83,34 @@ void PutU32(std::string& out, uint32_t v) {
 int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
+
+bool InputMessageOf(const DemoEvent& event, DemoMessage& out) {
+    out = DemoMessage();
+    switch (event.kind) {
+        case DemoEvent::kPointerMove:
+            out.message = WM_MOUSEMOVE;
+            out.lParam = MakeLParam(event.x, event.y);
+            return true;
+        case DemoEvent::kPointerButton:
+            for (const Button& b : kButtons) {
+                if (b.code != event.code || b.down != event.down) continue;
+                out.message = b.message;
+                out.lParam = MakeLParam(event.x, event.y);
+                return true;
+            }
+            return false;
+        case DemoEvent::kKeyDown: out.message = WM_KEYDOWN; break;
+        case DemoEvent::kKeyUp: out.message = WM_KEYUP; break;
+        case DemoEvent::kChar: out.message = WM_CHAR; break;
+        case DemoEvent::kWheel:
+            out.message = WM_MOUSEWHEEL;
+            out.wParam = MakeWParam(0, event.value * kWheelDeltaPerNotch);
+            return true;
+        default: return false;
+    }
+    out.wParam = static_cast<uint32_t>(event.value);
+    return true;
+}
 
 DemoRecorder::DemoRecorder(const int& updateCount)
     : mFileName(mFilePrefix + ".dmo"), mUpdateCount(updateCount) {}
@@ -199,6 +239,9 @@ bool DemoRecorder::NextDueEvent(DemoEvent& event) {
             default: EndAsDesync("unknown command " + std::to_string(command)); return false;
         }
     }
+    // The recording went on without input after its last record: the replay runs as far, to the
+    // recorded length, and holds there.
+    if (PlaybackEnded() && !mDesynced && mLastRecordUpdate < mLength) mLastRecordUpdate = mLength;
     return false;
 }
 
@@ -238,16 +281,6 @@ void DemoRecorder::RecordMessage(uint32_t msg, uint32_t wParam, int32_t lParam, 
     if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) {
         WritePointerMove(SignedLowWord(static_cast<uint32_t>(lParam)),
                          SignedHighWord(static_cast<uint32_t>(lParam)));
-        struct Button {
-            uint32_t message;
-            int code;
-            bool down;
-        };
-        static constexpr Button kButtons[] = {
-            {WM_LBUTTONDOWN, 1, true},  {WM_LBUTTONDBLCLK, 2, true},  {WM_MBUTTONDOWN, 3, true},
-            {WM_RBUTTONDOWN, -1, true}, {WM_RBUTTONDBLCLK, -2, true}, {WM_LBUTTONUP, 1, false},
-            {WM_MBUTTONUP, 3, false},   {WM_RBUTTONUP, -1, false},
-        };
         for (const Button& b : kButtons)
             if (b.message == msg) WritePointerButton(b.code, b.down);
     } else if (msg == WM_ACTIVATEAPP && toMainWindow) {

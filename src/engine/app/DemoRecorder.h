@@ -36,6 +36,16 @@ struct DemoEvent {
     int value = 0;
 };
 
+// The window message an input record stands for.
+struct DemoMessage {
+    uint32_t message = 0;
+    uint32_t wParam = 0;
+    int32_t lParam = 0;
+};
+
+// The message a pointer, key, character or wheel record was recorded from; false for the rest.
+bool InputMessageOf(const DemoEvent& event, DemoMessage& out);
+
 // Records a session's input and outside answers (settings, files, transfers) into a bit stream,
 // or plays one back, and keeps its file. Records carry the update they happened at as a delta
 // from the previous record; the layout of stream and file is a file format.

@@ -244,7 +244,8 @@ void PlinthAppBase::InitializeApplication() {
     }
 
     OnBeforeSettings();
-    platform::CSrand(platform::TickCount());
+    // The game draws from the C library's generator: a replay must draw what the recording drew.
+    platform::CSrand(mRandomSeed);
     LoadSettings();
 
     InitWindowClassesAndCursors();

@@ -119,6 +119,13 @@ public:
     virtual void RunApplication();
     virtual void InitializeApplication();
     virtual void OnDisplayReopening() {}
+    // A replayed input record as the window message it was recorded from, for a layer that
+    // takes its input from the main window's messages instead of the widget manager.
+    virtual void OnReplayedInput(uint32_t message, uint32_t wParam, int32_t lParam) {
+        (void)message;
+        (void)wParam;
+        (void)lParam;
+    }
     virtual bool SkipChangeDirectory(const std::string& folder);
     // Sound effects started unlooped and discarded when done; nothing without a sound manager.
     virtual void PlaySoundEffectPanned(int soundId, int pan);

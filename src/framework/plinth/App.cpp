@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <vector>
 
+#include "engine/app/DemoRecorder.h"
 #include "engine/util/Paths.h"
 #include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/ConfigStore.h"
@@ -33,10 +34,13 @@ constexpr bool kTopLevelOnly = false;
 // The length of one game step in seconds.
 ConfigValue<float> step_length("app/@dt", kDefaultStep);
 
+constexpr uint32_t kLastKeyMessage = 0x108;
+constexpr uint32_t kFirstAppMessage = 0x8000;
+
 bool captured(uint32_t message) {
-    return (message >= platform::WM_KEYDOWN && message <= 0x108) ||
+    return (message >= platform::WM_KEYDOWN && message <= kLastKeyMessage) ||
            (message >= platform::WM_MOUSEMOVE && message <= platform::WM_MOUSEWHEEL) ||
-           message == platform::WM_NCMOUSEMOVE || message >= 0x8000;
+           message == platform::WM_NCMOUSEMOVE || message >= kFirstAppMessage;
 }
 
 std::string program_name(const char* fallback) {
@@ -159,9 +163,15 @@ platform::MessageResult App::Impl::window_proc(platform::WindowHandle window, ui
         platform::CallWindowProcedure(d.previous, window, message, wParam, lParam);
     if (message == platform::WM_MOUSEMOVE || message == platform::WM_MOUSELEAVE)
         platform::TrackMouse(window, platform::TME_HOVER, platform::HOVER_DEFAULT);
+    // A playing demo is the only source of input: the player's own pointer and keys are ignored.
+    if (app->mDemo->mPlaying && message < kFirstAppMessage) return result;
     if (message == platform::WM_MOUSEHOVER && d.screens) d.screens->dispatch_message(message, wParam, lParam);
     if (d.screens && captured(message)) d.messages.push_back({message, wParam, lParam});
     return result;
+}
+
+void App::OnReplayedInput(uint32_t message, uint32_t wParam, int32_t lParam) {
+    if (impl_->screens && captured(message)) impl_->messages.push_back({message, wParam, lParam});
 }
 
 void App::Impl::dispatch_queued_messages() {
@@ -173,8 +183,11 @@ void App::Impl::dispatch_queued_messages() {
 
 void App::game_step() {
     Impl& d = *impl_;
-    const uint64_t now = static_cast<uint64_t>(d.watch.elapsed()) * 1000 /
-                         static_cast<uint64_t>(Stopwatch::ticks_per_second());
+    // A demo counts time in engine updates, so its replay steps the game exactly as it was recorded.
+    const bool demo = mDemo->mPlaying || mDemo->mRecording;
+    const uint64_t now = demo ? static_cast<uint64_t>(mUpdateCount) * static_cast<uint64_t>(mFrameTime)
+                              : static_cast<uint64_t>(d.watch.elapsed()) * 1000 /
+                                    static_cast<uint64_t>(Stopwatch::ticks_per_second());
     for (uint64_t periods = d.clock.take(now); periods > 0; --periods) {
         // Each period starts from the default floating-point state, whatever a library left.
         std::fesetenv(FE_DFL_ENV);

@@ -26,6 +26,7 @@ public:
     void InitializeApplication() override;
     bool RunMainLoop() override;
     bool AdvanceOneUpdate() override;
+    void OnReplayedInput(uint32_t message, uint32_t wParam, int32_t lParam) override;
 
     // True ends the program.
     virtual bool is_finished() = 0;

@@ -47,6 +47,14 @@ float LoadingScreen::progress() const {
     return std::min(1.0f, static_cast<float>(resources_->loaded_count()) / resources_->total_count());
 }
 
+bool LoadingScreen::budget_spent(const Stopwatch& watch) {
+    uint8_t spent = watch.elapsed() * kMillisecondsPerSecond / Stopwatch::ticks_per_second() >= budget_ms_;
+    // The clock differs from run to run: a demo keeps each answer, so a replay loads in the same
+    // steps as its recording and its input meets the same screens.
+    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) app->RecordOrReplayByte(spent);
+    return spent != 0;
+}
+
 void LoadingScreen::on_calculate() {
     BasicScreen::on_calculate();
     if (finished_) {
@@ -69,7 +77,7 @@ void LoadingScreen::on_calculate() {
             finished_ = true;
             break;
         }
-        if (watch.elapsed() * kMillisecondsPerSecond / Stopwatch::ticks_per_second() >= budget_ms_) break;
+        if (budget_spent(watch)) break;
     }
     control().invalidate();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/plinth/BasicScreen.h"
+#include "zelvo/stopwatch.h"
 
 namespace zelvo::plinth {
 
@@ -28,6 +29,8 @@ public:
     bool finished() const { return finished_; }
 
 private:
+    bool budget_spent(const Stopwatch& watch);
+
     ResourceManager* resources_;
     DrawCallback draw_;
     DoneCallback done_;

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/app/DemoRecorder.h"
 #include "engine/app/PlinthAppBase.h"
+#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/CursorEvents.h"
 #include "game/controls/OneShotSpot.h"
+#include "platform/system/crand.h"
 #include "platform/window/window.h"
 
 namespace zelvo::kandrel {
@@ -40,6 +43,13 @@ zelvo::plinth::EventResult CursorControl::handle(zelvo::plinth::events::Event& e
 bool CursorControl::cursor_in_window(Point& at) const {
     Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
     if (!app) return false;
+    // A demo keeps the engine's pointer, not the desktop's: a replay must see the pointer that was
+    // recorded, wherever the player's own cursor rests meanwhile.
+    if (app->mDemo->mPlaying || app->mDemo->mRecording) {
+        const Plinth::WidgetManager& widgets = *app->mWidgetManager;
+        at = {widgets.mLastPointerX, widgets.mLastPointerY};
+        return app->mMouseInWindow;
+    }
     platform::IntPoint screen;
     if (!platform::GetCursorScreenPos(screen)) return false;
     const platform::IntPoint client = platform::ScreenToClient(app->mMainWindow, screen);
@@ -82,10 +92,11 @@ void CursorControl::spawn_along_path() {
 
 void CursorControl::spawn_star(float x, float y) {
     CursorStar star;
-    star.spot = start_one_shot_spot("root/main_menu/cursor_menu_star/t" + std::to_string(std::rand() % 4));
+    star.spot =
+        start_one_shot_spot("root/main_menu/cursor_menu_star/t" + std::to_string(platform::CRand() % 4));
     centre_on(*star.spot, x, y);
-    star.vx = static_cast<float>(std::rand() % 100 - 50);
-    star.vy = static_cast<float>(std::rand() % 100 - 50);
+    star.vx = static_cast<float>(platform::CRand() % 100 - 50);
+    star.vy = static_cast<float>(platform::CRand() % 100 - 50);
     star.start_x = x;
     star.start_y = y;
     stars_.push_back(std::move(star));

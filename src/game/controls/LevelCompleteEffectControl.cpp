@@ -10,6 +10,7 @@
 #include "framework/plinth/SkinSettings.h"
 #include "game/board/GameSound.h"
 #include "game/controls/OneShotSpot.h"
+#include "platform/system/crand.h"
 
 namespace zelvo::kandrel {
 
@@ -57,12 +58,12 @@ void LevelCompleteEffectControl::start() {
     running_ = true;
     set_visible(true);
     // Each target's y is drawn before its x.
-    int y = 50 + std::rand() % 100;
-    int x = 150 + std::rand() % 100;
-    fire({800, 300}, static_cast<float>(x), static_cast<float>(y), 80 + std::rand() % 40);
-    y = 50 + std::rand() % 100;
-    x = 550 + std::rand() % 100;
-    fire({0, 300}, static_cast<float>(x), static_cast<float>(y), 80 + std::rand() % 40);
+    int y = 50 + platform::CRand() % 100;
+    int x = 150 + platform::CRand() % 100;
+    fire({800, 300}, static_cast<float>(x), static_cast<float>(y), 80 + platform::CRand() % 40);
+    y = 50 + platform::CRand() % 100;
+    x = 550 + platform::CRand() % 100;
+    fire({0, 300}, static_cast<float>(x), static_cast<float>(y), 80 + platform::CRand() % 40);
     salute_delay_ = 1.0f;
     play_game_sound("/level_complete/salute_shoot");
 }
@@ -125,7 +126,7 @@ LevelCompleteEffectControl::Salute::Salute(Point start, float to_x, float to_y, 
       shot_vx_(to_x - static_cast<float>(start.x)),
       shot_vy_(to_y - static_cast<float>(start.y)),
       speed_(speed),
-      star_key_("root/level_complete_effect_star/t" + std::to_string(std::rand() % 4)) {}
+      star_key_("root/level_complete_effect_star/t" + std::to_string(platform::CRand() % 4)) {}
 
 void LevelCompleteEffectControl::Salute::update_shots(float dt) {
     for (auto it = shots_.begin(); it != shots_.end();) {

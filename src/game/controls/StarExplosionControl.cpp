@@ -8,12 +8,13 @@
 #include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/controls/OneShotSpot.h"
+#include "platform/system/crand.h"
 
 namespace zelvo::kandrel {
 
 namespace {
 
-constexpr float kRandMax = 32767.0f;
+constexpr float kRandMax = static_cast<float>(platform::kCRandMax);
 constexpr float kTwoPi = 6.28318530718f;
 
 zelvo::plinth::Point window_size() {
@@ -37,14 +38,14 @@ void StarExplosionControl::explode(zelvo::plinth::Point centre, int count, float
     for (int i = 0; i < count; ++i) {
         ExplosionParticle particle;
         particle.centre = centre;
-        const float r = static_cast<float>(std::rand()) / kRandMax;
+        const float r = static_cast<float>(platform::CRand()) / kRandMax;
         particle.rate = speed / radius * (spread * r + 1.0f - spread / 2.0f);
-        const float angle = static_cast<float>(std::rand()) * kTwoPi / kRandMax;
+        const float angle = static_cast<float>(platform::CRand()) * kTwoPi / kRandMax;
         // (0, -radius) turned by the angle.
         particle.vx = radius * std::sin(angle);
         particle.vy = -radius * std::cos(angle);
         // No variants means only the first key, not a division by zero.
-        const int variant = variants_ > 0 ? std::rand() % variants_ : 0;
+        const int variant = variants_ > 0 ? platform::CRand() % variants_ : 0;
         particle.spot = start_one_shot_spot(key_prefix_ + std::to_string(variant));
         particles_.push_back(std::move(particle));
     }

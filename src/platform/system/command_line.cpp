@@ -1,8 +1,8 @@
 #include "platform/system/command_line.h"
 
+#include <fstream>
+#include <iterator>
 #include <mutex>
-
-#include "platform/system/file.h"
 
 namespace platform {
 
@@ -47,8 +47,9 @@ std::string ProcessCommandLine() {
         std::lock_guard<std::mutex> lock(g_lock);
         if (g_line) return *g_line;
     }
-    std::string raw;
-    ReadWholeFile("/proc/self/cmdline", raw);
+    // The file reports a size of 0: it is read to its end instead.
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::string> args;
     size_t start = 0;
     while (start < raw.size()) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app_fixture.h"
@@ -13,6 +14,12 @@ namespace {
 using namespace apptest;
 using namespace platform;
 
+std::string MessageText(uint32_t message, uint32_t wParam, int32_t lParam) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%x %x %x", message, wParam, static_cast<uint32_t>(lParam));
+    return text;
+}
+
 class DemoApp : public TestApp {
 public:
     // A recording is written when the application goes; never into the working folder.
@@ -24,6 +31,11 @@ public:
     void Record(uint32_t message, uint32_t wParam, int32_t lParam) {
         RecordDeferredMessage(Plinth::QueuedMessage{mMainWindow, message, wParam, lParam}, mMouseInWindow);
     }
+    // The window messages a replay hands on, as "message wParam lParam" in hex.
+    void OnReplayedInput(uint32_t message, uint32_t wParam, int32_t lParam) override {
+        replayed.push_back(MessageText(message, wParam, lParam));
+    }
+    std::vector<std::string> replayed;
 };
 
 std::vector<uint8_t> Bytes(const Plinth::Buffer& b) {
@@ -244,9 +256,29 @@ TEST_F(DemoRoundTrip, ReplayReproducesTheWidgetManagerCalls) {
         app.ReplayDemoEvents();
     }
     EXPECT_EQ(InputCalls(app.fake), recorded);
+    // The same input as window messages, for a layer that reads the window's messages: a button
+    // comes after the move to its place.
+    const std::vector<std::string> messages = {
+        MessageText(WM_MOUSEMOVE, 0, MakeLParam(10, 10)),
+        MessageText(WM_MOUSEMOVE, 0, MakeLParam(20, 15)),
+        MessageText(WM_MOUSEMOVE, 0, MakeLParam(21, 15)),
+        MessageText(WM_LBUTTONDOWN, 0, MakeLParam(21, 15)),
+        MessageText(WM_MOUSEMOVE, 0, MakeLParam(300, 200)),
+        MessageText(WM_LBUTTONUP, 0, MakeLParam(300, 200)),
+        MessageText(WM_KEYDOWN, 'Q', 0),
+        MessageText(WM_CHAR, 'q', 0),
+        MessageText(WM_KEYUP, 'Q', 0),
+        MessageText(WM_MOUSEWHEEL, MakeWParam(0, 360), 0),
+        MessageText(WM_MOUSEMOVE, 0, MakeLParam(22, 16)),
+        MessageText(WM_RBUTTONDBLCLK, 0, MakeLParam(22, 16)),
+        MessageText(WM_MOUSEMOVE, 0, MakeLParam(23, 16)),
+        MessageText(WM_RBUTTONUP, 0, MakeLParam(23, 16)),
+    };
+    EXPECT_EQ(app.replayed, messages);
     EXPECT_FALSE(app.mDemo->mDesynced);
     EXPECT_TRUE(app.mDemo->PlaybackEnded());
-    EXPECT_EQ(app.mDemo->mLastRecordUpdate, 70);  // the replay holds at the end
+    // Past the last record the replay runs on to the recorded length, and holds there.
+    EXPECT_EQ(app.mDemo->mLastRecordUpdate, 80);
 }
 
 class DemoFileTest : public DemoTest {

@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
+#include "demo_run.h"
 #include "entry_fixture.h"
 #include "support/test_env.h"
 
@@ -26,7 +29,7 @@ std::string DataHome(const std::string& folder) { return folder + "-data"; }
 std::string LogPath(const std::string& folder) { return DataHome(folder) + "/Zelvanor/Kandrel/kandrel.log"; }
 
 // The program started in its folder with SDL's dummy drivers; its output goes to a file.
-pid_t StartProgram(const std::string& folder) {
+pid_t StartProgram(const std::string& folder, const std::vector<std::string>& args = {}) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(folder.c_str()) != 0) _exit(126);
@@ -38,7 +41,10 @@ pid_t StartProgram(const std::string& folder) {
         const std::string out = folder + "/output.txt";
         if (!freopen(out.c_str(), "w", stderr) || !freopen(out.c_str(), "a", stdout)) _exit(126);
         const std::string program = folder + "/kandrel";
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     return child;
@@ -80,6 +86,39 @@ TEST(ProgramTest, StartsOnTheDummyDriversAndQuitsCleanlyOnTheQuitEvent) {
     EXPECT_EQ(code, 0) << output;
     EXPECT_TRUE(LogHas(folder, "destroy_main_menu")) << output;
     EXPECT_EQ(output.find("kandrel:"), std::string::npos) << output;
+}
+
+// The dummy video driver takes no clicks from outside: the program plays a demo, recorded here
+// on the headless application, in which a new player quits through the main menu.
+TEST(ProgramTest, QuitsThroughItsMenuWithExitCodeZero) {
+    const std::string demo = MakeTempDir("demo") + "/quit.dmo";
+    {
+        DemoRun run(DemoRun::Mode::kRecord, demo);
+        run.start_as_new_player();
+        run.quit_through_the_menu();
+        ASSERT_TRUE(run.app().mShuttingDown);
+    }
+    DemoRun::empty_saved_folders();
+    const std::string folder = CopyOfProgramFolder();
+    const pid_t child = StartProgram(folder, {"-play", "-demofile=" + demo});
+    ASSERT_GT(child, 0);
+    const int code = WaitForExit(child);
+    const std::string output = ReadFileBytes(folder + "/output.txt");
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(output.find("kandrel:"), std::string::npos) << output;
+    const std::string log = ReadFileBytes(LogPath(folder));
+    size_t at = 0;
+    for (const char* line : {"start_logo_screen", "start_loading_screen", "start_main_menu", "MenuExitScreen",
+                             "destroy_main_menu"}) {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+    // The profile made on the way, in the program's own folders.
+    bool profile = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DataHome(folder)))
+        profile = profile || (entry.is_regular_file() &&
+                              ReadFileBytes(entry.path().string()).find("Zoe") != std::string::npos);
+    EXPECT_TRUE(profile);
 }
 
 // A run that ends by itself: the failure code, and the message both on the output and in the log.

@@ -1,0 +1,175 @@
+// A game recorded as a demo replays in a fresh application with fresh folders to the same end:
+// the same files, the same picture, and live input during the replay changes nothing.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <functional>
+#include <vector>
+#include <string>
+
+#include "demo_run.h"
+#include "engine/imagelib/ImageLib.h"
+#include "support/test_env.h"
+
+namespace kandrel::test {
+namespace {
+
+using zelvo::plinth::ScreenControl;
+
+// The main menu's play button (skin "root/main_menu/play" at 520, 230).
+constexpr int kPlayX = 540, kPlayY = 240;
+// The opening story (skin "root/start_location" at 80, 90): its next-page button and, on its last
+// page, the OK text.
+constexpr int kStoryPages = 8;
+constexpr int kNextPageX = 660, kNextPageY = 392;
+constexpr int kStoryOkX = 400, kStoryOkY = 465;
+
+struct Outcome {
+    std::map<std::string, std::string> files;
+    std::vector<uint32_t> picture;
+    std::string top;
+    int updates = 0;
+};
+
+// The first pixel that differs, or "" for none.
+std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return "pixel (" + std::to_string(i % DemoRun::kWidth) + ", " +
+                   std::to_string(i / DemoRun::kWidth) + ")";
+    return a.size() == b.size() ? "" : "size";
+}
+
+// A new player, Play, the opening story and the map.
+Outcome RecordAGame(const std::string& demo) {
+    Outcome out;
+    {
+        DemoRun run(DemoRun::Mode::kRecord, demo);
+        ScriptedPlayer& p = run.player();
+        run.start_as_new_player();
+        EXPECT_EQ(p.top_screen_name(), "MainMenuScreen");
+        p.click_at(kPlayX, kPlayY);
+        EXPECT_TRUE(p.run_until([&] { return p.top_screen_name() == "StartLocationScreen"; }, 5));
+        p.advance(1.0);
+        // The opening story's pages, then its OK.
+        for (int page = 0; page < kStoryPages; ++page) {
+            p.click_at(kNextPageX, kNextPageY);
+            p.advance(0.5);
+        }
+        p.click_at(kStoryOkX, kStoryOkY);
+        EXPECT_TRUE(p.run_until([&] { return p.top_screen_name() == "GlobalMapScreen"; }, 5));
+        p.advance(2.0);
+        // Around the map: the navigator's tooltips, a look at the menu and back.
+        for (int i = 0; i < 6; ++i) {
+            p.move_to(200 + 90 * i, 150 + 60 * i);
+            p.advance(0.7);
+        }
+        p.advance(2.0);
+        out.top = p.top_screen_name();
+        out.picture = run.picture();
+        out.updates = run.app().mUpdateCount;
+    }
+    out.files = DemoRun::saved_files();
+    return out;
+}
+
+// Where the player's own cursor rests during a replay, if anywhere.
+struct RestingCursor {
+    int x = 0;
+    int y = 0;
+};
+
+// Plays the demo back; with live input, a player at the keyboard and the mouse meanwhile.
+Outcome ReplayTheGame(const std::string& demo, bool live_input, const RestingCursor* cursor = nullptr) {
+    Outcome out;
+    {
+        DemoRun run(DemoRun::Mode::kPlay, demo);
+        if (cursor)
+            platform::ActiveHeadlessBackend()->MovePointer(run.app().mMainWindow, cursor->x, cursor->y);
+        if (live_input) {
+            // Escape, Enter, clicks and typing, none of which the replay should see.
+            ScriptedPlayer& p = run.player();
+            const std::vector<std::function<void(int)>> actions = {
+                [&](int) { p.press_key(ScreenControl::kEscapeKey); },
+                [&](int) { p.click_at(kPlayX, kPlayY); },
+                [&](int) { p.type_text("x"); },
+                [&](int) { p.press_key(ScreenControl::kEnterKey); },
+                [&](int i) { p.click_at(400 + i * 10, 300); },
+                [&](int) { p.run_until([&] { return run.stuck(); }, 1.0); },
+            };
+            for (int i = 0; i < 8; ++i)
+                for (const auto& action : actions)
+                    if (!run.app().mDemo->PlaybackEnded() && !run.stuck()) action(i);
+        }
+        EXPECT_TRUE(run.play_to_the_end(300));
+        out.top = run.player().top_screen_name();
+        out.picture = run.picture();
+        out.updates = run.app().mUpdateCount;
+    }
+    out.files = DemoRun::saved_files();
+    return out;
+}
+
+void ExpectSameEnd(const Outcome& recorded, const Outcome& replayed) {
+    EXPECT_EQ(replayed.updates, recorded.updates);
+    EXPECT_EQ(replayed.top, recorded.top);
+    EXPECT_EQ(FirstDifference(recorded.picture, replayed.picture), "");
+    ASSERT_EQ(replayed.files.size(), recorded.files.size());
+    for (const auto& [path, bytes] : recorded.files) {
+        const auto it = replayed.files.find(path);
+        ASSERT_NE(it, replayed.files.end()) << path;
+        EXPECT_EQ(it->second, bytes) << path;
+    }
+}
+
+class DemoReplayTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        demo_ = new std::string(MakeTempDir("demo") + "/game.dmo");
+        recorded_ = new Outcome(RecordAGame(*demo_));
+    }
+    static void TearDownTestSuite() {
+        DemoRun::empty_saved_folders();
+        delete recorded_;
+        delete demo_;
+    }
+    static std::string* demo_;
+    static Outcome* recorded_;
+};
+
+std::string* DemoReplayTest::demo_ = nullptr;
+Outcome* DemoReplayTest::recorded_ = nullptr;
+
+TEST_F(DemoReplayTest, TheRecordingWentPastTheMenuAndWroteItsFiles) {
+    EXPECT_EQ(recorded_->top, "GlobalMapScreen");
+    // The profile and the configuration.
+    bool profile = false, config = false;
+    for (const auto& [path, bytes] : recorded_->files) {
+        profile = profile || path.find("Zoe") != std::string::npos || bytes.find("Zoe") != std::string::npos;
+        config = config || path.find(".cfg.xml") != std::string::npos;
+    }
+    EXPECT_TRUE(profile);
+    EXPECT_TRUE(config);
+    EXPECT_GT(ReadFileBytes(*demo_).size(), 22u);
+}
+
+TEST_F(DemoReplayTest, AReplayInAFreshApplicationEndsWithTheSameFilesAndPicture) {
+    ExpectSameEnd(*recorded_, ReplayTheGame(*demo_, false));
+}
+
+TEST_F(DemoReplayTest, LiveInputDuringAReplayIsIgnored) {
+    ExpectSameEnd(*recorded_, ReplayTheGame(*demo_, true));
+}
+
+// The menu's cursor stars draw random numbers wherever the pointer is: they must follow the
+// recorded pointer, not the desktop's cursor resting outside the window or in its middle.
+TEST_F(DemoReplayTest, TheDesktopCursorDoesNotMoveTheReplaysPointer) {
+    const RestingCursor cursors[] = {{-100, -100}, {400, 300}};
+    for (const RestingCursor& cursor : cursors) {
+        SCOPED_TRACE(std::to_string(cursor.x) + ", " + std::to_string(cursor.y));
+        ExpectSameEnd(*recorded_, ReplayTheGame(*demo_, false, &cursor));
+    }
+}
+
+}  // namespace
+}  // namespace kandrel::test
