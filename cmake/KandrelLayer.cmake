@@ -35,9 +35,10 @@ endfunction()
 
 # One test program per layer, from every test source below the given folders. Every test source
 # includes GoogleTest, so it is compiled once per program as a precompiled header, with the
-# program's own heavy fixtures (PCH) beside it.
+# program's own heavy fixtures (PCH) beside it. TIMEOUT gives the program's tests a time limit of
+# their own in place of ctest's default.
 function(kandrel_tests target)
-  cmake_parse_arguments(T "" "" "DIRS;EXCLUDE;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "DIRS;EXCLUDE;DEPS;PCH" ${ARGN})
   set(found "")
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -59,6 +60,11 @@ function(kandrel_tests target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
+  set(limit "")
+  if(T_TIMEOUT)
+    set(limit TIMEOUT ${T_TIMEOUT})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ${limit})
 endfunction()

@@ -9,7 +9,7 @@ bash tools/setup.sh
 if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then
   build=build-tsan
   flags=(-DKANDREL_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1")
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp"
 elif [ "${KANDREL_SANITIZE:-0}" = "1" ]; then
   build=build-asan
   # -O1 keeps the sanitized tests quick without hiding what the sanitizers look for; -g1 keeps
