@@ -33,4 +33,8 @@ fi
 jobs=${KANDREL_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+# The play-through is two whole games of single-threaded game logic: the plain and the address
+# sanitizer passes run it; under ThreadSanitizer it would take most of the pass and find nothing new.
+skip=()
+if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then skip=(-E '^Playthrough\.'); fi
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "${skip[@]}"
