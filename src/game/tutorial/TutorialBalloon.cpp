@@ -24,14 +24,18 @@ constexpr int kDaggerRoom = 23;
 
 }  // namespace
 
-std::shared_ptr<zelvo::plinth::Control> make_balloon_content(const std::string& text) {
+std::shared_ptr<ImageWithTextControl> make_balloon_face(const std::string& text) {
     auto spot = std::make_shared<zelvo::plinth::TextSpot>();
     spot->set_font(zelvo::plinth::skin()->font(kFont));
     spot->set_size(kTextWidth, 0);
     spot->set_text(text);
     // The skin's lookup throws when the picture is missing; the skin outlives every balloon.
     Plinth::MemoryImage* grandma = zelvo::plinth::skin()->image(kGrandma).GetImage();
-    auto content = std::make_shared<ImageWithTextControl>(grandma, kPictureScale, spot, kGap);
+    return std::make_shared<ImageWithTextControl>(grandma, kPictureScale, spot, kGap);
+}
+
+std::shared_ptr<zelvo::plinth::Control> make_balloon_content(const std::string& text) {
+    std::shared_ptr<ImageWithTextControl> content = make_balloon_face(text);
     content->set_size({content->size().x + kDaggerRoom, content->size().y});
     return content;
 }

@@ -13,6 +13,8 @@ class Tooltip;
 
 namespace zelvo::kandrel {
 
+class ImageWithTextControl;
+
 // The grandmother's speech balloon of the tutorial screens: her picture and a text in the balloon
 // frame, pointing at an anchor, shown as a top-level widget over every screen.
 class TutorialBalloon {
@@ -47,8 +49,10 @@ private:
     std::unique_ptr<ClickHandler> click_handler_;
 };
 
-// The grandmother's picture and the text, word-wrapped to the tooltip width, widened so that the
-// text clears the dagger.
+// The grandmother's picture beside the text, word-wrapped to the tooltip width.
+std::shared_ptr<ImageWithTextControl> make_balloon_face(const std::string& text);
+
+// The face widened so that the text clears the dagger.
 std::shared_ptr<zelvo::plinth::Control> make_balloon_content(const std::string& text);
 
 // Where the balloon goes so that its tail points at the anchor, by its flips.

@@ -14,7 +14,6 @@
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
-#include "framework/plinth/TextSpot.h"
 #include "framework/plinth/Tooltip.h"
 #include "game/app/App.h"
 #include "game/app/User.h"
@@ -49,11 +48,9 @@ constexpr const char* kBoardFile = "data/tutorial/board.dat";
 constexpr const char* kGrandma = "root/start_location/grandma";
 constexpr const char* kDagger = "root/dagger";
 constexpr const char* kBalloonStyle = "root/tooltips/baloon";
-constexpr const char* kBalloonFont = "root/tooltips/tooltip/font";
 constexpr const char* kHintImage = "root/cell_skin/simple/selection_down";
 constexpr const char* kGatherFader = "root/tutorial/gather_ctrl_fader";
 constexpr float kMillisecondsToSeconds = 0.001f;
-constexpr int kTextWidth = 200;
 constexpr int kGap = 5;
 constexpr float kHintRate = 2.0f;
 constexpr int kOpaque = 255;
@@ -218,12 +215,7 @@ void TutorialFirstScreen::Impl::build_overlay(const CellList& holes) {
 void TutorialFirstScreen::Impl::show_balloon(const std::string& text_key, plinth::Point anchor, bool flip_h,
                                              bool flip_v, std::function<void()> dagger_action) {
     remove_balloon();
-    plinth::Skin& s = *plinth::skin();
-    auto text = std::make_shared<plinth::TextSpot>();
-    text->set_font(s.font(kBalloonFont));
-    text->set_size(kTextWidth, 0);
-    text->set_text(s.text(text_key));
-    auto content = std::make_shared<ImageWithTextControl>(grandma.GetImage(), 1.0f, text, kGap);
+    std::shared_ptr<ImageWithTextControl> content = make_balloon_face(plinth::skin()->text(text_key));
     dagger = std::make_unique<plinth::ImagePushButton>(*content, kDagger);
     const Plinth::MemoryImage* face = dagger->current_image();
     const plinth::Point dagger_size =
