@@ -157,13 +157,30 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
 // Blue takes its two terms truncated apart; red and green (and the unused alpha) the sum.
 inline __m128i BlueLanes() { return _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1); }
 
-inline __m128i OverOpaque2(__m128i s16, __m128i d16) {
-    const __m128i s = SpreadAlpha(s16);
-    const __m128i is = _mm_sub_epi16(_mm_set1_epi16(256), s);
-    const __m128i sp = _mm_mullo_epi16(s16, s), dp = _mm_mullo_epi16(d16, is);
-    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(sp, dp), 8);
-    const __m128i apart = _mm_add_epi16(_mm_srli_epi16(sp, 8), _mm_srli_epi16(dp, 8));
-    return Select(BlueLanes(), apart, sum);
+// The opaque-destination forms take four pixels' channels apart by masks and shifts rather than
+// by unpacking bytes: red and blue share one pair of 16-bit lanes per pixel, green and alpha the
+// other, so the weights need no lane shuffles. Blue is the low lane of its pair.
+inline __m128i BlueOfPair() { return _mm_set1_epi32(0x0000FFFF); }
+inline __m128i RedBlue(__m128i px) { return _mm_and_si128(px, _mm_set1_epi32(0x00FF00FF)); }
+inline __m128i GreenAlpha(__m128i px) { return _mm_srli_epi16(px, 8); }
+// A per-pixel value (below 2^16) in both 16-bit lanes of its pixel.
+inline __m128i BothLanes(__m128i v32) { return _mm_or_si128(v32, _mm_slli_epi32(v32, 16)); }
+// Red and blue back with green, alpha opaque.
+inline __m128i Join(__m128i rb, __m128i g) {
+    return _mm_or_si128(_mm_or_si128(rb, _mm_slli_epi16(g, 8)), _mm_set1_epi32(int(0xFF000000)));
+}
+
+// OverOpaque for four pixels whose alphas (`a32`, one per pixel) are neither 0 nor 255 is the
+// result taken; the others are chosen by the caller.
+inline __m128i OverOpaque4(__m128i p, __m128i d, __m128i a32) {
+    const __m128i a = BothLanes(a32);
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), a);
+    const __m128i spRB = _mm_mullo_epi16(RedBlue(p), a), dpRB = _mm_mullo_epi16(RedBlue(d), ia);
+    const __m128i spAG = _mm_mullo_epi16(GreenAlpha(p), a), dpAG = _mm_mullo_epi16(GreenAlpha(d), ia);
+    const __m128i sumRB = _mm_srli_epi16(_mm_add_epi16(spRB, dpRB), 8);
+    const __m128i apartB = _mm_add_epi16(_mm_srli_epi16(spRB, 8), _mm_srli_epi16(dpRB, 8));
+    const __m128i g = _mm_srli_epi16(_mm_add_epi16(spAG, dpAG), 8);
+    return Join(Select(BlueOfPair(), apartB, sumRB), g);
 }
 #endif
 
@@ -175,19 +192,16 @@ void OverOpaqueRow(uint32_t* out, const uint32_t* in, int n) {
     for (; k + 4 <= n; k += 4) {
         const __m128i p = Load4(in + k);
         const __m128i a = _mm_srli_epi32(p, 24);
-        const __m128i clear = _mm_cmpeq_epi32(a, zero);
         const __m128i opaque = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
-        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+        // Sprites are mostly opaque inside: that test first.
         if (_mm_movemask_epi8(opaque) == 0xFFFF) {
             Store4(out + k, p);
             continue;
         }
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
         const __m128i d = Load4(out + k);
-        __m128i blended =
-            _mm_packus_epi16(OverOpaque2(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(d, zero)),
-                             OverOpaque2(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(d, zero)));
-        blended = _mm_or_si128(blended, _mm_set1_epi32(int(0xFF000000)));
-        Store4(out + k, Select(clear, d, Select(opaque, p, blended)));
+        Store4(out + k, Select(clear, d, Select(opaque, p, OverOpaque4(p, d, a))));
     }
 #endif
     for (; k < n; ++k) {
@@ -199,6 +213,22 @@ void OverOpaqueRow(uint32_t* out, const uint32_t* in, int n) {
     }
 }
 
+#if defined(__SSE2__)
+// The tinted form's channel for one 16-bit lane of each pair: with s' = s * w,
+// (s' * c + (d * iw << 8)) >> 16 when the terms are summed, else (s' * c >> 16) + (d * iw >> 8).
+// `apart` gets the second; the first is it plus the carry out of the low 16 bits.
+inline __m128i TintedChannels(__m128i s16, __m128i d16, __m128i w, __m128i iw, __m128i c, __m128i& apart) {
+    const __m128i a = _mm_mullo_epi16(s16, w);  // at most 65025
+    const __m128i lo = _mm_mullo_epi16(a, c), hi = _mm_mulhi_epu16(a, c);
+    const __m128i q = _mm_mullo_epi16(d16, iw);  // at most 65280
+    const __m128i sumLow = _mm_add_epi16(lo, _mm_slli_epi16(q, 8));
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, flip), _mm_xor_si128(sumLow, flip));
+    apart = _mm_add_epi16(hi, _mm_srli_epi16(q, 8));
+    return _mm_sub_epi16(apart, carry);
+}
+#endif
+
 // The tinted form over a destination whose pixels are all opaque: N = 255 and w = o.
 void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& tint) {
     const uint32_t ta = uint32_t(tint.mAlpha), tr = uint32_t(tint.mRed);
@@ -207,36 +237,24 @@ void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& 
     int k = WideVectors() ? MemoryRows::Avx2::TintedOverOpaque(out, in, n, parts) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i taVec = _mm_set1_epi16(short(ta));
-    const __m128i c = _mm_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
-    // Two unpacked pixels; `keep` gets the lanes whose pixel shows nothing (o = 0).
-    auto tinted2 = [&](__m128i p16, __m128i d16, __m128i& keep) {
-        const __m128i x = _mm_mullo_epi16(SpreadAlpha(p16), taVec);  // at most 65025
-        const __m128i w =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-        keep = _mm_cmpeq_epi16(w, zero);
-        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
-        const __m128i a = _mm_mullo_epi16(p16, w);
-        const __m128i lo = _mm_mullo_epi16(a, c), hi = _mm_mulhi_epu16(a, c);
-        const __m128i q = _mm_mullo_epi16(d16, iw);
-        // (a * c + (q << 8)) >> 16 in 16-bit lanes: the high words plus the carry of the low ones.
-        const __m128i low = _mm_slli_epi16(q, 8);
-        const __m128i sumLow = _mm_add_epi16(lo, low);
-        const __m128i flip = _mm_set1_epi16(short(0x8000));
-        const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, flip), _mm_xor_si128(sumLow, flip));
-        const __m128i together = _mm_sub_epi16(_mm_add_epi16(hi, _mm_srli_epi16(q, 8)), carry);
-        const __m128i apart = _mm_add_epi16(hi, _mm_srli_epi16(q, 8));
-        return Select(BlueLanes(), apart, together);
-    };
+    const __m128i taVec = _mm_set1_epi32(int(ta));
+    const __m128i cRB = _mm_set1_epi32(int((tr << 16) | tb)), cGA = _mm_set1_epi32(int(tg));
     for (; k + 4 <= n; k += 4) {
         const __m128i p = Load4(in + k);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero)) == 0xFFFF) continue;
+        const __m128i a32 = _mm_srli_epi32(p, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xFFFF) continue;
         const __m128i d = Load4(out + k);
-        __m128i keepLo, keepHi;
-        const __m128i lo = tinted2(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(d, zero), keepLo);
-        const __m128i hi = tinted2(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(d, zero), keepHi);
-        const __m128i blended = _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000)));
-        Store4(out + k, Select(_mm_packs_epi16(keepLo, keepHi), d, blended));
+        // o = ta * a / 255, exact for products up to 65025.
+        const __m128i x = _mm_mullo_epi16(a32, taVec);
+        const __m128i o =
+            _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+        const __m128i w = BothLanes(o);
+        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+        __m128i apartRB, apartGA;
+        const __m128i rb = TintedChannels(RedBlue(p), RedBlue(d), w, iw, cRB, apartRB);
+        const __m128i g = TintedChannels(GreenAlpha(p), GreenAlpha(d), w, iw, cGA, apartGA);
+        // Pixels that show nothing (o = 0) keep the destination.
+        Store4(out + k, Select(_mm_cmpeq_epi32(o, zero), d, Join(Select(BlueOfPair(), apartRB, rb), g)));
     }
 #endif
     for (; k < n; ++k) {
@@ -248,6 +266,16 @@ void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& 
         const uint32_t b = ((w * Blend::B(p) * tb) >> 16) + ((iw * Blend::B(d)) >> 8);
         out[k] = Blend::Pack(255, r, g, b);
     }
+}
+
+// Narrow rows (sprites) lie a whole image row apart, a stride the processor's prefetchers do not
+// follow: the destination a few rows ahead is asked for while this row is drawn.
+constexpr int kPrefetchRows = 3;
+constexpr int kCacheLineWords = 16;
+
+void PrefetchForWrite(const uint32_t* row, int n) {
+    for (int i = 0; i < n; i += kCacheLineWords) __builtin_prefetch(row + i, 1);
+    __builtin_prefetch(row + n - 1, 1);  // the last line, when the row starts inside one
 }
 
 bool AllOpaque(const uint32_t* pixels, int n) {
@@ -329,6 +357,8 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     const bool tinted = tint != Color::White;
     const bool translucent = src->mHasTranslucent;
     const bool opaqueDst = !mHasTransparent && !mHasTranslucent;
+    // Flags found by looking at every pixel (not set by a caller) prove whole rows opaque.
+    const bool opaqueSrc = !src->mAlphaFlagsExplicit && !src->mHasTransparent && !src->mHasTranslucent;
     const uint8_t* runs = src->GetAlphaRuns();
     const SourceView view = ViewOf(src);
     // A palette source is expanded one row at a time so that every path reads plain words.
@@ -348,6 +378,8 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
             in = rowBuffer.data();
         }
         const uint8_t* rowRuns = runs + rowStart;
+        if (d.mWidth < kWideRow && j + kPrefetchRows < d.mHeight)
+            PrefetchForWrite(out + kPrefetchRows * size_t(mWidth), d.mWidth);
         if (amounts) {
             AddAmountsRow(out, amounts + rowStart, d.mWidth);
         } else if (mode == DRAWMODE_ADDITIVE) {
@@ -363,6 +395,8 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
         } else if (!opaqueDst) {
             for (int k = 0; k < d.mWidth; ++k)
                 if (const uint32_t a = in[k] >> 24) out[k] = Blend::OverWithAlpha(in[k], a, out[k]);
+        } else if (opaqueSrc) {
+            std::copy(in, in + d.mWidth, out);
         } else {
             // Opaque destination: opaque pixels are copied, clear ones skipped.
             // Wide rows are split by their run bytes: long clear runs are skipped and long opaque

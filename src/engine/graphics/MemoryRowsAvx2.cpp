@@ -1,6 +1,5 @@
 // Built for processors with AVX2; MemoryImageBlit.cpp calls it only where the processor has them.
-// Every operation works within 128-bit halves, so each half is the four-pixel form on its own
-// four pixels.
+// Every operation works within 32-bit pixels, so eight pixels are the four-pixel forms twice.
 #include "engine/graphics/MemoryRowsAvx2.h"
 
 #if defined(__AVX2__)
@@ -12,16 +11,43 @@ namespace {
 
 using namespace Avx2Lanes;
 
-// Blue takes its two terms truncated apart; red and green (and the unused alpha) the sum.
-inline __m256i BlueLanes() { return _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1); }
+// Channels taken apart by masks and shifts, not by unpacking bytes: red and blue share one pair
+// of 16-bit lanes per pixel, green and alpha the other. Blue is the low lane of its pair.
+constexpr int kRedOfPair = 0xAA;  // the high lane of each pair, for _mm256_blend_epi16
+inline __m256i RedBlue(__m256i px) { return _mm256_and_si256(px, _mm256_set1_epi32(0x00FF00FF)); }
+inline __m256i GreenAlpha(__m256i px) { return _mm256_srli_epi16(px, 8); }
+// A per-pixel value (below 2^16) in both 16-bit lanes of its pixel.
+inline __m256i BothLanes(__m256i v32) { return _mm256_or_si256(v32, _mm256_slli_epi32(v32, 16)); }
+// Red and blue back with green, alpha opaque.
+inline __m256i Join(__m256i rb, __m256i g) {
+    return _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 8)), _mm256_set1_epi32(int(0xFF000000)));
+}
 
-inline __m256i OverOpaque2(__m256i s16, __m256i d16) {
-    const __m256i s = SpreadAlpha(s16);
-    const __m256i is = _mm256_sub_epi16(_mm256_set1_epi16(256), s);
-    const __m256i sp = _mm256_mullo_epi16(s16, s), dp = _mm256_mullo_epi16(d16, is);
-    const __m256i sum = _mm256_srli_epi16(_mm256_add_epi16(sp, dp), 8);
-    const __m256i apart = _mm256_add_epi16(_mm256_srli_epi16(sp, 8), _mm256_srli_epi16(dp, 8));
-    return Select(BlueLanes(), apart, sum);
+// OverOpaque for pixels whose alphas (`a32`) are neither 0 nor 255; the caller chooses the others.
+inline __m256i OverOpaque8(__m256i p, __m256i d, __m256i a32) {
+    const __m256i a = BothLanes(a32);
+    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
+    const __m256i spRB = _mm256_mullo_epi16(RedBlue(p), a), dpRB = _mm256_mullo_epi16(RedBlue(d), ia);
+    const __m256i spAG = _mm256_mullo_epi16(GreenAlpha(p), a), dpAG = _mm256_mullo_epi16(GreenAlpha(d), ia);
+    // Red and green take the sum of their terms; blue each term truncated apart.
+    const __m256i sumRB = _mm256_srli_epi16(_mm256_add_epi16(spRB, dpRB), 8);
+    const __m256i apartB = _mm256_add_epi16(_mm256_srli_epi16(spRB, 8), _mm256_srli_epi16(dpRB, 8));
+    const __m256i g = _mm256_srli_epi16(_mm256_add_epi16(spAG, dpAG), 8);
+    return Join(_mm256_blend_epi16(apartB, sumRB, kRedOfPair), g);
+}
+
+// The tinted form's channel for one lane of each pair: with s' = s * w, (s' * c + (d * iw << 8)) >> 16
+// when the terms are summed, else (s' * c >> 16) + (d * iw >> 8). `apart` gets the second; the
+// first is it plus the carry out of the low 16 bits.
+inline __m256i TintedChannels(__m256i s16, __m256i d16, __m256i w, __m256i iw, __m256i c, __m256i& apart) {
+    const __m256i a = _mm256_mullo_epi16(s16, w);  // at most 65025
+    const __m256i lo = _mm256_mullo_epi16(a, c), hi = _mm256_mulhi_epu16(a, c);
+    const __m256i q = _mm256_mullo_epi16(d16, iw);  // at most 65280
+    const __m256i sumLow = _mm256_add_epi16(lo, _mm256_slli_epi16(q, 8));
+    const __m256i flip = _mm256_set1_epi16(short(0x8000));
+    const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, flip), _mm256_xor_si256(sumLow, flip));
+    apart = _mm256_add_epi16(hi, _mm256_srli_epi16(q, 8));
+    return _mm256_sub_epi16(apart, carry);
 }
 
 }  // namespace
@@ -32,57 +58,43 @@ int OverOpaque(uint32_t* out, const uint32_t* in, int n) {
     for (; k + 8 <= n; k += 8) {
         const __m256i p = Load(in + k);
         const __m256i a = _mm256_srli_epi32(p, 24);
-        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
         const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
-        if (All(clear)) continue;
+        // Sprites are mostly opaque inside: that test first.
         if (All(opaque)) {
             Store(out + k, p);
             continue;
         }
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+        if (All(clear)) continue;
         const __m256i d = Load(out + k);
-        __m256i blended =
-            _mm256_packus_epi16(OverOpaque2(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(d, zero)),
-                                OverOpaque2(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(d, zero)));
-        blended = _mm256_or_si256(blended, _mm256_set1_epi32(int(0xFF000000)));
-        Store(out + k, Select(clear, d, Select(opaque, p, blended)));
+        Store(out + k, Select(clear, d, Select(opaque, p, OverOpaque8(p, d, a))));
     }
     return k;
 }
 
 int TintedOverOpaque(uint32_t* out, const uint32_t* in, int n, const uint32_t tint[4]) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i taVec = _mm256_set1_epi16(short(tint[0]));
-    const short tr = short(tint[1]), tg = short(tint[2]), tb = short(tint[3]);
-    const __m256i c = _mm256_set_epi16(0, tr, tg, tb, 0, tr, tg, tb, 0, tr, tg, tb, 0, tr, tg, tb);
-    // Two unpacked pixels a half; `keep` gets the lanes whose pixel shows nothing (o = 0).
-    auto tinted2 = [&](__m256i p16, __m256i d16, __m256i& keep) {
-        const __m256i x = _mm256_mullo_epi16(SpreadAlpha(p16), taVec);
-        const __m256i w = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-        keep = _mm256_cmpeq_epi16(w, zero);
-        const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
-        const __m256i a = _mm256_mullo_epi16(p16, w);
-        const __m256i lo = _mm256_mullo_epi16(a, c), hi = _mm256_mulhi_epu16(a, c);
-        const __m256i q = _mm256_mullo_epi16(d16, iw);
-        // (a * c + (q << 8)) >> 16 in 16-bit lanes: the high words plus the carry of the low ones.
-        const __m256i sumLow = _mm256_add_epi16(lo, _mm256_slli_epi16(q, 8));
-        const __m256i flip = _mm256_set1_epi16(short(0x8000));
-        const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, flip), _mm256_xor_si256(sumLow, flip));
-        const __m256i together = _mm256_sub_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(q, 8)), carry);
-        const __m256i apart = _mm256_add_epi16(hi, _mm256_srli_epi16(q, 8));
-        return Select(BlueLanes(), apart, together);
-    };
+    const __m256i taVec = _mm256_set1_epi32(int(tint[0]));
+    const __m256i cRB = _mm256_set1_epi32(int((tint[1] << 16) | tint[3])),
+                  cGA = _mm256_set1_epi32(int(tint[2]));
     int k = 0;
     for (; k + 8 <= n; k += 8) {
         const __m256i p = Load(in + k);
-        if (All(_mm256_cmpeq_epi32(_mm256_srli_epi32(p, 24), zero))) continue;
+        const __m256i a32 = _mm256_srli_epi32(p, 24);
+        if (All(_mm256_cmpeq_epi32(a32, zero))) continue;
         const __m256i d = Load(out + k);
-        __m256i keepLo, keepHi;
-        const __m256i lo = tinted2(_mm256_unpacklo_epi8(p, zero), _mm256_unpacklo_epi8(d, zero), keepLo);
-        const __m256i hi = tinted2(_mm256_unpackhi_epi8(p, zero), _mm256_unpackhi_epi8(d, zero), keepHi);
-        const __m256i blended =
-            _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000)));
-        Store(out + k, Select(_mm256_packs_epi16(keepLo, keepHi), d, blended));
+        // o = ta * a / 255, exact for products up to 65025.
+        const __m256i x = _mm256_mullo_epi16(a32, taVec);
+        const __m256i o = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+        const __m256i w = BothLanes(o);
+        const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+        __m256i apartRB, apartGA;
+        const __m256i rb = TintedChannels(RedBlue(p), RedBlue(d), w, iw, cRB, apartRB);
+        const __m256i g = TintedChannels(GreenAlpha(p), GreenAlpha(d), w, iw, cGA, apartGA);
+        // Pixels that show nothing (o = 0) keep the destination.
+        Store(out + k,
+              Select(_mm256_cmpeq_epi32(o, zero), d, Join(_mm256_blend_epi16(apartRB, rb, kRedOfPair), g)));
     }
     return k;
 }

@@ -495,55 +495,115 @@ Words Mixed(int w, int h, uint32_t seed) {
     return p;
 }
 
+// What the one-pixel-at-a-time forms make of source pixel `p` over destination pixel `e`.
+uint32_t PerPixelForm(uint32_t p, uint32_t e, const Color& tint, int mode, bool translucent, bool opaqueDst) {
+    const uint32_t a = p >> 24;
+    const Blend::AdditiveTint at(tint);
+    const bool tinted = tint != Color::White;
+    if (mode == 1)
+        return !tinted ? (translucent ? Blend::AddPixel<false, true>(p, e, at)
+                                      : Blend::AddPixel<false, false>(p, e, at))
+                       : (translucent ? Blend::AddPixel<true, true>(p, e, at)
+                                      : Blend::AddPixel<true, false>(p, e, at));
+    if (tinted)
+        Blend::TintedOver(p, tint, e);
+    else if (!opaqueDst)
+        e = a ? Blend::OverWithAlpha(p, a, e) : e;
+    else if (a == 255)
+        e = p;
+    else if (a)
+        e = Blend::OverOpaque(p, a, e);
+    return e;
+}
+
+// Draws `src` over `dst` (both w x h) with each vector width and checks every pixel.
+void ExpectFastRowsMatch(const Words& src, const Words& dst, int w, int h, const Color& tint, int mode,
+                         bool opaqueDst) {
+    struct WideAgain {
+        ~WideAgain() { UseWideVectors(true); }
+    } wideAgain;
+    bool translucent = false;
+    for (uint32_t p : src) translucent |= (p >> 24) != 0 && (p >> 24) != 255;
+    for (bool wide : {true, false}) {
+        MemoryImage s(nullptr), d(nullptr);
+        Fill(s, w, h, src);
+        Fill(d, w, h, dst);
+        if (opaqueDst) d.SetAlphaFlags(false, false);
+        UseWideVectors(wide);
+        d.Blit(&s, 0, 0, Rect(0, 0, w, h), tint, mode);
+        for (size_t i = 0; i < src.size(); ++i)
+            ASSERT_EQ(d.GetPixels()[i], PerPixelForm(src[i], dst[i], tint, mode, translucent, opaqueDst))
+                << std::hex << "source " << src[i] << " destination " << dst[i] << std::dec << " mode "
+                << mode << " tint " << tint.mRed << "," << tint.mGreen << "," << tint.mBlue << ","
+                << tint.mAlpha << " opaque " << opaqueDst << " wide " << wide << " pixel " << i;
+    }
+}
+
 }  // namespace
 
 // With the kernels' eight-pixel steps and with only their four-pixel ones.
 TEST(Blit, FastRowsMatchThePerPixelForms) {
     const int w = 41, h = 5;
     const Color tints[] = {Color::White, Color(255, 128, 64, 255), Color(200, 100, 255, 77)};
-    struct WideAgain {
-        ~WideAgain() { UseWideVectors(true); }
-    } wideAgain;
-    for (bool wide : {true, false})
-        for (int mode : {0, 1})
-            for (const Color& tint : tints)
-                for (bool translucent : {true, false})
-                    for (bool opaqueDst : {true, false}) {
-                        Words src = Mixed(w, h, 7);
-                        if (!translucent)
-                            for (auto& p : src) p = (p >> 24) < 128 ? p & 0xFFFFFF : p | 0xFF000000;
-                        Words dstWords = Mixed(w, h, 99);
-                        for (auto& p : dstWords) p |= opaqueDst ? 0xFF000000 : 0;
-                        MemoryImage s(nullptr), d(nullptr);
-                        Fill(s, w, h, src);
-                        Fill(d, w, h, dstWords);
-                        if (opaqueDst) d.SetAlphaFlags(false, false);
-                        UseWideVectors(wide);
-                        d.Blit(&s, 0, 0, Rect(0, 0, w, h), tint, mode);
-                        const Blend::AdditiveTint at(tint);
-                        const bool tinted = tint != Color::White;
-                        for (size_t i = 0; i < src.size(); ++i) {
-                            const uint32_t p = src[i], a = p >> 24;
-                            uint32_t e = dstWords[i];
-                            if (mode == 1) {
-                                e = !tinted ? (translucent ? Blend::AddPixel<false, true>(p, e, at)
-                                                           : Blend::AddPixel<false, false>(p, e, at))
-                                            : (translucent ? Blend::AddPixel<true, true>(p, e, at)
-                                                           : Blend::AddPixel<true, false>(p, e, at));
-                            } else if (tinted) {
-                                Blend::TintedOver(p, tint, e);
-                            } else if (!opaqueDst) {
-                                if (a) e = Blend::OverWithAlpha(p, a, e);
-                            } else if (a == 255) {
-                                e = p;
-                            } else if (a) {
-                                e = Blend::OverOpaque(p, a, e);
-                            }
-                            ASSERT_EQ(d.GetPixels()[i], e)
-                                << "mode " << mode << " tint " << tint.mRed << " translucent " << translucent
-                                << " opaque " << opaqueDst << " wide " << wide << " pixel " << i;
-                        }
-                    }
+    for (int mode : {0, 1})
+        for (const Color& tint : tints)
+            for (bool translucent : {true, false})
+                for (bool opaqueDst : {true, false}) {
+                    Words src = Mixed(w, h, 7);
+                    if (!translucent)
+                        for (auto& p : src) p = (p >> 24) < 128 ? p & 0xFFFFFF : p | 0xFF000000;
+                    Words dstWords = Mixed(w, h, 99);
+                    for (auto& p : dstWords) p |= opaqueDst ? 0xFF000000 : 0;
+                    ExpectFastRowsMatch(src, dstWords, w, h, tint, mode, opaqueDst);
+                }
+}
+
+// Every source alpha against channel values at the ends and the middle of their range, in groups
+// that mix alphas, over opaque destinations: the forms' rounding and the weights 1 and 255.
+TEST(Blit, FastRowsMatchThePerPixelFormsForEveryAlpha) {
+    const uint32_t values[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
+    const int n = 256 * 9 * 2, w = 48, h = n / w;
+    Words src, dst;
+    for (int i = 0; i < n; ++i) {
+        const int round = i / 256;
+        auto value = [&](int k) { return values[size_t(k % 9)]; };
+        const uint32_t a = uint32_t(i * 37 % 256);  // neighbours differ: groups mix alphas
+        src.push_back((a << 24) | (value(round) << 16) | (value(round + 3 + i) << 8) | value(i * 5 + round));
+        dst.push_back(0xFF000000 | (value(i + 2 * round) << 16) | (value(i * 2 + 1) << 8) |
+                      value(round * 7 + i));
+    }
+    const Color tints[] = {
+        Color::White,          Color(255, 128, 64, 255), Color(200, 100, 255, 77), Color(255, 255, 255, 254),
+        Color(1, 0, 255, 255), Color(255, 255, 255, 1)};
+    for (const Color& tint : tints)
+        for (int mode : {0, 1}) ExpectFastRowsMatch(src, dst, w, h, tint, mode, true);
+}
+
+// A source whose every pixel was seen to be opaque is copied row by row; flags set by hand prove
+// nothing, so such a source is still drawn pixel by pixel.
+TEST(Blit, OnlyASourceSeenToBeOpaqueIsCopiedWhole) {
+    for (int w : {7, 300}) {
+        Words src = Mixed(w, 3, 5), dst = Mixed(w, 3, 11);
+        for (auto& p : dst) p |= 0xFF000000;
+        Words opaque = src;
+        for (auto& p : opaque) p |= 0xFF000000;
+        MemoryImage s(nullptr), d(nullptr);
+        Fill(s, w, 3, opaque);
+        Fill(d, w, 3, dst);
+        d.SetAlphaFlags(false, false);
+        d.Blit(&s, 0, 0, Rect(0, 0, w, 3), Color::White, 0);
+        EXPECT_EQ(PixelsOf(d), opaque) << "width " << w;
+
+        MemoryImage declared(nullptr);
+        Fill(declared, w, 3, src);
+        declared.SetAlphaFlags(false, false);
+        Fill(d, w, 3, dst);
+        d.SetAlphaFlags(false, false);
+        d.Blit(&declared, 0, 0, Rect(0, 0, w, 3), Color::White, 0);
+        for (size_t i = 0; i < src.size(); ++i)
+            ASSERT_EQ(d.GetPixels()[i], PerPixelForm(src[i], dst[i], Color::White, 0, true, true))
+                << "width " << w << " pixel " << i;
+    }
 }
 
 TEST(Blit, AdditiveAmountsFollowChangesToTheSource) {
