@@ -370,6 +370,8 @@ void KernelBlit(const Target<P>& t, const Format& f, const Source& src, const ui
         const int sy = s.mY + row;
         const uint32_t* in = SourceRow(src, sy, s, mirrored, buffer);
         P* out = t.Row(y + row) + x;
+        if (s.mWidth < kWideRow && row + kPrefetchRows < s.mHeight)
+            PrefetchForWrite(t.Row(y + row + kPrefetchRows) + x, s.mWidth);
         // Mirrored rows run the other way from their run bytes.
         if (runs && !mirrored && s.mWidth >= kWideRow)
             WalkRuns(in, runs + size_t(sy) * size_t(src.width) + size_t(s.mX), s.mWidth, kind, kernel, out);

@@ -268,16 +268,6 @@ void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& 
     }
 }
 
-// Narrow rows (sprites) lie a whole image row apart, a stride the processor's prefetchers do not
-// follow: the destination a few rows ahead is asked for while this row is drawn.
-constexpr int kPrefetchRows = 3;
-constexpr int kCacheLineWords = 16;
-
-void PrefetchForWrite(const uint32_t* row, int n) {
-    for (int i = 0; i < n; i += kCacheLineWords) __builtin_prefetch(row + i, 1);
-    __builtin_prefetch(row + n - 1, 1);  // the last line, when the row starts inside one
-}
-
 bool AllOpaque(const uint32_t* pixels, int n) {
     uint32_t all = 0xFFFFFFFF;
     for (int k = 0; k < n; ++k) all &= pixels[k];

@@ -44,6 +44,17 @@ void WalkRuns(const uint32_t* in, const uint8_t* runs, int width, Kind kind, Ble
     }
 }
 
+// Narrow rows (sprites) lie a whole image row apart, a stride the processor's prefetchers do not
+// follow: a blit asks for the destination a few rows ahead while it draws a row.
+constexpr int kPrefetchRows = 3;
+
+template <class P>
+void PrefetchForWrite(const P* row, int n) {
+    constexpr int kLineWords = 64 / int(sizeof(P));
+    for (int i = 0; i < n; i += kLineWords) __builtin_prefetch(row + i, 1);
+    __builtin_prefetch(row + n - 1, 1);  // the last line, when the row starts inside one
+}
+
 // The kinds of a normal blit: clear runs skipped, opaque ones copied.
 inline RunKind ByAlpha(uint32_t word) {
     const uint32_t a = word >> 24;

@@ -57,33 +57,24 @@ inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
-// Each pixel's top lane (its alpha) in all four of its lanes.
-inline __m128i SpreadAlpha(__m128i px) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF); }
 inline bool All(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
 
-// d * (256 - a) >> 8 per colour byte of two widened pixels.
-inline __m128i Fade2(__m128i s16, __m128i d16) {
-    const __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), SpreadAlpha(s16));
-    return _mm_srli_epi16(_mm_mullo_epi16(d16, k), 8);
-}
+// Colour channels taken apart by masks and shifts rather than by unpacking bytes: red and blue
+// share one pair of 16-bit lanes per pixel, green (with alpha or nothing above it) the other.
+inline __m128i RedBlue(__m128i px) { return _mm_and_si128(px, _mm_set1_epi32(0x00FF00FF)); }
+inline __m128i GreenAlpha(__m128i px) { return _mm_srli_epi16(px, 8); }
+// A per-pixel value (below 2^16) in both 16-bit lanes of its pixel.
+inline __m128i BothLanes(__m128i v32) { return _mm_or_si128(v32, _mm_slli_epi32(v32, 16)); }
+inline __m128i Join(__m128i rb, __m128i ga) { return _mm_or_si128(rb, _mm_slli_epi16(ga, 8)); }
 
-// (d * k + s * c) >> 8, truncated to a byte, per lane of two widened pixels.
-inline __m128i Mix2(__m128i s16, __m128i d16, __m128i k, __m128i c) {
-    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(d16, s16), _mm_unpacklo_epi16(k, c));
-    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(d16, s16), _mm_unpackhi_epi16(k, c));
-    const __m128i sums = _mm_packs_epi32(_mm_srli_epi32(lo, 8), _mm_srli_epi32(hi, 8));  // at most 509
-    return _mm_and_si128(sums, _mm_set1_epi16(0xFF));
-}
-
-// 256 - a * A / 255 per lane (the division exact for products up to 65534), or 0 where an opaque
+// 256 - a * A / 255 per pixel (the division exact for products up to 65534), or 0 where an opaque
 // pixel meets an opaque tint.
-inline __m128i Keep2(__m128i s16, __m128i tintAlpha, bool opaqueTint) {
-    const __m128i a = SpreadAlpha(s16);
-    const __m128i x = _mm_mullo_epi16(a, tintAlpha);
+inline __m128i Keep(__m128i a32, __m128i tintAlpha, bool opaqueTint) {
+    const __m128i x = _mm_mullo_epi16(a32, tintAlpha);
     const __m128i q =
-        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-    const __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), q);
-    return opaqueTint ? _mm_andnot_si128(_mm_cmpeq_epi16(a, _mm_set1_epi16(255)), k) : k;
+        _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+    const __m128i k = _mm_sub_epi32(_mm_set1_epi32(256), q);
+    return opaqueTint ? _mm_andnot_si128(_mm_cmpeq_epi32(a32, _mm_set1_epi32(255)), k) : k;
 }
 
 inline __m128i TintColour(const ByteTint& t) {
@@ -101,20 +92,21 @@ void Over(uint32_t* out, const uint32_t* in, int n) {
     for (; i + 4 <= n; i += 4) {
         const __m128i s = Load(in + i);
         const __m128i a = _mm_srli_epi32(s, 24);
-        const __m128i clear = _mm_cmpeq_epi32(a, zero);
-        if (All(clear)) continue;
         const __m128i opaque = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+        // Sprites are mostly opaque inside: that test first.
         if (All(opaque)) {
             Store(out + i, s);
             continue;
         }
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        if (All(clear)) continue;
         const __m128i d = Load(out + i);
+        // d * (256 - a) >> 8 per colour byte; the alpha byte of d is masked off first.
+        const __m128i k = BothLanes(_mm_sub_epi32(_mm_set1_epi32(256), a));
         const __m128i dc = _mm_and_si128(d, _mm_set1_epi32(kColourBytes));
-        const __m128i faded =
-            _mm_packus_epi16(Fade2(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dc, zero)),
-                             Fade2(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dc, zero)));
-        const __m128i blended = _mm_add_epi32(s, faded);
-        Store(out + i, Select(clear, d, Select(opaque, s, blended)));
+        const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(RedBlue(dc), k), 8);
+        const __m128i g = _mm_srli_epi16(_mm_mullo_epi16(GreenAlpha(dc), k), 8);
+        Store(out + i, Select(clear, d, Select(opaque, s, _mm_add_epi32(s, Join(rb, g)))));
     }
 #endif
     for (; i < n; ++i) out[i] = OverPixel(in[i], out[i]);
@@ -124,20 +116,24 @@ void TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) 
     int i = WideVectors() ? Avx2::TintedOver(out, in, n, tint) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i colour = TintColour(tint);
-    const __m128i tintAlpha = _mm_set1_epi16(short(tint.alpha));
+    const __m128i cRB = _mm_set1_epi32(int((uint32_t(tint.colour[2]) << 16) | tint.colour[0]));
+    const __m128i cGA = _mm_set1_epi32(int(tint.colour[1]));
+    const __m128i tintAlpha = _mm_set1_epi32(int(tint.alpha));
     const bool opaqueTint = tint.alpha >= 255;
     for (; i + 4 <= n; i += 4) {
         const __m128i s = Load(in + i);
-        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+        const __m128i a = _mm_srli_epi32(s, 24);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
         if (All(clear)) continue;
         const __m128i d = Load(out + i);
-        auto two = [&](__m128i s16, __m128i d16) {
-            return Mix2(s16, d16, Keep2(s16, tintAlpha, opaqueTint), colour);
-        };
-        const __m128i mixed = _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
-                                               two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
-        Store(out + i, Select(clear, d, _mm_and_si128(mixed, _mm_set1_epi32(kColourBytes))));
+        const __m128i k = BothLanes(Keep(a, tintAlpha, opaqueTint));
+        // (d * k + s * c) >> 8 keeps its low byte only: bits 8-15 of the sum, which the 16-bit
+        // sum of the two products still holds.
+        const __m128i rb = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(RedBlue(d), k), _mm_mullo_epi16(RedBlue(s), cRB)), 8);
+        const __m128i g = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(GreenAlpha(d), k), _mm_mullo_epi16(GreenAlpha(s), cGA)), 8);
+        Store(out + i, Select(clear, d, _mm_and_si128(Join(rb, g), _mm_set1_epi32(kColourBytes))));
     }
 #endif
     for (; i < n; ++i) out[i] = TintedOverPixel(in[i], out[i], tint);

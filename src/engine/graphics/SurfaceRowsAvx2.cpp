@@ -23,25 +23,22 @@ inline __m256i TintColour(const ByteTint& t) {
                             c(0));
 }
 
-inline __m256i Fade2(__m256i s16, __m256i d16) {
-    const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), SpreadAlpha(s16));
-    return _mm256_srli_epi16(_mm256_mullo_epi16(d16, k), 8);
-}
+// Colour channels taken apart by masks and shifts rather than by unpacking bytes: red and blue
+// share one pair of 16-bit lanes per pixel, green (with alpha or nothing above it) the other.
+inline __m256i RedBlue(__m256i px) { return _mm256_and_si256(px, _mm256_set1_epi32(0x00FF00FF)); }
+inline __m256i GreenAlpha(__m256i px) { return _mm256_srli_epi16(px, 8); }
+// A per-pixel value (below 2^16) in both 16-bit lanes of its pixel.
+inline __m256i BothLanes(__m256i v32) { return _mm256_or_si256(v32, _mm256_slli_epi32(v32, 16)); }
+inline __m256i Join(__m256i rb, __m256i ga) { return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8)); }
 
-inline __m256i Mix2(__m256i s16, __m256i d16, __m256i k, __m256i c) {
-    const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(d16, s16), _mm256_unpacklo_epi16(k, c));
-    const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(d16, s16), _mm256_unpackhi_epi16(k, c));
-    const __m256i sums = _mm256_packs_epi32(_mm256_srli_epi32(lo, 8), _mm256_srli_epi32(hi, 8));
-    return _mm256_and_si256(sums, _mm256_set1_epi16(0xFF));
-}
-
-inline __m256i Keep2(__m256i s16, __m256i tintAlpha, bool opaqueTint) {
-    const __m256i a = SpreadAlpha(s16);
-    const __m256i x = _mm256_mullo_epi16(a, tintAlpha);
-    const __m256i q = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-    const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), q);
-    return opaqueTint ? _mm256_andnot_si256(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255)), k) : k;
+// 256 - a * A / 255 per pixel (the division exact for products up to 65534), or 0 where an opaque
+// pixel meets an opaque tint.
+inline __m256i Keep(__m256i a32, __m256i tintAlpha, bool opaqueTint) {
+    const __m256i x = _mm256_mullo_epi16(a32, tintAlpha);
+    const __m256i q = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+    const __m256i k = _mm256_sub_epi32(_mm256_set1_epi32(256), q);
+    return opaqueTint ? _mm256_andnot_si256(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255)), k) : k;
 }
 
 }  // namespace
@@ -52,41 +49,47 @@ int Over(uint32_t* out, const uint32_t* in, int n) {
     for (; i + 8 <= n; i += 8) {
         const __m256i s = Load(in + i);
         const __m256i a = _mm256_srli_epi32(s, 24);
-        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
-        if (All(clear)) continue;
         const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+        // Sprites are mostly opaque inside: that test first.
         if (All(opaque)) {
             Store(out + i, s);
             continue;
         }
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+        if (All(clear)) continue;
         const __m256i d = Load(out + i);
+        // d * (256 - a) >> 8 per colour byte; the alpha byte of d is masked off first.
+        const __m256i k = BothLanes(_mm256_sub_epi32(_mm256_set1_epi32(256), a));
         const __m256i dc = _mm256_and_si256(d, ColourBytes());
-        const __m256i faded =
-            _mm256_packus_epi16(Fade2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(dc, zero)),
-                                Fade2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(dc, zero)));
-        Store(out + i, Select(clear, d, Select(opaque, s, _mm256_add_epi32(s, faded))));
+        const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(RedBlue(dc), k), 8);
+        const __m256i g = _mm256_srli_epi16(_mm256_mullo_epi16(GreenAlpha(dc), k), 8);
+        Store(out + i, Select(clear, d, Select(opaque, s, _mm256_add_epi32(s, Join(rb, g)))));
     }
     return i;
 }
 
 int TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i colour = TintColour(tint);
-    const __m256i tintAlpha = _mm256_set1_epi16(short(tint.alpha));
+    const __m256i cRB = _mm256_set1_epi32(int((uint32_t(tint.colour[2]) << 16) | tint.colour[0]));
+    const __m256i cGA = _mm256_set1_epi32(int(tint.colour[1]));
+    const __m256i tintAlpha = _mm256_set1_epi32(int(tint.alpha));
     const bool opaqueTint = tint.alpha >= 255;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = Load(in + i);
-        const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
         if (All(clear)) continue;
         const __m256i d = Load(out + i);
-        auto two = [&](__m256i s16, __m256i d16) {
-            return Mix2(s16, d16, Keep2(s16, tintAlpha, opaqueTint), colour);
-        };
-        const __m256i mixed =
-            _mm256_packus_epi16(two(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                                two(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
-        Store(out + i, Select(clear, d, _mm256_and_si256(mixed, ColourBytes())));
+        const __m256i k = BothLanes(Keep(a, tintAlpha, opaqueTint));
+        // (d * k + s * c) >> 8 keeps its low byte only: bits 8-15 of the sum, which the 16-bit
+        // sum of the two products still holds.
+        const __m256i rb = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(RedBlue(d), k), _mm256_mullo_epi16(RedBlue(s), cRB)), 8);
+        const __m256i g = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(GreenAlpha(d), k), _mm256_mullo_epi16(GreenAlpha(s), cGA)),
+            8);
+        Store(out + i, Select(clear, d, _mm256_and_si256(Join(rb, g), ColourBytes())));
     }
     return i;
 }
