@@ -16,4 +16,10 @@ inline __m256i SpreadAlpha(__m256i px) {
 }
 inline bool All(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
 
+// The eight-pixel forms of ChannelPairs.h.
+inline __m256i RedBlue(__m256i px) { return _mm256_and_si256(px, _mm256_set1_epi32(0x00FF00FF)); }
+inline __m256i GreenAlpha(__m256i px) { return _mm256_srli_epi16(px, 8); }
+inline __m256i BothLanes(__m256i v32) { return _mm256_or_si256(v32, _mm256_slli_epi32(v32, 16)); }
+inline __m256i Join(__m256i rb, __m256i ga) { return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8)); }
+
 }  // namespace Plinth::Avx2Lanes

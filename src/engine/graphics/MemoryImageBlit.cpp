@@ -10,6 +10,7 @@
 #endif
 
 #include "engine/graphics/BlendForms.h"
+#include "engine/graphics/ChannelPairs.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/LineWalk.h"
 #include "engine/graphics/MemoryImage.h"
@@ -157,17 +158,13 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
 // Blue takes its two terms truncated apart; red and green (and the unused alpha) the sum.
 inline __m128i BlueLanes() { return _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1); }
 
-// The opaque-destination forms take four pixels' channels apart by masks and shifts rather than
-// by unpacking bytes: red and blue share one pair of 16-bit lanes per pixel, green and alpha the
-// other, so the weights need no lane shuffles. Blue is the low lane of its pair.
+// The opaque-destination forms work on channels in pairs of 16-bit lanes (ChannelPairs.h);
+// blue is the low lane of its pair.
+using namespace ChannelPairs;
 inline __m128i BlueOfPair() { return _mm_set1_epi32(0x0000FFFF); }
-inline __m128i RedBlue(__m128i px) { return _mm_and_si128(px, _mm_set1_epi32(0x00FF00FF)); }
-inline __m128i GreenAlpha(__m128i px) { return _mm_srli_epi16(px, 8); }
-// A per-pixel value (below 2^16) in both 16-bit lanes of its pixel.
-inline __m128i BothLanes(__m128i v32) { return _mm_or_si128(v32, _mm_slli_epi32(v32, 16)); }
 // Red and blue back with green, alpha opaque.
-inline __m128i Join(__m128i rb, __m128i g) {
-    return _mm_or_si128(_mm_or_si128(rb, _mm_slli_epi16(g, 8)), _mm_set1_epi32(int(0xFF000000)));
+inline __m128i JoinOpaque(__m128i rb, __m128i g) {
+    return _mm_or_si128(Join(rb, g), _mm_set1_epi32(int(0xFF000000)));
 }
 
 // OverOpaque for four pixels whose alphas (`a32`, one per pixel) are neither 0 nor 255 is the
@@ -180,7 +177,7 @@ inline __m128i OverOpaque4(__m128i p, __m128i d, __m128i a32) {
     const __m128i sumRB = _mm_srli_epi16(_mm_add_epi16(spRB, dpRB), 8);
     const __m128i apartB = _mm_add_epi16(_mm_srli_epi16(spRB, 8), _mm_srli_epi16(dpRB, 8));
     const __m128i g = _mm_srli_epi16(_mm_add_epi16(spAG, dpAG), 8);
-    return Join(Select(BlueOfPair(), apartB, sumRB), g);
+    return JoinOpaque(Select(BlueOfPair(), apartB, sumRB), g);
 }
 #endif
 
@@ -254,7 +251,8 @@ void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& 
         const __m128i rb = TintedChannels(RedBlue(p), RedBlue(d), w, iw, cRB, apartRB);
         const __m128i g = TintedChannels(GreenAlpha(p), GreenAlpha(d), w, iw, cGA, apartGA);
         // Pixels that show nothing (o = 0) keep the destination.
-        Store4(out + k, Select(_mm_cmpeq_epi32(o, zero), d, Join(Select(BlueOfPair(), apartRB, rb), g)));
+        Store4(out + k,
+               Select(_mm_cmpeq_epi32(o, zero), d, JoinOpaque(Select(BlueOfPair(), apartRB, rb), g)));
     }
 #endif
     for (; k < n; ++k) {

@@ -11,16 +11,11 @@ namespace {
 
 using namespace Avx2Lanes;
 
-// Channels taken apart by masks and shifts, not by unpacking bytes: red and blue share one pair
-// of 16-bit lanes per pixel, green and alpha the other. Blue is the low lane of its pair.
+// Channels in pairs of 16-bit lanes (Avx2Lanes.h): blue is the low lane of its pair.
 constexpr int kRedOfPair = 0xAA;  // the high lane of each pair, for _mm256_blend_epi16
-inline __m256i RedBlue(__m256i px) { return _mm256_and_si256(px, _mm256_set1_epi32(0x00FF00FF)); }
-inline __m256i GreenAlpha(__m256i px) { return _mm256_srli_epi16(px, 8); }
-// A per-pixel value (below 2^16) in both 16-bit lanes of its pixel.
-inline __m256i BothLanes(__m256i v32) { return _mm256_or_si256(v32, _mm256_slli_epi32(v32, 16)); }
 // Red and blue back with green, alpha opaque.
-inline __m256i Join(__m256i rb, __m256i g) {
-    return _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 8)), _mm256_set1_epi32(int(0xFF000000)));
+inline __m256i JoinOpaque(__m256i rb, __m256i g) {
+    return _mm256_or_si256(Join(rb, g), _mm256_set1_epi32(int(0xFF000000)));
 }
 
 // OverOpaque for pixels whose alphas (`a32`) are neither 0 nor 255; the caller chooses the others.
@@ -33,7 +28,7 @@ inline __m256i OverOpaque8(__m256i p, __m256i d, __m256i a32) {
     const __m256i sumRB = _mm256_srli_epi16(_mm256_add_epi16(spRB, dpRB), 8);
     const __m256i apartB = _mm256_add_epi16(_mm256_srli_epi16(spRB, 8), _mm256_srli_epi16(dpRB, 8));
     const __m256i g = _mm256_srli_epi16(_mm256_add_epi16(spAG, dpAG), 8);
-    return Join(_mm256_blend_epi16(apartB, sumRB, kRedOfPair), g);
+    return JoinOpaque(_mm256_blend_epi16(apartB, sumRB, kRedOfPair), g);
 }
 
 // The tinted form's channel for one lane of each pair: with s' = s * w, (s' * c + (d * iw << 8)) >> 16
@@ -93,8 +88,8 @@ int TintedOverOpaque(uint32_t* out, const uint32_t* in, int n, const uint32_t ti
         const __m256i rb = TintedChannels(RedBlue(p), RedBlue(d), w, iw, cRB, apartRB);
         const __m256i g = TintedChannels(GreenAlpha(p), GreenAlpha(d), w, iw, cGA, apartGA);
         // Pixels that show nothing (o = 0) keep the destination.
-        Store(out + k,
-              Select(_mm256_cmpeq_epi32(o, zero), d, Join(_mm256_blend_epi16(apartRB, rb, kRedOfPair), g)));
+        Store(out + k, Select(_mm256_cmpeq_epi32(o, zero), d,
+                              JoinOpaque(_mm256_blend_epi16(apartRB, rb, kRedOfPair), g)));
     }
     return k;
 }

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/graphics/ChannelPairs.h"
 #include "engine/graphics/VectorWidth.h"
 
 namespace Plinth::SurfaceRows {
@@ -59,13 +60,7 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
 }
 inline bool All(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
 
-// Colour channels taken apart by masks and shifts rather than by unpacking bytes: red and blue
-// share one pair of 16-bit lanes per pixel, green (with alpha or nothing above it) the other.
-inline __m128i RedBlue(__m128i px) { return _mm_and_si128(px, _mm_set1_epi32(0x00FF00FF)); }
-inline __m128i GreenAlpha(__m128i px) { return _mm_srli_epi16(px, 8); }
-// A per-pixel value (below 2^16) in both 16-bit lanes of its pixel.
-inline __m128i BothLanes(__m128i v32) { return _mm_or_si128(v32, _mm_slli_epi32(v32, 16)); }
-inline __m128i Join(__m128i rb, __m128i ga) { return _mm_or_si128(rb, _mm_slli_epi16(ga, 8)); }
+using namespace ChannelPairs;
 
 // 256 - a * A / 255 per pixel (the division exact for products up to 65534), or 0 where an opaque
 // pixel meets an opaque tint.

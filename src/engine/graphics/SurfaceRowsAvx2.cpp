@@ -23,13 +23,7 @@ inline __m256i TintColour(const ByteTint& t) {
                             c(0));
 }
 
-// Colour channels taken apart by masks and shifts rather than by unpacking bytes: red and blue
-// share one pair of 16-bit lanes per pixel, green (with alpha or nothing above it) the other.
-inline __m256i RedBlue(__m256i px) { return _mm256_and_si256(px, _mm256_set1_epi32(0x00FF00FF)); }
-inline __m256i GreenAlpha(__m256i px) { return _mm256_srli_epi16(px, 8); }
-// A per-pixel value (below 2^16) in both 16-bit lanes of its pixel.
-inline __m256i BothLanes(__m256i v32) { return _mm256_or_si256(v32, _mm256_slli_epi32(v32, 16)); }
-inline __m256i Join(__m256i rb, __m256i ga) { return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8)); }
+// Colour channels in pairs of 16-bit lanes (Avx2Lanes.h); alpha is masked off or unused.
 
 // 256 - a * A / 255 per pixel (the division exact for products up to 65534), or 0 where an opaque
 // pixel meets an opaque tint.
