@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/d3d/d3d_kernels_avx2.h"
+#include "platform/d3d/d3d_wide.h"
+
 namespace platform::d3d_kernels {
 
 namespace {
@@ -85,13 +88,16 @@ void OverSpan(typename Pixel<T>::Word* row, const uint32_t* src, int n) {
     }
 }
 
-template <TargetFormat T, Blend B>
+// Wide: eight pixels a step first, where the processor has them.
+template <TargetFormat T, Blend B, bool Wide = false>
 void BlendSpan(void* rowPtr, int x, const uint32_t* src, int n, [[maybe_unused]] uint32_t sb,
                [[maybe_unused]] uint32_t db) {
     using P = Pixel<T>;
     auto* row = static_cast<typename P::Word*>(rowPtr) + x;
     if constexpr (B == Blend::Over) {
-        OverSpan<T>(row, src, n);
+        int done = 0;
+        if constexpr (Wide && T == TargetFormat::X8R8G8B8) done = avx2::OverX888(row, src, n);
+        OverSpan<T>(row + done, src + done, n - done);
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -134,7 +140,9 @@ void BlendSpan(void* rowPtr, int x, const uint32_t* src, int n, [[maybe_unused]]
 template <TargetFormat T>
 BlendFn PickBlendFor(bool enabled, uint32_t sb, uint32_t db) {
     if (!enabled) return BlendSpan<T, Blend::Replace>;
-    if (sb == D3DBLEND_SRCALPHA && db == D3DBLEND_INVSRCALPHA) return BlendSpan<T, Blend::Over>;
+    if (sb == D3DBLEND_SRCALPHA && db == D3DBLEND_INVSRCALPHA)
+        return T == TargetFormat::X8R8G8B8 && WideSpans() ? BlendSpan<T, Blend::Over, true>
+                                                          : BlendSpan<T, Blend::Over>;
     if (sb == D3DBLEND_SRCALPHA && db == D3DBLEND_ONE) return BlendSpan<T, Blend::AddAlpha>;
     if (sb == D3DBLEND_ONE && db == D3DBLEND_ONE) return BlendSpan<T, Blend::Add>;
     return BlendSpan<T, Blend::General>;
@@ -157,13 +165,14 @@ inline void Expand565x8(const uint8_t* texels, uint32_t* out) {
 }
 #endif
 
-template <TargetFormat T>
+template <TargetFormat T, bool Wide = false>
 void OpaqueRow(void* rowPtr, int x, const uint8_t* texels, int n) {
     auto* row = static_cast<typename Pixel<T>::Word*>(rowPtr) + x;
     if constexpr (T == TargetFormat::R5G6B5) {
         std::memcpy(row, texels, size_t(n) * 2);
     } else {
         int i = 0;
+        if constexpr (Wide && T == TargetFormat::X8R8G8B8) i = avx2::Widen565(row, texels, n);
 #if defined(__SSE2__)
         if constexpr (T == TargetFormat::X8R8G8B8)
             for (; i + 8 <= n; i += 8) Expand565x8(texels + size_t(i) * 2, row + i);
@@ -303,11 +312,18 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
 }
 #endif
 
-template <TexelFormat F, bool Linear>
+template <TexelFormat F, bool Linear, bool Wide = false>
 void SampleSpan(const TexView& t, const float* u, const float* v, int n, uint32_t* out) {
     if constexpr (!Linear) {
         for (int i = 0; i < n; ++i) out[i] = SamplePoint<F>(t, u[i], v[i]);
     } else {
+        if constexpr (Wide && F == TexelFormat::A8R8G8B8) {
+            const int done = avx2::BilinearArgb(t.bits, t.width, t.height, u, v, n, out);
+            u += done;
+            v += done;
+            out += done;
+            n -= done;
+        }
         // Positions and weights first, in a loop of arithmetic alone; then the texel reads.
         int xa[kChunk], xb[kChunk], ya[kChunk], yb[kChunk];
         uint32_t wx[kChunk], wy[kChunk];
@@ -349,7 +365,9 @@ void ReadRow(const TexView& t, size_t start, int n, uint32_t* out) {
 
 template <TexelFormat F>
 void TexelLoops(bool linear, SampleFn& sample, SampleFn& point, RowFn& row) {
-    sample = linear ? SampleSpan<F, true> : SampleSpan<F, false>;
+    sample = !linear                                     ? SampleSpan<F, false>
+             : F == TexelFormat::A8R8G8B8 && WideSpans() ? SampleSpan<F, true, true>
+                                                         : SampleSpan<F, true>;
     point = SampleSpan<F, false>;
     row = ReadRow<F>;
 }
@@ -377,7 +395,7 @@ OpaqueRowFn PickOpaqueRow(TargetFormat format) {
         case TargetFormat::X1R5G5B5: return OpaqueRow<TargetFormat::X1R5G5B5>;
         case TargetFormat::X8R8G8B8: break;
     }
-    return OpaqueRow<TargetFormat::X8R8G8B8>;
+    return WideSpans() ? OpaqueRow<TargetFormat::X8R8G8B8, true> : OpaqueRow<TargetFormat::X8R8G8B8>;
 }
 
 void PickTexelLoops(TexelFormat format, bool linear, SampleFn& sample, SampleFn& point, RowFn& row) {

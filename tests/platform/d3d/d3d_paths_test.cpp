@@ -1,10 +1,12 @@
 // The device's specialised loops against the same drawing done one pixel at a time
 // (d3d_reference.h): every target format, texel format, blend, stage setting and filter, on
-// quads that take the copying path and on shapes that take the triangle path, clipped and not.
+// quads that take the copying path and on shapes that take the triangle path, clipped and not;
+// with the eight-pixel loops and without them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "platform/d3d/d3d.h"
 #include "platform/d3d/d3d_reference.h"
+#include "platform/d3d/d3d_wide.h"
 
 namespace {
 
@@ -123,12 +126,31 @@ Draw Turned(float cx, float cy, float half, float angle, bool fan, uint32_t c) {
     return {D3DPT_TRIANGLESTRIP, {tl, bl, tr, br}};
 }
 
-// A one-to-one piece of a texture whose left and top edges were clipped onto whole pixels, as a
-// fan: every pixel centre lands on a texel centre.
-Draw ClippedPiece(float x, float y, float w, float h, int tw, int th, uint32_t c) {
-    const float u0 = 0.5f / tw, v0 = 0.5f / th, u1 = (0.5f + w) / tw, v1 = (0.5f + h) / th;
+// sw x sh texels from the centre of texel (0, 0) on, stretched onto w x h pixels from a whole
+// pixel, as a fan: along an axis that is not stretched every pixel centre lands on a texel
+// centre, so the filter gives the texels there no weight.
+Draw Stretched(float x, float y, float w, float h, float sw, float sh, int tw, int th, uint32_t c) {
+    const float u0 = 0.5f / tw, v0 = 0.5f / th, u1 = (0.5f + sw) / tw, v1 = (0.5f + sh) / th;
     return {D3DPT_TRIANGLEFAN,
             {V(x, y, u0, v0, c), V(x, y + h, u0, v1, c), V(x + w, y + h, u1, v1, c), V(x + w, y, u1, v0, c)}};
+}
+
+// A one-to-one piece of a texture whose left and top edges were clipped onto whole pixels.
+Draw ClippedPiece(float x, float y, float w, float h, int tw, int th, uint32_t c) {
+    return Stretched(x, y, w, h, w, h, tw, th, c);
+}
+
+// Runs the body with the eight-pixel loops on, then off, and leaves them on.
+template <typename Body>
+void BothWidths(Body body) {
+    struct On {
+        ~On() { d3d_kernels::UseWideSpans(true); }
+    } restore;
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "eight-pixel loops" : "narrow loops");
+        d3d_kernels::UseWideSpans(wide);
+        body();
+    }
 }
 
 void Configure(D3DDevice& d, d3dref::States& ref, const Blend& b, const Stage& s, bool linear,
@@ -224,20 +246,23 @@ TEST(D3DDevicePaths, OneToOneQuadsMatchThePerPixelRulesAndTakeTheCopyingPath) {
             Rect(30.5f, 24.5f, 10, 8, 1, 0, 10, 8, tw, th, 0x80FFFFFF),  // off the right and bottom
             Rect(14.5f, 15.5f, 1, 1, 12, 7, 1, 1, tw, th, tint),         // a single texel
         };
-        for (TargetFormat target : kTargets)
-            for (const Blend& b : kBlends)
-                for (const Stage& s : kStages)
-                    for (bool linear : {false, true})
-                        for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(5, 3, 276, 23)}) {
-                            uint64_t fast = 0;
-                            const std::string diff =
-                                Mismatch(target, 7, b, s, linear, tex.get(), vp, quads, &fast);
-                            ASSERT_EQ(diff, "") << "texture format " << int(tx.format);
-                            EXPECT_EQ(fast, quads.size());
-                            ASSERT_EQ(Mismatch(target, 8, b, s, linear, wide.get(), vp, wideQuads, &fast), "")
-                                << "wide, texture format " << int(tx.format);
-                            EXPECT_EQ(fast, wideQuads.size());
-                        }
+        BothWidths([&] {
+            for (TargetFormat target : kTargets)
+                for (const Blend& b : kBlends)
+                    for (const Stage& s : kStages)
+                        for (bool linear : {false, true})
+                            for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(5, 3, 276, 23)}) {
+                                uint64_t fast = 0;
+                                const std::string diff =
+                                    Mismatch(target, 7, b, s, linear, tex.get(), vp, quads, &fast);
+                                ASSERT_EQ(diff, "") << "texture format " << int(tx.format);
+                                EXPECT_EQ(fast, quads.size());
+                                ASSERT_EQ(Mismatch(target, 8, b, s, linear, wide.get(), vp, wideQuads, &fast),
+                                          "")
+                                    << "wide, texture format " << int(tx.format);
+                                EXPECT_EQ(fast, wideQuads.size());
+                            }
+        });
     }
 }
 
@@ -269,15 +294,57 @@ TEST(D3DDevicePaths, ScaledTurnedAndShadedTrianglesMatchThePerPixelRules) {
                   V(12.6f, 27.9f, 0.5f, 1.3f, 0x20FF00FF), V(36.0f, 0.0f, 1, 0, 0xFFFFFFFF),
                   V(36.0f, 28.0f, 1, 1, 0xFFFFFFFF), V(20.0f, 28.0f, 0, 1, 0x00FFFFFF)}},
             };
-            for (TargetFormat target : kTargets)
-                for (const Blend& b : kBlends)
-                    for (const Stage& s : {kStages[0], kStages[2]})
-                        for (bool linear : {false, true})
-                            for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(4, 6, 280, 19)})
-                                ASSERT_EQ(Mismatch(target, 3, b, s, linear, tex.get(), vp, shapes), "")
-                                    << "texture format " << int(tx.format) << " size " << size;
+            BothWidths([&] {
+                for (TargetFormat target : kTargets)
+                    for (const Blend& b : kBlends)
+                        for (const Stage& s : {kStages[0], kStages[2]})
+                            for (bool linear : {false, true})
+                                for (const D3DVIEWPORT7& vp :
+                                     {Viewport(0, 0, kW, kH), Viewport(4, 6, 280, 19)})
+                                    ASSERT_EQ(Mismatch(target, 3, b, s, linear, tex.get(), vp, shapes), "")
+                                        << "texture format " << int(tx.format) << " size " << size;
+            });
         }
     }
+}
+
+TEST(D3DDevicePaths, FilteringAlongOneAxisOrNeitherAndFarOutsideMatchesThePerPixelRules) {
+    // A filter on an axis that is not stretched weighs only the nearer texel row or column: the
+    // loops may leave the other unread. Far outside the texture, whole and fraction are lost.
+    constexpr int tw = 64, th = 40;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Draw> shapes = {
+        Stretched(1.0f, 1.0f, 200.0f, 6.0f, 60.0f, 6.0f, tw, th, 0xFFFFFFFF),     // across only
+        Stretched(210.0f, 0.0f, 50.0f, 28.0f, 50.0f, 12.0f, tw, th, 0xFFFFFFFF),  // down only
+        Stretched(3.0f, 9.0f, 60.0f, 10.0f, 60.0f, 10.0f, tw, th, 0xC0FFFFFF),    // neither
+        Stretched(100.0f, 12.0f, 90.0f, 16.0f, 30.5f, 16.0f, tw, th, 0xFFFFFFFF),
+        {D3DPT_TRIANGLELIST,
+         {V(70.0f, 8.0f, -1e9f, 0.5f, 0xFFFFFFFF), V(290.0f, 14.0f, 1e9f, -3e9f, 0xFFFFFFFF),
+          V(120.0f, 28.0f, 2e8f, 4e9f, 0xFFFFFFFF), V(150.0f, 0.0f, kInf, 0.5f, 0xFFFFFFFF),
+          V(299.0f, 20.0f, 0.5f, kNaN, 0xFFFFFFFF), V(190.0f, 28.0f, 0.2f, -kInf, 0xFFFFFFFF)}},
+    };
+    for (const Texture& tx : kTextures) {
+        D3DPalette palette;
+        auto tex = NoiseTexture(tw, th, tx.format, 23 + uint32_t(tx.format), tx.palette ? &palette : nullptr);
+        BothWidths([&] {
+            for (TargetFormat target : kTargets)
+                for (const Blend& b : {kBlends[0], kBlends[1]})
+                    ASSERT_EQ(
+                        Mismatch(target, 4, b, kStages[0], true, tex.get(), Viewport(0, 0, kW, kH), shapes),
+                        "")
+                        << "texture format " << int(tx.format);
+        });
+    }
+}
+
+TEST(D3DDevicePaths, EightPixelLoopsAreOnWhereTheProcessorHasThem) {
+#if defined(__x86_64__)
+    EXPECT_EQ(d3d_kernels::WideSpans(), __builtin_cpu_supports("avx2") != 0);
+#endif
+    d3d_kernels::UseWideSpans(false);
+    EXPECT_FALSE(d3d_kernels::WideSpans());
+    d3d_kernels::UseWideSpans(true);
 }
 
 TEST(D3DDevicePaths, UntexturedFillsAndThinSlantsMatchThePerPixelRules) {
@@ -293,10 +360,12 @@ TEST(D3DDevicePaths, UntexturedFillsAndThinSlantsMatchThePerPixelRules) {
          {V(0.3f, 0.2f, 0, 0, 0xFFFFFFFF), V(36.9f, 1.1f, 0, 0, 0xFFFFFFFF), V(0.3f, 0.9f, 0, 0, 0xFFFFFFFF),
           V(10, -5, 0, 0, 0xFF123456), V(10.4f, 40, 0, 0, 0xFF123456), V(9.9f, 40, 0, 0, 0xFF123456)}},
     };
-    for (TargetFormat target : kTargets)
-        for (const Blend& b : kBlends)
-            for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(3, 2, 30, 20)})
-                ASSERT_EQ(Mismatch(target, 9, b, kStages[0], false, nullptr, vp, shapes), "");
+    BothWidths([&] {
+        for (TargetFormat target : kTargets)
+            for (const Blend& b : kBlends)
+                for (const D3DVIEWPORT7& vp : {Viewport(0, 0, kW, kH), Viewport(3, 2, 30, 20)})
+                    ASSERT_EQ(Mismatch(target, 9, b, kStages[0], false, nullptr, vp, shapes), "");
+    });
 }
 
 }  // namespace
