@@ -6,6 +6,9 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
+#include <cstddef>
+#include <cstring>
+
 namespace platform::d3d_kernels::avx2 {
 
 namespace {
@@ -32,8 +35,8 @@ inline Axis LinearAxis8(__m256 f, int size) {
     const __m256 scaled = _mm256_mul_ps(_mm256_sub_ps(fx, down), _mm256_set1_ps(256.0f));
     const __m256 whole = _mm256_floor_ps(scaled);
     // All ones where the fraction rounds up: subtracting it adds one.
-    const __m256i up = _mm256_castps_si256(
-        _mm256_cmp_ps(_mm256_sub_ps(scaled, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+    const __m256i up =
+        _mm256_castps_si256(_mm256_cmp_ps(_mm256_sub_ps(scaled, whole), _mm256_set1_ps(0.5f), _CMP_GE_OQ));
     const __m256i weight = _mm256_and_si256(_mm256_sub_epi32(_mm256_cvttps_epi32(whole), up), inside);
     // Outside, the conversion gives INT_MIN, which the clamp takes to texel 0.
     const __m256i x0 = _mm256_cvttps_epi32(down);
@@ -83,7 +86,8 @@ inline __m256i Filter(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256
     topHigh = _mm256_xor_si256(topHigh, flip);
     botLow = _mm256_xor_si256(botLow, flip);
     botHigh = _mm256_xor_si256(botHigh, flip);
-    const __m256i yw = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wy), _mm256_slli_epi32(wy, 16));
+    const __m256i yw =
+        _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wy), _mm256_slli_epi32(wy, 16));
     const __m256i c0 = Down<0>(_mm256_unpacklo_epi16(topLow, botLow), yw);
     const __m256i c1 = Down<1>(_mm256_unpackhi_epi16(topLow, botLow), yw);
     const __m256i c2 = Down<2>(_mm256_unpacklo_epi16(topHigh, botHigh), yw);
@@ -96,10 +100,30 @@ inline __m256i Gather(const uint8_t* bits, __m256i index) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
 }
 
-// Mul255 on sixteen 16-bit lanes.
+// Bilinear samples at eight points.
+inline __m256i Bilinear8(const uint8_t* bits, int width, int height, __m256 u, __m256 v) {
+    const Axis x = LinearAxis8(u, width), y = LinearAxis8(v, height);
+    const __m256i w = _mm256_set1_epi32(width);
+    const __m256i rowA = _mm256_mullo_epi32(y.lo, w);
+    const __m256i p00 = Gather(bits, _mm256_add_epi32(rowA, x.lo));
+    // Texels of zero weight take no part in the sum: they are not read.
+    const bool across = !None(x.weight), down = !None(y.weight);
+    if (!across && !down) return p00;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p10 = across ? Gather(bits, _mm256_add_epi32(rowA, x.hi)) : zero;
+    __m256i p01 = zero, p11 = zero;
+    if (down) {
+        const __m256i rowB = _mm256_mullo_epi32(y.hi, w);
+        p01 = Gather(bits, _mm256_add_epi32(rowB, x.lo));
+        if (across) p11 = Gather(bits, _mm256_add_epi32(rowB, x.hi));
+    }
+    return Filter(p00, p10, p01, p11, x.weight, y.weight);
+}
+
+// Mul255 on sixteen 16-bit lanes: for every 16-bit t, (t + (t >> 8)) >> 8 is t * 257 >> 16.
 inline __m256i Mul255(__m256i a, __m256i b) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
 // OverPixel on pixels spread to 16-bit channels.
@@ -108,40 +132,37 @@ inline __m256i Over(__m256i s, __m256i d) {
     return _mm256_add_epi16(Mul255(s, a), Mul255(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
 }
 
+// OverPixel on eight pixels, giving 0x??RRGGBB.
+inline __m256i Over8(__m256i s, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = Over(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    const __m256i high = Over(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    return _mm256_packus_epi16(low, high);
+}
+
 }  // namespace
 
 int BilinearArgb(const uint8_t* bits, int width, int height, const float* u, const float* v, int n,
                  uint32_t* out) {
     // The gathers index texels by 32-bit numbers.
     if (int64_t(width) * height >= (int64_t(1) << 31)) return 0;
-    const __m256i w = _mm256_set1_epi32(width);
     int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const Axis x = LinearAxis8(_mm256_loadu_ps(u + k), width);
-        const Axis y = LinearAxis8(_mm256_loadu_ps(v + k), height);
-        const __m256i rowA = _mm256_mullo_epi32(y.lo, w);
-        const __m256i p00 = Gather(bits, _mm256_add_epi32(rowA, x.lo));
-        // Texels of zero weight take no part in the sum: they are not read.
-        const bool across = !None(x.weight), down = !None(y.weight);
-        if (!across && !down) {
-            Store(out + k, p00);
-            continue;
-        }
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i p10 = across ? Gather(bits, _mm256_add_epi32(rowA, x.hi)) : zero;
-        __m256i p01 = zero, p11 = zero;
-        if (down) {
-            const __m256i rowB = _mm256_mullo_epi32(y.hi, w);
-            p01 = Gather(bits, _mm256_add_epi32(rowB, x.lo));
-            if (across) p11 = Gather(bits, _mm256_add_epi32(rowB, x.hi));
-        }
-        Store(out + k, Filter(p00, p10, p01, p11, x.weight, y.weight));
+    for (; k + 8 <= n; k += 8)
+        Store(out + k, Bilinear8(bits, width, height, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k)));
+    if (k < n) {
+        // The last few points with texel (0, 0) for company.
+        alignas(32) float uu[8] = {}, vv[8] = {};
+        alignas(32) uint32_t last[8];
+        std::memcpy(uu, u + k, size_t(n - k) * sizeof(float));
+        std::memcpy(vv, v + k, size_t(n - k) * sizeof(float));
+        Store(last, Bilinear8(bits, width, height, _mm256_load_ps(uu), _mm256_load_ps(vv)));
+        std::memcpy(out + k, last, size_t(n - k) * sizeof(uint32_t));
     }
-    return k;
+    return n;
 }
 
 int OverX888(uint32_t* row, const uint32_t* src, int n) {
-    const __m256i zero = _mm256_setzero_si256(), rgb = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
     int k = 0;
     for (; k + 8 <= n; k += 8) {
         const __m256i s = Load(src + k);
@@ -155,11 +176,18 @@ int OverX888(uint32_t* row, const uint32_t* src, int n) {
             Store(row + k, _mm256_and_si256(d, rgb));
             continue;
         }
-        const __m256i low = Over(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-        const __m256i high = Over(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-        Store(row + k, _mm256_and_si256(_mm256_packus_epi16(low, high), rgb));
+        Store(row + k, _mm256_and_si256(Over8(s, d), rgb));
     }
-    return k;
+    if (k < n) {
+        // Lanes past the end read as clear and are not written.
+        const __m256i lanes =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const auto* s = reinterpret_cast<const int*>(src + k);
+        auto* d = reinterpret_cast<int*>(row + k);
+        const __m256i over = Over8(_mm256_maskload_epi32(s, lanes), _mm256_maskload_epi32(d, lanes));
+        _mm256_maskstore_epi32(d, lanes, _mm256_and_si256(over, rgb));
+    }
+    return n;
 }
 
 int Widen565(uint32_t* row, const uint8_t* texels, int n) {
@@ -181,6 +209,32 @@ int Widen565(uint32_t* row, const uint8_t* texels, int n) {
     return k;
 }
 
+void Barycentrics(const double rowTerm[3], const double dy[3], const double x0[3], double inv, int x, int n,
+                  float* l0, float* l1, float* l2) {
+    float* const out[3] = {l0, l1, l2};
+    const __m256d scale = _mm256_set1_pd(inv);
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    for (int e = 0; e < 3; ++e) {
+        const __m256d term = _mm256_set1_pd(rowTerm[e]), d = _mm256_set1_pd(dy[e]), o = _mm256_set1_pd(x0[e]);
+        for (int k = 0; k < n; k += 8)
+            for (int h = k; h < k + 8; h += 4) {
+                const __m256d px = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x + h), steps));
+                const __m256d w = _mm256_sub_pd(term, _mm256_mul_pd(d, _mm256_sub_pd(px, o)));
+                _mm_storeu_ps(out[e] + h, _mm256_cvtpd_ps(_mm256_mul_pd(w, scale)));
+            }
+    }
+}
+
+void Interpolate(float a, float b, float c, const float* l0, const float* l1, const float* l2, int n,
+                 float* out) {
+    const __m256 va = _mm256_set1_ps(a), vb = _mm256_set1_ps(b), vc = _mm256_set1_ps(c);
+    for (int k = 0; k < n; k += 8) {
+        const __m256 sum = _mm256_add_ps(_mm256_mul_ps(va, _mm256_loadu_ps(l0 + k)),
+                                         _mm256_mul_ps(vb, _mm256_loadu_ps(l1 + k)));
+        _mm256_storeu_ps(out + k, _mm256_add_ps(sum, _mm256_mul_ps(vc, _mm256_loadu_ps(l2 + k))));
+    }
+}
+
 }  // namespace platform::d3d_kernels::avx2
 
 #else
@@ -189,5 +243,8 @@ namespace platform::d3d_kernels::avx2 {
 int BilinearArgb(const uint8_t*, int, int, const float*, const float*, int, uint32_t*) { return 0; }
 int OverX888(uint32_t*, const uint32_t*, int) { return 0; }
 int Widen565(uint32_t*, const uint8_t*, int) { return 0; }
+void Barycentrics(const double[3], const double[3], const double[3], double, int, int, float*, float*,
+                  float*) {}
+void Interpolate(float, float, float, const float*, const float*, const float*, int, float*) {}
 }  // namespace platform::d3d_kernels::avx2
 #endif

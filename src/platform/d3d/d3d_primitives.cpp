@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d/d3d_kernels_avx2.h"
+
 namespace platform::d3d_kernels {
 
 namespace {
@@ -148,6 +150,9 @@ void Triangle(const Raster& r, const D3DTLVERTEX& a, const D3DTLVERTEX& bIn, con
     const Interp ia = Unpack(a), ib = Unpack(*b), ic = Unpack(*c);
     const bool flat = a.color == b->color && a.color == c->color;
     const double inv = 1.0 / area;
+    const double edgeDy[3] = {e0.dy, e1.dy, e2.dy}, edgeX0[3] = {e0.x0, e1.x0, e2.x0};
+    // The eight-pixel loops fill a pass rounded up to eight pixels, which kChunk holds.
+    static_assert(kChunk % 8 == 0);
     float l0[kChunk], l1[kChunk], l2[kChunk], tu[kChunk], tv[kChunk];
     uint32_t diffuse[kChunk], color[kChunk];
     if (flat && !r.textured) std::fill(color, color + kChunk, a.color);
@@ -157,7 +162,10 @@ void Triangle(const Raster& r, const D3DTLVERTEX& a, const D3DTLVERTEX& bIn, con
         if (!e0.Narrow(t0, lo, hi) || !e1.Narrow(t1, lo, hi) || !e2.Narrow(t2, lo, hi)) continue;
         for (int xs = lo; xs <= hi; xs += kChunk) {
             const int n = std::min(kChunk, hi - xs + 1);
-            if (!flat || r.textured) {
+            if ((!flat || r.textured) && r.wide) {
+                const double terms[3] = {t0, t1, t2};
+                avx2::Barycentrics(terms, edgeDy, edgeX0, inv, xs, n, l0, l1, l2);
+            } else if (!flat || r.textured) {
                 // w0 weighs vertex a (opposite edge b-c), w1 vertex b, w2 vertex c.
                 for (int i = 0; i < n; ++i) {
                     l0[i] = float(e0.At(t0, xs + i) * inv);
@@ -173,9 +181,14 @@ void Triangle(const Raster& r, const D3DTLVERTEX& a, const D3DTLVERTEX& bIn, con
                                  ToByte(ia.b * l0[i] + ib.b * l1[i] + ic.b * l2[i]);
             }
             if (r.textured) {
-                for (int i = 0; i < n; ++i) {
-                    tu[i] = ia.u * l0[i] + ib.u * l1[i] + ic.u * l2[i];
-                    tv[i] = ia.v * l0[i] + ib.v * l1[i] + ic.v * l2[i];
+                if (r.wide) {
+                    avx2::Interpolate(ia.u, ib.u, ic.u, l0, l1, l2, n, tu);
+                    avx2::Interpolate(ia.v, ib.v, ic.v, l0, l1, l2, n, tv);
+                } else {
+                    for (int i = 0; i < n; ++i) {
+                        tu[i] = ia.u * l0[i] + ib.u * l1[i] + ic.u * l2[i];
+                        tv[i] = ia.v * l0[i] + ib.v * l1[i] + ic.v * l2[i];
+                    }
                 }
                 r.sample(r.tex, tu, tv, n, color);
                 if (flat) {

@@ -23,6 +23,7 @@ struct Raster {
     OpaqueRowFn opaqueRow = nullptr;  // for an opaque 16-bit texture replacing or blended over
     bool colorTexels = false;         // the texels are 0xAARRGGBB words, blendable in place
     uint32_t alphaOp = 0, colorOp = 0;
+    bool wide = false;  // the eight-pixel loops may run
     uint32_t palette[256];
 
     void* Row(int y) const { return pixels + ptrdiff_t(y) * pitch; }
