@@ -97,6 +97,7 @@ void BlendSpan(void* rowPtr, int x, const uint32_t* src, int n, [[maybe_unused]]
     if constexpr (B == Blend::Over) {
         int done = 0;
         if constexpr (Wide && T == TargetFormat::X8R8G8B8) done = avx2::OverX888(row, src, n);
+        if constexpr (Wide && T == TargetFormat::R5G6B5) done = avx2::Over565(row, src, n);
         OverSpan<T>(row + done, src + done, n - done);
         return;
     }
@@ -141,7 +142,7 @@ template <TargetFormat T>
 BlendFn PickBlendFor(bool enabled, uint32_t sb, uint32_t db) {
     if (!enabled) return BlendSpan<T, Blend::Replace>;
     if (sb == D3DBLEND_SRCALPHA && db == D3DBLEND_INVSRCALPHA)
-        return T == TargetFormat::X8R8G8B8 && WideSpans() ? BlendSpan<T, Blend::Over, true>
+        return T != TargetFormat::X1R5G5B5 && WideSpans() ? BlendSpan<T, Blend::Over, true>
                                                           : BlendSpan<T, Blend::Over>;
     if (sb == D3DBLEND_SRCALPHA && db == D3DBLEND_ONE) return BlendSpan<T, Blend::AddAlpha>;
     if (sb == D3DBLEND_ONE && db == D3DBLEND_ONE) return BlendSpan<T, Blend::Add>;

@@ -100,6 +100,29 @@ inline __m256i Gather(const uint8_t* bits, __m256i index) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
 }
 
+// Eight R5G6B5 pixels as 0xFFRRGGBB, each field's top bits repeated below it.
+inline __m256i From565(__m128i p) {
+    const __m256i v = _mm256_cvtepu16_epi32(p);
+    const __m256i r = _mm256_srli_epi32(v, 11);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(63));
+    const __m256i b = _mm256_and_si256(v, _mm256_set1_epi32(31));
+    const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r, 3), _mm256_srli_epi32(r, 2));
+    const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g, 2), _mm256_srli_epi32(g, 4));
+    const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b, 3), _mm256_srli_epi32(b, 2));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
+                           _mm256_or_si256(b8, _mm256_set1_epi32(int(0xFF000000u))));
+}
+
+// Eight colours cut to R5G6B5.
+inline __m128i To565(__m256i c) {
+    const __m256i w =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xF800)),
+                                        _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07E0))),
+                        _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001F)));
+    // The pack works within halves: pixels 0-3 then 4-7 in the low and high 64 bits of each.
+    return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(w, w), 0x08));
+}
+
 // Bilinear samples at eight points.
 inline __m256i Bilinear8(const uint8_t* bits, int width, int height, __m256 u, __m256 v) {
     const Axis x = LinearAxis8(u, width), y = LinearAxis8(v, height);
@@ -186,6 +209,34 @@ int OverX888(uint32_t* row, const uint32_t* src, int n) {
         auto* d = reinterpret_cast<int*>(row + k);
         const __m256i over = Over8(_mm256_maskload_epi32(s, lanes), _mm256_maskload_epi32(d, lanes));
         _mm256_maskstore_epi32(d, lanes, _mm256_and_si256(over, rgb));
+    }
+    return n;
+}
+
+int Over565(uint16_t* row, const uint32_t* src, int n) {
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i s = Load(src + k);
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        // A clear group leaves the row as it is.
+        if (None(alpha)) continue;
+        auto* at = reinterpret_cast<__m128i*>(row + k);
+        if (All(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) {
+            _mm_storeu_si128(at, To565(s));
+            continue;
+        }
+        _mm_storeu_si128(at, To565(Over8(s, From565(_mm_loadu_si128(at)))));
+    }
+    if (k < n) {
+        // The last few pixels through a group's room. The blend itself gives an opaque pixel
+        // its colour and leaves the row under a clear one as it was.
+        alignas(16) uint16_t d[8] = {};
+        alignas(32) uint32_t c[8] = {};
+        std::memcpy(d, row + k, size_t(n - k) * sizeof(uint16_t));
+        std::memcpy(c, src + k, size_t(n - k) * sizeof(uint32_t));
+        auto* group = reinterpret_cast<__m128i*>(d);
+        _mm_store_si128(group, To565(Over8(Load(c), From565(_mm_load_si128(group)))));
+        std::memcpy(row + k, d, size_t(n - k) * sizeof(uint16_t));
     }
     return n;
 }

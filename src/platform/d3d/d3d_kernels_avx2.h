@@ -13,6 +13,8 @@ int BilinearArgb(const uint8_t* bits, int width, int height, const float* u, con
                  uint32_t* out);
 // src blended over an X8R8G8B8 row by its alpha.
 int OverX888(uint32_t* row, const uint32_t* src, int n);
+// src blended over an R5G6B5 row by its alpha.
+int Over565(uint16_t* row, const uint32_t* src, int n);
 // R5G6B5 texels widened into an X8R8G8B8 row, sixteen a step.
 int Widen565(uint32_t* row, const uint8_t* texels, int n);
 
