@@ -263,16 +263,25 @@ int Widen565(uint32_t* row, const uint8_t* texels, int n) {
 void Barycentrics(const double rowTerm[3], const double dy[3], const double x0[3], double inv, int x, int n,
                   float* l0, float* l1, float* l2) {
     float* const out[3] = {l0, l1, l2};
-    const __m256d scale = _mm256_set1_pd(inv);
-    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    const __m256d scale = _mm256_set1_pd(inv), four = _mm256_set1_pd(4.0);
+    __m256d term[3], d[3], o[3];
     for (int e = 0; e < 3; ++e) {
-        const __m256d term = _mm256_set1_pd(rowTerm[e]), d = _mm256_set1_pd(dy[e]), o = _mm256_set1_pd(x0[e]);
-        for (int k = 0; k < n; k += 8)
-            for (int h = k; h < k + 8; h += 4) {
-                const __m256d px = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x + h), steps));
-                const __m256d w = _mm256_sub_pd(term, _mm256_mul_pd(d, _mm256_sub_pd(px, o)));
-                _mm_storeu_ps(out[e] + h, _mm256_cvtpd_ps(_mm256_mul_pd(w, scale)));
-            }
+        term[e] = _mm256_set1_pd(rowTerm[e]);
+        d[e] = _mm256_set1_pd(dy[e]);
+        o[e] = _mm256_set1_pd(x0[e]);
+    }
+    // Pixel positions as doubles, stepped by adding whole numbers: exact.
+    __m256d px = _mm256_add_pd(_mm256_set1_pd(double(x)), _mm256_setr_pd(0, 1, 2, 3));
+    for (int k = 0; k < n; k += 8) {
+        const __m256d next = _mm256_add_pd(px, four);
+        for (int e = 0; e < 3; ++e) {
+            const __m256d w0 = _mm256_sub_pd(term[e], _mm256_mul_pd(d[e], _mm256_sub_pd(px, o[e])));
+            const __m256d w1 = _mm256_sub_pd(term[e], _mm256_mul_pd(d[e], _mm256_sub_pd(next, o[e])));
+            const __m128 f0 = _mm256_cvtpd_ps(_mm256_mul_pd(w0, scale));
+            const __m128 f1 = _mm256_cvtpd_ps(_mm256_mul_pd(w1, scale));
+            _mm256_storeu_ps(out[e] + k, _mm256_set_m128(f1, f0));
+        }
+        px = _mm256_add_pd(next, four);
     }
 }
 
