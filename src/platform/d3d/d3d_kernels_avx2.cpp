@@ -7,7 +7,6 @@
 #include <immintrin.h>
 
 #include <cstddef>
-#include <cstring>
 
 namespace platform::d3d_kernels::avx2 {
 
@@ -123,6 +122,11 @@ inline __m128i To565(__m256i c) {
     return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(w, w), 0x08));
 }
 
+// Lanes below n (at most eight) set.
+inline __m256i FirstLanes(int n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 // Bilinear samples at eight points.
 inline __m256i Bilinear8(const uint8_t* bits, int width, int height, __m256 u, __m256 v) {
     const Axis x = LinearAxis8(u, width), y = LinearAxis8(v, height);
@@ -163,6 +167,14 @@ inline __m256i Over8(__m256i s, __m256i d) {
     return _mm256_packus_epi16(low, high);
 }
 
+// Eight pixels of an R5G6B5 row with src blended over them.
+inline __m128i Over565Group(const uint16_t* row, const uint32_t* src) {
+    const __m256i s = Load(src);
+    const __m256i alpha = _mm256_srli_epi32(s, 24);
+    if (All(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) return To565(s);
+    return To565(Over8(s, From565(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)))));
+}
+
 }  // namespace
 
 int BilinearArgb(const uint8_t* bits, int width, int height, const float* u, const float* v, int n,
@@ -172,15 +184,18 @@ int BilinearArgb(const uint8_t* bits, int width, int height, const float* u, con
     int k = 0;
     for (; k + 8 <= n; k += 8)
         Store(out + k, Bilinear8(bits, width, height, _mm256_loadu_ps(u + k), _mm256_loadu_ps(v + k)));
-    if (k < n) {
-        // The last few points with texel (0, 0) for company.
-        alignas(32) float uu[8] = {}, vv[8] = {};
-        alignas(32) uint32_t last[8];
-        std::memcpy(uu, u + k, size_t(n - k) * sizeof(float));
-        std::memcpy(vv, v + k, size_t(n - k) * sizeof(float));
-        Store(last, Bilinear8(bits, width, height, _mm256_load_ps(uu), _mm256_load_ps(vv)));
-        std::memcpy(out + k, last, size_t(n - k) * sizeof(uint32_t));
+    if (k == n) return n;
+    if (n >= 8) {
+        // The last eight points again: a sample depends on its point alone.
+        Store(out + n - 8,
+              Bilinear8(bits, width, height, _mm256_loadu_ps(u + n - 8), _mm256_loadu_ps(v + n - 8)));
+        return n;
     }
+    // Fewer than eight, with texel (0, 0) for company.
+    const __m256i lanes = FirstLanes(n);
+    const __m256i few =
+        Bilinear8(bits, width, height, _mm256_maskload_ps(u, lanes), _mm256_maskload_ps(v, lanes));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), lanes, few);
     return n;
 }
 
@@ -214,30 +229,18 @@ int OverX888(uint32_t* row, const uint32_t* src, int n) {
 }
 
 int Over565(uint16_t* row, const uint32_t* src, int n) {
-    int k = 0;
-    for (; k + 8 <= n; k += 8) {
+    if (n < 8) return 0;
+    // A span that is not whole groups ends with a group that overlaps the one before: it is
+    // worked out from the row as it was and written last, so the pixels both hold come out alike.
+    const int tail = n - 8;
+    const __m128i last = Over565Group(row + tail, src + tail);
+    for (int k = 0; k + 8 <= n; k += 8) {
         const __m256i s = Load(src + k);
-        const __m256i alpha = _mm256_srli_epi32(s, 24);
         // A clear group leaves the row as it is.
-        if (None(alpha)) continue;
-        auto* at = reinterpret_cast<__m128i*>(row + k);
-        if (All(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) {
-            _mm_storeu_si128(at, To565(s));
-            continue;
-        }
-        _mm_storeu_si128(at, To565(Over8(s, From565(_mm_loadu_si128(at)))));
+        if (None(_mm256_srli_epi32(s, 24))) continue;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), Over565Group(row + k, src + k));
     }
-    if (k < n) {
-        // The last few pixels through a group's room. The blend itself gives an opaque pixel
-        // its colour and leaves the row under a clear one as it was.
-        alignas(16) uint16_t d[8] = {};
-        alignas(32) uint32_t c[8] = {};
-        std::memcpy(d, row + k, size_t(n - k) * sizeof(uint16_t));
-        std::memcpy(c, src + k, size_t(n - k) * sizeof(uint32_t));
-        auto* group = reinterpret_cast<__m128i*>(d);
-        _mm_store_si128(group, To565(Over8(Load(c), From565(_mm_load_si128(group)))));
-        std::memcpy(row + k, d, size_t(n - k) * sizeof(uint16_t));
-    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + tail), last);
     return n;
 }
 
