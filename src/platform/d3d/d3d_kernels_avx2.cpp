@@ -99,17 +99,24 @@ inline __m256i Gather(const uint8_t* bits, __m256i index) {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(bits), index, 4);
 }
 
-// Eight R5G6B5 pixels as 0xFFRRGGBB, each field's top bits repeated below it.
+// R5G6B5 words in 16-bit lanes widened to their green and blue bytes (0xGGBB) and their red
+// byte, each field's top bits repeated below it as From565 does.
+inline void Widen565Lanes(__m256i p, __m256i& gb, __m256i& r8) {
+    const __m256i r = _mm256_srli_epi16(p, 11);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi16(p, 5), _mm256_set1_epi16(63));
+    const __m256i b = _mm256_and_si256(p, _mm256_set1_epi16(31));
+    r8 = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
+    const __m256i g8 = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
+    const __m256i b8 = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
+    gb = _mm256_or_si256(_mm256_slli_epi16(g8, 8), b8);
+}
+
+// Eight R5G6B5 pixels as 0xFFRRGGBB. Zero-extended, each word's upper lane widens to nothing.
 inline __m256i From565(__m128i p) {
-    const __m256i v = _mm256_cvtepu16_epi32(p);
-    const __m256i r = _mm256_srli_epi32(v, 11);
-    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(63));
-    const __m256i b = _mm256_and_si256(v, _mm256_set1_epi32(31));
-    const __m256i r8 = _mm256_or_si256(_mm256_slli_epi32(r, 3), _mm256_srli_epi32(r, 2));
-    const __m256i g8 = _mm256_or_si256(_mm256_slli_epi32(g, 2), _mm256_srli_epi32(g, 4));
-    const __m256i b8 = _mm256_or_si256(_mm256_slli_epi32(b, 3), _mm256_srli_epi32(b, 2));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)),
-                           _mm256_or_si256(b8, _mm256_set1_epi32(int(0xFF000000u))));
+    __m256i gb, r8;
+    Widen565Lanes(_mm256_cvtepu16_epi32(p), gb, r8);
+    return _mm256_or_si256(_mm256_or_si256(gb, _mm256_slli_epi32(r8, 16)),
+                           _mm256_set1_epi32(int(0xFF000000u)));
 }
 
 // Eight colours cut to R5G6B5.
@@ -247,14 +254,8 @@ int Over565(uint16_t* row, const uint32_t* src, int n) {
 int Widen565(uint32_t* row, const uint8_t* texels, int n) {
     int k = 0;
     for (; k + 16 <= n; k += 16) {
-        const __m256i p = Load(texels + 2 * k);
-        const __m256i r = _mm256_srli_epi16(p, 11);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi16(p, 5), _mm256_set1_epi16(63));
-        const __m256i b = _mm256_and_si256(p, _mm256_set1_epi16(31));
-        const __m256i r8 = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
-        const __m256i g8 = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
-        const __m256i b8 = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
-        const __m256i gb = _mm256_or_si256(_mm256_slli_epi16(g8, 8), b8);
+        __m256i gb, r8;
+        Widen565Lanes(Load(texels + 2 * k), gb, r8);
         // Texels 0-3 and 8-11, then 4-7 and 12-15.
         const __m256i low = _mm256_unpacklo_epi16(gb, r8), high = _mm256_unpackhi_epi16(gb, r8);
         Store(row + k, _mm256_permute2x128_si256(low, high, 0x20));
