@@ -4,6 +4,7 @@
 
 #if defined(__AVX2__)
 #include "engine/graphics/Avx2Lanes.h"
+#include "engine/graphics/RunWalk.h"
 
 namespace Plinth::MemoryRows::Avx2 {
 
@@ -94,6 +95,58 @@ int TintedOverOpaque(uint32_t* out, const uint32_t* in, int n, const uint32_t ti
     return k;
 }
 
+namespace {
+
+// Lanes [0, n) of eight, for a row's last pixels.
+inline __m256i FirstLanes(int n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+inline __m256i LoadFirst(const uint32_t* p, __m256i lanes) {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes);
+}
+inline void StoreFirst(uint32_t* p, __m256i lanes, __m256i v) {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), lanes, v);
+}
+
+// Each row of a rectangle, after asking for the destination a few rows ahead when rows are narrow.
+template <class Row>
+void EachRow(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows, Row row) {
+    for (int j = 0; j < rows; ++j, out += outStride, in += inStride) {
+        if (n < kWideRow && j + kPrefetchRows < rows) PrefetchForWrite(out + kPrefetchRows * outStride, n);
+        row(out, in);
+    }
+}
+
+}  // namespace
+
+void OverOpaqueRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
+    const int tail = n % 8;
+    const __m256i lanes = FirstLanes(tail);
+    EachRow(out, outStride, in, inStride, n, rows, [&](uint32_t* o, const uint32_t* i) {
+        const int k = OverOpaque(o, i, n);
+        if (tail == 0) return;
+        // Masked-off lanes read as clear pixels, which keep the destination, and are not stored.
+        const __m256i p = LoadFirst(i + k, lanes);
+        const __m256i a = _mm256_srli_epi32(p, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+        if (All(clear)) return;
+        const __m256i d = LoadFirst(o + k, lanes);
+        const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+        StoreFirst(o + k, lanes, Select(clear, d, Select(opaque, p, OverOpaque8(p, d, a))));
+    });
+}
+
+void AddAmountsRows(uint32_t* out, size_t outStride, const uint32_t* amounts, size_t inStride, int n,
+                    int rows) {
+    const int tail = n % 8;
+    const __m256i lanes = FirstLanes(tail);
+    EachRow(out, outStride, amounts, inStride, n, rows, [&](uint32_t* o, const uint32_t* a) {
+        const int k = AddAmounts(o, a, n);
+        if (tail)
+            StoreFirst(o + k, lanes, _mm256_adds_epu8(LoadFirst(o + k, lanes), LoadFirst(a + k, lanes)));
+    });
+}
+
 int AddAmounts(uint32_t* out, const uint32_t* amounts, int n) {
     int k = 0;
     for (; k + 8 <= n; k += 8) Store(out + k, _mm256_adds_epu8(Load(out + k), Load(amounts + k)));
@@ -108,5 +161,7 @@ namespace Plinth::MemoryRows::Avx2 {
 int OverOpaque(uint32_t*, const uint32_t*, int) { return 0; }
 int TintedOverOpaque(uint32_t*, const uint32_t*, int, const uint32_t[4]) { return 0; }
 int AddAmounts(uint32_t*, const uint32_t*, int) { return 0; }
+void OverOpaqueRows(uint32_t*, size_t, const uint32_t*, size_t, int, int) {}
+void AddAmountsRows(uint32_t*, size_t, const uint32_t*, size_t, int, int) {}
 }  // namespace Plinth::MemoryRows::Avx2
 #endif
