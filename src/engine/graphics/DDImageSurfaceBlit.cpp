@@ -365,6 +365,16 @@ void KernelBlit(const Target<P>& t, const Format& f, const Source& src, const ui
         const RunKind k = ByAlpha(word);
         return k == RunKind::Copy && !tint.white ? RunKind::Blend : k;
     };
+    if constexpr (sizeof(P) == 4) {
+        // With eight-pixel steps a narrow plain blit goes through one call for all its rows.
+        if (!additive && tint.white && !mirrored && !src.indices && s.mWidth < kWideRow &&
+            t.pitch % sizeof(P) == 0 && WideVectors()) {
+            SurfaceRows::Avx2::OverRows(t.Row(y) + x, t.pitch / sizeof(P),
+                                        src.words + size_t(s.mY) * size_t(src.width) + size_t(s.mX),
+                                        size_t(src.width), s.mWidth, s.mHeight);
+            return;
+        }
+    }
     thread_local std::vector<uint32_t> buffer;
     for (int row = 0; row < s.mHeight; ++row) {
         const int sy = s.mY + row;

@@ -4,7 +4,6 @@
 
 #if defined(__AVX2__)
 #include "engine/graphics/Avx2Lanes.h"
-#include "engine/graphics/RunWalk.h"
 
 namespace Plinth::MemoryRows::Avx2 {
 
@@ -94,30 +93,6 @@ int TintedOverOpaque(uint32_t* out, const uint32_t* in, int n, const uint32_t ti
     }
     return k;
 }
-
-namespace {
-
-// Lanes [0, n) of eight, for a row's last pixels.
-inline __m256i FirstLanes(int n) {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-inline __m256i LoadFirst(const uint32_t* p, __m256i lanes) {
-    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes);
-}
-inline void StoreFirst(uint32_t* p, __m256i lanes, __m256i v) {
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), lanes, v);
-}
-
-// Each row of a rectangle, after asking for the destination a few rows ahead when rows are narrow.
-template <class Row>
-void EachRow(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows, Row row) {
-    for (int j = 0; j < rows; ++j, out += outStride, in += inStride) {
-        if (n < kWideRow && j + kPrefetchRows < rows) PrefetchForWrite(out + kPrefetchRows * outStride, n);
-        row(out, in);
-    }
-}
-
-}  // namespace
 
 void OverOpaqueRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
     const int tail = n % 8;
