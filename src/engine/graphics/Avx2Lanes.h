@@ -45,4 +45,25 @@ void EachRow(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStrid
     }
 }
 
+// Source over on whole rows: `whole(out, in, n)` is a row kernel that returns the pixels it did;
+// the rest of each row goes through masks, `partial(s, d, a)` blending the pixels that are neither
+// clear (which keep the destination, as masked-off lanes do) nor opaque (which are copied).
+template <class Whole, class Partial>
+void OverRowsWith(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows,
+                  Whole whole, Partial partial) {
+    const int tail = n % 8;
+    const __m256i lanes = FirstLanes(tail);
+    EachRow(out, outStride, in, inStride, n, rows, [&](uint32_t* o, const uint32_t* i) {
+        const int k = whole(o, i, n);
+        if (tail == 0) return;
+        const __m256i s = LoadFirst(i + k, lanes);
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+        if (All(clear)) return;
+        const __m256i d = LoadFirst(o + k, lanes);
+        const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+        StoreFirst(o + k, lanes, Select(clear, d, Select(opaque, s, partial(s, d, a))));
+    });
+}
+
 }  // namespace Plinth::Avx2Lanes

@@ -72,20 +72,7 @@ int Over(uint32_t* out, const uint32_t* in, int n) {
 }
 
 void OverRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
-    const int tail = n % 8;
-    const __m256i lanes = FirstLanes(tail);
-    EachRow(out, outStride, in, inStride, n, rows, [&](uint32_t* o, const uint32_t* i) {
-        const int k = Over(o, i, n);
-        if (tail == 0) return;
-        // Masked-off lanes read as clear pixels, which keep the destination, and are not stored.
-        const __m256i s = LoadFirst(i + k, lanes);
-        const __m256i a = _mm256_srli_epi32(s, 24);
-        const __m256i clear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
-        if (All(clear)) return;
-        const __m256i d = LoadFirst(o + k, lanes);
-        const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
-        StoreFirst(o + k, lanes, Select(clear, d, Select(opaque, s, OverPartial(s, d, a))));
-    });
+    OverRowsWith(out, outStride, in, inStride, n, rows, Over, OverPartial);
 }
 
 int TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
