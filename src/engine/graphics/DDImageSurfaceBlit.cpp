@@ -365,6 +365,16 @@ void KernelBlit(const Target<P>& t, const Format& f, const Source& src, const ui
         const RunKind k = ByAlpha(word);
         return k == RunKind::Copy && !tint.white ? RunKind::Blend : k;
     };
+    if constexpr (sizeof(P) == 4) {
+        // With eight-pixel steps a narrow plain blit goes through one call for all its rows.
+        if (!additive && tint.white && !mirrored && !src.indices && s.mWidth < kWideRow &&
+            t.pitch % sizeof(P) == 0 && WideVectors()) {
+            SurfaceRows::Avx2::OverRows(t.Row(y) + x, t.pitch / sizeof(P),
+                                        src.words + size_t(s.mY) * size_t(src.width) + size_t(s.mX),
+                                        size_t(src.width), s.mWidth, s.mHeight);
+            return;
+        }
+    }
     thread_local std::vector<uint32_t> buffer;
     for (int row = 0; row < s.mHeight; ++row) {
         const int sy = s.mY + row;
@@ -608,13 +618,35 @@ void SmoothStretchRows(const Target<P>& t, const Forms<P>& F, MemoryImage& src, 
     }
 }
 
+// The destination layout as the rotated blit reads it: the display's, known at run time, or the
+// usual 32-bit one as constants, so that the inner loop shifts and masks by immediates.
+struct DisplayLayout {
+    const Format& f;
+    uint32_t m(int c) const { return f.m[c]; }
+    int s(int c) const { return f.s[c]; }
+    int n(int c) const { return f.n[c]; }
+    const int* T(int c) const { return f.T[c]; }
+};
+
+struct RedHigh888Layout {
+    const Format& f;  // for its clamp tables
+    static constexpr uint32_t m(int c) { return 0xFF0000u >> (8 * c); }
+    static constexpr int s(int c) { return 16 - 8 * c; }
+    static constexpr int n(int) { return 8; }
+    const int* T(int c) const { return f.T[c]; }
+    static bool Fits(const Format& f) {
+        for (int c = 0; c < 3; ++c)
+            if (f.m[c] != m(c) || f.s[c] != s(c) || f.n[c] != n(c)) return false;
+        return true;
+    }
+};
+
 // The rotated blit's per-pixel sums: four bilinear texels weighted by coverage, written in the
 // surface's format.
-template <class P>
+template <class P, class Layout>
 void RotatedSpan(P* out, int64_t count, int64_t u, int64_t v, int64_t du, int64_t dv, const MemoryImage& src,
                  const uint32_t* pixels, const uint32_t* palette, const uint8_t* indices,
-                 const Rect& sourceRect, const Forms<P>& F, const Tint& tint, int mode) {
-    const Format& f = F.f;
+                 const Rect& sourceRect, const Layout& f, const Tint& tint, int mode) {
     static constexpr uint32_t M[3] = {0xFF0000, 0xFF00, 0xFF};
     static constexpr int q[3] = {32, 24, 16};
     auto at = [&](int x, int y) {
@@ -645,15 +677,15 @@ void RotatedSpan(P* out, int64_t count, int64_t u, int64_t v, int64_t du, int64_
             const uint32_t keep = 256 - total;
             for (int c = 0; c < 3; ++c) {
                 const uint32_t field =
-                    tint.white ? (sum[c] >> (q[c] - f.n[c])) << f.s[c]
-                               : ((((sum[c] >> 8) * (tint.c[c] + 1)) >> (q[c] - f.n[c])) << f.s[c]);
-                word |= field + ((((d & f.m[c]) * keep) >> 8) & f.m[c]);
+                    tint.white ? (sum[c] >> (q[c] - f.n(c))) << f.s(c)
+                               : ((((sum[c] >> 8) * (tint.c[c] + 1)) >> (q[c] - f.n(c))) << f.s(c));
+                word |= field + ((((d & f.m(c)) * keep) >> 8) & f.m(c));
             }
         } else {
-            const uint32_t index[3] = {((sum[0] >> (32 - f.n[0])) * C[0]) >> 8,
-                                       (sum[1] * C[1]) >> (32 - f.n[1]), (sum[2] * C[2]) >> (24 - f.n[2])};
+            const uint32_t index[3] = {((sum[0] >> (32 - f.n(0))) * C[0]) >> 8,
+                                       (sum[1] * C[1]) >> (32 - f.n(1)), (sum[2] * C[2]) >> (24 - f.n(2))};
             for (int c = 0; c < 3; ++c)
-                word |= uint32_t(f.T[c][index[c] + ((d & f.m[c]) >> f.s[c])]) << f.s[c];
+                word |= uint32_t(f.T(c)[index[c] + ((d & f.m(c)) >> f.s(c))]) << f.s(c);
         }
         out[i] = P(word);
     }
@@ -848,12 +880,18 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRec
     if (!byIndex && !pixels) return;
     const Tint tint(color);
     OnLockedSurface(*this, [&](auto t, auto F) {
-        for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
-            int64_t first, last, u, v;
-            if (!bounds.Row(Y, first, last, u, v)) continue;
-            RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u, v, du, dv, *src, pixels,
-                        src->PeekPalette(), src->PeekIndices(), sourceRect, F, tint, mode);
-        }
+        auto rows = [&](const auto& layout) {
+            for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
+                int64_t first, last, u, v;
+                if (!bounds.Row(Y, first, last, u, v)) continue;
+                RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u, v, du, dv, *src, pixels,
+                            src->PeekPalette(), src->PeekIndices(), sourceRect, layout, tint, mode);
+            }
+        };
+        if (sizeof(*t.Row(0)) == 4 && RedHigh888Layout::Fits(F.f))
+            rows(RedHigh888Layout{F.f});
+        else
+            rows(DisplayLayout{F.f});
     });
     FreeSoftwareCopies();
 }

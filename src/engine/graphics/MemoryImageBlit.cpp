@@ -356,6 +356,20 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     const uint32_t* amounts =
         mode == DRAWMODE_ADDITIVE && !tinted && translucent ? src->GetAdditiveAmounts() : nullptr;
 
+    // With eight-pixel steps the commonest narrow blits go through one call for all their rows.
+    uint32_t* const firstOut = dstPixels + size_t(d.mY) * size_t(mWidth) + size_t(d.mX);
+    const size_t firstIn = size_t(s.mY) * size_t(src->mWidth) + size_t(s.mX);
+    const bool plainOver = mode == DRAWMODE_NORMAL && !tinted && opaqueDst && !opaqueSrc && !view.palette;
+    if (WideVectors() && (amounts || (plainOver && d.mWidth < kWideRow))) {
+        if (amounts)
+            MemoryRows::Avx2::AddAmountsRows(firstOut, size_t(mWidth), amounts + firstIn, size_t(src->mWidth),
+                                             d.mWidth, d.mHeight);
+        else
+            MemoryRows::Avx2::OverOpaqueRows(firstOut, size_t(mWidth), view.pixels + firstIn,
+                                             size_t(src->mWidth), d.mWidth, d.mHeight);
+        NotePixelsChanged();
+        return;
+    }
     for (int j = 0; j < d.mHeight; ++j) {
         uint32_t* out = dstPixels + size_t(d.mY + j) * size_t(mWidth) + size_t(d.mX);
         const size_t rowStart = size_t(s.mY + j) * size_t(src->mWidth) + size_t(s.mX);

@@ -94,6 +94,21 @@ int TintedOverOpaque(uint32_t* out, const uint32_t* in, int n, const uint32_t ti
     return k;
 }
 
+void OverOpaqueRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
+    OverRowsWith(out, outStride, in, inStride, n, rows, OverOpaque, OverOpaque8);
+}
+
+void AddAmountsRows(uint32_t* out, size_t outStride, const uint32_t* amounts, size_t inStride, int n,
+                    int rows) {
+    const int tail = n % 8;
+    const __m256i lanes = FirstLanes(tail);
+    EachRow(out, outStride, amounts, inStride, n, rows, [&](uint32_t* o, const uint32_t* a) {
+        const int k = AddAmounts(o, a, n);
+        if (tail)
+            StoreFirst(o + k, lanes, _mm256_adds_epu8(LoadFirst(o + k, lanes), LoadFirst(a + k, lanes)));
+    });
+}
+
 int AddAmounts(uint32_t* out, const uint32_t* amounts, int n) {
     int k = 0;
     for (; k + 8 <= n; k += 8) Store(out + k, _mm256_adds_epu8(Load(out + k), Load(amounts + k)));
@@ -108,5 +123,7 @@ namespace Plinth::MemoryRows::Avx2 {
 int OverOpaque(uint32_t*, const uint32_t*, int) { return 0; }
 int TintedOverOpaque(uint32_t*, const uint32_t*, int, const uint32_t[4]) { return 0; }
 int AddAmounts(uint32_t*, const uint32_t*, int) { return 0; }
+void OverOpaqueRows(uint32_t*, size_t, const uint32_t*, size_t, int, int) {}
+void AddAmountsRows(uint32_t*, size_t, const uint32_t*, size_t, int, int) {}
 }  // namespace Plinth::MemoryRows::Avx2
 #endif

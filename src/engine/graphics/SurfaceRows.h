@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Row kernels of the surface blitters for 32-bit surfaces whose three colour fields are whole
@@ -26,6 +27,9 @@ void TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);
 // The eight-pixel steps: how many pixels from the row's start they did (a multiple of eight).
 namespace Avx2 {
 int Over(uint32_t* out, const uint32_t* in, int n);
+// Over on `rows` rows of n pixels, each row `outStride` or `inStride` words after the one before,
+// a row's last pixels through masks: one call a blit.
+void OverRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows);
 int TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);
 int Add(uint32_t* out, const uint32_t* in, int n);
 int TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint);

@@ -37,6 +37,20 @@ inline __m256i Keep(__m256i a32, __m256i tintAlpha, bool opaqueTint) {
 
 }  // namespace
 
+namespace {
+
+// Source over for pixels that are neither clear nor opaque: d * (256 - a) >> 8 per colour byte
+// added to the source; the alpha byte of d is masked off first.
+inline __m256i OverPartial(__m256i s, __m256i d, __m256i a) {
+    const __m256i k = BothLanes(_mm256_sub_epi32(_mm256_set1_epi32(256), a));
+    const __m256i dc = _mm256_and_si256(d, ColourBytes());
+    const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(RedBlue(dc), k), 8);
+    const __m256i g = _mm256_srli_epi16(_mm256_mullo_epi16(GreenAlpha(dc), k), 8);
+    return _mm256_add_epi32(s, Join(rb, g));
+}
+
+}  // namespace
+
 int Over(uint32_t* out, const uint32_t* in, int n) {
     const __m256i zero = _mm256_setzero_si256();
     int i = 0;
@@ -52,14 +66,13 @@ int Over(uint32_t* out, const uint32_t* in, int n) {
         const __m256i clear = _mm256_cmpeq_epi32(a, zero);
         if (All(clear)) continue;
         const __m256i d = Load(out + i);
-        // d * (256 - a) >> 8 per colour byte; the alpha byte of d is masked off first.
-        const __m256i k = BothLanes(_mm256_sub_epi32(_mm256_set1_epi32(256), a));
-        const __m256i dc = _mm256_and_si256(d, ColourBytes());
-        const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(RedBlue(dc), k), 8);
-        const __m256i g = _mm256_srli_epi16(_mm256_mullo_epi16(GreenAlpha(dc), k), 8);
-        Store(out + i, Select(clear, d, Select(opaque, s, _mm256_add_epi32(s, Join(rb, g)))));
+        Store(out + i, Select(clear, d, Select(opaque, s, OverPartial(s, d, a))));
     }
     return i;
+}
+
+void OverRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t inStride, int n, int rows) {
+    OverRowsWith(out, outStride, in, inStride, n, rows, Over, OverPartial);
 }
 
 int TintedOver(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
@@ -122,6 +135,7 @@ int TintedAdd(uint32_t* out, const uint32_t* in, int n, const ByteTint& tint) {
 // Built without AVX2 the eight-pixel steps do nothing; they are not called then.
 namespace Plinth::SurfaceRows::Avx2 {
 int Over(uint32_t*, const uint32_t*, int) { return 0; }
+void OverRows(uint32_t*, size_t, const uint32_t*, size_t, int, int) {}
 int TintedOver(uint32_t*, const uint32_t*, int, const ByteTint&) { return 0; }
 int Add(uint32_t*, const uint32_t*, int) { return 0; }
 int TintedAdd(uint32_t*, const uint32_t*, int, const ByteTint&) { return 0; }

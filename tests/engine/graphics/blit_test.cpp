@@ -579,6 +579,39 @@ TEST(Blit, FastRowsMatchThePerPixelFormsForEveryAlpha) {
         for (int mode : {0, 1}) ExpectFastRowsMatch(src, dst, w, h, tint, mode, true);
 }
 
+// Part of a source onto part of a wider destination: rows of every length up to two steps and a
+// bit, so that every count of last pixels meets strides that differ between the two images.
+TEST(Blit, FastRowsKeepToTheirRectangleForEveryRowLength) {
+    const int sw = 23, sh = 6, dw = 37, dh = 9;
+    const Words src = Mixed(sw, sh, 21);
+    Words dst = Mixed(dw, dh, 8);
+    for (auto& p : dst) p |= 0xFF000000;
+    struct WideAgain {
+        ~WideAgain() { UseWideVectors(true); }
+    } wideAgain;
+    for (bool wide : {true, false})
+        for (int mode : {0, 1})
+            for (int n = 1; n <= 17; ++n) {
+                MemoryImage s(nullptr), d(nullptr);
+                Fill(s, sw, sh, src);
+                Fill(d, dw, dh, dst);
+                d.SetAlphaFlags(false, false);
+                UseWideVectors(wide);
+                const int x = 5, y = 2, sx = 3, sy = 1, rows = 4;
+                d.Blit(&s, x, y, Rect(sx, sy, n, rows), Color::White, mode);
+                for (int j = 0; j < dh; ++j)
+                    for (int i = 0; i < dw; ++i) {
+                        const size_t at = size_t(j * dw + i);
+                        const bool inside = i >= x && i < x + n && j >= y && j < y + rows;
+                        const uint32_t p = inside ? src[size_t((j - y + sy) * sw + i - x + sx)] : 0;
+                        const uint32_t want =
+                            inside ? PerPixelForm(p, dst[at], Color::White, mode, true, true) : dst[at];
+                        ASSERT_EQ(d.GetPixels()[at], want) << "length " << n << " mode " << mode << " wide "
+                                                           << wide << " at " << i << "," << j;
+                    }
+            }
+}
+
 // A source whose every pixel was seen to be opaque is copied row by row; flags set by hand prove
 // nothing, so such a source is still drawn pixel by pixel.
 TEST(Blit, OnlyASourceSeenToBeOpaqueIsCopiedWhole) {

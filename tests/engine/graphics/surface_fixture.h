@@ -14,6 +14,17 @@
 #include "surface_reference.h"
 #include "test_display.h"
 
+// The blends the surface tables run: plain, tinted, translucent tint, additive, tinted additive.
+struct SurfaceBlend {
+    int mode;
+    Plinth::Color tint;
+};
+inline const SurfaceBlend kSurfaceBlends[] = {{0, Plinth::Color::White},
+                                              {0, Plinth::Color(255, 128, 64, 255)},
+                                              {0, Plinth::Color(200, 255, 90, 180)},
+                                              {1, Plinth::Color::White},
+                                              {1, Plinth::Color(255, 100, 30, 200)}};
+
 template <class Param>
 class SurfaceFixture : public ::testing::TestWithParam<Param> {
 protected:

@@ -42,14 +42,6 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
         int sw, sh, dw, dh;
     } sizes[] = {{7, 5, 23, 17}, {40, 30, 9, 7}, {5, 40, 31, 6},
                  {33, 3, 4, 19}, {1, 1, 9, 9},   {50, 9, 49, 10}};
-    const struct {
-        int mode;
-        Color tint;
-    } blends[] = {{0, Color::White},
-                  {0, Color(255, 128, 64, 255)},
-                  {0, Color(200, 255, 90, 180)},
-                  {1, Color::White},
-                  {1, Color(255, 100, 30, 200)}};
     const int W = 44, H = 34;
     for (const auto& c : sizes)
         for (int variant = 0; variant < 4; ++variant) {
@@ -69,7 +61,7 @@ TEST_P(SurfaceStretchExactTest, SmoothStretchesMatchAStretchedPictureBlitPixelBy
             const Rect to[] = {Rect(3, 2, c.dw, c.dh), Rect(-5, -3, c.dw + 2, c.dh + 1),
                                Rect(W - c.dw / 2 - 1, H - c.dh / 2 - 1, c.dw, c.dh)};
             const Rect clip = variant == 1 ? Rect(4, 3, W - 9, H - 7) : Rect(0, 0, W, H);
-            for (const auto& blend : blends)
+            for (const auto& blend : kSurfaceBlends)
                 for (const Rect& r : to) {
                     std::vector<uint32_t> fill(size_t(W) * size_t(H));
                     for (uint32_t& p : fill) p = 0xFF000000 | (rng() & 0xFFFFFF);
