@@ -2,6 +2,7 @@
 // The device's drawing rules written one pixel at a time, with no fast path and no
 // specialisation: the yardstick the device's fast loops must match bit for bit.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -73,16 +74,27 @@ inline void Shade(const RenderTarget& t, const States& st, int x, int y, uint32_
     Write(t, x, y, out);
 }
 
+// A whole float as an int; where it has none (beyond the int range, NaN) the processor's answer,
+// INT_MIN, which the clamps below take to texel 0.
+inline int ToInt(float whole) {
+    return whole >= -2147483648.0f && whole < 2147483648.0f ? int(whole) : INT_MIN;
+}
+
+// The second texel's weight in 1/256ths; none where the position is not finite.
+inline uint32_t Weight(float f, float whole) {
+    const float fraction = f - whole;
+    return std::isfinite(fraction) ? uint32_t(std::lround(fraction * 256.0f)) : 0;
+}
+
 inline uint32_t Sample(const D3DTexture& tex, float u, float v, bool linear) {
     const int w = tex.Width(), h = tex.Height();
     if (!linear)
-        return tex.Texel(std::clamp(int(std::floor(u * w)), 0, w - 1),
-                         std::clamp(int(std::floor(v * h)), 0, h - 1));
+        return tex.Texel(std::clamp(ToInt(std::floor(u * w)), 0, w - 1),
+                         std::clamp(ToInt(std::floor(v * h)), 0, h - 1));
     const float fx = u * w - 0.5f, fy = v * h - 0.5f;
     const float flx = std::floor(fx), fly = std::floor(fy);
-    const uint32_t wx = uint32_t(std::lround((fx - flx) * 256.0f)),
-                   wy = uint32_t(std::lround((fy - fly) * 256.0f));
-    const int x0 = int(flx), y0 = int(fly);
+    const uint32_t wx = Weight(fx, flx), wy = Weight(fy, fly);
+    const int x0 = ToInt(flx), y0 = ToInt(fly);
     const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
     const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
     const uint32_t p00 = tex.Texel(xa, ya), p10 = tex.Texel(xb, ya), p01 = tex.Texel(xa, yb),
