@@ -175,11 +175,22 @@ inline __m256i Over8(__m256i s, __m256i d) {
 }
 
 // Eight pixels of an R5G6B5 row with src blended over them.
-inline __m128i Over565Group(const uint16_t* row, const uint32_t* src) {
-    const __m256i s = Load(src);
+// An opaque group is src itself and a clear one the row as it was, with no sums.
+inline __m128i Over565Group(const uint16_t* row, __m256i s) {
     const __m256i alpha = _mm256_srli_epi32(s, 24);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    if (None(alpha)) return d;
     if (All(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) return To565(s);
-    return To565(Over8(s, From565(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)))));
+    return To565(Over8(s, From565(d)));
+}
+
+// Eight pixels of an X8R8G8B8 row with src blended over them, alpha dropped; the same shortcuts.
+inline __m256i OverX888Group(__m256i d, __m256i s) {
+    const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i alpha = _mm256_srli_epi32(s, 24);
+    if (None(alpha)) return _mm256_and_si256(d, rgb);
+    if (All(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) return _mm256_and_si256(s, rgb);
+    return _mm256_and_si256(Over8(s, d), rgb);
 }
 
 }  // namespace
@@ -207,30 +218,18 @@ int BilinearArgb(const uint8_t* bits, int width, int height, const float* u, con
 }
 
 int OverX888(uint32_t* row, const uint32_t* src, int n) {
-    const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
     int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256i s = Load(src + k);
-        const __m256i alpha = _mm256_srli_epi32(s, 24);
-        if (All(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)))) {
-            Store(row + k, _mm256_and_si256(s, rgb));
-            continue;
-        }
-        const __m256i d = Load(row + k);
-        if (None(alpha)) {
-            Store(row + k, _mm256_and_si256(d, rgb));
-            continue;
-        }
-        Store(row + k, _mm256_and_si256(Over8(s, d), rgb));
-    }
+    for (; k + 8 <= n; k += 8) Store(row + k, OverX888Group(Load(row + k), Load(src + k)));
     if (k < n) {
-        // Lanes past the end read as clear and are not written.
-        const __m256i lanes =
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const auto* s = reinterpret_cast<const int*>(src + k);
+        // Lanes past the end are not written; they repeat the first lane, so that the group's
+        // shortcuts see only the span's pixels.
+        const __m256i lanes = FirstLanes(n - k);
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + k), lanes);
+        const __m256i first = _mm256_permutevar8x32_epi32(s, _mm256_setzero_si256());
         auto* d = reinterpret_cast<int*>(row + k);
-        const __m256i over = Over8(_mm256_maskload_epi32(s, lanes), _mm256_maskload_epi32(d, lanes));
-        _mm256_maskstore_epi32(d, lanes, _mm256_and_si256(over, rgb));
+        const __m256i out =
+            OverX888Group(_mm256_maskload_epi32(d, lanes), _mm256_blendv_epi8(first, s, lanes));
+        _mm256_maskstore_epi32(d, lanes, out);
     }
     return n;
 }
@@ -239,15 +238,11 @@ int Over565(uint16_t* row, const uint32_t* src, int n) {
     if (n < 8) return 0;
     // A span that is not whole groups ends with a group that overlaps the one before: it is
     // worked out from the row as it was and written last, so the pixels both hold come out alike.
-    const int tail = n - 8;
-    const __m128i last = Over565Group(row + tail, src + tail);
-    for (int k = 0; k + 8 <= n; k += 8) {
-        const __m256i s = Load(src + k);
-        // A clear group leaves the row as it is.
-        if (None(_mm256_srli_epi32(s, 24))) continue;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), Over565Group(row + k, src + k));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + tail), last);
+    const int whole = n & ~7, tail = n - 8;
+    const __m128i last = whole < n ? Over565Group(row + tail, Load(src + tail)) : __m128i{};
+    for (int k = 0; k < whole; k += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), Over565Group(row + k, Load(src + k)));
+    if (whole < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + tail), last);
     return n;
 }
 
