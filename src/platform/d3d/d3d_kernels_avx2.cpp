@@ -6,8 +6,6 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
-#include <cstddef>
-
 namespace platform::d3d_kernels::avx2 {
 
 namespace {
@@ -174,8 +172,8 @@ inline __m256i Over8(__m256i s, __m256i d) {
     return _mm256_packus_epi16(low, high);
 }
 
-// Eight pixels of an R5G6B5 row with src blended over them.
-// An opaque group is src itself and a clear one the row as it was, with no sums.
+// Eight pixels of an R5G6B5 row with src blended over them: an opaque group is src itself and a
+// clear one the row as it was, with no sums.
 inline __m128i Over565Group(const uint16_t* row, __m256i s) {
     const __m256i alpha = _mm256_srli_epi32(s, 24);
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
