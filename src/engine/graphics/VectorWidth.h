@@ -1,10 +1,10 @@
 #pragma once
+#include "platform/system/vector_width.h"
 
 namespace Plinth {
 
-// Whether the row kernels may take eight pixels a step: the processor has AVX2 and the wide steps
-// are not turned off. The tests turn them off to check the four-pixel forms on every processor.
-bool WideVectors();
-void UseWideVectors(bool use);
+// The row kernels take eight pixels a step where the platform's switch allows it.
+using platform::UseWideVectors;
+using platform::WideVectors;
 
 }  // namespace Plinth

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/d3d/d3d_primitives.h"
-#include "platform/d3d/d3d_wide.h"
+#include "platform/system/vector_width.h"
 #include "platform/system/folders.h"
 
 namespace platform {
@@ -260,7 +260,7 @@ HRESULT D3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, const void
     r.destBlend = mRenderStates[D3DRENDERSTATE_DESTBLEND];
     r.blend = PickBlend(mTarget.format, mRenderStates[D3DRENDERSTATE_ALPHABLENDENABLE] != 0, r.srcBlend,
                         r.destBlend);
-    r.wide = WideSpans();
+    r.wide = WideVectors();
     r.alphaOp = mStageStates[D3DTSS_ALPHAOP];
     r.colorOp = mStageStates[D3DTSS_COLOROP];
     r.textured = mTexture != nullptr;

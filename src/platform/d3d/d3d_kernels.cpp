@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/d3d/d3d_kernels_avx2.h"
-#include "platform/d3d/d3d_wide.h"
+#include "platform/system/vector_width.h"
 
 namespace platform::d3d_kernels {
 
@@ -142,8 +142,8 @@ template <TargetFormat T>
 BlendFn PickBlendFor(bool enabled, uint32_t sb, uint32_t db) {
     if (!enabled) return BlendSpan<T, Blend::Replace>;
     if (sb == D3DBLEND_SRCALPHA && db == D3DBLEND_INVSRCALPHA)
-        return T != TargetFormat::X1R5G5B5 && WideSpans() ? BlendSpan<T, Blend::Over, true>
-                                                          : BlendSpan<T, Blend::Over>;
+        return T != TargetFormat::X1R5G5B5 && WideVectors() ? BlendSpan<T, Blend::Over, true>
+                                                            : BlendSpan<T, Blend::Over>;
     if (sb == D3DBLEND_SRCALPHA && db == D3DBLEND_ONE) return BlendSpan<T, Blend::AddAlpha>;
     if (sb == D3DBLEND_ONE && db == D3DBLEND_ONE) return BlendSpan<T, Blend::Add>;
     return BlendSpan<T, Blend::General>;
@@ -366,9 +366,9 @@ void ReadRow(const TexView& t, size_t start, int n, uint32_t* out) {
 
 template <TexelFormat F>
 void TexelLoops(bool linear, SampleFn& sample, SampleFn& point, RowFn& row) {
-    sample = !linear                                     ? SampleSpan<F, false>
-             : F == TexelFormat::A8R8G8B8 && WideSpans() ? SampleSpan<F, true, true>
-                                                         : SampleSpan<F, true>;
+    sample = !linear                                       ? SampleSpan<F, false>
+             : F == TexelFormat::A8R8G8B8 && WideVectors() ? SampleSpan<F, true, true>
+                                                           : SampleSpan<F, true>;
     point = SampleSpan<F, false>;
     row = ReadRow<F>;
 }
@@ -396,7 +396,7 @@ OpaqueRowFn PickOpaqueRow(TargetFormat format) {
         case TargetFormat::X1R5G5B5: return OpaqueRow<TargetFormat::X1R5G5B5>;
         case TargetFormat::X8R8G8B8: break;
     }
-    return WideSpans() ? OpaqueRow<TargetFormat::X8R8G8B8, true> : OpaqueRow<TargetFormat::X8R8G8B8>;
+    return WideVectors() ? OpaqueRow<TargetFormat::X8R8G8B8, true> : OpaqueRow<TargetFormat::X8R8G8B8>;
 }
 
 void PickTexelLoops(TexelFormat format, bool linear, SampleFn& sample, SampleFn& point, RowFn& row) {

@@ -1,6 +1,6 @@
 #pragma once
 // Span loops of the software 3-D device eight pixels at a time, for processors with AVX2: the same
-// integer forms as the loops of d3d_kernels.cpp, which call these only where WideSpans() holds.
+// integer forms as the loops of d3d_kernels.cpp, which call these only where WideVectors() holds.
 // Each span loop returns how many pixels from the span's start it did; the caller finishes the
 // span. Only plain types cross this seam, so that no inline function is built here
 // with instructions the rest of the program may not run.

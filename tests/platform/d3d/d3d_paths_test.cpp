@@ -14,7 +14,7 @@
 
 #include "platform/d3d/d3d.h"
 #include "platform/d3d/d3d_reference.h"
-#include "platform/d3d/d3d_wide.h"
+#include "platform/system/vector_width.h"
 
 namespace {
 
@@ -144,11 +144,11 @@ Draw ClippedPiece(float x, float y, float w, float h, int tw, int th, uint32_t c
 template <typename Body>
 void BothWidths(Body body) {
     struct On {
-        ~On() { d3d_kernels::UseWideSpans(true); }
+        ~On() { platform::UseWideVectors(true); }
     } restore;
     for (bool wide : {true, false}) {
         SCOPED_TRACE(wide ? "eight-pixel loops" : "narrow loops");
-        d3d_kernels::UseWideSpans(wide);
+        platform::UseWideVectors(wide);
         body();
     }
 }
@@ -340,11 +340,11 @@ TEST(D3DDevicePaths, FilteringAlongOneAxisOrNeitherAndFarOutsideMatchesThePerPix
 
 TEST(D3DDevicePaths, EightPixelLoopsAreOnWhereTheProcessorHasThem) {
 #if defined(__x86_64__)
-    EXPECT_EQ(d3d_kernels::WideSpans(), __builtin_cpu_supports("avx2") != 0);
+    EXPECT_EQ(platform::WideVectors(), __builtin_cpu_supports("avx2") != 0);
 #endif
-    d3d_kernels::UseWideSpans(false);
-    EXPECT_FALSE(d3d_kernels::WideSpans());
-    d3d_kernels::UseWideSpans(true);
+    platform::UseWideVectors(false);
+    EXPECT_FALSE(platform::WideVectors());
+    platform::UseWideVectors(true);
 }
 
 TEST(D3DDevicePaths, UntexturedFillsAndThinSlantsMatchThePerPixelRules) {

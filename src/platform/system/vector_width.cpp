@@ -1,8 +1,8 @@
-#include "engine/graphics/VectorWidth.h"
+#include "platform/system/vector_width.h"
 
 #include <atomic>
 
-namespace Plinth {
+namespace platform {
 
 namespace {
 std::atomic<bool> g_wide{true};
@@ -19,4 +19,4 @@ bool WideVectors() {
 
 void UseWideVectors(bool use) { g_wide = use; }
 
-}  // namespace Plinth
+}  // namespace platform
