@@ -22,6 +22,8 @@ uint32_t SwapRedBlue(uint32_t w) { return (w & 0xFF00FF00) | ((w >> 16) & 0xFF) 
 
 class SurfaceRotatedTest : public SurfaceFixture<int> {
 protected:
+    bool hostSet = false;  // `previous` holds the host from before the first draw
+
     // The surface words after every draw of the table, on a 32-bit desktop of either layout.
     std::vector<uint32_t> DrawAll(bool blueHigh) {
         if (display) {
@@ -30,7 +32,8 @@ protected:
         }
         platform::DesktopSettings desktop = platform::DesktopOfDepth(32, false);
         if (blueHigh) std::swap(desktop.redMask, desktop.blueMask);
-        if (!previous) previous = ImageHost::Current();
+        if (!hostSet) previous = ImageHost::Current();
+        hostSet = true;
         ImageHost::SetCurrent(&host);
         display = kandrel::test::OpenTestDisplay(desktop, 64);
         if (!display) return {};
