@@ -24,6 +24,11 @@ inline __m256i RedBlue(__m256i px) { return _mm256_and_si256(px, _mm256_set1_epi
 inline __m256i GreenAlpha(__m256i px) { return _mm256_srli_epi16(px, 8); }
 inline __m256i BothLanes(__m256i v32) { return _mm256_or_si256(v32, _mm256_slli_epi32(v32, 16)); }
 inline __m256i Join(__m256i rb, __m256i ga) { return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8)); }
+inline __m256i ScaleBy255(__m256i a32, __m256i f32) {
+    const __m256i x = _mm256_mullo_epi16(a32, f32);
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+}
 
 // Lanes [0, n) of eight, for a row's last pixels.
 inline __m256i FirstLanes(int n) {

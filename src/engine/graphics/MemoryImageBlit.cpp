@@ -167,8 +167,8 @@ inline __m128i JoinOpaque(__m128i rb, __m128i g) {
     return _mm_or_si128(Join(rb, g), _mm_set1_epi32(int(0xFF000000)));
 }
 
-// OverOpaque for four pixels whose alphas (`a32`, one per pixel) are neither 0 nor 255 is the
-// result taken; the others are chosen by the caller.
+// OverOpaque for four pixels (alphas `a32`, one per pixel); right only where the alpha is neither
+// 0 nor 255, the caller choosing the others.
 inline __m128i OverOpaque4(__m128i p, __m128i d, __m128i a32) {
     const __m128i a = BothLanes(a32);
     const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), a);
@@ -241,10 +241,7 @@ void TintedOverOpaqueRow(uint32_t* out, const uint32_t* in, int n, const Color& 
         const __m128i a32 = _mm_srli_epi32(p, 24);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xFFFF) continue;
         const __m128i d = Load4(out + k);
-        // o = ta * a / 255, exact for products up to 65025.
-        const __m128i x = _mm_mullo_epi16(a32, taVec);
-        const __m128i o =
-            _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+        const __m128i o = ScaleBy255(a32, taVec);
         const __m128i w = BothLanes(o);
         const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
         __m128i apartRB, apartGA;

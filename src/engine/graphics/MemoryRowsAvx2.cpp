@@ -78,10 +78,7 @@ int TintedOverOpaque(uint32_t* out, const uint32_t* in, int n, const uint32_t ti
         const __m256i a32 = _mm256_srli_epi32(p, 24);
         if (All(_mm256_cmpeq_epi32(a32, zero))) continue;
         const __m256i d = Load(out + k);
-        // o = ta * a / 255, exact for products up to 65025.
-        const __m256i x = _mm256_mullo_epi16(a32, taVec);
-        const __m256i o = _mm256_srli_epi32(
-            _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+        const __m256i o = ScaleBy255(a32, taVec);
         const __m256i w = BothLanes(o);
         const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
         __m256i apartRB, apartGA;

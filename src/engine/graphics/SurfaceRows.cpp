@@ -65,9 +65,7 @@ using namespace ChannelPairs;
 // 256 - a * A / 255 per pixel (the division exact for products up to 65534), or 0 where an opaque
 // pixel meets an opaque tint.
 inline __m128i Keep(__m128i a32, __m128i tintAlpha, bool opaqueTint) {
-    const __m128i x = _mm_mullo_epi16(a32, tintAlpha);
-    const __m128i q =
-        _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+    const __m128i q = ScaleBy255(a32, tintAlpha);
     const __m128i k = _mm_sub_epi32(_mm_set1_epi32(256), q);
     return opaqueTint ? _mm_andnot_si128(_mm_cmpeq_epi32(a32, _mm_set1_epi32(255)), k) : k;
 }

@@ -28,9 +28,7 @@ inline __m256i TintColour(const ByteTint& t) {
 // 256 - a * A / 255 per pixel (the division exact for products up to 65534), or 0 where an opaque
 // pixel meets an opaque tint.
 inline __m256i Keep(__m256i a32, __m256i tintAlpha, bool opaqueTint) {
-    const __m256i x = _mm256_mullo_epi16(a32, tintAlpha);
-    const __m256i q = _mm256_srli_epi32(
-        _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+    const __m256i q = ScaleBy255(a32, tintAlpha);
     const __m256i k = _mm256_sub_epi32(_mm256_set1_epi32(256), q);
     return opaqueTint ? _mm256_andnot_si256(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255)), k) : k;
 }

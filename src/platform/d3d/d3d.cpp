@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/d3d/d3d_primitives.h"
-#include "platform/system/vector_width.h"
 #include "platform/system/folders.h"
+#include "platform/system/vector_width.h"
 
 namespace platform {
 
