@@ -33,12 +33,22 @@ function(kandrel_layer target)
   endif()
 endfunction()
 
+# Test code is compiled for a quick build rather than quick code: it is three quarters of the
+# build's work, and what it tests (the libraries) keeps the build type's optimisation. The sanitizer
+# builds (Debug) are at -O1 -g1 already.
+function(kandrel_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
+endfunction()
+
 # One test program per layer, from every test source below the given folders. Every test source
 # includes GoogleTest, so it is compiled once per program as a precompiled header, with the
 # program's own heavy fixtures (PCH) beside it. TIMEOUT gives the program's tests a time limit of
-# their own in place of ctest's default.
+# their own in place of ctest's default. EXCLUDE_FILES leaves single sources out (shared helpers
+# built once as a library of their own). Each program's tests carry its name as their label. The
+# script that lists the tests splits every property value at its semicolons, so the list-valued
+# ENVIRONMENT comes last, where the split only adds a property of no meaning.
 function(kandrel_tests target)
-  cmake_parse_arguments(T "" "TIMEOUT" "DIRS;EXCLUDE;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "DIRS;EXCLUDE;EXCLUDE_FILES;DEPS;PCH" ${ARGN})
   set(found "")
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -50,7 +60,11 @@ function(kandrel_tests target)
   if(NOT found)
     return()
   endif()
+  foreach(ex IN LISTS T_EXCLUDE_FILES)
+    list(REMOVE_ITEM found ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
   add_executable(${target} ${found})
+  kandrel_test_code(${target})
   target_link_libraries(${target} PRIVATE ${T_DEPS} kandrel_test_support)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   if(KANDREL_PCH)
@@ -65,6 +79,6 @@ function(kandrel_tests target)
     set(limit TIMEOUT ${T_TIMEOUT})
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    ${limit})
+    PROPERTIES LABELS ${target} ${limit}
+    ENVIRONMENT "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

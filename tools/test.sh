@@ -30,11 +30,22 @@ else
   flags+=(-DKANDREL_WERROR=OFF)
 fi
 
+# A developer's repeated builds reuse what ccache kept, where it is installed.
+if command -v ccache >/dev/null 2>&1; then
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+# ThreadSanitizer looks at the programs whose code runs threads: the platform (audio, the cursor,
+# files), the core library (logs), the engine (loading, cursor and crash-reporter threads) and the
+# program itself; the framework's and the game's logic is single-threaded and the other passes test it.
+targets=()
+labels=()
+if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then
+  targets=(--target test_platform test_zelvo test_engine test_entry)
+  labels=(-L '^(test_platform|test_zelvo|test_engine|test_entry)$')
+fi
+
 jobs=${KANDREL_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
-cmake --build "$build" -j "$jobs"
-# The play-through is two whole games of single-threaded game logic: the plain and the address
-# sanitizer passes run it; under ThreadSanitizer it would take most of the pass and find nothing new.
-skip=()
-if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then skip=(-E '^Playthrough\.'); fi
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "${skip[@]}"
+cmake --build "$build" -j "$jobs" "${targets[@]}"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "${labels[@]}"
