@@ -102,7 +102,11 @@ EventResult BasicButton::handle(events::Event& event) {
         // Cleared first, as on a second press, so the faces chosen now show the button released.
         selected_ = false;
         on_deselected();
-        if (hits(release->position()) && on_click_) on_click_();
+        if (hits(release->position()) && on_click_) {
+            // The click may destroy this button and the stored callback with it: run a copy.
+            const std::function<void()> click = on_click_;
+            click();
+        }
         return true;
     }
     return false;

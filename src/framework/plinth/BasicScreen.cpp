@@ -1,5 +1,7 @@
 #include "framework/plinth/BasicScreen.h"
 
+#include <algorithm>
+
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
@@ -77,11 +79,11 @@ bool BasicScreen::dim_shown() const { return impl_->overlay->is_visible(); }
 bool BasicScreen::effect_running() const { return impl_->effect != nullptr; }
 
 void BasicScreen::set_dim_level(float level) {
-    const int alpha = static_cast<int>(level * kAlphaScale + 0.5f);
+    const int alpha = static_cast<int>(std::clamp(level, 0.0f, 1.0f) * kAlphaScale + 0.5f);
     Plinth::MemoryImage& image = impl_->dim_image;
     image.ClearPixels();
     if (alpha > 0) {
-        const uint32_t pixel = static_cast<uint32_t>(alpha & 0xFF) << 24;
+        const uint32_t pixel = static_cast<uint32_t>(alpha) << 24;
         uint32_t* p = image.GetPixels();
         std::fill(p, p + static_cast<size_t>(image.mWidth) * image.mHeight, pixel);
         image.NotePixelsChanged();

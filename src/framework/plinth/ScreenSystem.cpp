@@ -1,7 +1,7 @@
 #include "framework/plinth/ScreenSystem.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "engine/app/PlinthAppBase.h"
@@ -44,7 +44,8 @@ struct ScreenSystem::Impl {
     events::Event* current = nullptr;
     int modal_count = 0;
     std::shared_ptr<Control> tooltip;
-    std::set<BasicScreen*> attached;
+    // Each attached screen and whether it was attached modal.
+    std::map<BasicScreen*, bool> attached;
 
     Impl(ScreenSystem& owner, Plinth::WidgetManager* widgets, ResourceManager* resources)
         : owner(owner), widgets(widgets), resources(resources) {}
@@ -91,6 +92,8 @@ bool is_3d_accelerated() {
 void ScreenSystem::attach(screens::Screen* screen, bool modal) {
     auto* basic = dynamic_cast<BasicScreen*>(screen);
     if (!basic || !impl_->widgets) return;
+    // A screen pushed again moves to the top: its old layer and count go first.
+    detach(basic);
     Plinth::Widget* root = &basic->control().widget();
     if (modal)
         impl_->widgets->PushModalLayer(root, Plinth::ModalMasks{kModalAddMask, kModalRemoveMask});
@@ -98,7 +101,7 @@ void ScreenSystem::attach(screens::Screen* screen, bool modal) {
         impl_->widgets->PushModalLayerWithDefaults(root);
     impl_->widgets->AttachChild(root);
     if (modal) ++impl_->modal_count;
-    impl_->attached.insert(basic);
+    impl_->attached.emplace(basic, modal);
     basic->on_pushed();
 }
 
@@ -106,13 +109,16 @@ void ScreenSystem::attach_screen(screens::Screen* screen) { attach(screen, false
 void ScreenSystem::attach_modal_screen(screens::Screen* screen) { attach(screen, true); }
 
 void ScreenSystem::detach(BasicScreen* screen) {
-    if (!impl_->attached.erase(screen)) return;
+    auto found = impl_->attached.find(screen);
+    if (found == impl_->attached.end()) return;
+    const bool modal = found->second;
+    impl_->attached.erase(found);
     Plinth::Widget* root = &screen->control().widget();
     if (impl_->widgets) {
         impl_->widgets->DropModalLayer(root);
         if (impl_->widgets->HasChild(root)) impl_->widgets->DetachChild(root);
     }
-    if (screen->is_modal()) --impl_->modal_count;
+    if (modal) --impl_->modal_count;
 }
 
 void ScreenSystem::detach_top_screen() {

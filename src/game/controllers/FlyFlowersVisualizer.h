@@ -31,6 +31,8 @@ public:
 
     size_t flight_count() const { return flights_.size(); }
     size_t star_count() const { return stars_.size(); }
+    // For a controller made before its layer.
+    void set_layer(zelvo::plinth::Control* layer) { layer_ = layer; }
 
 protected:
     // The layer asked to redraw while something flies; null for none.

@@ -35,11 +35,11 @@ zelvo::plinth::Point GatheredFlowersControl::back_size() const {
 }
 
 void GatheredFlowersControl::add_type(CellType type) {
-    Slot slot;
-    slot.position = zelvo::plinth::skin()->position(key_ + "/p" + std::to_string(added_++));
+    Slot& slot = slots_.insert_or_assign(type, Slot{}).first->second;
+    // Places follow the slots held, so a kind already done when the level goes on leaves no gap.
+    slot.position = zelvo::plinth::skin()->position(key_ + "/p" + std::to_string(slots_.size() - 1));
     slot.flower = skin_.flower_image(type, state_normal);
     build_tooltip(slot);
-    slots_.insert_or_assign(type, std::move(slot));
     invalidate();
 }
 

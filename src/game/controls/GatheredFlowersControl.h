@@ -55,8 +55,6 @@ private:
     const CellSkin& skin_;
     std::map<CellType, Slot> slots_;
     int target_ = 0;
-    // Slots ever added: the next one's skin position.
-    int added_ = 0;
     Plinth::SharedImageHandle back_, fore_, fill_;
     GaugeLook look_;
 };

@@ -320,6 +320,7 @@ void Level::create_effects(FlyFlowersEffectLayer& layer) {
     controllers_.add(comb_flights_);
     layer.add_visualizer(comb_flights_.get());
     if (gold_flights_) {
+        gold_flights_->set_layer(&layer);
         controllers_.add(gold_flights_);
         layer.add_visualizer(gold_flights_.get());
     }

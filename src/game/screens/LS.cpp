@@ -53,9 +53,6 @@ LS::LS(GameSession& session)
 }
 
 void LS::on_loaded() {
-    // The completion callback runs every step until the pop is applied: one menu only.
-    if (done_) return;
-    done_ = true;
     framework_system()->pop_screen();
     start_main_menu(*session_);
     // The cursor pictures of the group exist now.

@@ -30,7 +30,6 @@ private:
     float progress_ = 0;
     float alpha_ = 0;
     bool drawn_ = false;
-    bool done_ = false;
     plinth::AnimationSpot bar_;
     plinth::StringSpot text_;
 };

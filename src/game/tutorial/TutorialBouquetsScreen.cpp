@@ -70,7 +70,9 @@ struct TutorialBouquetsScreen::Impl {
     void show(const char* text_key, plinth::Point anchor);
     void explain_order();
     void close_balloon();
-    void record(const char* id) { session.current_user()->add_item(id); }
+    void record(const char* id) {
+        if (auto user = session.current_user()) user->add_item(id);
+    }
 
     TutorialBouquetsScreen& screen;
     GameSession& session;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/graphics/Color.h"
@@ -150,10 +151,17 @@ TutorialFirstScreen::TutorialFirstScreen(GameSession& session)
 TutorialFirstScreen::~TutorialFirstScreen() {
     Impl& d = *impl_;
     if (!d.loaded) return;
-    d.session.game().set_saveable(true);
     d.remove_balloon();
     d.input.reset();
-    d.session.game().listeners().remove_listener(&d);
+    Game* game = nullptr;
+    try {
+        game = &d.session.game();
+    } catch (const std::logic_error&) {
+        // The game has already gone, and its listeners with it.
+    }
+    if (!game) return;
+    game->set_saveable(true);
+    game->listeners().remove_listener(&d);
 }
 
 void TutorialFirstScreen::Impl::set_up() {
@@ -337,7 +345,7 @@ void TutorialFirstScreen::Impl::step() {
             break;
         case kModeFinalFadeOut:
             if (!fade_overlay_out(alpha, dt)) break;
-            session.current_user()->add_item(tutorial_id::kFirstScreen);
+            if (auto user = session.current_user()) user->add_item(tutorial_id::kFirstScreen);
             screen.framework_system()->pop_screen(&screen);
             mode = kModeDone;
             break;

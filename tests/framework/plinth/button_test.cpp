@@ -173,6 +173,29 @@ TEST_F(ButtonTest, AClickIsAPressAndAReleaseInside) {
                                                kSound + "deselected", "click"}));
 }
 
+// What a click that destroyed its own button found afterwards; statics, as the closure may be
+// gone by then.
+struct AfterOwnDestruction {
+    static inline std::weak_ptr<int> held;
+    static inline bool closure_alive = false;
+};
+
+TEST_F(ButtonTest, AClickMayDestroyItsOwnButton) {
+    auto play = std::make_unique<ImagePushButton>(*screen, "root/menu/play");
+    auto held = std::make_shared<int>(0);
+    AfterOwnDestruction::held = held;
+    // Only the callback's own capture keeps `held` alive.
+    play->set_on_click([&play, held = std::move(held)] {
+        play.reset();
+        AfterOwnDestruction::closure_alive = !AfterOwnDestruction::held.expired();
+    });
+    EXPECT_TRUE(press(*play, kInside));
+    EXPECT_TRUE(release(*play, kInside));
+    EXPECT_EQ(play, nullptr);
+    EXPECT_TRUE(AfterOwnDestruction::closure_alive) << "the running callback was destroyed";
+    EXPECT_TRUE(AfterOwnDestruction::held.expired());
+}
+
 TEST_F(ButtonTest, StateMachineTable) {
     struct Step {
         char event;  // m move, p press, r release

@@ -265,6 +265,28 @@ TEST_F(ScreenSystemTest, ModalLayersFollowPushesPopsAndDestruction) {
     EXPECT_EQ(system.modal_count(), 0);
 }
 
+TEST_F(ScreenSystemTest, AModalScreenPushedAgainMovesUpWithOneLayer) {
+    Screen a(&system, "root/a", "A"), b(&system, "root/dialog", "B"), c(&system, "root/dialog", "C");
+    system.push_screen(&a);
+    system.push_modal_screen(&b);
+    system.push_modal_screen(&c);
+    system.push_modal_screen(&b);
+    system.update();
+    EXPECT_EQ(system.depth(), 3);
+    EXPECT_EQ(system.modal_count(), 2);
+    EXPECT_EQ(manager.mModalRecords.size(), 3u);
+    EXPECT_EQ(manager.mModalWidget, &b.control().widget());
+    system.pop_screen();
+    system.update();
+    EXPECT_EQ(manager.mModalWidget, &c.control().widget());
+    EXPECT_EQ(system.modal_count(), 1);
+    system.pop_screen();
+    system.update();
+    EXPECT_EQ(manager.mModalWidget, &a.control().widget());
+    EXPECT_EQ(manager.mModalRecords.size(), 1u);
+    EXPECT_EQ(system.modal_count(), 0);
+}
+
 TEST_F(ScreenSystemTest, AScreenThatDeletesItselfInItsOwnPopLeavesNoLayer) {
     Screen a(&system, "root/a", "A");
     auto* logo = new Screen(&system, "root/a", "Logo");
@@ -299,6 +321,13 @@ TEST_F(ScreenSystemTest, DimAlphaShrinksAsModalScreensStack) {
     EXPECT_FLOAT_EQ(d.dim_level(), 128.0f / 255.0f);
     d.set_dim_level(0);
     EXPECT_EQ(d.dim_image().GetPixels()[0], 0u);
+    // Levels outside [0, 1] are held at the nearer end.
+    const std::pair<float, uint32_t> clamped[] = {{1.2f, 0xFF000000u}, {2.0f, 0xFF000000u}, {-0.5f, 0u}};
+    for (const auto& [level, pixel] : clamped) {
+        d.set_dim_level(level);
+        EXPECT_EQ(d.dim_image().GetPixels()[0], pixel) << level;
+        EXPECT_FLOAT_EQ(d.dim_level(), pixel ? 1.0f : 0.0f) << level;
+    }
 }
 
 TEST_F(ScreenSystemTest, HoverPopsUpTheDeepestTooltipAboveTheCursor) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,24 @@ TEST(BoardManager, FallsPreferTheCellStraightAboveAndFrozenFlowersStay) {
         ASSERT_TRUE(world.settle());
         EXPECT_EQ(world.picture(), c.after);
     }
+}
+
+// A flower may fall into a cell whose own flower is already falling out of it: the whole
+// column above a gap moves at once, not one cell after another.
+TEST(BoardManager, AColumnFallsInOnePass) {
+    World world("1 2 3\n 4 5 6\n7 6 1\n 2 3 4");
+    world.level->deal_.deal({0});
+    BoardManager& board = world.level->build_board();
+    ASSERT_TRUE(world.settle());
+    board.remove({1, 3}, 2);
+    int most = 0;
+    for (int i = 0; i < 10; ++i) {
+        world.step();
+        most = std::max(most, board.falls_pending());
+    }
+    EXPECT_EQ(most, 3);
+    ASSERT_TRUE(world.settle());
+    EXPECT_EQ(world.picture(), "1 0 3\n 4 2 6\n7 5 1\n 2 6 4\n");
 }
 
 TEST(BoardManager, CrossingChainsAreMergedAndScoredOnce) {

@@ -158,3 +158,65 @@ TEST(BoardSelection, DrawsItsPictureOverTheTriangle) {
     EXPECT_EQ(px[25 * 120 + 57], 0u);
     EXPECT_EQ(px[27 * 120 + 58], 0u);
 }
+
+// Distances are cut to whole pixels; on equal distances the earlier triangle of the list wins.
+TEST(BoardSelection, TheNearestCentreWinsAndTiesGoToTheEarlierTriangle) {
+    struct Case {
+        zelvo::plinth::Point cursor;
+        const char* cells;
+    };
+    const Case cases[] = {
+        // 10 from (140, 80), the first triangle, and from (160, 80), the third.
+        {{150, 80}, "00 10 01 "},
+        // 10.4 from both: still a tie.
+        {{150, 83}, "00 10 01 "},
+        {{151, 80}, "10 11 01 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cursor.x) + "," + std::to_string(c.cursor.y));
+        World world("1 2 3\n 4 5 6");
+        BoardSelection selection(world.level->build_board(), world.level->skin());
+        ASSERT_TRUE(selection.track_cursor(c.cursor));
+        CellList cells;
+        ASSERT_TRUE(selection.selected_cells(cells));
+        std::string text;
+        for (const CellIndex& cell : cells) text += std::to_string(cell.col) + std::to_string(cell.row) + " ";
+        EXPECT_EQ(text, c.cells);
+    }
+}
+
+// In a mode the mode's picture for the triangle's direction lies over the selection picture.
+TEST(BoardSelection, TheModePictureFollowsTheDirection) {
+    struct Case {
+        zelvo::plinth::Point cursor;
+        // Where the 4 x 2 pictures go: centre + the direction's offset - origin (100, 50).
+        zelvo::plinth::Point at;
+        uint32_t plain, cut;
+    };
+    // Opaque pictures over clear pixels come out one step darker in each full channel.
+    const Case cases[] = {
+        {{160, 80}, {58, 25}, 0xFFFE0000u, 0xFFFE00FEu},  // one on top: up
+        {{140, 80}, {38, 33}, 0xFF0000FEu, 0xFFFE00FDu},  // two on top: down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cursor.x);
+        World world("1 2 3\n 4 5 6");
+        BoardSelection selection(world.level->build_board(), world.level->skin());
+        ASSERT_TRUE(selection.track_cursor(c.cursor));
+        for (const char* mode : {"", "cut"}) {
+            selection.set_mode(mode);
+            Plinth::MemoryImage target;
+            target.Allocate(120, 80);
+            target.ClearPixels();
+            {
+                Plinth::Graphics g(&target);
+                selection.draw(g);
+            }
+            const uint32_t* px = target.GetPixels();
+            const uint32_t want = *mode ? c.cut : c.plain;
+            EXPECT_EQ(px[c.at.y * 120 + c.at.x], want) << mode;
+            EXPECT_EQ(px[(c.at.y + 1) * 120 + c.at.x + 3], want) << mode;
+            EXPECT_EQ(px[(c.at.y + 2) * 120 + c.at.x], 0u) << mode;
+        }
+    }
+}

@@ -74,17 +74,24 @@ TEST(ButterflyManager, PlacementRules) {
         const char* picture;
         int on_board, left;
         int placed;
+        bool all_busy = false;
     };
     const Case cases[] = {
         {"one left and one on the board", kMeadow, 1, 1, 0},
         {"room for a second", kMeadow, 1, 2, 1},
         // Nothing but ill, dead, grass, empty and overlaid cells: 20 draws find nothing.
         {"no plain flower", "1i 2d g 4W\n 5B 6I 7F 1i\n2d g 4W 5B", 0, 3, 0},
+        // Plain flowers, each held by an animation.
+        {"every flower moving", kMeadow, 0, 3, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World world(c.picture, 0, c.left);
         BoardManager& board = world.level->build_board();
+        if (c.all_busy) {
+            const CellGrid& grid = world.level->cells();
+            for (int i = 0; i < grid.size(); ++i) board.views().at(i % grid.width(), i / grid.width()).hold();
+        }
         ButterflyManager& butterflies = world.level->butterflies();
         Books(butterflies, c.on_board, c.left, 1);
         const int before = ButterfliesOnBoard(world.level->cells());

@@ -172,6 +172,11 @@ TEST(CombProbabilities, FromALevelsFile) {
     EXPECT_EQ(small + penta + large, 400);
     EXPECT_NEAR(penta, 200, 40);
     EXPECT_NEAR(small, 100, 30);
+    // The generator's largest draw lands on the total itself, past every entry: no comb.
+    platform::CSrand(30091);
+    EXPECT_EQ(table.create_comb({K(0), K(1)}), nullptr);
+    platform::CSrand(30091);
+    ASSERT_EQ(platform::CRand(), platform::kCRandMax);
 }
 
 TEST(CombPrices, FromALevelsFile) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/Graphics.h"
@@ -102,6 +104,28 @@ TEST(ScriptedGame, ASeededBoardPlaysASeriesOfMoves) {
         board.views().draw(g);
     }
     const uint32_t* p = target.GetPixels();
+    // Worked out from the final picture and the cell rule (40 x 30 cells, no gap, odd rows 20 to
+    // the right), not from the golden: each cell's middle shows its kind's colour, and the first
+    // 20 pixels of an odd row are empty.
+    using kandrel::test::TestCellSkin;
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1)
+                return false;
+        }
+        return true;
+    };
+    for (int r = 0; r < kHeight; ++r) {
+        for (int c = 0; c < kWidth; ++c) {
+            const int x = c * TestCellSkin::kCellWidth + (r % 2) * TestCellSkin::kCellWidth / 2;
+            const int y = r * TestCellSkin::kCellHeight;
+            const uint32_t want = TestCellSkin::FlowerColour(world.level->cells().at(c, r).type());
+            for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{20, 15}, std::pair{39, 29}})
+                EXPECT_TRUE(near(p[(y + dy) * width + x + dx], want))
+                    << c << "," << r << " +" << dx << "," << dy;
+        }
+        if (r % 2) EXPECT_EQ(p[(r * TestCellSkin::kCellHeight + 15) * width + 19], 0u) << r;
+    }
     kandrel::test::ExpectLikeGolden(std::vector<uint32_t>(p, p + width * height), width, height,
                                     "scripted_game.png");
 }

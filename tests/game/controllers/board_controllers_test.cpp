@@ -12,6 +12,7 @@
 #include "game/controllers/FallCellController.h"
 #include "game/controllers/FloatPointsController.h"
 #include "game/controllers/RemoveCellController.h"
+#include "game/controllers/Shake.h"
 #include "game/controllers/SwapCellController.h"
 #include "game/controls/FloatPointsControl.h"
 #include "engine/widgets/Widget.h"
@@ -229,6 +230,66 @@ TEST(DefferedAddFloatPoints, PointsOfOneCellMakeOneTextInTheNextStep) {
     const auto image = DefferedAddFloatPoints::text_image(font, 15);
     EXPECT_EQ(image->GetWidth(), 18);
     EXPECT_EQ(image->GetHeight(), 10);
+}
+
+// Each text's box is centred on its cell's point: "+15" is 18 x 10, "+1" 12 x 10.
+TEST(DefferedAddFloatPoints, EachTextIsCentredOnItsCell) {
+    // Fills each text's box, so that the drawn texts show where they are.
+    struct BoxFont : kandrel::test::FixedFont {
+        void DrawText(Plinth::Graphics* g, int x, int y, const std::string& text, const Plinth::Color&,
+                      const Plinth::Rect&) override {
+            g->SetColor(Plinth::Color(255, 255, 255));
+            g->FillRect(x, y - mAscent, TextWidth(text), mHeight);
+        }
+    } font;
+    auto texts = std::make_shared<FloatPointsController>();
+    DefferedAddFloatPoints collector(texts, &font);
+    collector.add(15, {100, 50}, {2, 3});
+    collector.add(1, {30, 20}, {1, 4});
+    collector.update(0.033f);
+    Plinth::MemoryImage target(nullptr);
+    kandrel::test::Fill(target, 128, 64, std::vector<uint32_t>(128 * 64, 0));
+    {
+        Plinth::Graphics g(&target);
+        texts->draw(g);
+    }
+    const auto pixels = kandrel::test::PixelsOf(target);
+    const auto opaque = [&](int x, int y) { return pixels[y * 128 + x] >> 24 == 0xFF; };
+    // "+15" from (91, 45) to (108, 54) around (100, 50); "+1" from (24, 15) to (35, 24) around
+    // (30, 20).
+    const struct {
+        int left, top, right, bottom, centre_x, centre_y;
+    } boxes[] = {{91, 45, 108, 54, 100, 50}, {24, 15, 35, 24, 30, 20}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.left);
+        EXPECT_TRUE(opaque(box.left, box.top));
+        EXPECT_TRUE(opaque(box.centre_x, box.centre_y));
+        EXPECT_FALSE(opaque(box.left - 1, box.top));
+        EXPECT_FALSE(opaque(box.left, box.top - 1));
+        EXPECT_FALSE(opaque(box.right + 1, box.bottom));
+        EXPECT_FALSE(opaque(box.right, box.bottom + 1));
+    }
+}
+
+// Worked out by hand, in steps of 1/16 s: out at 8 a second, back at 8 - 2, then the other way
+// at half the amplitude and 6 - 2, back at 4 - 2 = 2 a second, and over when the amplitude
+// reaches 0.
+TEST(Shake, TurnsAtEachEndSlowerByTheSpeedStep) {
+    constexpr float kDt = 0.0625f;
+    Board b;
+    CellView& view = b.views.at(0, 0);
+    Shake shake{&view, {0, 0}, 10.0f, 0.0f, 1.0f, 0.0f, 8.0f, 2.0f, 0.5f, 0.0f};
+    const float expected[] = {5.0f, 10.0f, 6.25f, 2.5f, 0.0f, -1.25f, -2.5f, -3.75f, -5.0f, -4.375f};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        ASSERT_TRUE(shake.step(kDt)) << i;
+        EXPECT_EQ(view.fx(), expected[i]) << i;
+        EXPECT_EQ(view.fy(), 0.0f);
+    }
+    int more = 0;
+    while (shake.step(kDt) && more < 100) ++more;
+    // From 7/8 back to the base an eighth a step.
+    EXPECT_EQ(more, 7);
+    EXPECT_EQ(view.fx(), 0.0f);
 }
 
 TEST(BoardController, EveryUpdateAsksTheBoardControlToRedraw) {

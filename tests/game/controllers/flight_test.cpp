@@ -77,15 +77,20 @@ TEST(FlyCombController, ACombStartsAtRestSpeedsUpAndLandsOnce) {
     EXPECT_EQ(start.h, 10);
     flights.update(0.01f);  // at rest: no way covered yet
     EXPECT_EQ(DrawnOf(flights, 300, 200).x, 100);
-    int updates = 1;
+    // Ten updates in, at 4000 px/s² (3600 or 4400 would put it a few pixels nearer or further).
+    for (int i = 1; i < 10; ++i) flights.update(0.01f);
+    const Drawn on_the_way = DrawnOf(flights, 300, 200);
+    EXPECT_EQ(on_the_way.x, 126);
+    EXPECT_EQ(on_the_way.y, 113);
+    int updates = 10;
     while (landed == 0 && updates < 1000) {
         flights.update(0.01f);
         ++updates;
     }
     EXPECT_EQ(landed, 1);
-    // 112 pixels from rest at 4000 px/s²: about a quarter of a second.
-    EXPECT_GT(updates, 15);
-    EXPECT_LT(updates, 35);
+    // 112 pixels from rest at 4000 px/s²: about a fifth of a second, the walker counting each
+    // leg's time at the speed reached.
+    EXPECT_EQ(updates, 21);
     EXPECT_EQ(flights.flight_count(), 0u);
     flights.update(0.01f);
     EXPECT_EQ(landed, 1);

@@ -199,11 +199,14 @@ TEST_F(KindControlsTest, GatheredWithTargetZeroIsDoneOnceCounted) {
     EXPECT_FALSE(control.is_done());
     ASSERT_TRUE(control.add_count(CellType(2), 0));
     EXPECT_TRUE(control.is_done());
-    // A slot added after a kind left takes the next place.
+    // A slot added after a kind left takes the place it left: places follow the slots held.
     control.set_target(2);
     control.add_type(CellType(5));
     Point centre;
     ASSERT_TRUE(control.slot_centre(CellType(5), centre));
+    EXPECT_EQ(centre, (Point{2, 5}));
+    control.add_type(CellType(6));
+    ASSERT_TRUE(control.slot_centre(CellType(6), centre));
     EXPECT_EQ(centre, (Point{12, 5}));
 }
 

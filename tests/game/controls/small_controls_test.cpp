@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/Control.h"
 #include "framework/plinth/CursorEvents.h"
 #include "framework/plinth/Input.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/TextSpot.h"
 #include "game/controls/CursorControl.h"
 #include "game/controls/ImageWithTextControl.h"
+#include "game/controls/ListBoxControl.h"
 #include "game/controls/ScrollBarControl.h"
 #include "hud_skin.h"
 
@@ -20,6 +22,7 @@ namespace {
 using kandrel::test::HudSkin;
 using zelvo::kandrel::CursorControl;
 using zelvo::kandrel::ImageWithTextControl;
+using zelvo::kandrel::ListBoxControl;
 using zelvo::kandrel::ScrollBarControl;
 using zelvo::plinth::Point;
 
@@ -162,6 +165,23 @@ TEST(ScrollBarControl, ThumbTravelsTheShortenedTrack) {
         bar.ScrollToValue(c.value);
         EXPECT_EQ(bar.GetThumbPosition(), c.thumb) << c.maximum << " " << c.page << " " << c.value;
     }
+}
+
+// The game's list box brings the game's scroll bar once its lines overflow, and the bar's up
+// arrow is 20 high whatever the bar's width makes it.
+TEST(ListBoxControl, OverflowingLinesBringTheGameScrollBar) {
+    HudSkin skin({}, {"root/list/font"},
+                 "<root><list position=\"0 0\" dimensions=\"100 60\"><scrollbar dimensions=\"16 60\"/>"
+                 "</list></root>");
+    zelvo::plinth::Control root;
+    root.set_size({200, 200});
+    ListBoxControl list(&root.widget(), "root/list");
+    EXPECT_EQ(list.scroll_bar(), nullptr);
+    for (int i = 0; i < 30; ++i) list.add_line("line " + std::to_string(i));
+    auto* bar = dynamic_cast<ScrollBarControl*>(list.scroll_bar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->mUpButton->mHeight, ScrollBarControl::kUpArrowHeight);
+    EXPECT_EQ(bar->GetTrackLength(), 60 - 20 - 12);
 }
 
 }  // namespace

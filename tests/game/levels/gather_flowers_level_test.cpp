@@ -159,6 +159,10 @@ TEST(GatherFlowersLevel, SavedLevelKeepsTheCountsReached) {
     plain.create_level_controls(root);
     EXPECT_TRUE(plain.control()->is_done_type(CellType(0)));
     EXPECT_EQ(plain.control()->count(CellType(1)), 0);
+    // Kind 0 is done: kind 1 takes the first place.
+    zelvo::plinth::Point centre;
+    ASSERT_TRUE(plain.control()->slot_centre(CellType(1), centre));
+    EXPECT_EQ(centre, (zelvo::plinth::Point{2, 5}));
     plain.destroy_level_controls();
 }
 

@@ -15,10 +15,16 @@
 #include "game/controls/BuyerRecord.h"
 #include "game/controls/DeadLimitControl.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
+#include "game/controls/BouquetsBuyer.h"
+#include "game/controls/BuyerBalloon.h"
+#include "game/controls/pointer.h"
+#include "engine/widgets/Widget.h"
 #include "game/memory_streams.h"
 #include "game/support/sound_trace.h"
+#include "game/support/program_folder.h"
 #include "game/support/test_level.h"
 #include "level_skin.h"
+#include "support/test_env.h"
 #include "platform/system/crand.h"
 
 using namespace zelvo::kandrel;
@@ -36,6 +42,10 @@ class SlideLevel : public TestLevel {
 public:
     using TestLevel::TestLevel;
     void board_moved(Point position) override { moves_ += std::to_string(position.x) + " "; }
+    // A comb found flies to its buyer, as in every level.
+    void on_comb(BoardManager& board, const std::shared_ptr<Comb>& comb, const CellList& cells) override {
+        Level::on_comb(board, comb, cells);
+    }
     std::string moves_;
 };
 
@@ -57,6 +67,14 @@ struct Scene {
         level = made.get();
         level->cells() = grid;
         game.set_level(std::move(made));
+    }
+    // A new level on the same board reads what the old one wrote.
+    bool reload(const std::string& bytes) {
+        const CellGrid grid = level->cells();
+        remake(grid);
+        MemoryIn in(bytes);
+        level->read(in.in);
+        return in.in.good();
     }
     void run(float seconds) {
         for (float t = 0; t < seconds; t += kStep) game.tick(kStep);
@@ -140,11 +158,7 @@ TEST(LevelScene, SavedBuyersWaitForTheBoardToArrive) {
     MemoryOut saved;
     scene.level->write(saved.out);
 
-    const CellGrid grid = scene.level->cells();
-    scene.remake(grid);
-    MemoryIn in(saved.bytes());
-    scene.level->read(in.in);
-    ASSERT_TRUE(in.in.good());
+    ASSERT_TRUE(scene.reload(saved.bytes()));
     ASSERT_NE(scene.level->saved_buyers(), nullptr);
     EXPECT_EQ(scene.level->saved_buyers()->size(), 3u);
     scene.level->create_scene(scene.root);
@@ -166,4 +180,69 @@ TEST(LevelScene, WithoutABudgetOrBuyersNoneAreWritten) {
     MemoryOut saved;
     scene.level->write(saved.out);
     EXPECT_EQ(saved.bytes().back(), '\0');
+}
+
+TEST(LevelScene, FlyingCoinsRepaintTheEffectLayerOnTheirOwn) {
+    Scene scene("0 1 2\n 3 4 0", 3, 2);
+    scene.level->create_scene(scene.root);
+    scene.level->create_effects(scene.layer);
+    BouquetsControl& control = *scene.level->bouquets_control();
+    std::vector<BuyerRecord> buyers(3);
+    buyers[1].picture_key = "root/buyers/buyer_4";
+    buyers[1].coins = 3;
+    control.restore(buyers);
+    scene.level->start_board_arrival();
+    scene.run(0.5f);
+    BouquetsControl::Buyer& buyer = *control.places()[1];
+    ASSERT_NE(buyer.balloon(), nullptr);
+    zelvo::plinth::Control& balloon = *buyer.balloon()->input();
+    kandrel::test::Pointer pointer;
+    ASSERT_TRUE(pointer.select_at(balloon, balloon.absolute_position()));
+    ASSERT_EQ(buyer.coins(), 0);
+
+    // Nothing else on the screen moves: each step of the coins' way asks the layer to redraw.
+    int steps = 0;
+    for (; steps < 20; ++steps) {
+        scene.layer.widget().mDirty = false;
+        scene.game.tick(kStep);
+        EXPECT_TRUE(scene.layer.widget().mDirty) << steps;
+    }
+}
+
+TEST(LevelScene, SavingWhileACombFliesDeliversItFirst) {
+    kandrel::test::ProgramFolder folder;
+    kandrel::test::WriteFileBytes("xml/levels.xml", "<root><comb_prob small=\"1\"/></root>");
+    Scene scene("0 1 2\n 3 4 0", 3, 2);
+    // Orders are combs of the kinds the level deals.
+    scene.level->deal_.deal({5, 6});
+    scene.level->create_scene(scene.root);
+    scene.level->create_effects(scene.layer);
+    scene.level->start_board_arrival();
+    BouquetsControl& control = *scene.level->bouquets_control();
+    for (float t = 0; t < 5.0f && !control.has_buyer(); t += kStep) scene.game.tick(kStep);
+    int n = 0;
+    while (n < 2 && !control.places()[n]->has_buyer()) ++n;
+    BouquetsControl::Buyer& buyer = *control.places()[n];
+    ASSERT_TRUE(buyer.has_buyer());
+    kandrel::test::Pointer pointer;
+    const Point at = buyer.absolute_position();
+    pointer.select_at(buyer, {at.x + 2, at.y + 2});
+    const std::shared_ptr<Comb> order = buyer.order();
+    ASSERT_NE(order, nullptr);
+    // The board finds the comb: it leaves the offer and flies to its buyer.
+    scene.level->combs_manager().remove(order);
+    scene.game.listeners().on_comb(*scene.level->board_manager(), order, {{0, 0}, {1, 0}, {0, 1}});
+    ASSERT_EQ(buyer.order(), order) << "still on its way";
+
+    MemoryOut saved;
+    scene.level->write(saved.out);
+    EXPECT_EQ(buyer.order(), nullptr);
+    EXPECT_EQ(buyer.coins(), order->price());
+    const std::string picture = buyer.record().picture_key;
+    ASSERT_TRUE(scene.reload(saved.bytes()));
+    ASSERT_NE(scene.level->saved_buyers(), nullptr);
+    const BuyerRecord& record = scene.level->saved_buyers()->at(static_cast<size_t>(n));
+    EXPECT_EQ(record.order, nullptr);
+    EXPECT_EQ(record.coins, order->price());
+    EXPECT_EQ(record.picture_key, picture);
 }

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/Graphics.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/widgets/WidgetManager.h"
+#include "framework/plinth/FlashLogoFaderObject.h"
+#include "framework/plinth/ImageLogoFaderObject.h"
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/ScreenControl.h"
@@ -14,9 +18,11 @@
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/App.h"
+#include "game/app/Options.h"
 #include "game/main/ContentCheck.h"
 #include "game/main/GameEntry.h"
 #include "game/screens/LS.h"
+#include "game/screens/StartupScreens.h"
 #include "engine/graphics/MemoryImage.h"
 #include "game/session/GameSession.h"
 #include "platform/window/headless.h"
@@ -128,6 +134,21 @@ TEST_F(StartupTest, ReachesTheMainMenuThroughTheLogosAndTheLoadingScreen) {
         LogLinesSince("start_logo_screen"),
         {"start_logo_screen", "start_loading_screen", "LogoScreen::on_deactivated", "start_main_menu",
          "LS::on_deactivated", "destroy_logo_screen", "destroy_loading_screen", "destroy_main_menu"}));
+    // The loading screen's end, seen again until its pop is applied, starts one menu.
+    const std::vector<std::string> lines = LogLinesSince("start_logo_screen");
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.find("start_main_menu") != std::string::npos; }),
+              1);
+}
+
+// A screen mode switched during the run is the one the next start asks for.
+TEST_F(StartupTest, TheScreenModeAtShutDownIsRemembered) {
+    start();
+    const bool full_screen = zelvo::kandrel::option_full_screen();
+    app_.mWindowed = full_screen;
+    zelvo::kandrel::shut_down_game(app_, session_);
+    EXPECT_EQ(zelvo::kandrel::option_full_screen(), !full_screen);
 }
 
 TEST_F(StartupTest, TheLogoScreenLivesWhileCoveredAndGoesOnlyWithItsPop) {
@@ -164,13 +185,13 @@ TEST_F(StartupTest, TheLoadingScreenStartsOnOpaqueBlackWithItsBarAndTextFadedOut
     player_.run_until([&] { return player_.top_screen_name() != "LS" || ls->alpha() > 0; }, 1);
     ASSERT_EQ(player_.top_screen_name(), "LS");
     EXPECT_FLOAT_EQ(ls->alpha(), static_cast<float>(app_.frame_time()) * 0.001f * 5.0f);
-    // With the whole group in, the bar stands at the end of its run.
+    // With the whole group in, the bar stands at the end of its run; the screen goes only at the
+    // next step.
     ASSERT_TRUE(player_.run_until(
         [&] { return player_.top_screen_name() != "LS" || app_.resource_manager()->GroupIsLoaded("Common"); },
         10));
-    if (player_.top_screen_name() == "LS") {
-        EXPECT_EQ(ls->bar().time_ms(), ls->bar().play_time_ms());
-    }
+    ASSERT_EQ(player_.top_screen_name(), "LS");
+    EXPECT_EQ(ls->bar().time_ms(), ls->bar().play_time_ms());
 }
 
 TEST_F(StartupTest, AKeySkipsTheLogosOnTheFirstFrame) {
@@ -189,6 +210,52 @@ TEST_F(StartupTest, LogosEndOnTheirOwnAndTheLoadingScreenFollows) {
     // Two logos of 2 s fade in, 2 s hold and 2 s fade out each.
     ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "LS"; }, 30));
     EXPECT_EQ(depth(), 1);
+}
+
+// A logo is the file of its name, else its name with ".png", then ".jpg" (what a name with a dot
+// of its own needs), else a movie of its name with ".swf".
+TEST_F(StartupTest, ALogoIsThePictureOfItsNameOrTheFirstFallbackThatExists) {
+    const std::string dir = MakeTempDir("logos");
+    const auto picture = [&](const std::string& file, int side) {
+        auto image = ImageLib::NewImage(side, side);
+        for (size_t i = 0; i < image->PixelCount(); ++i) image->bits[i] = 0xFF808080u;
+        const std::string path = dir + "/" + file;
+        ASSERT_TRUE(file.ends_with(".jpg") ? ImageLib::SaveJpegFile(path, *image)
+                                           : ImageLib::SavePngFile(path, *image));
+    };
+    picture("plain.png", 2);
+    picture("dotted.v2.png", 2);
+    picture("dotted.v2.jpg", 3);
+    picture("dotted.v3.jpg", 3);
+    picture("both.png", 1);
+    for (const char* movie : {"both.swf", "movie.swf"}) WriteFileBytes(dir + "/" + movie, "FWS");
+    struct Case {
+        const char* name;
+        int pixels;  // drawn by the picture; -1 for a movie, 0 for no logo
+    };
+    const Case cases[] = {{"plain.png", 4}, {"dotted.v2", 4}, {"dotted.v3", 9},
+                          {"both", 1},      {"movie", -1},    {"nothing", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<zelvo::plinth::LogoFaderObject> logo =
+            zelvo::kandrel::make_logo(app_, dir + "/" + c.name);
+        if (c.pixels <= 0) {
+            EXPECT_EQ(logo != nullptr, c.pixels < 0);
+            EXPECT_EQ(dynamic_cast<zelvo::plinth::FlashLogoFaderObject*>(logo.get()) != nullptr,
+                      c.pixels < 0);
+            continue;
+        }
+        ASSERT_NE(dynamic_cast<zelvo::plinth::ImageLogoFaderObject*>(logo.get()), nullptr);
+        Plinth::MemoryImage target;
+        target.Allocate(8, 8);
+        target.ClearPixels();
+        {
+            Plinth::Graphics g(&target);
+            logo->draw(&g, 1.0f);
+        }
+        const uint32_t* px = target.GetPixels();
+        EXPECT_EQ(std::count_if(px, px + 64, [](uint32_t p) { return p >> 24 == 0xFF; }), c.pixels);
+    }
 }
 
 TEST_F(StartupTest, AResourcesFileWithoutTheLoadingGroupStopsTheStart) {

@@ -59,7 +59,7 @@ constexpr int kLocationSide = 4;
 
 // Each board has three webs (3/8 of its cells), as many as the board the tests lay on it.
 // meadow: two levels; brook: one, whose result opens the forest and pays a prize; swamp: a
-// level lost at its first step. Two lives at the start.
+// level lost at its first step; bog: a level without webs, so both won and lost at its first step. Two lives at the start.
 std::string WritePack() {
     const std::string dir = kandrel::test::MakeTempDir("gamescreen");
     std::filesystem::create_directories(dir + "/xml");
@@ -77,6 +77,7 @@ std::string WritePack() {
             std::to_string(kPrize) +
             "\"><l mode=\"clear_web\"/></brook>\n"
             " <swamp><l mode=\"clear_web\" dead_limit=\"0\"/></swamp>\n"
+            " <bog><l mode=\"clear_web\" dead_limit=\"0\" percent=\"0\"/></bog>\n"
             "</adventure></root>\n");
     return dir;
 }
@@ -85,7 +86,7 @@ std::string WritePack() {
 // locations' sparkles.
 std::vector<HudSkin::Picture> MapPictures() {
     std::vector<HudSkin::Picture> pictures{{"root/global_map/bkg", kMap.x, kMap.y, 0xFF205020u}};
-    for (const char* location : {"brook", "swamp"})
+    for (const char* location : {"brook", "swamp", "bog"})
         pictures.push_back({std::string("root/global_map/locations/") + location, kLocationSide,
                             kLocationSide, 0xFF406040u});
     for (int look = 0; look < 4; ++look)
@@ -111,7 +112,7 @@ protected:
         session.start_adventure(true);
         settle();
         // The locations the tests play besides the one the opening opens, as a game further on holds them.
-        for (const char* location : {"brook", "swamp"}) session.game().open_item(location);
+        for (const char* location : {"brook", "swamp", "bog"}) session.game().open_item(location);
         // A new adventure's map opens with the first location's dialogue: read, it leaves the map.
         if (player.run_until([&] { return top() == "StartLocationScreen"; }, 2.0)) {
             player.advance(1.0);  // its push effect ends: it takes keys
@@ -184,6 +185,32 @@ protected:
         player.press_key(key);
         platform::ActiveHeadlessBackend()->KeyUp(app.mMainWindow, Keys::kCtrlKey);
         player.advance(0.05);
+    }
+    // The win key pressed: how long after it the board starts to leave, and whether anything
+    // still moved on the board then.
+    struct BoardLeave {
+        bool left = false;
+        bool busy = true;
+        float waited = 0;
+    };
+    BoardLeave win_by_key() {
+        BoardLeave leave;
+        Level& level = *session.game().level();
+        const BoardControl& board = *level.board_control();
+        const Point origin = board.position();
+        const float won_at = session.game().stat().play_time();
+        player.press_key(Keys::kF11Key);
+        leave.left = player.run_until(
+            [&] {
+                if (board.position() == origin) return false;
+                const BoardManager& b = *level.board_manager();
+                leave.busy = b.arrivals_pending() > 0 || b.falls_pending() > 0 || b.removals_pending() > 0 ||
+                             b.has_float_points();
+                leave.waited = session.game().stat().play_time() - won_at;
+                return true;
+            },
+            5.0);
+        return leave;
     }
     // The adventure as its file holds it now.
     std::unique_ptr<GameFile> stored() {
@@ -376,6 +403,33 @@ TEST_F(GameScreenTest, TheCheatKeysWorkOnlyWhenSwitchedOn) {
     press_with_ctrl(Keys::kF11Key);
     ASSERT_TRUE(shows("LevelFailedScreen"));
     EXPECT_EQ(game.lives().count(), 1);
+}
+
+// Won and lost in one step: the win counts.
+TEST_F(GameScreenTest, ALevelWonAndLostInTheSameStepIsWon) {
+    ASSERT_NO_FATAL_FAILURE(play("bog"));
+    ASSERT_TRUE(shows("LevelStatScreen")) << top();
+    EXPECT_EQ(session.game().levels_won("bog"), 1);
+    EXPECT_EQ(session.game().lives().count(), 2);
+}
+
+// The board leaves a won level only when the level's end effect has stopped (its star burst
+// plays 0.1 s here) and nothing moves on the board any more (a chain's points rise for a
+// second).
+TEST_F(GameScreenTest, TheBoardLeavesOnlyAfterTheEndEffect) {
+    ASSERT_NO_FATAL_FAILURE(play("meadow", kWebs));
+    const BoardLeave leave = win_by_key();
+    EXPECT_TRUE(leave.left);
+    EXPECT_GE(leave.waited, 0.1f);
+}
+
+TEST_F(GameScreenTest, TheBoardLeavesOnlyOnceItIsIdle) {
+    ASSERT_NO_FATAL_FAILURE(play("meadow", kWebs));
+    player.click_at(kFirstCorner.x, kFirstCorner.y);
+    const BoardLeave leave = win_by_key();
+    EXPECT_TRUE(leave.left);
+    EXPECT_FALSE(leave.busy);
+    EXPECT_GE(leave.waited, 1.0f);
 }
 
 // Escape opens the game menu, which stops the level; its exit leaves the game for the main menu.

@@ -26,6 +26,7 @@ namespace {
 using kandrel::test::MenuGame;
 using kandrel::test::NewLogLines;
 using zelvo::kandrel::GameFile;
+using zelvo::kandrel::User;
 using zelvo::kandrel::UserList;
 using zelvo::plinth::ScreenControl;
 
@@ -207,6 +208,21 @@ TEST(MenuScreens, LogOffAndChooseAnotherProfileByOkOrByADoubleClick) {
         EXPECT_EQ(game.user(), "Bob");
         EXPECT_EQ(UserList().last_user(), "Bob");
     }
+}
+
+// The profile leaves as the player left it: what changed since the last save is written.
+TEST(MenuScreens, LoggingOffSavesTheProfile) {
+    MenuGame game;
+    MenuGame::make_profiles({"Ann", "Bob"}, "Ann");
+    game.start();
+    ASSERT_EQ(game.user(), "Ann");
+    game.session().current_user()->add_item("seen_before_log_off");
+    game.click_menu("logoff");
+    game.settle();
+    ASSERT_EQ(game.user(), "");
+    const std::shared_ptr<User> stored = UserList().load_user("Ann");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->has_item("seen_before_log_off"));
 }
 
 TEST(MenuScreens, AfterALogOffTheLastUserIsPreselected) {

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "engine/widgets/WidgetManager.h"
+#include "framework/plinth/Control.h"
 #include "framework/plinth/ImagePushButton.h"
+#include "framework/plinth/KeyboardEvents.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Tooltip.h"
@@ -29,6 +31,7 @@
 #include "game/tutorial/TutorialIds.h"
 #include "game/support/sound_trace.h"
 #include "platform/system/crand.h"
+#include "platform/window/headless.h"
 #include "support/board_picture.h"
 #include "support/framework_app.h"
 #include "support/test_env.h"
@@ -243,4 +246,45 @@ TEST_F(SurvivalScreenTest, PastItsTimeTheGoldDrainsUntilTheGameIsOver) {
     ASSERT_TRUE(shows("GameOverScreen")) << top();
     EXPECT_EQ(sounds.count(kGoldTick), kGold);
     EXPECT_EQ(session.game().stat().gold(), 0);
+}
+
+// Space, like a lost focus, pauses only a screen on top, and only a key no control took first.
+TEST_F(SurvivalScreenTest, OnlyTheScreenOnTopPausesAndOnlyForAKeyNoControlTook) {
+    user->add_item(tutorial_id::kSurvivalTime);
+    ASSERT_NE(start(), nullptr);
+    GameScreen* game = game_screen();
+    ASSERT_NE(game, nullptr);
+    auto* backend = platform::ActiveHeadlessBackend();
+
+    player.click_at(kShopX, kShopY);
+    ASSERT_TRUE(shows("ShopScreen")) << top();
+    player.press_key(kSpace);
+    backend->Signal(app.mMainWindow, platform::NativeEvent::Kind::FocusLost);
+    player.advance(0.2);
+    backend->Signal(app.mMainWindow, platform::NativeEvent::Kind::FocusGained);
+    player.advance(0.2);
+    EXPECT_EQ(top(), "ShopScreen");
+    EXPECT_FALSE(game->paused());
+    player.press_key(kEscape);
+    ASSERT_TRUE(shows("GameScreen")) << top();
+
+    // A control of the screen that takes every key before the screen's own handler.
+    class KeyTaker : public zelvo::plinth::Control {
+    public:
+        using Control::Control;
+        zelvo::plinth::EventResult accepts(zelvo::plinth::events::Event& event) override {
+            return dynamic_cast<zelvo::plinth::KeyboardEvent*>(&event) != nullptr;
+        }
+        zelvo::plinth::EventResult handle(zelvo::plinth::events::Event&) override { return true; }
+    };
+    {
+        KeyTaker taker(game->control(), std::string());
+        player.press_key(kSpace);
+        player.advance(0.2);
+        EXPECT_EQ(top(), "GameScreen");
+        EXPECT_FALSE(game->paused());
+    }
+    player.press_key(kSpace);
+    EXPECT_TRUE(shows("PauseScreen")) << top();
+    EXPECT_TRUE(game->paused());
 }

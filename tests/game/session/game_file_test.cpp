@@ -97,6 +97,8 @@ TEST(GameFile, KeepsTheByteLayoutAndReadsBackEqual) {
     EXPECT_NE(head.find(factory), std::string::npos);
     EXPECT_EQ(head.find(factory), head.rfind(factory));
     EXPECT_NE(head.find("long"), std::string::npos);
+    // The count block ends the reference: four bytes holding 0, whatever the holder's use count.
+    EXPECT_EQ(head.substr(head.size() - 8), Words({4, 0}));
     EXPECT_EQ(bytes.substr(head.size()), tail);
 
     GameFile file(folder, nullptr);

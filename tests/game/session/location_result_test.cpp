@@ -65,6 +65,15 @@ TEST_F(LocationResult, OpensClosesAndPaysThenSaves) {
     EXPECT_EQ(session.trace, "mode survival;save;");
 }
 
+// Naming a kind is news enough, even one the shop already sells.
+TEST_F(LocationResult, AKindAlreadyEnabledStillBringsShopNews) {
+    Game game("root", "adventure", &session);
+    game.catalog().enable("cut");
+    ASSERT_FALSE(game.shop_news());
+    ASSERT_TRUE(game.apply_location_result("meadow"));
+    EXPECT_TRUE(game.shop_news());
+}
+
 TEST_F(LocationResult, WithoutBonusKindsNoShopNewsAndNoMode) {
     Game game("root", "adventure", &session);
     game.open_item("hills");

@@ -69,6 +69,16 @@ TEST_F(TutorialBouquetsTest, AClickOnTheBalloonSkipsTheCombExplanation) {
     EXPECT_FALSE(game_held());
 }
 
+// Nobody to record the lesson for: it still ends.
+TEST_F(TutorialBouquetsTest, TheLessonEndsWithoutAUser) {
+    open_lesson();
+    session.no_user = true;
+    click_control(*lesson()->balloon()->content());
+    EXPECT_EQ(mode(), 4);
+    EXPECT_TRUE(closed()) << top();
+    EXPECT_FALSE(user->has_item(kOrderId));
+}
+
 // A click beside everything changes nothing; a click on a buyer explains its order and records
 // both ids at once; the second balloon's click ends the lesson.
 TEST_F(TutorialBouquetsTest, AClickOnABuyersOrderExplainsItAndRecordsBothIds) {

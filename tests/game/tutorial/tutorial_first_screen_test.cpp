@@ -1,5 +1,6 @@
 // The first-game lesson on the headless game application: the adventure's first level, its board
 // replaced by the lesson's board file, played through the window's pointer on the virtual clock.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,22 @@ protected:
     int mode() { return lesson() ? lesson()->mode() : -1; }
     bool reaches(int wanted, double limit = 5.0) {
         return player.run_until([&] { return mode() == wanted; }, limit);
+    }
+    // Both moves by the balloon's dagger, up to the lesson's last fade.
+    void PlayByDagger() {
+        ASSERT_TRUE(reaches(2, 5.0));
+        ASSERT_NE(lesson()->dagger(), nullptr);
+        click_control(*lesson()->dagger());
+        ASSERT_TRUE(reaches(3));
+        for (const CellIndex& cell : kChain) EXPECT_EQ(type_at(cell), 0);
+        EXPECT_EQ(type_at({4, 7}), 1);
+        click_control(*lesson()->balloon()->content());
+        ASSERT_TRUE(reaches(7, 10.0));
+        click_control(*lesson()->balloon()->content());
+        ASSERT_EQ(mode(), 8);
+        ASSERT_NE(lesson()->dagger(), nullptr);
+        click_control(*lesson()->dagger());
+        ASSERT_TRUE(reaches(9));
     }
     // Turned (0,7) -> (1,6) -> (0,6): the 3s of (0,7) and (1,6) stand on row 6, the 4 below.
     void ExpectSecondMoveMade() {
@@ -106,22 +123,48 @@ TEST_F(TutorialFirstTest, TheLessonRunsThroughEachStepToItsEnd) {
 // The balloon's dagger makes the lesson's move itself, in the order its button would.
 TEST_F(TutorialFirstTest, TheDaggerPlaysEachLessonsMove) {
     play(0);
-    ASSERT_TRUE(reaches(2, 5.0));
-    ASSERT_NE(lesson()->dagger(), nullptr);
-    click_control(*lesson()->dagger());
-    ASSERT_TRUE(reaches(3));
-    for (const CellIndex& cell : kChain) EXPECT_EQ(type_at(cell), 0);
-    EXPECT_EQ(type_at({4, 7}), 1);
-    click_control(*lesson()->balloon()->content());
-    ASSERT_TRUE(reaches(7, 10.0));
-    click_control(*lesson()->balloon()->content());
-    ASSERT_EQ(mode(), 8);
-    ASSERT_NE(lesson()->dagger(), nullptr);
-    click_control(*lesson()->dagger());
-    ASSERT_TRUE(reaches(9));
+    ASSERT_NO_FATAL_FAILURE(PlayByDagger());
     ExpectSecondMoveMade();
     ASSERT_TRUE(player.run_until([&] { return top() == "GameScreen"; }, 3.0)) << top();
     EXPECT_TRUE(user->has_item("first_screen"));
+}
+
+// Nobody to record the lesson for: it still ends.
+TEST_F(TutorialFirstTest, TheLessonEndsWithoutAUser) {
+    play(0);
+    ASSERT_NO_FATAL_FAILURE(PlayByDagger());
+    session.no_user = true;
+    EXPECT_TRUE(player.run_until([&] { return top() == "GameScreen"; }, 3.0)) << top();
+    EXPECT_FALSE(user->has_item("first_screen"));
+}
+
+// A lesson gone off script may aim at an empty cell: that fails the test, not the program.
+TEST_F(TutorialFirstTest, AimingAtAnEmptyCellFailsOnlyTheTest) {
+    play(0);
+    ASSERT_TRUE(reaches(2, 5.0));
+    level().cells().at(kChain[0]).set_type(cell_empty);
+    level().board_manager()->views().at(kChain[0]).refresh_image();
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        EXPECT_EQ(cell_centre(kChain[0]), level().skin().board_origin());
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("no flower at (3, 8)"),
+              std::string::npos);
+}
+
+// The game closed under the lesson: the screens still go quietly.
+TEST_F(TutorialFirstTest, TheLessonGoesAfterItsGame) {
+    play(0);
+    ASSERT_TRUE(reaches(2, 5.0));
+    session.close_game();
+    ASSERT_FALSE(session.has_game());
+    screens().clear_screens();
+    // The game's screen takes the lesson with it.
+    screen.reset();
+    EXPECT_EQ(lesson(), nullptr);
 }
 
 // Only the first level of the lesson's location teaches, only a user who has not seen it, and

@@ -150,6 +150,16 @@ inline bool StartApp(App& app) {
     return true;
 }
 
+// The session with a switch that makes it answer no current user while the game goes on.
+class TutorialSession : public GameSession {
+public:
+    using GameSession::GameSession;
+    std::shared_ptr<User> current_user() const override {
+        return no_user ? nullptr : GameSession::current_user();
+    }
+    bool no_user = false;
+};
+
 class TutorialGame : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -188,6 +198,11 @@ protected:
     Point cell_centre(const CellIndex& cell) {
         const CellView& view = level().board_manager()->views().at(cell);
         const Point origin = level().skin().board_origin();
+        // Off script the cell may be empty: fail the test, not the whole program.
+        if (!view.image()) {
+            ADD_FAILURE() << "no flower at (" << cell.col << ", " << cell.row << ")";
+            return origin;
+        }
         return {origin.x + view.x() + view.image()->GetWidth() / 2,
                 origin.y + view.y() + view.image()->GetHeight() / 2};
     }
@@ -233,7 +248,7 @@ protected:
     HudSkin skin{Pictures(), Fonts(), SkinXml(), TextsXml()};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
-    GameSession session{app};
+    TutorialSession session{app};
     std::shared_ptr<User> user;
     std::unique_ptr<GameScreen> screen;
     std::string level_board;
