@@ -22,10 +22,11 @@ std::pair<std::string, std::string> split_config_key(const std::string& key) {
 namespace {
 
 // Element paths are written as they are, as one tag: a byte the reader takes for markup, blank or
-// entity would come back as another name, and a nested element's "/" ends the file at its end tag.
+// entity would come back as another name, a nested element's "/" ends the file at its end tag, and
+// a leading "?" makes the tag an instruction.
 bool writable_element(const std::string& path) {
     constexpr unsigned char kLastBlank = 0x20;
-    return !path.empty() && std::none_of(path.begin(), path.end(), [](char c) {
+    return !path.empty() && path.front() != '?' && std::none_of(path.begin(), path.end(), [](char c) {
         return static_cast<unsigned char>(c) <= kLastBlank || c == '"' || c == '<' || c == '>' || c == '&' ||
                c == '/';
     });

@@ -168,7 +168,8 @@ TEST(ConfigStore, ASyntaxErrorKeepsWhatCameBefore) {
 // keep the file's structure and every other value.
 TEST(ConfigStore, AnElementThatCannotBeSavedAsItReadsIsDroppedAndLogged) {
     const char* const elements[] = {"<a\"b c<\" x=\"1\"/>", "<a&amp;lt;b x=\"1\"/>", "<a&gt;b x=\"1\"/>",
-                                    "<a&quot;b x=\"1\"/>",  "<a&cr;b x=\"1\"/>",     "<a><b x=\"1\"/></a>"};
+                                    "<a&quot;b x=\"1\"/>",  "<a&cr;b x=\"1\"/>",     "<a><b x=\"1\"/></a>",
+                                    "<\"?\"b x=\"1\"/>"};
     for (const char* element : elements) {
         SCOPED_TRACE(element);
         // A name with "<" also ends the read at its end tag, which the parser puts back.
