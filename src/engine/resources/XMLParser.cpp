@@ -211,7 +211,9 @@ bool XMLParser::ReadNext(XMLToken& token) {
                         } else {
                             std::string& last = token.attributes[lastAttrName];
                             if (EndsWith(last, '/')) {
-                                last = DecodeXMLEntities(last.substr(0, last.size() - 1));
+                                // Already decoded when it was added; decoding again would read
+                                // "&amp;lt;" as "<".
+                                last.pop_back();
                                 selfClosing = true;
                             }
                         }

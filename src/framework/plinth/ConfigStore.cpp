@@ -19,6 +19,30 @@ std::pair<std::string, std::string> split_config_key(const std::string& key) {
     return {key.substr(0, at == 0 ? 0 : at - 1), key.substr(at + 1)};
 }
 
+namespace {
+
+// Element paths are written as they are, as one tag: a byte the reader takes for markup, blank or
+// entity would come back as another name, a nested element's "/" ends the file at its end tag, and
+// a leading "?" makes the tag an instruction.
+bool writable_element(const std::string& path) {
+    constexpr unsigned char kLastBlank = 0x20;
+    return !path.empty() && path.front() != '?' && std::none_of(path.begin(), path.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= kLastBlank || c == '"' || c == '<' || c == '>' || c == '&' ||
+               c == '/';
+    });
+}
+
+// Attribute names are written escaped, but a blank, a control byte or "=" would split the name,
+// and the name "/" closes its element instead.
+bool writable_attribute(const std::string& name) {
+    constexpr unsigned char kLastBlank = 0x20;
+    return !name.empty() && name != "/" && std::none_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= kLastBlank || c == '=';
+    });
+}
+
+}  // namespace
+
 ConfigStore& config() {
     static ConfigStore store;
     return store;
@@ -31,8 +55,24 @@ bool ConfigStore::load(const std::string& path) {
     Plinth::XMLToken token;
     while (parser.ReadNext(token)) {
         if (token.kind != Plinth::XMLToken::StartTag || token.attributes.empty()) continue;
-        Attributes& list = elements_[strip_root(token.section + "/" + token.value)];
-        for (const auto& [name, value] : token.attributes) list.emplace_back(name, ConfigAttribute(value));
+        const std::string element = strip_root(token.section + "/" + token.value);
+        if (!writable_element(element)) {
+            log_write_string(warning_log(), "Configuration file " + path + ": element \"" + element +
+                                                "\" is dropped, it cannot be saved as it reads");
+            continue;
+        }
+        Attributes kept;
+        for (const auto& [name, value] : token.attributes) {
+            if (writable_attribute(name))
+                kept.emplace_back(name, ConfigAttribute(value));
+            else
+                log_write_string(warning_log(), "Configuration file " + path + ": attribute \"" + name +
+                                                    "\" of " + element +
+                                                    " is dropped, it cannot be saved as it reads");
+        }
+        if (kept.empty()) continue;
+        Attributes& list = elements_[element];
+        list.insert(list.end(), kept.begin(), kept.end());
     }
     if (parser.HasFailed())
         log_write_string(warning_log(), "Configuration file " + path + ": " + parser.ErrorText());
@@ -44,7 +84,9 @@ bool ConfigStore::save(const std::string& path) const {
     for (const auto& [element, list] : elements_) {
         out += "  <" + element;
         std::vector<const std::string*> written;
-        for (const auto& [name, value] : list) {
+        for (const auto& attribute : list) {
+            const std::string& name = attribute.first;
+            const ConfigAttribute& value = attribute.second;
             const bool repeated = std::any_of(written.begin(), written.end(),
                                               [&name](const std::string* seen) { return *seen == name; });
             if (repeated) continue;

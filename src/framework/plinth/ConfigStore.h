@@ -22,7 +22,9 @@ public:
     ConfigStore& operator=(const ConfigStore&) = delete;
 
     // Empties the elements (registrations stay) and reads the file; false only when it cannot
-    // be opened. A file broken part-way keeps what was read before the fault.
+    // be opened. A file broken part-way keeps what was read before the fault. An element that
+    // could not be saved as it reads (a nested one, a name with blanks, quotes, markup or
+    // entities) is dropped and logged, and so is such an attribute (a name with blanks or "=").
     bool load(const std::string& path);
     // Writes every element with CR LF line ends through a temporary file renamed over the old
     // one; values are escaped and a repeated attribute is written once (lookups see the first).

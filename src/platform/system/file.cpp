@@ -384,8 +384,24 @@ void IgnoreFileSizeSignal() {
 
 constexpr char kTempMark[] = ".tmp";
 
+// The writer of a temporary file, from the name's part after ".tmp": "<pid>" or "<pid>.<serial>";
+// 0 for any other text.
+pid_t TempWriter(const std::string& rest) {
+    constexpr size_t kMostPidDigits = 9;
+    const size_t digits = rest.find_first_not_of("0123456789");
+    const std::string pidText = rest.substr(0, digits);
+    if (pidText.empty() || pidText.size() > kMostPidDigits) return 0;
+    if (digits != std::string::npos &&
+        (rest[digits] != '.' || rest.find_first_not_of("0123456789", digits + 1) != std::string::npos))
+        return 0;
+    return static_cast<pid_t>(std::stol(pidText));
+}
+
+// A live writer's file, this process's own included, is left alone.
+bool WriterIsGone(pid_t pid) { return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
+
 // Temporary files of this target left by writers that were killed: "<name>.tmp<pid>" with an
-// optional ".<serial>", whose process is gone. A live writer's file is left alone.
+// optional ".<serial>", whose process is gone.
 void SweepStaleTemps(const std::string& target) {
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
@@ -394,17 +410,29 @@ void SweepStaleTemps(const std::string& target) {
     if (!ListDirectory(folder, entries)) return;
     for (const DirEntry& entry : entries) {
         if (entry.isDirectory || entry.name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string rest = entry.name.substr(prefix.size());
-        const size_t digits = rest.find_first_not_of("0123456789");
-        const std::string pidText = rest.substr(0, digits);
-        if (pidText.empty() || pidText.size() > 9) continue;
-        if (digits != std::string::npos &&
-            (rest[digits] != '.' || rest.find_first_not_of("0123456789", digits + 1) != std::string::npos))
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(pidText));
-        if (pid == getpid() || pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
-        unlink((folder + "/" + entry.name).c_str());
+        if (WriterIsGone(TempWriter(entry.name.substr(prefix.size()))))
+            unlink((folder + "/" + entry.name).c_str());
     }
+}
+
+int SweepStaleTempsBelow(const std::string& folder, int depth) {
+    std::vector<DirEntry> entries;
+    if (!ListDirectory(folder, entries)) return 0;
+    int removed = 0;
+    for (const DirEntry& entry : entries) {
+        const std::string path = folder + "/" + entry.name;
+        if (entry.isSymlink) continue;
+        if (entry.isDirectory) {
+            if (depth > 0) removed += SweepStaleTempsBelow(path, depth - 1);
+            continue;
+        }
+        const size_t mark = entry.name.rfind(kTempMark);
+        if (mark == 0 || mark == std::string::npos) continue;
+        if (WriterIsGone(TempWriter(entry.name.substr(mark + sizeof(kTempMark) - 1))) &&
+            unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 // The rename is durable only once the folder's entry is on the disk.
@@ -448,6 +476,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
         return false;
     }
     return SyncFolderOf(target);
+}
+
+int SweepStaleTemporaryFiles(const std::string& folder) {
+    // The player's folders hold a few levels of subfolders; the bound keeps a deep tree cheap.
+    constexpr int kDepth = 4;
+    std::string root = NativePath(folder);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return SweepStaleTempsBelow(root, kDepth);
 }
 
 FileLock::~FileLock() { Release(); }

@@ -80,6 +80,9 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // old file stays intact on failure and no temporary file is left. Temporary files of writers
 // that died are removed first. A read-only target is refused.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// At start-up: removes the temporary files that writers which died left in the folder and its
+// subfolders, of every target. Links are not followed. The number of files removed.
+int SweepStaleTemporaryFiles(const std::string& folder);
 
 // An exclusive lock across processes, held through a lock file (made when missing), for
 // read-modify-write cycles on shared files. Released by Release or the destructor.

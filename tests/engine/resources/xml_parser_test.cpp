@@ -88,9 +88,11 @@ TEST(XMLParser, TokenSequences) {
         // A last value ending in "/" closes the element and loses the "/".
         {"<dir path=\"data/\">", {"S:dir{path=data}", "E:dir"}},
         {"<dir path=data/>", {"S:dir{path=data}", "E:dir"}},
-        // Decoded twice when the closing "/" follows the value directly.
-        {"<a x=&amp;lt;/>", {"S:a{x=<}", "E:a"}},
+        // Decoded once, however the element closes.
+        {"<a x=&amp;lt;/>", {"S:a{x=&lt;}", "E:a"}},
         {"<a x=&amp;lt; />", {"S:a{x=&lt;}", "E:a"}},
+        {"<d e=\"&amp;lt;\"/>", {"S:d{e=&lt;}", "E:d"}},
+        {"<d f=1 e=\"&amp;amp;&quot;\"/>", {"S:d{e=&amp;\",f=1}", "E:d"}},
         // Only double quotes quote.
         {"<a x='1'/>", {"S:a{x='1'}", "E:a"}},
         {"<a x=1 y=2></a>", {"S:a{x=1,y=2}", "E:a"}},

@@ -139,14 +139,13 @@ TEST(ConfigStore, LoadDropsTheRootNameAndOrdersAttributesByName) {
                        "</settings>\r\n");
     EXPECT_EQ(loaded.store.get_int("options/@music_volume", 0), 40);
     EXPECT_FLOAT_EQ(loaded.store.get_float("app/@dt", 0), 0.01f);
-    EXPECT_EQ(loaded.store.get_int("app/inner/@x", 0), 1);
+    // A nested element would be saved as one tag named "app/inner", whose end tag ends the file.
+    EXPECT_FALSE(loaded.store.has("app/inner/@x"));
     EXPECT_FALSE(loaded.store.has("empty/@x"));
     EXPECT_EQ(loaded.saved(), Header() +
                                   "<root>\r\n"
                                   "  <app\r\n"
                                   "    dt=\"0.01\"/>\r\n"
-                                  "  <app/inner\r\n"
-                                  "    x=\"1\"/>\r\n"
                                   "  <options\r\n"
                                   "    music_volume=\"40\"\r\n"
                                   "    sound_volume=\"70\"/>\r\n"
@@ -163,6 +162,38 @@ TEST(ConfigStore, ASyntaxErrorKeepsWhatCameBefore) {
     store.add("kept/@x", "1");
     EXPECT_FALSE(store.load(MakeTempDir("cfg") + "/missing.cfg.xml"));
     EXPECT_FALSE(store.has("kept/@x"));
+}
+
+// An element the writer would put out as other markup is dropped on reading, so a load and a save
+// keep the file's structure and every other value.
+TEST(ConfigStore, AnElementThatCannotBeSavedAsItReadsIsDroppedAndLogged) {
+    const char* const elements[] = {"<a\"b c<\" x=\"1\"/>", "<a&amp;lt;b x=\"1\"/>", "<a&gt;b x=\"1\"/>",
+                                    "<a&quot;b x=\"1\"/>",  "<a&cr;b x=\"1\"/>",     "<a><b x=\"1\"/></a>",
+                                    "<\"?\"b x=\"1\"/>"};
+    for (const char* element : elements) {
+        SCOPED_TRACE(element);
+        // A name with "<" also ends the read at its end tag, which the parser puts back.
+        LoadedStore loaded(std::string("<root><debug y=\"2\"/>") + element + "</root>");
+        ASSERT_EQ(loaded.store.elements().size(), 1u);
+        EXPECT_EQ(loaded.store.get_int("debug/@y", 0), 2);
+        loaded.saved();
+        ConfigStore back;
+        ASSERT_TRUE(back.load(loaded.dir + "/out.cfg.xml"));
+        EXPECT_EQ(back.get_int("debug/@y", 0), 2);
+        EXPECT_EQ(back.elements().size(), 1u);
+    }
+    // An attribute whose name would split where it is saved goes alone; its element stays.
+    LoadedStore attribute("<root><debug y=\"2\" x\"a b\"=\"3\"/></root>");
+    EXPECT_EQ(attribute.store.elements().at("debug").size(), 1u);
+    attribute.saved();
+    ConfigStore back;
+    ASSERT_TRUE(back.load(attribute.dir + "/out.cfg.xml"));
+    EXPECT_EQ(back.elements().at("debug").size(), 1u);
+    EXPECT_EQ(back.get_int("debug/@y", 0), 2);
+    const std::string log = kandrel::test::FrameworkLogText();
+    EXPECT_NE(log.find("in.cfg.xml: attribute \"xa b\" of debug is dropped"), std::string::npos);
+    EXPECT_NE(log.find("in.cfg.xml: element \"ab c<\" is dropped"), std::string::npos);
+    EXPECT_NE(log.find("in.cfg.xml: element \"a/b\" is dropped"), std::string::npos);
 }
 
 TEST(ConfigStore, ReadsMissingKeysAsDefaultsWithoutStoringThem) {

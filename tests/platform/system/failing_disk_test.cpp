@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,40 @@ TEST_F(FailingDisk, TemporariesOfDeadWritersAreSweptAndLiveOnesKept) {
     std::vector<std::string> expected{"other.dat.tmp1", "save.dat", live, "save.dat.tmpx"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(dir), expected);
+}
+
+// The start-up sweep knows no target names: every dead writer's temporary file below the folder
+// goes, in subfolders too, and nothing else; a linked folder is not entered.
+TEST_F(FailingDisk, TheStartUpSweepRemovesDeadWritersTemporariesThroughTheTree) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const pid_t dead = ::fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string gone = std::to_string(dead);
+    const std::string alive = std::to_string(getppid());
+    const std::string outside = kandrel::test::MakeTempDir();
+    kandrel::test::WriteFileBytes(outside + "/users.id.tmp" + gone, "partial");
+    std::filesystem::create_directories(dir + "/profiles/0/deeper");
+    std::filesystem::create_directory_symlink(outside, dir + "/profiles/linked");
+    std::filesystem::create_directory(dir + "/folder.tmp" + gone);
+    const std::vector<std::string> swept = {"users.id.tmp" + gone + ".0", "profiles/adventure.hs.tmp" + gone,
+                                            "profiles/0/user.dat.tmp" + gone + ".12",
+                                            "profiles/0/deeper/a.game.tmp" + gone + ".1"};
+    const std::vector<std::string> kept = {"users.id",
+                                           "users.id.tmp" + alive + ".0",
+                                           "profiles/0/user.dat.tmpx",
+                                           "profiles/0/user.dat.tmp" + gone + ".1x",
+                                           "profiles/0/.tmp" + gone,
+                                           "profiles/0/user.dat.tmp" + gone + "." + gone + ".1",
+                                           "profiles/0/user.dat.tmp1234567890"};
+    for (const std::string& name : swept) kandrel::test::WriteFileBytes(dir + "/" + name, "partial");
+    for (const std::string& name : kept) kandrel::test::WriteFileBytes(dir + "/" + name, "kept");
+    EXPECT_EQ(platform::SweepStaleTemporaryFiles(dir + "/"), static_cast<int>(swept.size()));
+    for (const std::string& name : swept) EXPECT_FALSE(std::filesystem::exists(dir + "/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/folder.tmp" + gone));
+    EXPECT_TRUE(std::filesystem::exists(outside + "/users.id.tmp" + gone));
+    EXPECT_EQ(platform::SweepStaleTemporaryFiles(dir + "/missing"), 0);
 }
 
 TEST_F(FailingDisk, AReadOnlyTargetIsRefused) {
