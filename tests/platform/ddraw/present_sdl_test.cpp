@@ -63,7 +63,8 @@ protected:
         ASSERT_EQ(primary_->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
         for (int y = 0; y < kPictureHeight; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch);
-            for (int x = 0; x < kPictureWidth; ++x) row[x] = x < kPictureWidth / 2 ? kLeftColour : kRightColour;
+            for (int x = 0; x < kPictureWidth; ++x)
+                row[x] = x < kPictureWidth / 2 ? kLeftColour : kRightColour;
         }
         primary_->Unlock(nullptr);
     }
@@ -78,7 +79,8 @@ protected:
         int logicalW = 0, logicalH = 0;
         SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
         SDL_RenderSetLogicalSize(renderer, 0, 0);
-        EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4), 0)
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4),
+                  0)
             << SDL_GetError();
         SDL_RenderSetLogicalSize(renderer, logicalW, logicalH);
         for (uint32_t& p : pixels) p |= 0xFF000000;
@@ -101,9 +103,9 @@ TEST_F(SdlPresent, TheWindowShowsThePictureLetterboxedForItsRealSize) {
     };
     const Case cases[] = {
         {kPictureWidth, kPictureHeight, 0, 0, kPictureWidth, kPictureHeight},
-        {400, 200, 67, 0, 333, 200},   // wider than 4:3: bars left and right
-        {320, 400, 0, 80, 320, 320},   // taller: bars above and below
-        {320, 240, 0, 0, 320, 240},    // twice the size, no bars
+        {400, 200, 67, 0, 333, 200},  // wider than 4:3: bars left and right
+        {320, 400, 0, 80, 320, 320},  // taller: bars above and below
+        {320, 240, 0, 0, 320, 240},   // twice the size, no bars
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
