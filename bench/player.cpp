@@ -80,8 +80,8 @@ public:
         }
         int ends[2];
         if (pipe(ends) != 0) return;
-        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                       "tcp"},
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x1024x24",
+                       "-nolisten", "tcp"},
                       {}, true);
         close(ends[1]);
         std::string number;
@@ -172,13 +172,14 @@ public:
 
     bool Start() {
         start_ = Clock::now();
-        pid_ = Spawn({Program()},
-                     {"DISPLAY=" + TheDisplay().name(), "SDL_AUDIODRIVER=dummy",
-                      "XDG_RUNTIME_DIR=" + (folders_ / "run").string(),
-                      "XDG_DATA_HOME=" + (folders_ / "data").string(),
-                      "XDG_CONFIG_HOME=" + (folders_ / "config").string(), "LD_PRELOAD=" KANDREL_PRESENT_COUNTER,
-                      std::string(kPresentCountsVariable) + "=" + counts_path_.string()},
-                     true);
+        pid_ =
+            Spawn({Program()},
+                  {"DISPLAY=" + TheDisplay().name(), "SDL_AUDIODRIVER=dummy",
+                   "XDG_RUNTIME_DIR=" + (folders_ / "run").string(),
+                   "XDG_DATA_HOME=" + (folders_ / "data").string(),
+                   "XDG_CONFIG_HOME=" + (folders_ / "config").string(), "LD_PRELOAD=" KANDREL_PRESENT_COUNTER,
+                   std::string(kPresentCountsVariable) + "=" + counts_path_.string()},
+                  true);
         return pid_ > 0;
     }
     // Presses Space until the logos are gone, then waits for the line. Without a window manager
@@ -330,7 +331,8 @@ void ToMenu(benchmark::State& state, bool defaults) {
         }
         // The player's files; the run folder holds the single-instance socket, which is no file.
         for (const char* sub : {"data", "config"})
-            fs::copy(made / sub, returning / sub, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            fs::copy(made / sub, returning / sub,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::remove(LogOf(returning));
         Game game(defaults, returning);
         state.ResumeTiming();
@@ -346,9 +348,18 @@ void ToMenu(benchmark::State& state, bool defaults) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(StillDialogue, defaults, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(StillDialogue, windowed_32, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(StillDialogue, defaults, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StillDialogue, windowed_32, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK_CAPTURE(StillMenu, defaults, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(StillMenu, windowed_32, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(StillMenu, windowed_32, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK_CAPTURE(ToMenu, defaults, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(ToMenu, windowed_32, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
