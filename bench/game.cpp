@@ -9,7 +9,6 @@
 // - the peak memory of a process that starts the game and plays a level.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,13 +245,25 @@ void Frame(benchmark::State& state, int depth, bool accelerated) {
 }
 
 // This program again, as a child with its own fresh folders: its exit code, the time until it
-// said it reached the menu (a byte on its standard output), and the operating system's account
-// of its peak memory.
+// said it reached the menu (a byte on its standard output), and its peak memory as it saw it
+// itself at its end (the account from wait4 would include the parent's pages it started with).
 struct ChildResult {
     int status = -1;
     double seconds_to_menu = 0;
     long max_rss_kib = 0;
 };
+
+// The process's peak resident size so far, from /proc/self/status.
+long OwnPeakKib() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atol(line + 6);
+    std::fclose(status);
+    return kib;
+}
 
 ChildResult RunChild(const char* mode) {
     ChildResult result;
@@ -273,12 +284,15 @@ ChildResult RunChild(const char* mode) {
     char mark = 0;
     const bool told = spawned && read(pipe_ends[0], &mark, 1) == 1;
     result.seconds_to_menu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Then, at its end, its peak in KiB as text.
+    std::string peak;
+    char c = 0;
+    while (told && read(pipe_ends[0], &c, 1) == 1) peak += c;
     close(pipe_ends[0]);
     int status = 0;
-    rusage usage{};
-    if (!spawned || wait4(pid, &status, 0, &usage) != pid) return result;
+    if (!spawned || waitpid(pid, &status, 0) != pid) return result;
     result.status = told && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.max_rss_kib = usage.ru_maxrss;
+    result.max_rss_kib = std::atol(peak.c_str());
     return result;
 }
 
@@ -304,10 +318,12 @@ int RunChildMode(const std::string& mode) {
     if (!run.ReachMenu()) return 1;
     const char mark = 'm';
     if (write(STDOUT_FILENO, &mark, 1) != 1) return 1;
-    if (mode == kChildToMenu) return 0;
-    if (!run.CreateUser() || !run.StartLevel()) return 1;
-    for (int i = 0; i < kChildFrames && !run.app().mShuttingDown; ++i) run.Frame();
-    return 0;
+    if (mode != kChildToMenu) {
+        if (!run.CreateUser() || !run.StartLevel()) return 1;
+        for (int i = 0; i < kChildFrames && !run.app().mShuttingDown; ++i) run.Frame();
+    }
+    const std::string peak = std::to_string(OwnPeakKib());
+    return write(STDOUT_FILENO, peak.data(), peak.size()) == ssize_t(peak.size()) ? 0 : 1;
 }
 
 BENCHMARK(StartUp)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -9,6 +9,10 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
 )
+# The benchmarks of the real program: a virtual X server and input as a player's.
+if [ "${KANDREL_SETUP_BENCH:-0}" = "1" ]; then
+  packages+=(xvfb xdotool)
+fi
 # tools/fuzz.sh: clang and its libFuzzer runtime.
 if [ "${KANDREL_SETUP_FUZZ:-0}" = "1" ]; then
   packages+=(clang libclang-rt-14-dev)

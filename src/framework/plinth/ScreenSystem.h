@@ -21,7 +21,9 @@ class ResourceManager;
 class ScreenSystem : public screens::ScreenSystem {
 public:
     // The engine's modal masks for a modal screen: added to and removed from the widgets below.
-    static constexpr int kModalAddMask = 2;
+    // Nothing is added: the screens below invalidate themselves when they change, and repainting
+    // them on every update would keep a still dialogue presenting a full frame each time.
+    static constexpr int kModalAddMask = 0;
     static constexpr int kModalRemoveMask = 48;
 
     ScreenSystem(Plinth::WidgetManager* widgets, ResourceManager* resources);

@@ -58,6 +58,8 @@ bool CursorControl::cursor_in_window(Point& at) const {
 }
 
 void CursorControl::update(float dt) {
+    // With no star before or after the step nothing here changed a pixel: no repaint.
+    const bool hadStars = !stars_.empty();
     for (CursorStar& star : stars_) update_star(star, dt);
     std::erase_if(stars_, [](const CursorStar& star) { return !star.spot->is_playing(); });
     Point at;
@@ -66,7 +68,7 @@ void CursorControl::update(float dt) {
     else
         // Re-entering must not draw a streak from where the cursor left.
         recorded_.clear();
-    invalidate();
+    if (hadStars || !stars_.empty()) invalidate();
 }
 
 void CursorControl::spawn_along_path() {

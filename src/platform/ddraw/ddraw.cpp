@@ -274,7 +274,7 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, DirectDrawSurface* source, RECT* 
             for (int x = dest.left; x < dest.right; ++x)
                 WriteWord(pixels_.data() + size_t(y) * size_t(pitch_) + size_t(x) * size_t(bytes_), bytes_,
                           fx->dwFillColor);
-        if (IsPrimary()) Presented();
+        if (IsPrimary()) Presented(&dest);
         return DD_OK;
     }
     if (!source) return DDERR_INVALIDPARAMS;
@@ -322,7 +322,7 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, DirectDrawSurface* source, RECT* 
             WriteWord(drow + size_t(x) * size_t(b), b, w);
         }
     }
-    if (IsPrimary()) Presented();
+    if (IsPrimary()) Presented(&dest);
     return DD_OK;
 }
 
@@ -393,8 +393,13 @@ HRESULT DirectDrawSurface::Restore() {
     return DD_OK;
 }
 
-void DirectDrawSurface::Presented() {
-    PresentSurface(this, owner_->CooperativeWindow(), owner_->Exclusive());
+void DirectDrawSurface::Presented(const RECT* changed) {
+    if (!changed) {
+        PresentSurface(this, owner_->CooperativeWindow());
+        return;
+    }
+    const IntRect area{changed->left, changed->top, changed->right, changed->bottom};
+    PresentSurface(this, owner_->CooperativeWindow(), &area);
 }
 
 // The display object.

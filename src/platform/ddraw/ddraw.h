@@ -193,7 +193,8 @@ private:
     // Clips a rectangle pair to the destination's window when a clipper holds one.
     bool ClipToWindow(RECT& dest, RECT& src) const;
     IntPoint ClientOrigin() const;
-    void Presented();
+    // Shows the primary; only the changed rectangle needs uploading (null: all of it).
+    void Presented(const RECT* changed = nullptr);
 
     DirectDraw* owner_;
     int width_, height_, pitch_, bytes_;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -19,7 +20,7 @@ struct Picture {
     int width = 0, height = 0, pitch = 0;
     DDPIXELFORMAT format;
     std::vector<uint8_t> bits;
-    bool fullScreen = false;
+    IntRect changed;  // what differs from the picture shown before it
 };
 
 struct WindowTexture {
@@ -50,16 +51,24 @@ State& S() {
 
 bool Capturing() { return !WindowSystemRunning() || CurrentWindowBackend() == WindowBackendKind::Headless; }
 
+IntRect Whole(const DirectDrawSurface* primary) { return {0, 0, primary->Width(), primary->Height()}; }
+
+IntRect Union(const IntRect& a, const IntRect& b) {
+    if (a.Width() <= 0 || a.Height() <= 0) return b;
+    if (b.Width() <= 0 || b.Height() <= 0) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 // Into a picture that may already hold one of the same size: its storage is reused, so a
 // presentation costs one copy and no fresh pages.
-void Snapshot(Picture& p, DirectDrawSurface* primary, WindowHandle window, bool fullScreen) {
+void Snapshot(Picture& p, DirectDrawSurface* primary, WindowHandle window) {
     p.window = window;
     p.width = primary->Width();
     p.height = primary->Height();
     p.pitch = primary->Pitch();
     p.format = primary->Format();
     p.bits.assign(primary->Bits(), primary->Bits() + size_t(p.pitch) * size_t(p.height));
-    p.fullScreen = fullScreen;
 }
 
 uint32_t SdlFormatOf(const DDPIXELFORMAT& f) {
@@ -70,43 +79,73 @@ uint32_t SdlFormatOf(const DDPIXELFORMAT& f) {
     return 0;
 }
 
-// Called with the state unlocked, on the presenting thread.
-void Show(const Picture& p) {
-    if (Capturing()) return;
-    auto* window = static_cast<SDL_Window*>(NativeWindowObject(p.window));
-    const uint32_t format = SdlFormatOf(p.format);
+// What a presentation shows: pixels that live elsewhere (the primary itself, or a picture handed
+// over by another thread), and the part of them that changed since the last one.
+struct View {
+    WindowHandle window = 0;
+    const uint8_t* bits = nullptr;
+    int width = 0, height = 0, pitch = 0;
+    DDPIXELFORMAT format;
+    IntRect changed;
+};
+
+View ViewOf(const Picture& p) {
+    return {p.window, p.bits.data(), p.width, p.height, p.pitch, p.format, p.changed};
+}
+
+// The window's texture for the picture, made anew when the window, its renderer, the size or the
+// format changed; a new texture holds nothing yet, so all of the picture goes up.
+WindowTexture* TextureFor(const View& v, uint32_t format, SDL_Window* window, SDL_Renderer* renderer,
+                          IntRect& upload) {
+    WindowTexture& t = S().textures[v.window];
+    const bool sameTarget = t.window == window && t.renderer == renderer;
+    if (sameTarget && t.texture && t.width == v.width && t.height == v.height && t.format == format)
+        return &t;
+    if (sameTarget && t.texture) SDL_DestroyTexture(t.texture);
+    t = WindowTexture{window,
+                      renderer,
+                      SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, v.width, v.height),
+                      v.width,
+                      v.height,
+                      format};
+    upload = {0, 0, v.width, v.height};
+    return t.texture ? &t : nullptr;
+}
+
+// Called with the state unlocked, on the presenting thread. Only the changed part is uploaded; the
+// texture keeps the rest from before.
+void Show(const View& v) {
+    auto* window = static_cast<SDL_Window*>(NativeWindowObject(v.window));
+    const uint32_t format = SdlFormatOf(v.format);
     if (!window || !format) return;
     SDL_Renderer* renderer = SDL_GetRenderer(window);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) return;
-    WindowTexture& t = S().textures[p.window];
-    const bool sameTarget = t.window == window && t.renderer == renderer;
-    if (!sameTarget || t.width != p.width || t.height != p.height || t.format != format) {
-        if (sameTarget && t.texture) SDL_DestroyTexture(t.texture);
-        t = WindowTexture{window,
-                          renderer,
-                          SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, p.width, p.height),
-                          p.width,
-                          p.height,
-                          format};
-        if (!t.texture) return;
+    IntRect upload = v.changed;
+    WindowTexture* t = TextureFor(v, format, window, renderer, upload);
+    if (!t) return;
+    upload = {std::max(upload.left, 0), std::max(upload.top, 0), std::min(upload.right, v.width),
+              std::min(upload.bottom, v.height)};
+    if (upload.Width() > 0 && upload.Height() > 0) {
+        const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
+        const size_t bytes = v.format.dwRGBBitCount / 8;
+        SDL_UpdateTexture(t->texture, &r, v.bits + size_t(r.y) * size_t(v.pitch) + size_t(r.x) * bytes,
+                          v.pitch);
     }
-    // Full screen: the desktop-sized window shows the picture scaled to fit.
-    SDL_RenderSetLogicalSize(renderer, p.fullScreen ? p.width : 0, p.fullScreen ? p.height : 0);
-    SDL_UpdateTexture(t.texture, nullptr, p.bits.data(), p.pitch);
+    // Whatever size the window really has (a full screen, or one a window manager imposed), the
+    // picture fills as much of it as its proportions allow, centred; the pointer maps back alike.
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
+    if (logicalW != v.width || logicalH != v.height) SDL_RenderSetLogicalSize(renderer, v.width, v.height);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, t.texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer, t->texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
 }
 
-void Record(Picture&& p) {
+void Counted() {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
     ++s.serial;
-    if (Capturing()) {
-        s.last = std::move(p);
-        s.captured = true;
-    }
 }
 
 }  // namespace
@@ -117,35 +156,33 @@ void SetPresentingThread() {
     s.presenter = std::this_thread::get_id();
 }
 
-void PresentSurface(DirectDrawSurface* primary, WindowHandle window, bool fullScreen) {
+void PresentSurface(DirectDrawSurface* primary, WindowHandle window, const IntRect* changed) {
     if (!primary) return;
     State& s = S();
+    const IntRect area = changed ? *changed : Whole(primary);
+    std::unique_lock<std::mutex> lock(s.lock);
+    if (std::this_thread::get_id() != s.presenter) {
+        // Another thread's picture waits for the presenting thread, as a copy: the primary may
+        // change before it is taken up.
+        const IntRect before = s.pending ? s.pendingPicture.changed : IntRect{};
+        Snapshot(s.pendingPicture, primary, window);
+        s.pendingPicture.changed = Union(before, area);
+        s.pending = true;
+        return;
+    }
+    // The primary holds everything a waiting picture had, and more.
+    const IntRect waiting = s.pending ? s.pendingPicture.changed : IntRect{};
+    s.pending = false;
     if (Capturing()) {
-        std::lock_guard<std::mutex> lock(s.lock);
-        if (std::this_thread::get_id() != s.presenter) {
-            Snapshot(s.pendingPicture, primary, window, fullScreen);
-            s.pending = true;
-            return;
-        }
-        s.pending = false;
-        Snapshot(s.last, primary, window, fullScreen);
+        Snapshot(s.last, primary, window);
         s.captured = true;
         ++s.serial;
         return;
     }
-    Picture p;
-    Snapshot(p, primary, window, fullScreen);
-    {
-        std::lock_guard<std::mutex> lock(s.lock);
-        if (std::this_thread::get_id() != s.presenter) {
-            s.pendingPicture = std::move(p);
-            s.pending = true;
-            return;
-        }
-        s.pending = false;
-    }
-    Show(p);
-    Record(std::move(p));
+    lock.unlock();
+    Show(View{window, primary->Bits(), primary->Width(), primary->Height(), primary->Pitch(),
+              primary->Format(), Union(waiting, area)});
+    Counted();
 }
 
 void PresentPending() {
@@ -154,11 +191,17 @@ void PresentPending() {
     {
         std::lock_guard<std::mutex> lock(s.lock);
         if (!s.pending || std::this_thread::get_id() != s.presenter) return;
-        p = std::move(s.pendingPicture);
         s.pending = false;
+        if (Capturing()) {
+            std::swap(s.last, s.pendingPicture);
+            s.captured = true;
+            ++s.serial;
+            return;
+        }
+        p = std::move(s.pendingPicture);
     }
-    Show(p);
-    Record(std::move(p));
+    Show(ViewOf(p));
+    Counted();
 }
 
 bool LastPresentedFrame(PresentedFrame& out) {

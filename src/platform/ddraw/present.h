@@ -1,13 +1,15 @@
 #pragma once
-// Presentation of the primary surface into its window. Under SDL the picture is uploaded into a
-// streaming texture of the window's renderer (full screen: a logical size of the picture, so the
-// desktop-sized window scales it); without a window system the presented pictures are captured so
-// tests can read them. Only the thread that created the display talks to SDL: a write from another
-// thread (the cursor thread) only marks the picture dirty, and the next presentation takes it up.
+// Presentation of the primary surface into its window. Under SDL the changed part of the picture is
+// uploaded into a streaming texture of the window's renderer, straight from the primary, and the
+// texture is drawn letterboxed into whatever size the window has; without a window system the
+// presented pictures are captured so tests can read them. Only the thread that created the display
+// talks to SDL: a write from another thread (the cursor thread) leaves a copy of the picture, and the
+// next presentation takes it up.
 #include <cstdint>
 #include <vector>
 
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 namespace platform {
 
@@ -22,7 +24,8 @@ struct PresentedFrame {
 
 // The thread that may present; set when a display object is created.
 void SetPresentingThread();
-void PresentSurface(DirectDrawSurface* primary, WindowHandle window, bool fullScreen);
+// The part of the primary that changed since it was last presented; null means all of it.
+void PresentSurface(DirectDrawSurface* primary, WindowHandle window, const IntRect* changed = nullptr);
 // On the presenting thread: shows a picture another thread marked dirty.
 void PresentPending();
 // The last presented frame; false when nothing was presented since the last Forget.

@@ -92,8 +92,9 @@ std::string Utf8ToCp1251(const std::string& text) {
             ++i;
             continue;
         }
+        // A character with no form here is left out: a '?' in its place would be taken for typed text.
         const int b = CodePointToCp1251(cp);
-        out += b < 0 ? '?' : static_cast<char>(b);
+        if (b >= 0) out += static_cast<char>(b);
         i += len;
     }
     return out;

@@ -1,6 +1,7 @@
 // The real window system: SDL2 windows, input, cursors, clipboard and message boxes.
 #include <SDL.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -10,6 +11,9 @@
 namespace platform {
 
 namespace {
+
+// A display whose size SDL cannot tell.
+constexpr int kFallbackWidth = 800, kFallbackHeight = 600;
 
 int VirtualKeyOf(const SDL_Keysym& sym) {
     const SDL_Keycode k = sym.sym;
@@ -116,8 +120,12 @@ public:
         if (spec.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (!spec.decorated) flags |= SDL_WINDOW_BORDERLESS;
         if (spec.topmost && !spec.fullScreen) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        SDL_Window* w = SDL_CreateWindow(spec.title.c_str(), spec.client.left, spec.client.top,
-                                         spec.client.Width(), spec.client.Height(), flags);
+        // Full screen starts at the display's own size: without a window manager (or with one that
+        // ignores the request) nobody resizes the window later, yet SDL would take the display's size
+        // for its drawable and crop the picture.
+        SDL_Rect at{spec.client.left, spec.client.top, spec.client.Width(), spec.client.Height()};
+        if (spec.fullScreen) at = DisplayBoundsAt(at.x, at.y);
+        SDL_Window* w = SDL_CreateWindow(spec.title.c_str(), at.x, at.y, at.w, at.h, flags);
         if (!w) return false;
         windows_[window] = w;
         byId_[SDL_GetWindowID(w)] = window;
@@ -185,21 +193,30 @@ public:
         while (SDL_PollEvent(&ev)) Convert(ev, out);
     }
 
+    // Over a window that letterboxes its picture, the position is where it points in the picture,
+    // counted from the window's origin: the same place the pointer messages give.
     bool PointerScreenPos(IntPoint& out) override {
         SDL_GetGlobalMouseState(&out.x, &out.y);
+        SDL_Window* over = SDL_GetMouseFocus();
+        if (!over) return true;
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(over, &wx, &wy);
+        int x = out.x - wx, y = out.y - wy;
+        WindowToPicture(over, x, y);
+        out = {wx + x, wy + y};
         return true;
     }
 
     void CapturePointer(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
     IntRect ScreenBounds() override {
-        SDL_Rect r{0, 0, 800, 600};
+        SDL_Rect r{0, 0, kFallbackWidth, kFallbackHeight};
         SDL_GetDisplayBounds(0, &r);
         return {r.x, r.y, r.x + r.w, r.y + r.h};
     }
 
     IntRect WorkArea() override {
-        SDL_Rect r{0, 0, 800, 600};
+        SDL_Rect r{0, 0, kFallbackWidth, kFallbackHeight};
         if (SDL_GetDisplayUsableBounds(0, &r) != 0) SDL_GetDisplayBounds(0, &r);
         return {r.x, r.y, r.x + r.w, r.y + r.h};
     }
@@ -302,6 +319,29 @@ private:
         return it == byId_.end() ? 0 : it->second;
     }
 
+    static SDL_Rect DisplayBoundsAt(int x, int y) {
+        const SDL_Point point{x, y};
+        SDL_Rect bounds{0, 0, 0, 0};
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i)
+            if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&point, &bounds)) return bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) != 0) bounds = SDL_Rect{x, y, kFallbackWidth, kFallbackHeight};
+        return bounds;
+    }
+
+    // Pointer positions in the window's own pixels become positions in the picture it shows (the
+    // renderer letterboxes it); SDL does this itself for motion and buttons.
+    static void WindowToPicture(SDL_Window* window, int& x, int& y) {
+        SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+        int w = 0, h = 0;
+        if (!renderer) return;
+        SDL_RenderGetLogicalSize(renderer, &w, &h);
+        if (w == 0 || h == 0) return;
+        float lx = 0, ly = 0;
+        SDL_RenderWindowToLogical(renderer, x, y, &lx, &ly);
+        x = int(std::floor(lx));
+        y = int(std::floor(ly));
+    }
+
     WindowHandle AnyWindow() { return byId_.empty() ? 0 : byId_.begin()->second; }
 
     void Convert(const SDL_Event& ev, std::vector<NativeEvent>& out) {
@@ -357,6 +397,7 @@ private:
                 SDL_GetWindowPosition(windows_[e.window], &wx, &wy);
                 e.x = gx - wx;
                 e.y = gy - wy;
+                WindowToPicture(windows_[e.window], e.x, e.y);
                 break;
             }
             case SDL_WINDOWEVENT:
@@ -369,6 +410,8 @@ private:
                     case SDL_WINDOWEVENT_CLOSE: e.kind = K::CloseRequest; break;
                     case SDL_WINDOWEVENT_MINIMIZED: e.kind = K::Minimized; break;
                     case SDL_WINDOWEVENT_RESTORED: e.kind = K::Restored; break;
+                    // A new size letterboxes the picture anew: it is shown again at once.
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_EXPOSED: e.kind = K::Exposed; break;
                     case SDL_WINDOWEVENT_MOVED:
                         e.kind = K::Moved;

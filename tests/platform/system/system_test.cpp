@@ -51,8 +51,10 @@ TEST(Codepage, RoundTripsEveryAssignedByte) {
     EXPECT_EQ(platform::Cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"),
               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
     EXPECT_EQ(platform::Cp1251ToUtf8("\xB9"), "\xE2\x84\x96");  // numero sign
-    EXPECT_EQ(platform::Utf8ToCp1251("\xE4\xB8\xAD"), "?");     // no Windows-1251 form
-    EXPECT_EQ(platform::Utf8ToCp1251("a\xC3"), "a?");           // cut sequence
+    EXPECT_EQ(platform::Utf8ToCp1251("a\xE4\xB8\xAD\xC3\xAB"
+                                     "b"),
+              "ab");                                   // no Windows-1251 form: left out
+    EXPECT_EQ(platform::Utf8ToCp1251("a\xC3"), "a?");  // cut sequence
 }
 
 TEST(Files, BothSeparatorsAndCaseFoldedNames) {

@@ -207,7 +207,7 @@ TEST_F(WindowTest, KeyParameterBitsAndTextAsWindows1251) {
     got = Only(WM_CHAR, WM_CHAR);
     std::vector<uint32_t> chars;
     for (auto& m : got) chars.push_back(m.wParam);
-    EXPECT_EQ(chars, (std::vector<uint32_t>{'a', 0xC6, 0x88, '?'}));
+    EXPECT_EQ(chars, (std::vector<uint32_t>{'a', 0xC6, 0x88}));  // the CJK sign has no form: no character
 }
 
 TEST_F(WindowTest, AltF4BecomesCloseAndCloseNeverDestroys) {

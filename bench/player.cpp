@@ -1,0 +1,365 @@
+// The real program as a player meets it: the game on its SDL backend in a real X window (its own
+// Xvfb when no display is set), fresh folders, no sound device. For a still name dialogue and a
+// still main menu it measures the main thread's and the whole process's processor time per second,
+// the frames presented per second and the main thread's time per presented frame; it also times
+// the start from exec to the main menu with the logos skipped at once, and the presenting calls on
+// their own. Each with the defaults (full screen, 16 bits) and windowed at 32 bits. Input goes in
+// through xdotool, as a player's would. Pin it (taskset) and repeat it
+// (--benchmark_repetitions=3): the medians are the figures.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "present_counts.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kDefaultSeconds = 10;
+constexpr double kSettleSeconds = 3;
+constexpr double kStartLimitSeconds = 60;
+
+double MeasuredSeconds() {
+    const char* s = std::getenv("KANDREL_BENCH_SECONDS");
+    return s ? std::max(1.0, std::atof(s)) : kDefaultSeconds;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, bool quiet) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const std::string& e : extraEnv) env.push_back(e);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    const int r = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return r == 0 ? pid : -1;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// The display the games run on: the one set, or an Xvfb of our own.
+class Display {
+public:
+    Display() {
+        if (const char* set = std::getenv("DISPLAY"); set && *set) {
+            name_ = set;
+            return;
+        }
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x1024x24",
+                       "-nolisten", "tcp"},
+                      {}, true);
+        close(ends[1]);
+        std::string number;
+        char c = 0;
+        while (xvfb_ > 0 && read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ends[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~Display() { Stop(xvfb_); }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    pid_t xvfb_ = -1;
+};
+
+Display& TheDisplay() {
+    static Display display;
+    return display;
+}
+
+void Xdotool(const std::vector<std::string>& words) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    const pid_t pid = Spawn(argv, {"DISPLAY=" + TheDisplay().name()}, true);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+}
+
+struct CpuTimes {
+    double process = 0, mainThread = 0;  // seconds
+};
+
+double StatSeconds(const std::string& path) {
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(all.substr(close + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::atol(f.c_str());
+        if (i == 15) stime = std::atol(f.c_str());
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+long PeakKib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+fs::path LogOf(const fs::path& folders) { return folders / "data" / "Zelvanor" / "Kandrel" / "kandrel.log"; }
+
+// The program measured: this build's, or another one's (KANDREL_BENCH_PROGRAM) for a comparison.
+std::string Program() {
+    const char* other = std::getenv("KANDREL_BENCH_PROGRAM");
+    return other && *other ? other : KANDREL_PROGRAM;
+}
+
+// One run of the game in fresh folders; the folders may be kept for a returning player.
+class Game {
+public:
+    Game(bool defaults, const fs::path& folders) : defaults_(defaults), folders_(folders) {
+        for (const char* sub : {"run", "data", "config"}) fs::create_directories(folders_ / sub);
+        fs::permissions(folders_ / "run", fs::perms::owner_all);
+        counts_path_ = folders_ / "present_counts";
+        {
+            std::ofstream zero(counts_path_, std::ios::binary);
+            const PresentCounts none{};
+            zero.write(reinterpret_cast<const char*>(&none), sizeof none);
+        }
+        const int fd = open(counts_path_.c_str(), O_RDWR);
+        void* at = mmap(nullptr, sizeof(PresentCounts), PROT_READ, MAP_SHARED, fd, 0);
+        close(fd);
+        counts_ = at == MAP_FAILED ? nullptr : static_cast<const PresentCounts*>(at);
+        if (!defaults_) WindowedSettings();
+    }
+    ~Game() {
+        Stop(pid_);
+        if (counts_) munmap(const_cast<PresentCounts*>(counts_), sizeof(PresentCounts));
+    }
+
+    bool Start() {
+        start_ = Clock::now();
+        pid_ =
+            Spawn({Program()},
+                  {"DISPLAY=" + TheDisplay().name(), "SDL_AUDIODRIVER=dummy",
+                   "XDG_RUNTIME_DIR=" + (folders_ / "run").string(),
+                   "XDG_DATA_HOME=" + (folders_ / "data").string(),
+                   "XDG_CONFIG_HOME=" + (folders_ / "config").string(), "LD_PRELOAD=" KANDREL_PRESENT_COUNTER,
+                   std::string(kPresentCountsVariable) + "=" + counts_path_.string()},
+                  true);
+        return pid_ > 0;
+    }
+    // Presses Space until the logos are gone, then waits for the line. Without a window manager
+    // nobody gives the window the keyboard: it is given it here, as a click would.
+    bool SkipLogosUntil(const std::string& line) {
+        const auto limit = Clock::now() + std::chrono::duration<double>(kStartLimitSeconds);
+        while (!LogHas("start_loading_screen")) {
+            if (Clock::now() > limit || !Alive()) return false;
+            Focus();
+            Xdotool({"key", "space"});
+        }
+        return WaitFor(line);
+    }
+    void Focus() { Xdotool({"search", "--name", "^Kandrel$", "windowfocus"}); }
+    bool WaitFor(const std::string& line) {
+        const auto limit = Clock::now() + std::chrono::duration<double>(kStartLimitSeconds);
+        while (!LogHas(line)) {
+            if (Clock::now() > limit || !Alive()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    double SecondsSinceStart() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+    CpuTimes Cpu() const {
+        const std::string base = "/proc/" + std::to_string(pid_);
+        return {StatSeconds(base + "/stat"), StatSeconds(base + "/task/" + std::to_string(pid_) + "/stat")};
+    }
+    PresentCounts Counts() const { return counts_ ? *counts_ : PresentCounts{}; }
+    long Peak() const { return PeakKib(pid_); }
+    bool Alive() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+
+private:
+    bool LogHas(const std::string& line) const {
+        std::ifstream in(LogOf(folders_));
+        std::string text;
+        while (std::getline(in, text))
+            if (text.find(line) != std::string::npos) return true;
+        return false;
+    }
+    void WindowedSettings() {
+        const fs::path config = folders_ / "config" / "Zelvanor" / "Kandrel" / "config";
+        fs::create_directories(config);
+        std::ofstream(config / "kandrel.cfg.xml") << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                                                     "<root><options full_screen=\"0\"/></root>\n";
+    }
+
+    bool defaults_;
+    fs::path folders_;
+    fs::path counts_path_;
+    const PresentCounts* counts_ = nullptr;
+    pid_t pid_ = -1;
+    Clock::time_point start_;
+};
+
+const fs::path& Root() {
+    static const fs::path root = [] {
+        std::string pattern = (fs::temp_directory_path() / "kandrel_player_XXXXXX").string();
+        return fs::path(mkdtemp(pattern.data()));
+    }();
+    return root;
+}
+
+fs::path FreshFolders(const std::string& name) {
+    const fs::path at = Root() / name;
+    fs::remove_all(at);
+    fs::create_directories(at);
+    return at;
+}
+
+// The game's cost over the measured seconds, where it stands.
+void Measure(benchmark::State& state, Game& game) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+    const CpuTimes cpu0 = game.Cpu();
+    const PresentCounts counts0 = game.Counts();
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(MeasuredSeconds()));
+    const CpuTimes cpu1 = game.Cpu();
+    const PresentCounts counts1 = game.Counts();
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double frames = double(counts1.frames - counts0.frames);
+    const double main = cpu1.mainThread - cpu0.mainThread;
+    state.SetIterationTime(wall);
+    state.counters["main_pct"] = 100 * main / wall;
+    state.counters["process_pct"] = 100 * (cpu1.process - cpu0.process) / wall;
+    state.counters["frames_per_s"] = frames / wall;
+    state.counters["main_ms_per_frame"] = frames > 0 ? 1000 * main / frames : 0;
+    state.counters["present_ms_per_frame"] =
+        frames > 0 ? double(counts1.present_ns - counts0.present_ns) / 1e6 / frames : 0;
+    state.counters["uploaded_px_per_frame"] =
+        frames > 0 ? double(counts1.uploaded_pixels - counts0.uploaded_pixels) / frames : 0;
+    state.counters["peak_MiB"] = double(game.Peak()) / 1024;
+}
+
+bool DisplayReady(benchmark::State& state) {
+    if (!TheDisplay().name().empty()) return true;
+    state.SkipWithError("no display: set DISPLAY or install Xvfb");
+    return false;
+}
+
+// The first start's name question over the menu, nothing typed.
+void StillDialogue(benchmark::State& state, bool defaults) {
+    if (!DisplayReady(state)) return;
+    for (auto _ : state) {
+        Game game(defaults, FreshFolders(defaults ? "dialogue_defaults" : "dialogue_windowed"));
+        if (!game.Start() || !game.SkipLogosUntil("NewUserScreen::on_activated")) {
+            state.SkipWithError("the name dialogue did not show");
+            return;
+        }
+        Measure(state, game);
+    }
+}
+
+std::string ReturningFolders(bool defaults) { return defaults ? "returning_defaults" : "returning_windowed"; }
+
+// The main menu once a name is given; the folders stay for the returning player's start below.
+void StillMenu(benchmark::State& state, bool defaults) {
+    if (!DisplayReady(state)) return;
+    for (auto _ : state) {
+        Game game(defaults, FreshFolders(ReturningFolders(defaults)));
+        if (!game.Start() || !game.SkipLogosUntil("NewUserScreen::on_activated")) {
+            state.SkipWithError("the name dialogue did not show");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        game.Focus();
+        Xdotool({"type", "Bench"});
+        Xdotool({"key", "Return"});
+        if (!game.WaitFor("new user submitted")) {
+            state.SkipWithError("the name was not taken");
+            return;
+        }
+        Xdotool({"mousemove", "0", "0"});
+        Measure(state, game);
+    }
+}
+
+// A returning player's start, from exec to the main menu, the logos skipped at once.
+void ToMenu(benchmark::State& state, bool defaults) {
+    if (!DisplayReady(state)) return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path returning = FreshFolders(ReturningFolders(defaults) + "_copy");
+        const fs::path made = Root() / ReturningFolders(defaults);
+        if (!fs::exists(made / "data")) {
+            state.SkipWithError("run the still menu first: it makes the returning player");
+            state.ResumeTiming();
+            return;
+        }
+        // The player's files; the run folder holds the single-instance socket, which is no file.
+        for (const char* sub : {"data", "config"})
+            fs::copy(made / sub, returning / sub,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::remove(LogOf(returning));
+        Game game(defaults, returning);
+        state.ResumeTiming();
+        if (!game.Start() || !game.SkipLogosUntil("MainMenuScreen::on_activated")) {
+            state.SkipWithError("the menu did not show");
+            return;
+        }
+        state.SetIterationTime(game.SecondsSinceStart());
+        const CpuTimes cpu = game.Cpu();
+        state.counters["process_cpu_s"] = cpu.process;
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(StillDialogue, defaults, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StillDialogue, windowed_32, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(StillMenu, defaults, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(StillMenu, windowed_32, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(ToMenu, defaults, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(ToMenu, windowed_32, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
