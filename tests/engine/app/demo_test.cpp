@@ -308,6 +308,9 @@ TEST_F(DemoFileTest, HeaderChecks) {
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "")), "Invalid demo file.");  // no events
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "xy", 0x42BEEF78, 40)),
               "Invalid demo file.");  // table too long
+    // A table claiming every byte that is left leaves no room for the length and the events.
+    EXPECT_EQ(Read(app, DemoImage("1.1", table, "x", 0x42BEEF78, 9)), "Invalid demo file.");
+    EXPECT_EQ(Read(app, DemoImage("1.1", table, "x", 0x42BEEF78, 8)), "Invalid demo file.");
     EXPECT_EQ(Read(app, DemoImage("1.1", MarkerTable({{"a", 5}}, 3), "x")), "Invalid demo file.");  // too few
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "x").substr(0, 15)), "Invalid demo file.");  // cut short
     app.mDemo->mFileName = file + ".none";

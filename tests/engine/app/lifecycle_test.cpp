@@ -310,6 +310,40 @@ TEST_F(LifecycleTest, ScreenSaverSwallowsSystemCommands) {
     EXPECT_EQ(text.rfind("boom ", 0), 0u);
 }
 
+// The error file of a screen saver run starts empty: the first line replaces what an earlier run
+// left, the later ones are appended. A fresh process of its own makes this test the first writer.
+[[noreturn]] void WriteTwoScreenSaverErrors() {
+    kandrel::test::WriteFileBytes("ScrError.txt", "left by an earlier run\n");
+    {
+        TestApp app;
+        app.mScreenSaverMode = true;
+        app.ShowMessageBox("first", "caption", MB_OK);
+        app.ShowFatalError("second");
+    }
+    const std::string text = kandrel::test::ReadFileBytes("ScrError.txt");
+    const bool ok = text.rfind("first ", 0) == 0 && text.find("\nsecond ") != std::string::npos &&
+                    text.find("earlier") == std::string::npos;
+    std::fprintf(stderr, "%s", ok ? "" : text.c_str());
+    std::exit(ok ? 0 : 1);
+}
+
+TEST_F(LifecycleDeathTest, AScreenSaverRunsErrorFileStartsEmpty) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(WriteTwoScreenSaverErrors(), ::testing::ExitedWithCode(0), "^$");
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+TEST_F(LifecycleTest, HidingTheApplicationSilencesItsMusic) {
+    TestApp app;
+    app.InitializeApplication();
+    ShowAppWindow(app.mMainWindow, SW_SHOW);
+    app.ChangeMusicVolume(0.5);
+    app.HideApplication();
+    EXPECT_TRUE(app.mHidden);
+    EXPECT_EQ(app.mMusicVolume, 0.0);
+    EXPECT_FALSE(IsAppWindowVisible(app.mMainWindow));
+}
+
 TEST_F(LifecycleTest, MessageBoxInFullScreenReleasesHeldInput) {
     TestApp app;
     app.mWindowed = false;
