@@ -723,3 +723,16 @@ TEST(DrawLine, AFractionalStartAcrossTheLineMovesItsSteps) {
               ".....###\n"
               "........\n");
 }
+
+// Half way between an opaque black and a half-clear white pixel: the sample weights of the two
+// neighbours decide the coverage and the colour, to the last unit.
+TEST(BlitRotated, HalfPixelPositionsWeighBothNeighbours) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Words columns;
+    for (int i = 0; i < 16; ++i) columns.push_back(i % 2 ? 0x80FFFFFF : 0xFF000000);
+    Fill(src, 4, 4, columns);
+    Solid(dst, 6, 4, 0xFF336699);
+    dst.BlitF(&src, 1.5f, 1, Rect(0, 0, 4, 4), Rect(0, 0, 6, 4), Color::White, 0);
+    const uint32_t d = 0xFF336699;
+    EXPECT_EQ(Words(dst.GetPixels() + 6, dst.GetPixels() + 12), (Words{d, d, 0xFF4B5865, 0xFF4A5865, d, d}));
+}
