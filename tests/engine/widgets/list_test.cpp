@@ -187,3 +187,40 @@ TEST(List, StackingPlacesCompanionsAbove) {
     EXPECT_EQ(t.manager.mChildren, (WidgetContainer::ChildList{&other, &a, &bar, &b}));
     for (Widget* w : std::initializer_list<Widget*>{&a, &b, &bar, &other}) t.manager.DetachChild(w);
 }
+
+namespace {
+
+TEST(List, OptimalWidthIsTheWidestLineAndSixteen) {
+    FixedFont font(6, 8, 10);
+    ListWidget l(1, &font, nullptr);
+    for (auto s : {"abc", "abcde", "a"}) l.AddLine(s, false);
+    EXPECT_EQ(l.GetOptimalWidth(), 5 * 6 + 16);
+}
+
+// A chain scrolls and highlights as one; the listener hears of a highlight only when it moves.
+TEST(List, AChainScrollsAndHighlightsTogether) {
+    Tree t;
+    FixedFont font(6, 8, 10);
+    Log log;
+    LogList listener(&log);
+    ListWidget names(1, &font, &listener), scores(2, &font, &listener);
+    names.mNext = &scores;
+    scores.mPrev = &names;
+    t.manager.AttachChild(&names);
+    t.manager.AttachChild(&scores);
+    names.SetBounds(0, 0, 100, 58);
+    scores.SetBounds(100, 0, 100, 58);
+    for (auto s : {"a", "b", "c"}) names.AddLine(s, false);
+    names.OnScrollPositionChanged(0, 1.5);
+    EXPECT_EQ(names.mScrollPosition, 1.5);
+    EXPECT_EQ(scores.mScrollPosition, 1.5);
+    names.OnScrollPositionChanged(0, 0);
+    t.manager.HandlePointerMove(10, 25);
+    t.manager.HandlePointerMove(11, 26);  // the same line again: no news
+    EXPECT_EQ(log, (Log{"hilite 1 -1>2", "hilite 2 -1>2"}));
+    EXPECT_EQ(scores.mHighlight, 2);
+    t.manager.DetachChild(&names);
+    t.manager.DetachChild(&scores);
+}
+
+}  // namespace
