@@ -286,6 +286,51 @@ TEST_F(WindowProcTest, MovesRememberThePreferredPosition) {
     EXPECT_EQ(app.mPreferredY, 177);
 }
 
+// Only the moves of a window shown normally are its preferred position.
+TEST_F(WindowProcTest, MovesOfAMinimisedWindowAreNotRemembered) {
+    TestApp app;
+    Init(app);
+    ShowAppWindow(app.mMainWindow, SW_MINIMIZE);
+    app.mPreferredX = 11;
+    app.mPreferredY = 12;
+    NativeEvent e;
+    e.kind = NativeEvent::Kind::Moved;
+    e.window = app.mMainWindow;
+    e.x = 300;
+    e.y = 200;
+    hb->Queue(e);
+    Pump(app);
+    EXPECT_EQ(app.mPreferredX, 11);
+    EXPECT_EQ(app.mPreferredY, 12);
+}
+
+// The time the system's move loop held the thread is not caught up afterwards.
+TEST_F(WindowProcTest, ATitleBarPressForgetsTheTimeOwed) {
+    TestApp app;
+    Init(app);
+    app.mTimeOwed = 150;
+    hb->Clock().AdvanceMs(70);
+    Plinth::PlinthAppBase::WindowProcedure(app.mMainWindow, WM_NCLBUTTONDOWN, 0, 0);
+    EXPECT_EQ(app.mTimeOwed, 0);
+    EXPECT_EQ(app.mLastSample, TickCount());
+}
+
+// Coming back to the front in full screen repaints everything; in a window it does not.
+TEST_F(WindowProcTest, ActivationInFullScreenRepaintsEverything) {
+    for (bool windowed : {true, false}) {
+        TestApp app;
+        Init(app);
+        app.mWindowIsWindowed = windowed;
+        hb->Signal(app.mMainWindow, NativeEvent::Kind::FocusLost);
+        Pump(app);
+        app.fake->Take();
+        hb->Signal(app.mMainWindow, NativeEvent::Kind::FocusGained);
+        Pump(app);
+        const auto log = app.fake->Take();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "all dirty"), windowed ? 0 : 1) << windowed;
+    }
+}
+
 TEST_F(WindowProcTest, TimerTracksThePointerLeavingTheWindow) {
     TestApp app;
     Init(app);

@@ -219,6 +219,10 @@ TEST(List, AChainScrollsAndHighlightsTogether) {
     t.manager.HandlePointerMove(11, 26);  // the same line again: no news
     EXPECT_EQ(log, (Log{"hilite 1 -1>2", "hilite 2 -1>2"}));
     EXPECT_EQ(scores.mHighlight, 2);
+    log.clear();
+    t.manager.HandlePointerMove(10, 50);    // below the lines
+    t.manager.HandlePointerMove(300, 300);  // leaving with nothing highlighted: no news
+    EXPECT_EQ(log, (Log{"hilite 1 2>-1", "hilite 2 2>-1"}));
     t.manager.DetachChild(&names);
     t.manager.DetachChild(&scores);
 }
