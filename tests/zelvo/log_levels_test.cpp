@@ -47,6 +47,8 @@ TEST(LogSettings, ParsesTheLevelFileLanguage) {
         {"[x]\n-*\n", "x", {-1, -1, -1}},
         {"[x]\n-*\n+*\n", "x", {kAll, kAll, kAll}},
         {"[x]\n-*\n*\n", "x", {kAll, kAll, kAll}},
+        {"[x]\n=-*\n", "x", {-1, -1, -1}},  // set to the lowest, as "-*" lowers to it
+        {"[x]\n=+*\n", "x", {kAll, kAll, kAll}},
         {"[x]\n-3\n=7\n", "x", {7, 7, 7}},
         {"[x]\n-3\n=0\n", "x", {0, 0, 0}},
         // A word applies to the value right after it only.

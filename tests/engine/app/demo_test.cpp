@@ -476,6 +476,50 @@ TEST_F(DemoTest, PlaybackKeys) {
     EXPECT_EQ(app.JumpTargetForText("abc"), 100000 - 100);
 }
 
+// A recorded close ends the replaying program; a recorded deactivation while a link was being
+// opened counts as the link having opened.
+TEST_F(DemoTest, ReplayedCloseAndDeactivation) {
+    struct Case {
+        uint32_t message, wParam;
+        bool shutDown, linkPending;
+    } cases[] = {
+        {WM_CLOSE, 0, true, true}, {WM_ACTIVATEAPP, 0, false, false}, {WM_ACTIVATEAPP, 1, false, true}};
+    for (const Case& c : cases) {
+        int update = 0;
+        Plinth::DemoRecorder recording(update);
+        recording.mRecording = true;
+        update = 2;
+        recording.RecordMessage(c.message, c.wParam, 0, true, true);
+        DemoApp app;
+        app.mDemo->mStream = recording.mStream;
+        app.mDemo->mPlaying = true;
+        app.mLinkPending = true;
+        app.mLastLink = "https://example.invalid/";
+        for (int u = 0; u <= 2; ++u) {
+            app.mUpdateCount = u;
+            app.ReplayDemoEvents();
+        }
+        EXPECT_EQ(app.mShuttingDown.load(), c.shutDown) << c.message << " " << c.wParam;
+        EXPECT_EQ(app.mLinkPending, c.linkPending) << c.message << " " << c.wParam;
+        app.mDemo->mPlaying = false;
+    }
+}
+
+// The sound key of a replay silences music and effects, remembering both, and gives them back.
+TEST_F(DemoTest, TheSoundKeyTogglesMusicAndEffects) {
+    DemoApp app;
+    app.mDemo->mPlaying = true;
+    app.ChangeMusicVolume(0.6);
+    app.ChangeEffectsVolume(0.3);
+    app.SteerDemoPlayback('s');
+    EXPECT_EQ(app.mMusicVolume, 0.0);
+    EXPECT_EQ(app.mEffectsVolume, 0.0);
+    app.SteerDemoPlayback('S');
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.6);
+    EXPECT_DOUBLE_EQ(app.mEffectsVolume, 0.3);
+    app.mDemo->mPlaying = false;
+}
+
 TEST_F(DemoTest, JumpAndMarkerPrompts) {
     DemoApp app;
     app.mDemo->mPlaying = true;
