@@ -295,6 +295,25 @@ TEST_F(LifecycleTest, ScreenSaverCloseAfterTheFourthMove) {
     EXPECT_FALSE(app.ScreenSaverMessageFilter(w, WM_SYSCOMMAND, SC_CLOSE, 0, &r));
 }
 
+// The moves that follow the monitor being switched back on within a second do not end the saver.
+TEST_F(LifecycleTest, ScreenSaverIgnoresMovesForASecondAfterTheMonitorWakes) {
+    for (uint32_t wait : {999u, 1000u}) {
+        TestApp app;
+        app.mScreenSaverMode = true;
+        app.InitializeApplication();
+        const WindowHandle w = app.mMainWindow;
+        Plinth::PlinthAppBase::WindowProcedure(w, WM_SYSCOMMAND, SC_MONITORPOWER, 0);
+        hb->Clock().AdvanceMs(wait);
+        MessageResult r = 7;
+        for (int i = 1; i <= 4; ++i)
+            app.ScreenSaverMessageFilter(w, WM_MOUSEMOVE, 0, MakeLParam(i * 10, 5), &r);
+        Message m;
+        bool closed = false;
+        while (PeekWindowMessage(m)) closed |= m.message == WM_CLOSE && m.window == w;
+        EXPECT_EQ(closed, wait >= 1000) << wait;
+    }
+}
+
 TEST_F(LifecycleTest, ScreenSaverSwallowsSystemCommands) {
     TestApp app;
     app.mScreenSaverMode = true;

@@ -231,6 +231,20 @@ TEST_F(WindowProcTest, CursorNumbersPickSystemCursors) {
     app.AssignCursorPicture(0, nullptr);
 }
 
+// A cursor the program overrides with wins over every cursor number, the hidden ones too.
+TEST_F(WindowProcTest, AnOverrideCursorWinsOverTheNumbers) {
+    TestApp app;
+    Init(app);
+    app.mMouseInWindow = true;
+    app.mOverrideCursor = LoadSystemCursor(IDC_WAIT);
+    for (int number : {0, 3, 11}) {
+        app.SelectCursor(number);
+        ASSERT_TRUE(hb->CursorVisible()) << number;
+        EXPECT_EQ(hb->ShownCursor()->systemId, IDC_WAIT) << number;
+    }
+    app.mOverrideCursor = 0;
+}
+
 struct PlacementCase {
     int preferredX, preferredY;
     IntRect work;
