@@ -125,21 +125,16 @@ MemoryImage* PlinthAppBase::LoadImageFile(const std::string& path, bool analyse)
 SharedImageHandle PlinthAppBase::FindOrLoadSharedImage(const std::string& name, const std::string& variant,
                                                        bool* loadedNow) {
     const std::pair<std::string, std::string> key{UppercaseCopy(name), UppercaseCopy(variant)};
-    SharedImageHandle handle;
-    bool inserted = false;
-    {
-        ScopedLock lock(ImageLock());
-        auto [it, isNew] = mSharedImages.try_emplace(key);
-        inserted = isNew;
-        handle = &it->second;
-    }
+    // The lock is held through the load: another thread asking for the same name meanwhile waits
+    // for the image instead of taking the entry without it.
+    ScopedLock lock(ImageLock());
+    auto [it, inserted] = mSharedImages.try_emplace(key);
+    SharedImageHandle handle = &it->second;
     if (loadedNow) *loadedNow = inserted;
     if (inserted) {
         // A name starting with '!' is an image the program fills itself; anything else is a file.
-        MemoryImage* image =
+        handle.GetEntry()->mImage =
             (!name.empty() && name[0] == '!') ? NewDisplayImage() : LoadImageFile(name, false);
-        ScopedLock lock(ImageLock());
-        handle.GetEntry()->mImage = image;
     }
     return handle;
 }
