@@ -281,6 +281,67 @@ TEST_F(DemoRoundTrip, ReplayReproducesTheWidgetManagerCalls) {
     EXPECT_EQ(app.mDemo->mLastRecordUpdate, 80);
 }
 
+// A handler that reads the clipboard, as a paste does.
+class PastingManager : public FakeWidgetManager {
+public:
+    explicit PastingManager(Plinth::PlinthAppBase* app) : FakeWidgetManager(app, nullptr), app_(app) {}
+    bool HandleChar(char c) override {
+        FakeWidgetManager::HandleChar(c);
+        if (c == 22) pasted.push_back(app_->GetClipboardText());
+        return true;
+    }
+    std::vector<std::string> pasted;
+
+private:
+    Plinth::PlinthAppBase* app_;
+};
+
+// The clipboard record a paste makes follows the paste's own record, so the replay goes on past it.
+TEST_F(DemoRoundTrip, ARecordedPasteReplaysAndWhatFollowsItToo) {
+    const std::string file = kandrel::test::MakeTempDir("demo") + "/paste.dmo";
+    auto usePasting = [](DemoApp& app) {
+        auto* manager = new PastingManager(&app);
+        delete app.mWidgetManager;
+        app.mWidgetManager = app.fake = manager;
+        return manager;
+    };
+    const std::vector<std::pair<int, uint32_t>> chars = {{2, 22}, {3, 'x'}, {5, 22}};
+    std::vector<std::string> recorded;
+    {
+        DemoApp app;
+        PastingManager* manager = usePasting(app);
+        app.mDemo->mRecording = true;
+        app.mDemo->mFileName = file;
+        app.InitializeApplication();
+        app.mLoopRunning = true;
+        platform::SetClipboardText("pasted text");
+        for (int u = 1; u <= 8; ++u) {
+            app.mUpdateCount = u;
+            for (auto [update, c] : chars)
+                if (update == u) {
+                    app.mDeferredMessages.push_back({app.mMainWindow, WM_CHAR, c, 0});
+                    app.ProcessDeferredMessages(false);
+                }
+        }
+        ASSERT_EQ(manager->pasted, (std::vector<std::string>{"pasted text", "pasted text"}));
+        recorded = InputCalls(manager);
+    }
+    platform::SetClipboardText("something else");
+    DemoApp app;
+    PastingManager* manager = usePasting(app);
+    app.mDemo->mPlaying = true;
+    app.mDemo->mFileName = file;
+    app.InitializeApplication();
+    for (int u = 1; u <= 8; ++u) {
+        app.mUpdateCount = u;
+        app.ReplayDemoEvents();
+    }
+    EXPECT_EQ(recorded, (std::vector<std::string>{"char 22", "char 120", "char 22"}));
+    EXPECT_EQ(InputCalls(manager), recorded);
+    EXPECT_EQ(manager->pasted, (std::vector<std::string>{"pasted text", "pasted text"}));
+    EXPECT_FALSE(app.mDemo->mDesynced);
+}
+
 class DemoFileTest : public DemoTest {
 protected:
     void SetUp() override {
@@ -542,6 +603,10 @@ TEST_F(DemoTest, JumpAndMarkerPrompts) {
     reply = {false, "", -1};  // cancelled
     app.SteerDemoPlayback('J');
     EXPECT_EQ(app.mDemo->mTargetUpdate, 10000 - 1100);
+    // The last jump is offered again, also without a registry key.
+    ASSERT_TRUE(app.mRegistryKey.empty());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "0:10");
 
     reply = {true, "", 0};
     app.SteerDemoPlayback('l');

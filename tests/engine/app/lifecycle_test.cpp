@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "app_fixture.h"
+#include "engine/graphics/D3DRender.h"
+#include "platform/ddraw/ddraw.h"
 #include "platform/system/clock.h"
 #include "platform/system/command_line.h"
 #include "platform/system/folders.h"
@@ -237,9 +239,73 @@ TEST_F(LifecycleTest, HardwareAccelerationQuestionWithoutAStore) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Zelvanor Hardware Acceleration Confirmation");
         EXPECT_EQ(boxes[0].style, MB_ICONQUESTION | MB_YESNO);
-        // The empty registry key stores nothing whatever the answer.
-        EXPECT_FALSE(std::filesystem::exists(RegistryStore::DefaultPath()));
+        // The empty registry key stores nothing whatever the answer (the store's file may hold other
+        // tests' values).
+        uint32_t stored = 0;
+        EXPECT_FALSE(RegistryStore().ReadDword("SOFTWARE\\", "Is3D", stored));
     }
+}
+
+// A run whose renderer failed its last scene asks whether to keep hardware acceleration; No stores
+// it off. The question after a changed 3-D choice and screen-saver mode leave it out.
+TEST_F(LifecycleTest, AFailedSceneAsksWhetherToKeepHardwareAcceleration) {
+    struct Case {
+        const char* what;
+        int reply;
+        bool screenSaver;
+        bool switched3D;
+        int boxes;
+        uint32_t stored;  // 9: nothing stored
+    };
+    const Case cases[] = {
+        {"no", IDNO, false, false, 1, 0},
+        {"yes", IDYES, false, false, 1, 9},
+        {"screen saver", IDNO, true, false, 0, 9},
+        {"after the changed-choice question", IDNO, false, true, 1, 9},
+    };
+    const std::string key = "KandrelSceneTest";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegistryStore().Erase("SOFTWARE\\" + key, "Is3D");
+        answer = c.reply;
+        boxes.clear();
+        {
+            TestApp app;
+            app.mRegistryKey = key;
+            app.InitializeApplication();
+            if (c.switched3D) app.SwitchRenderer(true, false);
+            app.mScreenSaverMode = c.screenSaver;
+            Plinth::Renderer().renderTargetFailed = true;
+        }
+        Plinth::Renderer().renderTargetFailed = false;
+        ASSERT_EQ(int(boxes.size()), c.boxes);
+        if (c.boxes && !c.switched3D) {
+            EXPECT_EQ(boxes[0].text.rfind("Hardware Acceleration may not have been working correctly", 0),
+                      0u);
+            EXPECT_EQ(boxes[0].style, MB_ICONQUESTION | MB_YESNO);
+        }
+        uint32_t v = 9;
+        RegistryStore().ReadDword("SOFTWARE\\" + key, "Is3D", v);
+        EXPECT_EQ(v, c.stored);
+    }
+}
+
+// Shutting down in full screen gives the desktop its own display mode back.
+TEST_F(LifecycleTest, ShutdownInFullScreenRestoresTheDisplayMode) {
+    TestApp app;
+    app.mWindowed = false;
+    app.InitializeApplication();
+    ASSERT_FALSE(app.mWindowIsWindowed);
+    ASSERT_NE(app.mDDInterface->mDD, nullptr);
+    platform::DDSURFACEDESC2 mode;
+    app.mDDInterface->mDD->GetDisplayMode(&mode);
+    EXPECT_EQ(mode.dwWidth, 640u);
+    app.RequestShutdown();
+    app.mDDInterface->mDD->GetDisplayMode(&mode);
+    const platform::DesktopSettings desktop = platform::GetDesktopSettings();
+    ASSERT_NE(desktop.width, 640);
+    EXPECT_EQ(int(mode.dwWidth), desktop.width);
+    EXPECT_EQ(int(mode.dwHeight), desktop.height);
 }
 
 TEST_F(LifecycleTest, StoredChoiceIsNotAskedAgain) {

@@ -92,6 +92,20 @@ TEST(HTTPTransfer, SilentServerIsAbortedQuickly) {
     EXPECT_EQ(t.GetResult(), HTTPTransfer::kIdle);
 }
 
+// The upload thread starts the exchange while the window's timer may rearm it: the two take turns,
+// so a worker is never joined while it is being handed over.
+TEST(HTTPTransfer, AStartOnOneThreadAndARearmOnAnotherTakeTurns) {
+    LoopbackServer server("", true);
+    HTTPTransfer t;
+    for (int i = 0; i < 20; ++i) {
+        std::thread starter([&] { t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n"); });
+        t.Rearm();
+        starter.join();
+    }
+    t.Rearm();
+    EXPECT_EQ(t.GetResult(), HTTPTransfer::kIdle);
+}
+
 // Time for the transfer's deadline, moved by the test; the worker thread reads it.
 class SteppedClock : public platform::ClockSource {
 public:

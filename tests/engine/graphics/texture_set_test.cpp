@@ -152,12 +152,18 @@ TEST_F(TextureSetTest, BuildsUploadsAndRebuildsOnlyOnANewPixelVersion) {
 
 class TextureSetDrawTest : public TextureSetTest, public ::testing::WithParamInterface<bool> {};
 
+// An opaque picture of distinct pixels, kept in 32 bits by the textures.
+std::vector<uint32_t> OpaquePicture(MemoryImage& image, int w, int h, uint32_t first, uint32_t step) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t((i + first) * step);
+    image.SetPixels(pixels.data(), w, h, true);
+    image.mTextureFlags = TEXFLAG_PREFER_A8R8G8B8;
+    return pixels;
+}
+
 TEST_P(TextureSetDrawTest, AcrossPiecesCopiesPixelsExactly) {
     MemoryImage image(nullptr);
-    std::vector<uint32_t> pixels(600 * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 0x030507);
-    image.SetPixels(pixels.data(), 600, 3, true);
-    image.mTextureFlags = TEXFLAG_PREFER_A8R8G8B8;
+    const std::vector<uint32_t> pixels = OpaquePicture(image, 600, 3, 0, 0x030507);
     std::vector<uint32_t> screen(200 * 8, 0);
     D3DDevice wide(RenderTarget{screen.data(), 200 * 4, 200, 8, TargetFormat::X8R8G8B8});
     TextureSet set;
@@ -185,6 +191,34 @@ TEST_P(TextureSetDrawTest, AcrossPiecesCopiesPixelsExactly) {
             const bool inside = x >= 5 && x < 105 && y >= 2 && y < 5;
             const uint32_t want = inside ? pixels[size_t(y - 2) * 600 + (x - 5 + 50)] & 0xFFFFFF : 0;
             ASSERT_EQ(screen[size_t(y) * 200 + x] & 0xFFFFFF, want) << x << "," << y;
+        }
+}
+
+// A source rectangle reaching outside the image draws the part inside, where it would have been;
+// the pieces are never looked up beyond the image.
+TEST_P(TextureSetDrawTest, SourceOutsideTheImageDrawsThePartInside) {
+    MemoryImage image(nullptr);
+    const std::vector<uint32_t> pixels = OpaquePicture(image, 4, 4, 1, 0x0A0B0C);
+    std::vector<uint32_t> screen(16 * 16, 0);
+    D3DDevice small(RenderTarget{screen.data(), 16 * 4, 16, 16, TargetFormat::X8R8G8B8});
+    TextureSet set;
+    set.Build(&small, &image);
+    ASSERT_EQ(small.BeginScene(), S_OK);
+    const Rect source(-2, -3, 4000, 4000);
+    if (GetParam()) {
+        set.DrawRect(&small, 5, 4, source, 0xFFFFFFFF);
+    } else {
+        Matrix3x3 m;
+        m.Translate(5, 4);
+        set.DrawTransformed(&small, m, source, 0xFFFFFFFF, nullptr, 0, 0, false);
+    }
+    set.DrawRect(&small, 0, 0, Rect(4000, 0, 4, 4), 0xFFFFFFFF);  // wholly outside: nothing
+    EXPECT_EQ(Renderer().runtimeError, "");
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool inside = x >= 7 && x < 11 && y >= 7 && y < 11;
+            const uint32_t want = inside ? pixels[size_t(y - 7) * 4 + size_t(x - 7)] & 0xFFFFFF : 0;
+            ASSERT_EQ(screen[size_t(y) * 16 + x] & 0xFFFFFF, want) << x << "," << y;
         }
 }
 

@@ -89,7 +89,7 @@ TEST(EditKeys, Scenarios) {
          "|0|-1"},
         {"a run of backspaces is one undo step",
          [](EditRig& e) {
-             e.Type("abcd");
+             e.edit.SetText("abcd", true);
              e.Key(35);
              e.Key(8);
              e.Key(8);
@@ -105,7 +105,37 @@ TEST(EditKeys, Scenarios) {
              e.Ctrl(26);
          },
          "xy|2|-1"},
-        {"typing after a click records a step",
+        {"a caret moved away and back continues the run",
+         [](EditRig& e) {
+             e.Type("ab");
+             e.Key(37);
+             e.Key(39);
+             e.Key(36);
+             e.Key(35);
+             e.Type("c");
+             e.Ctrl(26);
+         },
+         "|0|-1"},
+        {"a click and a drag ending where the run stopped continue it",
+         [](EditRig& e) {
+             e.Type("ab");
+             e.t.manager.HandlePointerDown(2, 5, 1);
+             e.t.manager.HandlePointerMove(100, 5);
+             e.t.manager.HandlePointerUp(100, 5, 1);
+             e.Key(35);
+             e.Type("c");
+             e.Ctrl(26);
+         },
+         "|0|-1"},
+        {"typing elsewhere starts a new step",
+         [](EditRig& e) {
+             e.Type("ab");
+             e.Key(36);
+             e.Type("x");
+             e.Ctrl(26);
+         },
+         "ab|0|-1"},
+        {"typing after an undo and a click records a step",
          [](EditRig& e) {
              e.Type("ab");
              e.Ctrl(26);

@@ -71,13 +71,13 @@ TEST(List, ChainSharesLinesSortingAndSelection) {
     names.Sort(true);
     EXPECT_EQ(Lines(names), (std::vector<std::string>{"ant", "bee", "cat"}));
     EXPECT_EQ(Lines(scores), (std::vector<std::string>{"200", "5", "30"}));
-    EXPECT_EQ(names.mSelection, 2);  // still on cat
-    EXPECT_EQ(scores.mSelection, 2);
+    EXPECT_EQ(names.mSelection, 0);  // the index stays: now on ant
+    EXPECT_EQ(scores.mSelection, 0);
     // By score first: the next list's key leads.
     names.mSortByNextFirst = true;
     names.Sort(true);
     EXPECT_EQ(Lines(names), (std::vector<std::string>{"bee", "cat", "ant"}));
-    EXPECT_EQ(names.mSelection, 1);
+    EXPECT_EQ(names.mSelection, 0);
     scores.SetLineColor("30", Color(1, 2, 3));
     EXPECT_EQ(names.mLineColors[1], Color(1, 2, 3));
     names.RemoveAll();
@@ -85,25 +85,28 @@ TEST(List, ChainSharesLinesSortingAndSelection) {
     EXPECT_EQ(scores.mSelection, -1);
 }
 
-TEST(List, InsertRemoveKeepHighlightAndSelectionOnTheirLines) {
+TEST(List, InsertRemoveAndSortLeaveHighlightAndSelectionIndexes) {
     ListWidget l(1, nullptr, nullptr);
     for (auto s : {"b", "d", "f"}) l.AddLine(s, false);
     l.mSelection = 1;  // d
     l.mHighlight = 2;  // f
     l.AddLine("a", true);
-    EXPECT_EQ(l.mSelection, 2);
-    EXPECT_EQ(l.mHighlight, 3);
-    l.RemoveLine(0);
+    EXPECT_EQ(Lines(l), (std::vector<std::string>{"a", "b", "d", "f"}));
+    EXPECT_EQ(l.mSelection, 1);  // now on b
+    EXPECT_EQ(l.mHighlight, 2);
+    l.RemoveLine(1);  // the selected line goes: the selection lands on the next one
+    EXPECT_EQ(Lines(l), (std::vector<std::string>{"a", "d", "f"}));
     EXPECT_EQ(l.mSelection, 1);
     EXPECT_EQ(l.mHighlight, 2);
-    l.RemoveLine(1);  // the selected line goes: no jump to the next one
-    EXPECT_EQ(l.mSelection, -1);
-    EXPECT_EQ(l.mHighlight, 1);
-    l.RemoveLine(1);
-    EXPECT_EQ(l.mHighlight, -1);
+    l.RemoveLine(2);  // the highlighted last line goes: its index stays past the end
+    EXPECT_EQ(l.mHighlight, 2);
     l.RemoveLine(-1);
     l.RemoveLine(7);
-    EXPECT_EQ(Lines(l), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(Lines(l), (std::vector<std::string>{"a", "d"}));
+    l.Sort(false);
+    EXPECT_EQ(Lines(l), (std::vector<std::string>{"d", "a"}));
+    EXPECT_EQ(l.mSelection, 1);  // now on a
+    EXPECT_EQ(l.mHighlight, 2);
 }
 
 TEST(List, PagesWithoutAFont) {
