@@ -74,11 +74,15 @@ int report_error(const char* message, const char* caption, int kind, void* /*own
         std::ostringstream text;
         if (message) text << message << "\n\n";
         if (LogStream* stream = info_log().current_stream()) {
-            LogFileBuf* buffer = stream->buffer();
-            if (buffer && !buffer->file_name().empty()) {
-                // The file is read where it was opened, which need not be the current folder.
-                text << log_tail(buffer->opened_path(), buffer->file_name());
+            std::string name, path;
+            if (LogFileBuf* buffer = stream->buffer()) {
+                // Another thread may be naming or opening the file.
+                std::lock_guard<std::recursive_mutex> hold(buffer->lock());
+                name = buffer->file_name();
+                path = buffer->opened_path();
             }
+            // The file is read where it was opened, which need not be the current folder.
+            if (!name.empty()) text << log_tail(path, name);
         }
         if (details) text << details;
 

@@ -1,5 +1,7 @@
 #include "zelvo/failure.h"
 
+#include <mutex>
+
 #include <csignal>
 #include <cstdio>
 #include <algorithm>
@@ -107,6 +109,9 @@ void Exception::set_text(const char* text) noexcept {
 }
 
 const char* Exception::what() const noexcept {
+    // The text is made on first use; threads reading one exception must not make it at once.
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    std::lock_guard<std::recursive_mutex> hold(*lock);
     if (message_[0] == 0) format_message(message_);
     return message_;
 }

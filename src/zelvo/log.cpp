@@ -163,8 +163,8 @@ private:
         return std::string(1, sign) + "*";
     }
 
+    // The sign must follow "=" at once: "= -2" is a bare value, then "-2" of its own.
     std::string value_after_equals() {
-        skip_blanks();
         char sign = 0;
         if (!at_end() && (s_[i_] == '+' || s_[i_] == '-')) sign = s_[i_++];
         skip_blanks();

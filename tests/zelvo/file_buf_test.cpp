@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -167,6 +168,24 @@ TEST(FileBuf, WrapsAHandleForReading) {
     std::streambuf& plain = closed;
     EXPECT_STREQ(zelvo::runtime_class_name(typeid(plain)), "class zelvo::io::FileBuf");
     EXPECT_EQ(closed.open(path + ".missing", kIn), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing is left to read at the end of the file or beyond it, and before reading starts the
+// rest of the file is.
+TEST(FileBuf, AvailableBytesNeverGoBelowZero) {
+    const std::string path = MakeTempDir("fb") + "/avail.bin";
+    WriteFileBytes(path, "abcd");
+    FileBuf buf;
+    ASSERT_TRUE(buf.open(path, kIn | kBin));
+    EXPECT_EQ(buf.in_avail(), 4);
+    for (int at : {1, 4, 10}) {
+        ASSERT_EQ(buf.pubseekpos(at), at);
+        EXPECT_EQ(buf.in_avail(), std::max(0, 4 - at)) << at;
+    }
 }
 
 }  // namespace

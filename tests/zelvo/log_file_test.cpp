@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,6 +79,43 @@ TEST(LogFileBuf, TextWithoutLineEndContinuesAndWaitsForItsOwnPrefix) {
               "[a] part one, part two\r\n    next line ends\r\n"
               "[a] waiting"
               "[b] error: b text\r\n");
+}
+
+// Waiting text of one channel never takes the prefix of another of the same severity.
+TEST(LogFileBuf, ChannelsOfOneSeverityKeepTheirOwnPrefixes) {
+    PrivateLog log;
+    log.entry("a", log_info, "waiting");
+    log.entry("b", log_info, "b text\n");
+    log.entry("c", log_info, "c waiting");
+    log.entry("d", log_info, "d text\n");
+    EXPECT_EQ(log.text(), "[a] waiting[b] b text\r\n[c] c waiting[d] d text\r\n");
+}
+
+TEST(LogFileBuf, FieldsArePaddedOnTheRight) {
+    PrivateLog log;
+    log.entry("w", log_info, "");
+    log.stream << std::setw(6) << "ab" << std::setw(4) << 7 << "|\n";
+    EXPECT_EQ(log.text(), "[w] ab    7   |\r\n");
+}
+
+// A file that cannot be opened anywhere: an entry the debugger shows still counts as written, one
+// that reaches nothing fails the stream.
+TEST(LogFileBuf, AnEntryOnlyTheDebuggerSeesIsWritten) {
+    const std::string unopenable = MakeTempDir("long") + "/" + std::string(300, 'x') + ".log";
+    for (int severity : {log_error, log_info}) {
+        zelvo::LogFileBuf buffer;
+        buffer.set_debugger_attached(true);
+        zelvo::LogStream stream(&buffer, unopenable, zelvo::open_out | zelvo::open_trunc);
+        testing::internal::CaptureStderr();
+        {
+            std::lock_guard<std::recursive_mutex> hold(buffer.lock());
+            buffer.begin_entry("d", severity, 0);
+            stream << "lost\n" << std::flush;
+        }
+        const std::string debugger = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(stream.good(), severity == log_error) << severity;
+        EXPECT_EQ(debugger, severity == log_error ? "[d] error: lost\n" : "") << severity;
+    }
 }
 
 TEST(LogFileBuf, LongEntriesSpanSeveralAreas) {
@@ -188,6 +226,21 @@ TEST(OpenFile, ReadingNeverLooksBeyondTheNamedFolder) {
     zelvo::File file;
     EXPECT_FALSE(zelvo::open_file(file, dir + "/missing.ini", zelvo::open_in));
     EXPECT_FALSE(fs::exists(dir + "/missing_1.ini"));
+}
+
+// A named folder that does not hold the file ends the search for reading, even when the program's
+// own folder holds one of that name.
+TEST(OpenFile, ReadingFromAMissingFolderDoesNotFallBackToTheProgramsFolder) {
+    const std::string program = MakeTempDir("prog");
+    WriteFileBytes(program + "/settings.ini", "beside the program");
+    zelvo::detail::set_module_path(program + "/prog");
+    zelvo::File file;
+    const bool opened = zelvo::open_file(file, MakeTempDir("read") + "/none/settings.ini", zelvo::open_in);
+    zelvo::File beside;
+    const bool bare = zelvo::open_file(beside, "settings.ini", zelvo::open_in);  // a bare name may look there
+    zelvo::detail::set_module_path(kandrel::test::ZelvoProgramPath());
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(bare);
 }
 
 class OpenFileSearch : public testing::Test {

@@ -47,6 +47,8 @@ TEST(LogSettings, ParsesTheLevelFileLanguage) {
         {"[x]\n-*\n", "x", {-1, -1, -1}},
         {"[x]\n-*\n+*\n", "x", {kAll, kAll, kAll}},
         {"[x]\n-*\n*\n", "x", {kAll, kAll, kAll}},
+        {"[x]\n=-*\n", "x", {-1, -1, -1}},  // set to the lowest, as "-*" lowers to it
+        {"[x]\n=+*\n", "x", {kAll, kAll, kAll}},
         {"[x]\n-3\n=7\n", "x", {7, 7, 7}},
         {"[x]\n-3\n=0\n", "x", {0, 0, 0}},
         // A word applies to the value right after it only.
@@ -63,7 +65,10 @@ TEST(LogSettings, ParsesTheLevelFileLanguage) {
         {"[p\\]q]\n-1\n", "p]q", {0, 0, 0}},
         // "=" followed by something else is a bare "*", which reads as 0.
         {"[x]\n=junk\n", "x", {0, 0, 0}},
-        {"[x]\n= - 2\n", "x", {1, 1, 1}},
+        // A sign counts only right after "=": here a bare value (0), then "-2" of its own.
+        {"[x]\n= - 2\n", "x", {0, 0, 0}},
+        {"[x]\n=- 2\n", "x", {1, 1, 1}},
+        {"[x]\n=0\n=  7\n", "x", {7, 7, 7}},
         // Unknown characters are dropped one by one; a lone "/" drops the next one too.
         {"[x]\n%%0123 /-1\n", "x", {kAll, kAll, kAll}},
         // The unsupported "+=" and "-=" are passed over with their value.

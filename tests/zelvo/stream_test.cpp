@@ -608,4 +608,38 @@ TEST(StreamFile, ReopeningStartsAFreshStream) {
     EXPECT_EQ(kandrel::test::ReadFileBytes(first), kandrel::test::ReadFileBytes(second));
 }
 
+// A sink that cannot tell its position, like a pipe.
+struct UnseekableBuf : std::streambuf {
+    std::string data;
+    int overflow(int c) override {
+        if (c != traits_type::eof()) data += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        data.append(s, size_t(n));
+        return n;
+    }
+};
+
+struct HeaderOut : zelvo::io::OStream {
+    using OStream::write_header;
+};
+
+// Body lengths are patched in afterwards, which needs seeking: a stream that cannot seek writes
+// a header without them.
+TEST(StreamGolden, AnUnseekableStreamsHeaderDropsTheLengthsFlag) {
+    UnseekableBuf pipe;
+    HeaderOut out;
+    out.init(&pipe);
+    out.write_header();
+    EXPECT_EQ(out.flags() & zelvo::io::flag_lengths, 0);
+    EXPECT_EQ(pipe.data, kMagic + le(0));
+
+    std::stringbuf seekable(std::ios::out | std::ios::binary);
+    HeaderOut file;
+    file.init(&seekable);
+    file.write_header();
+    EXPECT_EQ(seekable.str(), kHeader);
+}
+
 }  // namespace

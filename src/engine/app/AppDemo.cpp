@@ -15,6 +15,13 @@ namespace Plinth {
 
 using namespace platform;
 
+namespace {
+
+// The longest stored jump text offered again.
+constexpr size_t kMaxStoredJumpText = 1000;
+
+}  // namespace
+
 void PlinthAppBase::ReplayDemoEvents() {
     if (!mDemo->mPlaying) return;
     DemoEvent e;
@@ -169,15 +176,14 @@ void PlinthAppBase::ShowJumpToTime() {
     PromptRequest request;
     request.caption = "Jump To Time";
     request.maxLength = 500;
+    // Kept even without a registry key: the last jump is offered again in every run.
     const std::string key = "SOFTWARE\\" + mRegistryKey;
     RegistryStore store;
-    if (!mRegistryKey.empty()) {
-        store.ReadString(key, "DemoJumpTime", request.text);
-        if (request.text.size() > 1000) request.text.resize(1000);
-    }
+    store.ReadString(key, "DemoJumpTime", request.text);
+    if (request.text.size() > kMaxStoredJumpText) request.text.resize(kMaxStoredJumpText);
     const PromptAnswer answer = ShowPrompt(request);
     if (!answer.ok) return;
-    if (!mRegistryKey.empty()) store.WriteString(key, "DemoJumpTime", answer.text);
+    store.WriteString(key, "DemoJumpTime", answer.text);
     mDemo->mTargetUpdate = JumpTargetForText(answer.text);
 }
 

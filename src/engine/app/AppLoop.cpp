@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/app/PlinthAppBase.h"
@@ -348,7 +349,8 @@ void PlinthAppBase::CursorThreadBody() {
         } else {
             IntPoint screen;
             GetCursorScreenPos(screen);
-            const IntPoint c = ScreenToClient(mMainWindow, screen);
+            // A change of screen mode makes the window again meanwhile.
+            const IntPoint c = ScreenToClient(std::atomic_ref<WindowHandle>(mMainWindow).load(), screen);
             x = c.x;
             y = c.y;
         }

@@ -125,23 +125,26 @@ MemoryImage* PlinthAppBase::LoadImageFile(const std::string& path, bool analyse)
 SharedImageHandle PlinthAppBase::FindOrLoadSharedImage(const std::string& name, const std::string& variant,
                                                        bool* loadedNow) {
     const std::pair<std::string, std::string> key{UppercaseCopy(name), UppercaseCopy(variant)};
-    SharedImageHandle handle;
-    bool inserted = false;
     {
         ScopedLock lock(ImageLock());
-        auto [it, isNew] = mSharedImages.try_emplace(key);
-        inserted = isNew;
-        handle = &it->second;
+        auto it = mSharedImages.find(key);
+        if (it != mSharedImages.end()) {
+            if (loadedNow) *loadedNow = false;
+            return SharedImageHandle(&it->second);
+        }
     }
+    // The file is read without the lock, so drawing goes on meanwhile; the entry appears with its
+    // image. Of two threads loading the same name at once, the first to insert it keeps its image.
+    // A name starting with '!' is an image the program fills itself; anything else is a file.
+    MemoryImage* image = (!name.empty() && name[0] == '!') ? NewDisplayImage() : LoadImageFile(name, false);
+    ScopedLock lock(ImageLock());
+    auto [it, inserted] = mSharedImages.try_emplace(key);
+    if (inserted)
+        it->second.mImage = image;
+    else
+        delete image;
     if (loadedNow) *loadedNow = inserted;
-    if (inserted) {
-        // A name starting with '!' is an image the program fills itself; anything else is a file.
-        MemoryImage* image =
-            (!name.empty() && name[0] == '!') ? NewDisplayImage() : LoadImageFile(name, false);
-        ScopedLock lock(ImageLock());
-        handle.GetEntry()->mImage = image;
-    }
-    return handle;
+    return SharedImageHandle(&it->second);
 }
 
 MemoryImage* PlinthAppBase::CopyImageRegion(Image* image, const Rect& rect) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/app/PlinthAppBase.h"
@@ -14,10 +15,12 @@ namespace Plinth {
 using namespace platform;
 
 void PlinthAppBase::CreateMainWindow() {
+    // The cursor thread reads the handle meanwhile: it is only ever written whole.
+    std::atomic_ref<WindowHandle> mainWindow(mMainWindow);
     if (mMainWindow) {
         SetWindowUserData(mMainWindow, nullptr);
         const WindowHandle old = mMainWindow;
-        mMainWindow = 0;
+        mainWindow.store(0);
         DestroyAppWindow(old);
         mWidgetManager->SetTargetImage(nullptr);
     }
@@ -34,17 +37,17 @@ void PlinthAppBase::CreateMainWindow() {
             int y = std::max(mPreferredY, work.top + 4);
             if (x + ow >= work.right - 4) x = work.right - 4 - ow;
             if (y + oh >= work.bottom - 4) y = work.bottom - 4 - oh;
-            mMainWindow = CreateAppWindow("MainWindow", mTitle, style, 0, x, y, ow, oh);
+            mainWindow.store(CreateAppWindow("MainWindow", mTitle, style, 0, x, y, ow, oh));
         } else {
-            mMainWindow = CreateAppWindow("MainWindow", mTitle, style, 0, 64, 64, ow, oh);
+            mainWindow.store(CreateAppWindow("MainWindow", mTitle, style, 0, 64, 64, ow, oh));
             const int x = work.left + (work.Width() - ow) / 2;
             const int y = work.top + static_cast<int>(std::trunc(0.382 * (work.Height() - oh)));
             MoveAppWindow(mMainWindow, x, y, ow, oh, false);
         }
         mWindowIsWindowed = true;
     } else {
-        mMainWindow = CreateAppWindow("MainWindow", mTitle, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, 0, 0,
-                                      mWidth, mHeight);
+        mainWindow.store(CreateAppWindow("MainWindow", mTitle, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, 0, 0,
+                                         mWidth, mHeight));
         mWindowIsWindowed = false;
     }
     if (!mMainWindow) {
@@ -268,9 +271,14 @@ bool PlinthAppBase::ProcessDeferredMessages(bool oneOnly) {
         const QueuedMessage m = mDeferredMessages.front();
         mDeferredMessages.pop_front();
         if (!mDemo->mPlaying) {
+            // The input's record goes first: records its handler makes (a paste reading the
+            // clipboard) follow it, and an input that shuts the program down is kept too.
             const bool mouseWasInWindow = mMouseInWindow;
+            const bool record = mDemo->mRecording && !mShuttingDown;
+            if (record) RecordDeferredMessage(m, mouseWasInWindow);
             DispatchDeferred(m);
-            if (mDemo->mRecording && !mShuttingDown) RecordDeferredMessage(m, mouseWasInWindow);
+            if (record && mDemo->mRecording && mMouseInWindow != mouseWasInWindow)
+                mDemo->RecordPointerPresence(mMouseInWindow);
         }
         if (m.message == WM_CLOSE && (m.window == mMainWindow || m.window == mInvisibleWindow)) {
             mDemo->mCloseSeen = true;

@@ -5,6 +5,7 @@
 
 #include "engine/audio/DSoundManager.h"
 #include "engine/audio/MusicInterface.h"
+#include "engine/graphics/D3DRender.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/util/Paths.h"
@@ -79,7 +80,11 @@ PlinthAppBase::~PlinthAppBase() {
     if (wasShuttingDown) StopCursorThread();
     WriteDemoFile();
 
-    // Hardware acceleration confirmation, only when the 3-D choice changed during the run.
+    // Hardware acceleration confirmation: after the 3-D choice changed during the run, or when the
+    // renderer's last scene failed to open; only one question is asked.
+    const std::string caption = mMakerName + " Hardware Acceleration Confirmation";
+    const unsigned buttons = platform::MB_ICONQUESTION | platform::MB_YESNO;
+    bool asked = false;
     if (m3DSettingChanged && mDDInterface) {
         uint32_t stored = 0;
         if (ReadSettingDword("Is3D", stored) || Is3DTestPassed()) {
@@ -87,13 +92,21 @@ PlinthAppBase::~PlinthAppBase() {
         } else if (mDDInterface->mIs3D) {
             const int answer = platform::ShowMessageBox(
                 "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower "
-                "performance, it "
-                "should be switched off.\r\nWould you like to keep Hardware Acceleration switched on?",
-                mMakerName + " Hardware Acceleration Confirmation",
-                platform::MB_ICONQUESTION | platform::MB_YESNO);
+                "performance, it should be switched off.\r\nWould you like to keep Hardware Acceleration "
+                "switched on?",
+                caption, buttons);
             mDDInterface->mIs3D = answer == platform::IDYES;
             if (answer == platform::IDYES) WriteSettingDword("Is3D", 1);
+            asked = true;
         }
+    }
+    if (!asked && Renderer().renderTargetFailed && !mScreenSaverMode) {
+        const int answer = platform::ShowMessageBox(
+            "Hardware Acceleration may not have been working correctly during this session.\r\nIf you "
+            "noticed graphics problems, you may want to turn off Hardware Acceleration.\r\nWould you like "
+            "to keep Hardware Acceleration switched on?",
+            caption, buttons);
+        if (answer == platform::IDNO) WriteSettingDword("Is3D", 0);
     }
 
     // The loading thread may still create and register images: it ends before anything it could
@@ -206,6 +219,7 @@ void PlinthAppBase::RequestShutdown() {
     }
     StopCursorThread();
     HaltMusic();
+    if (!mWindowIsWindowed && mDDInterface && mDDInterface->mDD) mDDInterface->mDD->RestoreDisplayMode();
     if (mMainWindow) platform::ShowAppWindow(mMainWindow, platform::SW_HIDE);
     if (mSettingsLoaded) SaveSettings();
 }

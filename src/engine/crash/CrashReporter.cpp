@@ -1,6 +1,7 @@
 #include "engine/crash/CrashReporter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -198,7 +199,7 @@ std::string SymbolizeReport(const std::string& report, const MapFileSymbols& map
         if (offset != symbol->first.second) text += FormatText("+0x%X", offset - symbol->first.second);
         auto line = map.lines.upper_bound({section, offset});
         if (line != map.lines.begin() && (--line)->first.first == section)
-            text += FormatText("\r\n    %s line %d +0x%X", line->second.first.c_str(), line->second.second,
+            text += FormatText("\r\n    %s line %d +0x%X", line->second.file.c_str(), line->second.line,
                                offset - line->first.second);
         // Exactly the matched run is replaced; scanning resumes after the inserted text.
         size_t start = at - 4;
@@ -244,7 +245,6 @@ std::string SaveReportFile(const std::string& report) {
 
 void BuildAndShowReport(const platform::crash::FaultContext& fault) {
     PlinthAppBase* app = PlinthAppBase::CrashReportApp();
-    if (app) app->HideApplication();
     std::string title;
     std::string report = BuildFaultText(fault, title);
     if (app) {
@@ -279,6 +279,18 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
     ShowFatalErrorWindow(title, symbolised, path, app != nullptr);
 }
 
-void InstallFilter() { platform::crash::InstallCrashHandler(&BuildAndShowReport); }
+void OnUnhandledException(const platform::crash::FaultContext& fault) {
+    if (PlinthAppBase* app = PlinthAppBase::CrashReportApp()) app->HideApplication();
+    BuildAndShowReport(fault);
+}
+
+void InstallFilter() {
+    static bool restoreRegistered = false;
+    if (!platform::crash::InstallCrashHandler(&OnUnhandledException) || restoreRegistered) return;
+    restoreRegistered = true;
+    std::atexit(RestoreFilter);
+}
+
+void RestoreFilter() { platform::crash::RestoreCrashHandler(); }
 
 }  // namespace Plinth

@@ -1,6 +1,7 @@
 #include "engine/crash/CrashWindows.h"
 
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "engine/app/PlinthAppBase.h"
@@ -101,6 +102,22 @@ public:
     void Abort() override { GlobalTransfer().Abort(); }
 };
 
+// The thread that starts an upload. It is joined before the next one starts and at exit, before
+// the transfer it starts goes: the transfer is made first, so it is destroyed after this.
+struct UploadStarter {
+    std::mutex lock;
+    std::thread thread;
+    ~UploadStarter() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+UploadStarter& TheUploadStarter() {
+    GlobalTransfer();
+    static UploadStarter starter;
+    return starter;
+}
+
 void UploadReportThread(const std::string& userText) {
     CrashWindowState& s = CrashWindowState::Get();
     CrashUpload u;
@@ -116,10 +133,13 @@ void UploadReportThread(const std::string& userText) {
     u.attach = s.attach;
     if (s.attach) platform::ReadWholeFile(s.attachmentPath, u.attachmentBytes);
     u.reportServer = s.reportServer;
-    std::thread([u] {
+    UploadStarter& starter = TheUploadStarter();
+    std::lock_guard<std::mutex> hold(starter.lock);
+    if (starter.thread.joinable()) starter.thread.join();
+    starter.thread = std::thread([u] {
         platform::crash::PrepareThread();
         GlobalTransfer().StartRawRequest(u.reportServer, BuildReportRequest(u));
-    }).detach();
+    });
 }
 
 platform::LogFont FontOf(const char* face, int points, bool bold) {

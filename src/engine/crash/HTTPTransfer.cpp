@@ -31,11 +31,13 @@ HTTPTransfer::~HTTPTransfer() {
 }
 
 void HTTPTransfer::JoinWorker() {
+    std::lock_guard<std::recursive_mutex> hold(mControlLock);
     if (mWorker.joinable()) mWorker.join();
     mThreadRunning = false;
 }
 
 void HTTPTransfer::Rearm() {
+    std::lock_guard<std::recursive_mutex> hold(mControlLock);
     if (mThreadRunning) {
         mAborted = true;
         mStop = true;
@@ -83,6 +85,7 @@ void HTTPTransfer::ParseTargetUrl(const std::string& url) {
 }
 
 void HTTPTransfer::StartRawRequest(const std::string& url, const std::string& request) {
+    std::lock_guard<std::recursive_mutex> hold(mControlLock);
     ParseTargetUrl(url);
     mSendBuffer = request;
     mActive = true;

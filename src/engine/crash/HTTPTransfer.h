@@ -86,6 +86,9 @@ private:
     std::atomic<int> mResult{kIdle};
     int mLastSyncedResult = kIdle;
     int64_t mStartNs = 0;
+    // Serialises starting, rearming and joining: the upload thread starts the exchange while the
+    // window's timer may rearm it.
+    std::recursive_mutex mControlLock;
     std::thread mWorker;
 };
 

@@ -63,6 +63,10 @@ bool DDImage::PixelsReachable(MemoryImage* image) {
 
 bool DDImage::OnScreen3D() const { return mDisplay && mDisplay->Is3DScreenSurface(mSurface); }
 
+bool DDImage::StretchesInMemory() const {
+    return mSoftwareOnly || mHasTranslucent || mHasTransparent || (mDisplay && mDisplay->mIs3D);
+}
+
 bool DDImage::MemoryPathFlags() const {
     return mSoftwareOnly || mHasTranslucent || (mHasTransparent && !mFirstPixelColourKey) ||
            (mDisplay && mDisplay->mIs3D);
@@ -457,7 +461,8 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int mode) {
         SurfaceFillRect(rect, color);
     else if (mode == DRAWMODE_ADDITIVE)
         SurfaceFillRectAdditive(rect, color);
-    FreeSoftwareCopies();
+    // Without a surface nothing was drawn, and the pixels are the only picture.
+    if (mSurface) FreeSoftwareCopies();
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int mode) {

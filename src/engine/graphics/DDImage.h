@@ -100,6 +100,8 @@ private:
     D3DInterface* Renderer3D() const;
     // After AnalyseAlpha: the flags that send drawing to the 32-bit pixels.
     bool MemoryPathFlags() const;
+    // Software-only, translucent or keyed images and a 3-D display stretch through the 32-bit pixels.
+    bool StretchesInMemory() const;
     // Unlocks around a display copy and locks again; false when the copy failed or the lock.
     bool SurfaceCopy(DDImage* source, const platform::RECT& to, const platform::RECT& from);
     uint32_t mColourKey = 0;

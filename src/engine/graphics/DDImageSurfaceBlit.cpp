@@ -912,12 +912,13 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& sou
     const double sh = double(cd.mHeight) * sourceRect.mHeight / destRect.mHeight;
     if (cd.mWidth <= 0 || cd.mHeight <= 0 || sw <= 0 || sh <= 0) return;
 
+    // A translucent image has no surface to draw on; the memory path keeps its picture.
+    if (StretchesInMemory()) {
+        if (PixelsReachable(this))
+            MemoryImage::BlitStretched(source, destRect, sourceRect, clip, color, mode, quick);
+        return;
+    }
     if (!quick) {
-        if (mSoftwareOnly || mHasTranslucent || mHasTransparent || mDisplay->mIs3D) {
-            if (PixelsReachable(this))
-                MemoryImage::BlitStretched(source, destRect, sourceRect, clip, color, mode, false);
-            return;
-        }
         if (mNoSoftwareAccess || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
         if (src->mWidth <= 0 || src->mHeight <= 0) return;
         OnLockedSurface(*this, [&](auto t, auto F) {
@@ -962,6 +963,8 @@ void DDImage::BlitStretchedMirrored(Image* source, const Rect& destRect, const R
     const double sw = sourceRect.mWidth + (cd.mWidth - destRect.mWidth) * scaleX;
     const double sh = sourceRect.mHeight + (cd.mHeight - destRect.mHeight) * scaleY;
     if (cd.mWidth <= 0 || cd.mHeight <= 0 || sw <= 0 || sh <= 0) return;
+    // Without a surface (a translucent image) nothing is drawn, and the pixels are the only picture.
+    if (src && !EnsureSurface()) return;
     Source view;
     if (src && ViewOf(src, mDisplay, view))
         OnLockedSurface(*this, [&](auto t, auto F) {

@@ -294,8 +294,16 @@ bool TextureSet::ReadBack(uint32_t* pixels) const {
     return true;
 }
 
-void TextureSet::DrawRect(D3DDevice* device, float x, float y, const Rect& source, uint32_t color) {
-    if (mPieces.empty()) return;
+Rect TextureSet::PartInside(const Rect& source) const {
+    return source.Intersection(Rect(0, 0, mImageWidth, mImageHeight));
+}
+
+void TextureSet::DrawRect(D3DDevice* device, float x, float y, const Rect& requested, uint32_t color) {
+    // Only the part of the source inside the image is drawn, where it would have been.
+    const Rect source = PartInside(requested);
+    if (mPieces.empty() || source.mWidth <= 0 || source.mHeight <= 0) return;
+    x += float(source.mX - requested.mX);
+    y += float(source.mY - requested.mY);
     float rowY = y;
     int sy = source.mY;
     const int bottom = source.mY + source.mHeight, right = source.mX + source.mWidth;
@@ -328,11 +336,15 @@ void TextureSet::DrawRect(D3DDevice* device, float x, float y, const Rect& sourc
     }
 }
 
-void TextureSet::DrawTransformed(D3DDevice* device, const Matrix3x3& matrix, const Rect& source,
+void TextureSet::DrawTransformed(D3DDevice* device, const Matrix3x3& matrix, const Rect& requested,
                                  uint32_t color, const Rect* clip, float x, float y, bool centred) {
-    if (mPieces.empty()) return;
-    const float originX = centred ? 0.5f - float(source.mWidth) / 2.0f : 0.0f;
-    const float originY = centred ? 0.5f - float(source.mHeight) / 2.0f : 0.0f;
+    const Rect source = PartInside(requested);
+    if (mPieces.empty() || source.mWidth <= 0 || source.mHeight <= 0) return;
+    // The centre stays the requested rectangle's; the part inside keeps its place in it.
+    const float originX =
+        (centred ? 0.5f - float(requested.mWidth) / 2.0f : 0.0f) + float(source.mX - requested.mX);
+    const float originY =
+        (centred ? 0.5f - float(requested.mHeight) / 2.0f : 0.0f) + float(source.mY - requested.mY);
     const int bottom = source.mY + source.mHeight, right = source.mX + source.mWidth;
     float py = originY;
     for (int sy = source.mY; sy < bottom;) {

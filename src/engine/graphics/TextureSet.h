@@ -71,6 +71,8 @@ public:
 
 private:
     const uint32_t* mSourcePalette = nullptr;  // the image's colours while uploading
+    // The part of a source rectangle that lies inside the image: the pieces hold nothing beyond it.
+    Rect PartInside(const Rect& source) const;
     bool Upload(Piece& piece, int column, int row, const uint32_t* pixels, const uint8_t* indices);
 };
 

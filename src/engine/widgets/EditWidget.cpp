@@ -77,7 +77,6 @@ void EditWidget::SetText(const std::string& text, bool showStart) {
     mText = text;
     mCaret = int(mText.size());
     mAnchor = 0;
-    mLastEditPos = kNoEditRun;
     if (showStart)
         mFirstVisible = 0;
     else
@@ -261,7 +260,6 @@ void EditWidget::MoveCaret(int key, const KeyStep& step) {
             break;
         }
     }
-    mLastEditPos = kNoEditRun;
 }
 
 void EditWidget::TypeCharacter(char c, KeyStep& step) {
@@ -337,7 +335,6 @@ int EditWidget::GetCharIndexAt(int x, int y) {
 void EditWidget::OnPointerPress(int x, int y, int code) {
     Widget::OnPointerPress(x, y, code);
     mAnchor = -1;
-    mLastEditPos = kNoEditRun;
     mCaret = GetCharIndexAt(x, y);
     if (code > 1) {
         const int len = int(mText.size());
@@ -352,7 +349,6 @@ void EditWidget::OnPointerPress(int x, int y, int code) {
 
 void EditWidget::OnPointerDrag(int x, int y) {
     if (mAnchor == -1) mAnchor = mCaret;
-    mLastEditPos = kNoEditRun;
     mCaret = GetCharIndexAt(x, y);
     Invalidate();
     EnsureCaretVisible(false);

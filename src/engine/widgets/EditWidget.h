@@ -57,7 +57,8 @@ public:
     std::string mUndoText;
     int mUndoCaret = 0;
     int mUndoAnchor = 0;
-    // Groups runs of typing and deleting into one undo step; kNoEditRun matches no caret.
+    // Groups runs of typing and deleting into one undo step by caret position alone, so moving the
+    // caret away and back continues a run; kNoEditRun (before any edit and after an undo) matches no caret.
     int mLastEditPos = kNoEditRun;
 
     static constexpr int kNoEditRun = -1000;

@@ -31,19 +31,6 @@ bool KeyGreater(const std::string& a, const std::string& b) {
     return a.size() > b.size();
 }
 
-// Keeps an index on the same line when a line is inserted at `at`.
-void ShiftForInsert(int& index, int at) {
-    if (index >= at) ++index;
-}
-
-// Keeps an index on the same line when the line `at` goes; the removed line's index clears.
-void ShiftForRemove(int& index, int at) {
-    if (index == at)
-        index = -1;
-    else if (index > at)
-        --index;
-}
-
 }  // namespace
 
 ListWidget::ListWidget(int id, Font* font, ListListener* listener)
@@ -116,8 +103,6 @@ int ListWidget::AddLine(const std::string& text, bool sorted) {
         size_t pos = std::min(size_t(at), l->mLines.size());
         l->mLines.insert(l->mLines.begin() + long(pos), l == this ? text : "-");
         l->mLineColors.insert(l->mLineColors.begin() + long(std::min(pos, l->mLineColors.size())), color);
-        ShiftForInsert(l->mHighlight, at);
-        ShiftForInsert(l->mSelection, at);
         l->Invalidate();
     }
     if (mScrollbar) mScrollbar->SetMaximum(GetLineCount());
@@ -132,8 +117,6 @@ void ListWidget::RemoveLine(int index) {
                 if (size_t(index) < l->mLineColors.size())
                     l->mLineColors.erase(l->mLineColors.begin() + index);
             }
-            ShiftForRemove(l->mHighlight, index);
-            ShiftForRemove(l->mSelection, index);
             l->Invalidate();
         }
     }
@@ -176,12 +159,6 @@ void ListWidget::Sort(bool ascending) {
             }
         }
     }
-    // newIndex[old] follows each line to its place, so highlight and selection stay on it.
-    std::vector<int> newIndex(size_t(n), -1);
-    for (int i = 0; i < n; ++i) newIndex[size_t(order[size_t(i)])] = i;
-    auto remap = [&](int& index) {
-        if (index >= 0 && index < n) index = newIndex[size_t(index)];
-    };
     for (ListWidget* l = Head(); l; l = l->mNext) {
         if (int(l->mLines.size()) == n && int(l->mLineColors.size()) == n) {
             std::vector<std::string> lines;
@@ -193,8 +170,6 @@ void ListWidget::Sort(bool ascending) {
             l->mLines.swap(lines);
             l->mLineColors.swap(colors);
         }
-        remap(l->mHighlight);
-        remap(l->mSelection);
         l->Invalidate();
     }
 }

@@ -60,11 +60,9 @@ void ListBox::add_line(const std::string& text) {
 }
 
 void ListBox::remove_line(int index) {
-    const int selection = mSelection;
     RemoveLine(index);
-    // The selection stays at its index when its own line goes, so the next line (or the new
-    // last one) is selected; other removals keep it on its line.
-    if (index == selection && index >= 0) mSelection = selection;
+    // The selection keeps its index, so when its own line goes the next line (or the new last
+    // one) is selected.
     const int count = GetLineCount();
     if (count == 0) mSelection = -1;
     if (mSelection >= count) mSelection = count - 1;

@@ -24,6 +24,7 @@ namespace platform::crash {
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
+constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 ReportFunction gReport = nullptr;
 FaultContext gFault;
@@ -32,11 +33,26 @@ std::atomic<pid_t> gFaultingThread{0};
 std::atomic<pid_t> gReporterThread{0};
 int gWakePipe[2] = {-1, -1};
 int gDonePipe[2] = {-1, -1};
+// The handlers the fault signals had before ours, given back by RestoreCrashHandler.
+[[maybe_unused]] struct sigaction gPrevious[kSignalCount];
+[[maybe_unused]] bool gInstalled = false;
+
+// The fault signals, for the reporter thread's mask.
+[[maybe_unused]] sigset_t FaultSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kSignals) sigaddset(&set, signal);
+    return set;
+}
 
 // Unused in sanitized builds, whose own fault handling stays in place.
 [[maybe_unused]] void ReporterThread() {
     gReporterThread = pid_t(::syscall(SYS_gettid));
     PrepareThread();
+    // A fault signal sent to the process must land on a thread that can be reported, not on this
+    // one while it waits; a fault of the report itself still reaches the handler.
+    const sigset_t faults = FaultSignals();
+    ::pthread_sigmask(SIG_BLOCK, &faults, nullptr);
     char byte;
     for (;;) {
         ssize_t r = ::read(gWakePipe[0], &byte, 1);
@@ -44,6 +60,7 @@ int gDonePipe[2] = {-1, -1};
         if (r < 0 && errno == EINTR) continue;
         return;
     }
+    ::pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
     if (gReport) gReport(gFault);
     byte = 1;
     while (::write(gDonePipe[1], &byte, 1) < 0 && errno == EINTR) {}
@@ -234,25 +251,36 @@ bool InstallCrashHandler(ReportFunction report) {
     (void)report;
     return false;
 #else
-    if (gReport) return true;
-    if (::pipe2(gWakePipe, O_CLOEXEC) != 0) return false;
-    if (::pipe2(gDonePipe, O_CLOEXEC) != 0) return false;
-    gReport = report;
-    try {
-        std::thread(ReporterThread).detach();
-    } catch (...) {
-        gReport = nullptr;
-        return false;
+    if (!gReport) {
+        if (::pipe2(gWakePipe, O_CLOEXEC) != 0) return false;
+        if (::pipe2(gDonePipe, O_CLOEXEC) != 0) return false;
+        gReport = report;
+        try {
+            std::thread(ReporterThread).detach();
+        } catch (...) {
+            gReport = nullptr;
+            return false;
+        }
     }
+    if (gInstalled) return true;
     PrepareThread();
-    for (int signal : kSignals) {
+    for (size_t i = 0; i < kSignalCount; ++i) {
         struct sigaction action {};
         action.sa_sigaction = OnFault;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
+        ::sigaction(kSignals[i], &action, &gPrevious[i]);
     }
+    gInstalled = true;
     return true;
+#endif
+}
+
+void RestoreCrashHandler() {
+#if !defined(KANDREL_SANITIZED)
+    if (!gInstalled) return;
+    for (size_t i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+    gInstalled = false;
 #endif
 }
 

@@ -37,6 +37,9 @@ using ReportFunction = void (*)(const FaultContext& fault);
 // Catches faults on every thread that called PrepareThread (the installing thread does so itself).
 // False, and nothing installed, in sanitizer builds or when the reporter thread cannot start.
 bool InstallCrashHandler(ReportFunction report);
+// Gives the fault signals back the handlers they had before InstallCrashHandler; a later
+// InstallCrashHandler takes them again.
+void RestoreCrashHandler();
 // Gives the calling thread an alternate signal stack, so a stack overflow can still be reported.
 void PrepareThread();
 

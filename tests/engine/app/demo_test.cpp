@@ -281,6 +281,67 @@ TEST_F(DemoRoundTrip, ReplayReproducesTheWidgetManagerCalls) {
     EXPECT_EQ(app.mDemo->mLastRecordUpdate, 80);
 }
 
+// A handler that reads the clipboard, as a paste does.
+class PastingManager : public FakeWidgetManager {
+public:
+    explicit PastingManager(Plinth::PlinthAppBase* app) : FakeWidgetManager(app, nullptr), app_(app) {}
+    bool HandleChar(char c) override {
+        FakeWidgetManager::HandleChar(c);
+        if (c == 22) pasted.push_back(app_->GetClipboardText());
+        return true;
+    }
+    std::vector<std::string> pasted;
+
+private:
+    Plinth::PlinthAppBase* app_;
+};
+
+// The clipboard record a paste makes follows the paste's own record, so the replay goes on past it.
+TEST_F(DemoRoundTrip, ARecordedPasteReplaysAndWhatFollowsItToo) {
+    const std::string file = kandrel::test::MakeTempDir("demo") + "/paste.dmo";
+    auto usePasting = [](DemoApp& app) {
+        auto* manager = new PastingManager(&app);
+        delete app.mWidgetManager;
+        app.mWidgetManager = app.fake = manager;
+        return manager;
+    };
+    const std::vector<std::pair<int, uint32_t>> chars = {{2, 22}, {3, 'x'}, {5, 22}};
+    std::vector<std::string> recorded;
+    {
+        DemoApp app;
+        PastingManager* manager = usePasting(app);
+        app.mDemo->mRecording = true;
+        app.mDemo->mFileName = file;
+        app.InitializeApplication();
+        app.mLoopRunning = true;
+        platform::SetClipboardText("pasted text");
+        for (int u = 1; u <= 8; ++u) {
+            app.mUpdateCount = u;
+            for (auto [update, c] : chars)
+                if (update == u) {
+                    app.mDeferredMessages.push_back({app.mMainWindow, WM_CHAR, c, 0});
+                    app.ProcessDeferredMessages(false);
+                }
+        }
+        ASSERT_EQ(manager->pasted, (std::vector<std::string>{"pasted text", "pasted text"}));
+        recorded = InputCalls(manager);
+    }
+    platform::SetClipboardText("something else");
+    DemoApp app;
+    PastingManager* manager = usePasting(app);
+    app.mDemo->mPlaying = true;
+    app.mDemo->mFileName = file;
+    app.InitializeApplication();
+    for (int u = 1; u <= 8; ++u) {
+        app.mUpdateCount = u;
+        app.ReplayDemoEvents();
+    }
+    EXPECT_EQ(recorded, (std::vector<std::string>{"char 22", "char 120", "char 22"}));
+    EXPECT_EQ(InputCalls(manager), recorded);
+    EXPECT_EQ(manager->pasted, (std::vector<std::string>{"pasted text", "pasted text"}));
+    EXPECT_FALSE(app.mDemo->mDesynced);
+}
+
 class DemoFileTest : public DemoTest {
 protected:
     void SetUp() override {
@@ -308,6 +369,9 @@ TEST_F(DemoFileTest, HeaderChecks) {
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "")), "Invalid demo file.");  // no events
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "xy", 0x42BEEF78, 40)),
               "Invalid demo file.");  // table too long
+    // A table claiming every byte that is left leaves no room for the length and the events.
+    EXPECT_EQ(Read(app, DemoImage("1.1", table, "x", 0x42BEEF78, 9)), "Invalid demo file.");
+    EXPECT_EQ(Read(app, DemoImage("1.1", table, "x", 0x42BEEF78, 8)), "Invalid demo file.");
     EXPECT_EQ(Read(app, DemoImage("1.1", MarkerTable({{"a", 5}}, 3), "x")), "Invalid demo file.");  // too few
     EXPECT_EQ(Read(app, DemoImage("1.1", table, "x").substr(0, 15)), "Invalid demo file.");  // cut short
     app.mDemo->mFileName = file + ".none";
@@ -473,6 +537,50 @@ TEST_F(DemoTest, PlaybackKeys) {
     EXPECT_EQ(app.JumpTargetForText("abc"), 100000 - 100);
 }
 
+// A recorded close ends the replaying program; a recorded deactivation while a link was being
+// opened counts as the link having opened.
+TEST_F(DemoTest, ReplayedCloseAndDeactivation) {
+    struct Case {
+        uint32_t message, wParam;
+        bool shutDown, linkPending;
+    } cases[] = {
+        {WM_CLOSE, 0, true, true}, {WM_ACTIVATEAPP, 0, false, false}, {WM_ACTIVATEAPP, 1, false, true}};
+    for (const Case& c : cases) {
+        int update = 0;
+        Plinth::DemoRecorder recording(update);
+        recording.mRecording = true;
+        update = 2;
+        recording.RecordMessage(c.message, c.wParam, 0, true, true);
+        DemoApp app;
+        app.mDemo->mStream = recording.mStream;
+        app.mDemo->mPlaying = true;
+        app.mLinkPending = true;
+        app.mLastLink = "https://example.invalid/";
+        for (int u = 0; u <= 2; ++u) {
+            app.mUpdateCount = u;
+            app.ReplayDemoEvents();
+        }
+        EXPECT_EQ(app.mShuttingDown.load(), c.shutDown) << c.message << " " << c.wParam;
+        EXPECT_EQ(app.mLinkPending, c.linkPending) << c.message << " " << c.wParam;
+        app.mDemo->mPlaying = false;
+    }
+}
+
+// The sound key of a replay silences music and effects, remembering both, and gives them back.
+TEST_F(DemoTest, TheSoundKeyTogglesMusicAndEffects) {
+    DemoApp app;
+    app.mDemo->mPlaying = true;
+    app.ChangeMusicVolume(0.6);
+    app.ChangeEffectsVolume(0.3);
+    app.SteerDemoPlayback('s');
+    EXPECT_EQ(app.mMusicVolume, 0.0);
+    EXPECT_EQ(app.mEffectsVolume, 0.0);
+    app.SteerDemoPlayback('S');
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.6);
+    EXPECT_DOUBLE_EQ(app.mEffectsVolume, 0.3);
+    app.mDemo->mPlaying = false;
+}
+
 TEST_F(DemoTest, JumpAndMarkerPrompts) {
     DemoApp app;
     app.mDemo->mPlaying = true;
@@ -495,6 +603,10 @@ TEST_F(DemoTest, JumpAndMarkerPrompts) {
     reply = {false, "", -1};  // cancelled
     app.SteerDemoPlayback('J');
     EXPECT_EQ(app.mDemo->mTargetUpdate, 10000 - 1100);
+    // The last jump is offered again, also without a registry key.
+    ASSERT_TRUE(app.mRegistryKey.empty());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "0:10");
 
     reply = {true, "", 0};
     app.SteerDemoPlayback('l');

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "app_fixture.h"
+#include "engine/graphics/D3DRender.h"
+#include "platform/ddraw/ddraw.h"
 #include "platform/system/clock.h"
 #include "platform/system/command_line.h"
 #include "platform/system/folders.h"
@@ -237,9 +239,73 @@ TEST_F(LifecycleTest, HardwareAccelerationQuestionWithoutAStore) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Zelvanor Hardware Acceleration Confirmation");
         EXPECT_EQ(boxes[0].style, MB_ICONQUESTION | MB_YESNO);
-        // The empty registry key stores nothing whatever the answer.
-        EXPECT_FALSE(std::filesystem::exists(RegistryStore::DefaultPath()));
+        // The empty registry key stores nothing whatever the answer (the store's file may hold other
+        // tests' values).
+        uint32_t stored = 0;
+        EXPECT_FALSE(RegistryStore().ReadDword("SOFTWARE\\", "Is3D", stored));
     }
+}
+
+// A run whose renderer failed its last scene asks whether to keep hardware acceleration; No stores
+// it off. The question after a changed 3-D choice and screen-saver mode leave it out.
+TEST_F(LifecycleTest, AFailedSceneAsksWhetherToKeepHardwareAcceleration) {
+    struct Case {
+        const char* what;
+        int reply;
+        bool screenSaver;
+        bool switched3D;
+        int boxes;
+        uint32_t stored;  // 9: nothing stored
+    };
+    const Case cases[] = {
+        {"no", IDNO, false, false, 1, 0},
+        {"yes", IDYES, false, false, 1, 9},
+        {"screen saver", IDNO, true, false, 0, 9},
+        {"after the changed-choice question", IDNO, false, true, 1, 9},
+    };
+    const std::string key = "KandrelSceneTest";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegistryStore().Erase("SOFTWARE\\" + key, "Is3D");
+        answer = c.reply;
+        boxes.clear();
+        {
+            TestApp app;
+            app.mRegistryKey = key;
+            app.InitializeApplication();
+            if (c.switched3D) app.SwitchRenderer(true, false);
+            app.mScreenSaverMode = c.screenSaver;
+            Plinth::Renderer().renderTargetFailed = true;
+        }
+        Plinth::Renderer().renderTargetFailed = false;
+        ASSERT_EQ(int(boxes.size()), c.boxes);
+        if (c.boxes && !c.switched3D) {
+            EXPECT_EQ(boxes[0].text.rfind("Hardware Acceleration may not have been working correctly", 0),
+                      0u);
+            EXPECT_EQ(boxes[0].style, MB_ICONQUESTION | MB_YESNO);
+        }
+        uint32_t v = 9;
+        RegistryStore().ReadDword("SOFTWARE\\" + key, "Is3D", v);
+        EXPECT_EQ(v, c.stored);
+    }
+}
+
+// Shutting down in full screen gives the desktop its own display mode back.
+TEST_F(LifecycleTest, ShutdownInFullScreenRestoresTheDisplayMode) {
+    TestApp app;
+    app.mWindowed = false;
+    app.InitializeApplication();
+    ASSERT_FALSE(app.mWindowIsWindowed);
+    ASSERT_NE(app.mDDInterface->mDD, nullptr);
+    platform::DDSURFACEDESC2 mode;
+    app.mDDInterface->mDD->GetDisplayMode(&mode);
+    EXPECT_EQ(mode.dwWidth, 640u);
+    app.RequestShutdown();
+    app.mDDInterface->mDD->GetDisplayMode(&mode);
+    const platform::DesktopSettings desktop = platform::GetDesktopSettings();
+    ASSERT_NE(desktop.width, 640);
+    EXPECT_EQ(int(mode.dwWidth), desktop.width);
+    EXPECT_EQ(int(mode.dwHeight), desktop.height);
 }
 
 TEST_F(LifecycleTest, StoredChoiceIsNotAskedAgain) {
@@ -295,6 +361,25 @@ TEST_F(LifecycleTest, ScreenSaverCloseAfterTheFourthMove) {
     EXPECT_FALSE(app.ScreenSaverMessageFilter(w, WM_SYSCOMMAND, SC_CLOSE, 0, &r));
 }
 
+// The moves that follow the monitor being switched back on within a second do not end the saver.
+TEST_F(LifecycleTest, ScreenSaverIgnoresMovesForASecondAfterTheMonitorWakes) {
+    for (uint32_t wait : {999u, 1000u}) {
+        TestApp app;
+        app.mScreenSaverMode = true;
+        app.InitializeApplication();
+        const WindowHandle w = app.mMainWindow;
+        Plinth::PlinthAppBase::WindowProcedure(w, WM_SYSCOMMAND, SC_MONITORPOWER, 0);
+        hb->Clock().AdvanceMs(wait);
+        MessageResult r = 7;
+        for (int i = 1; i <= 4; ++i)
+            app.ScreenSaverMessageFilter(w, WM_MOUSEMOVE, 0, MakeLParam(i * 10, 5), &r);
+        Message m;
+        bool closed = false;
+        while (PeekWindowMessage(m)) closed |= m.message == WM_CLOSE && m.window == w;
+        EXPECT_EQ(closed, wait >= 1000) << wait;
+    }
+}
+
 TEST_F(LifecycleTest, ScreenSaverSwallowsSystemCommands) {
     TestApp app;
     app.mScreenSaverMode = true;
@@ -308,6 +393,40 @@ TEST_F(LifecycleTest, ScreenSaverSwallowsSystemCommands) {
     EXPECT_TRUE(boxes.empty());
     const std::string text = kandrel::test::ReadFileBytes("ScrError.txt");
     EXPECT_EQ(text.rfind("boom ", 0), 0u);
+}
+
+// The error file of a screen saver run starts empty: the first line replaces what an earlier run
+// left, the later ones are appended. A fresh process of its own makes this test the first writer.
+[[noreturn]] void WriteTwoScreenSaverErrors() {
+    kandrel::test::WriteFileBytes("ScrError.txt", "left by an earlier run\n");
+    {
+        TestApp app;
+        app.mScreenSaverMode = true;
+        app.ShowMessageBox("first", "caption", MB_OK);
+        app.ShowFatalError("second");
+    }
+    const std::string text = kandrel::test::ReadFileBytes("ScrError.txt");
+    const bool ok = text.rfind("first ", 0) == 0 && text.find("\nsecond ") != std::string::npos &&
+                    text.find("earlier") == std::string::npos;
+    std::fprintf(stderr, "%s", ok ? "" : text.c_str());
+    std::exit(ok ? 0 : 1);
+}
+
+TEST_F(LifecycleDeathTest, AScreenSaverRunsErrorFileStartsEmpty) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(WriteTwoScreenSaverErrors(), ::testing::ExitedWithCode(0), "^$");
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+TEST_F(LifecycleTest, HidingTheApplicationSilencesItsMusic) {
+    TestApp app;
+    app.InitializeApplication();
+    ShowAppWindow(app.mMainWindow, SW_SHOW);
+    app.ChangeMusicVolume(0.5);
+    app.HideApplication();
+    EXPECT_TRUE(app.mHidden);
+    EXPECT_EQ(app.mMusicVolume, 0.0);
+    EXPECT_FALSE(IsAppWindowVisible(app.mMainWindow));
 }
 
 TEST_F(LifecycleTest, MessageBoxInFullScreenReleasesHeldInput) {

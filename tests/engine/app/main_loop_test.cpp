@@ -274,6 +274,128 @@ TEST_F(LoopTest, AHeadlessWindowSelectsTheHeadlessAudio) {
     EXPECT_FALSE(IsAudioDeviceOpen());
 }
 
+// A lost presentation is not reopened while the window is minimised, only once it is back.
+TEST_F(LoopTest, AMinimisedWindowDoesNotReopenTheDisplay) {
+    TestApp app;
+    Ready(app);
+    app.mActive = true;
+    app.mMinimized = true;
+    app.display->presentOk = false;
+    app.RepaintWindow(0);
+    EXPECT_TRUE(app.mPresentationLost);
+    EXPECT_EQ(app.display->opens.size(), 1u);
+    app.mMinimized = false;
+    app.RepaintWindow(0);
+    EXPECT_EQ(app.display->opens.size(), 2u);
+}
+
+// A playing demo records whether loading had finished at each update: an update runs only when
+// the replay's loading state is the recording's.
+TEST_F(LoopTest, PlaybackUpdatesWaitForTheRecordedLoadingState) {
+    int update = 0;
+    Plinth::DemoRecorder recording(update);
+    recording.mRecording = true;
+    update = 40;
+    recording.WriteCommand(9);
+    TestApp app;
+    Ready(app);
+    app.mDemo->mStream = recording.mStream;
+    app.mDemo->mPlaying = true;
+    app.mUpdateCount = 3;
+    struct Case {
+        bool finished, markerSeen, runs;
+    } cases[] = {{true, false, false}, {false, true, false}, {true, true, true}, {false, false, true}};
+    for (const Case& c : cases) {
+        app.mLoadingFinished = c.finished;
+        app.mDemo->mLoadingMarkerSeen = c.markerSeen;
+        const int before = app.mUpdateCount;
+        EXPECT_EQ(app.StepUpdate(), c.runs) << c.finished << c.markerSeen;
+        EXPECT_EQ(app.mUpdateCount, before + (c.runs ? 1 : 0));
+    }
+    // Nor beyond the last recorded update.
+    app.mDemo->mLastRecordUpdate = app.mUpdateCount;
+    EXPECT_FALSE(app.StepUpdate());
+}
+
+// The end of loading is a record of its own in a recording, so a replay can wait for it.
+TEST_F(LoopTest, TheEndOfLoadingIsRecorded) {
+    int update = 0;
+    Plinth::DemoRecorder expected(update);
+    expected.mRecording = true;
+    update = 2;
+    expected.WriteCommand(Plinth::DemoRecorder::kCmdLoadingDone);
+
+    TestApp app;
+    Ready(app);
+    app.mLoadingFinished = false;
+    app.mLoadingThreadFinished = true;
+    app.mDemo->mRecording = true;
+    app.mUpdateCount = 2;
+    EXPECT_TRUE(app.StepUpdate());
+    EXPECT_TRUE(app.mLoadingFinished);
+    EXPECT_EQ(app.mDemo->mStream.BitLength(), expected.mStream.BitLength());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(app.mDemo->mStream.DataPointer()),
+                          size_t(app.mDemo->mStream.ByteLength())),
+              std::string(reinterpret_cast<const char*>(expected.mStream.DataPointer()),
+                          size_t(expected.mStream.ByteLength())));
+    app.mDemo->mRecording = false;
+}
+
+// Fast-forwarding a replay mutes the sound (as an automatic mute) and gives it back at the target;
+// a second of fast-forwarding draws once and hands the step back.
+class FastForwardTest : public LoopTest {
+protected:
+    struct App : TestApp {
+        void SilenceAudio(bool automatic) override {
+            calls.push_back(automatic ? "silence auto" : "silence");
+            TestApp::SilenceAudio(automatic);
+        }
+        void RestoreAudio(bool automatic) override {
+            calls.push_back(automatic ? "restore auto" : "restore");
+            TestApp::RestoreAudio(automatic);
+        }
+        std::vector<std::string> calls;
+    };
+    void Play(App& app, int target) {
+        int update = 0;
+        Plinth::DemoRecorder recording(update);
+        recording.mRecording = true;
+        update = 100;
+        recording.WriteCommand(9);
+        Ready(app);
+        app.mDemo->mStream = recording.mStream;
+        app.mDemo->mPlaying = true;
+        app.mUpdateCount = 3;  // past the recording's first update
+        app.mDemo->mLoadingMarkerSeen = true;
+        app.mDemo->mTargetUpdate = target;
+    }
+};
+
+TEST_F(FastForwardTest, MutesUntilTheTargetThenRestores) {
+    App app;
+    Play(app, 8);
+    app.ProcessTimedFrame(false);
+    EXPECT_EQ(app.mUpdateCount, 8);
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"silence auto", "restore auto"}));
+    EXPECT_EQ(app.mMuteCount, 0);
+    EXPECT_EQ(app.mAutoMuteCount, 0);
+    app.mDemo->mPlaying = false;
+}
+
+TEST_F(FastForwardTest, DrawsOnceASecondAndHandsTheStepBack) {
+    App app;
+    Play(app, 50);
+    app.fake->onUpdate = [&] { hb->Clock().AdvanceMs(app.mUpdateCount == 5 ? 1000 : 0); };
+    app.ProcessTimedFrame(false);
+    std::string seen;
+    for (const std::string& e : app.fake->Take())
+        if (e == "U" || e == "P") seen += e;
+    EXPECT_EQ(seen, "UUP");
+    EXPECT_EQ(app.mUpdateCount, 5);
+    EXPECT_EQ(app.mMuteCount, 1);  // still muted: the target is ahead
+    app.mDemo->mPlaying = false;
+}
+
 TEST_F(LoopTest, LostPresentationReopensTheDisplay) {
     TestApp app;
     Ready(app);
@@ -391,6 +513,29 @@ TEST_F(CursorThreadTest, DrawsAPlayingDemosPointer) {
         return app.display->mDrawnCursorX == 190 && app.display->mDrawnCursorY == 170;
     }));
     app.StopCursor();
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor thread draws the pointer itself only when the next presentation is more than a
+// refresh and 5 ms overdue; up to that it leaves the pointer to the presentation.
+TEST_F(CursorThreadTest, DrawsItselfOnlyWhenThePresentationIsOverdue) {
+    for (int late : {5, 6}) {
+        CursorTestApp app;
+        app.InitializeApplication();
+        ShowAppWindow(app.mMainWindow, SW_SHOW);
+        app.mNextDrawTime = TickCount() - static_cast<uint32_t>(app.display->mMillisPerRefresh + late);
+        hb->MovePointer(app.mMainWindow, 30 + late, 40);
+        app.StartCursor();
+        EXPECT_TRUE(WaitFor([&] {
+            Plinth::ScopedLock lock(app.display->mLock);
+            return app.recorder->moves.load() > 0 || app.display->mRequestedCursorX == 30 + late;
+        }));
+        app.StopCursor();
+        EXPECT_EQ(app.recorder->moves.load() > 0, late == 6) << late;
+    }
 }
 
 }  // namespace

@@ -135,4 +135,53 @@ TEST_F(SettingsStoreTest, SaveAndLoadTheEngineValues) {
     app.mRegistryKey.clear();  // no save at exit
 }
 
+// Only the player's own muting is stored: a mute the program made itself (a lost focus, a fast
+// forward) does not survive the run.
+TEST_F(SettingsStoreTest, AnAutomaticMuteIsNotStored) {
+    struct Case {
+        int mutes, automatic;
+        uint32_t stored;
+    } cases[] = {{1, 1, 0}, {2, 1, 1}, {1, 0, 1}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        TestApp app;
+        app.mRegistryKey = "Maker\\Muting";
+        app.mMuteCount = c.mutes;
+        app.mAutoMuteCount = c.automatic;
+        app.SaveSettings();
+        uint32_t muted = 99;
+        EXPECT_TRUE(RegistryStore().ReadDword("SOFTWARE\\Maker\\Muting", "Muted", muted));
+        EXPECT_EQ(muted, c.stored) << c.mutes << " " << c.automatic;
+        app.mRegistryKey.clear();
+    }
+}
+
+// A demo plays at its own volumes; shutting down puts the player's back. The settings are saved at
+// shutdown once they were loaded (a replay answers the writes from the recording).
+TEST_F(SettingsStoreTest, ShutdownRestoresThePlayersVolumesAndSavesLoadedSettings) {
+    {
+        TestApp app;
+        app.mDemo->mPlaying = true;
+        app.mSavedMusicVolume = 0.7;
+        app.mSavedEffectsVolume = 0.4;
+        app.mMusicVolume = 0.2;
+        app.mEffectsVolume = 0.1;
+        app.RequestShutdown();
+        EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.7);
+        EXPECT_DOUBLE_EQ(app.mEffectsVolume, 0.4);
+        app.mDemo->mPlaying = false;
+    }
+    for (bool loaded : {false, true}) {
+        const std::string key = loaded ? "Maker\\Loaded" : "Maker\\NotLoaded";
+        TestApp app;
+        app.mRegistryKey = key;
+        app.mSettingsLoaded = loaded;
+        app.mMusicVolume = 0.2;
+        app.RequestShutdown();
+        uint32_t music = 0;
+        EXPECT_EQ(RegistryStore().ReadDword("SOFTWARE\\" + key, "MusicVolume", music), loaded);
+        EXPECT_EQ(music, loaded ? 20u : 0u);
+        app.mRegistryKey.clear();
+    }
+}
+
 }  // namespace

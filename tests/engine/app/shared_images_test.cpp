@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "app_fixture.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/ImageLib.h"
@@ -34,6 +36,28 @@ TEST_F(SharedImagesTest, NamesAndVariantsShareEntriesWhateverTheirCase) {
     EXPECT_EQ(app.loads, (std::vector<std::string>{"images/Flower.png", "images/flower.png"}));
     EXPECT_NE(a.GetImage(), nullptr);
     EXPECT_EQ(app.mRegisteredImages.size(), 2u);
+}
+
+// Another thread asking for a name while its first load is under way gets an entry with its image,
+// never the entry without one.
+TEST_F(SharedImagesTest, AnAskerDuringTheFirstLoadGetsTheImage) {
+    struct App : LoadingApp {
+        Plinth::MemoryImage* LoadImageFile(const std::string& path, bool commit) override {
+            if (!asked) {
+                asked = true;
+                std::thread([this] { seen = FindOrLoadSharedImage("a.png", "", nullptr).GetImage(); }).join();
+            }
+            return LoadingApp::LoadImageFile(path, commit);
+        }
+        bool asked = false;
+        Plinth::MemoryImage* seen = nullptr;
+    } app;
+    bool loaded = true;
+    Plinth::SharedImageHandle first = app.FindOrLoadSharedImage("a.png", "", &loaded);
+    EXPECT_NE(app.seen, nullptr);
+    EXPECT_EQ(first.GetImage(), app.seen);
+    EXPECT_FALSE(loaded);  // the other thread's image is the entry's
+    EXPECT_EQ(app.mRegisteredImages.size(), 1u);
 }
 
 TEST_F(SharedImagesTest, BangNamesAreMadeNotLoadedAndFailuresAreNotRetried) {

@@ -172,6 +172,7 @@ TEST_F(WidgetHostTest, WaitingForADialogStepsTheApplicationUntilAnswerOrShutdown
     int updates = 0;
     app.fake->onUpdate = [&] {
         if (++updates == 3) d->OnButtonReleased(Dialog::ID_YES);
+        if (updates == 50) app.RequestShutdown();  // a result never taken fails the test, not hangs it
     };
     EXPECT_EQ(d->WaitForResult(true), Dialog::ID_YES);
     EXPECT_EQ(updates, 3);

@@ -231,6 +231,20 @@ TEST_F(WindowProcTest, CursorNumbersPickSystemCursors) {
     app.AssignCursorPicture(0, nullptr);
 }
 
+// A cursor the program overrides with wins over every cursor number, the hidden ones too.
+TEST_F(WindowProcTest, AnOverrideCursorWinsOverTheNumbers) {
+    TestApp app;
+    Init(app);
+    app.mMouseInWindow = true;
+    app.mOverrideCursor = LoadSystemCursor(IDC_WAIT);
+    for (int number : {0, 3, 11}) {
+        app.SelectCursor(number);
+        ASSERT_TRUE(hb->CursorVisible()) << number;
+        EXPECT_EQ(hb->ShownCursor()->systemId, IDC_WAIT) << number;
+    }
+    app.mOverrideCursor = 0;
+}
+
 struct PlacementCase {
     int preferredX, preferredY;
     IntRect work;
@@ -284,6 +298,51 @@ TEST_F(WindowProcTest, MovesRememberThePreferredPosition) {
     Pump(app);
     EXPECT_EQ(app.mPreferredX, 297);
     EXPECT_EQ(app.mPreferredY, 177);
+}
+
+// Only the moves of a window shown normally are its preferred position.
+TEST_F(WindowProcTest, MovesOfAMinimisedWindowAreNotRemembered) {
+    TestApp app;
+    Init(app);
+    ShowAppWindow(app.mMainWindow, SW_MINIMIZE);
+    app.mPreferredX = 11;
+    app.mPreferredY = 12;
+    NativeEvent e;
+    e.kind = NativeEvent::Kind::Moved;
+    e.window = app.mMainWindow;
+    e.x = 300;
+    e.y = 200;
+    hb->Queue(e);
+    Pump(app);
+    EXPECT_EQ(app.mPreferredX, 11);
+    EXPECT_EQ(app.mPreferredY, 12);
+}
+
+// The time the system's move loop held the thread is not caught up afterwards.
+TEST_F(WindowProcTest, ATitleBarPressForgetsTheTimeOwed) {
+    TestApp app;
+    Init(app);
+    app.mTimeOwed = 150;
+    hb->Clock().AdvanceMs(70);
+    Plinth::PlinthAppBase::WindowProcedure(app.mMainWindow, WM_NCLBUTTONDOWN, 0, 0);
+    EXPECT_EQ(app.mTimeOwed, 0);
+    EXPECT_EQ(app.mLastSample, TickCount());
+}
+
+// Coming back to the front in full screen repaints everything; in a window it does not.
+TEST_F(WindowProcTest, ActivationInFullScreenRepaintsEverything) {
+    for (bool windowed : {true, false}) {
+        TestApp app;
+        Init(app);
+        app.mWindowIsWindowed = windowed;
+        hb->Signal(app.mMainWindow, NativeEvent::Kind::FocusLost);
+        Pump(app);
+        app.fake->Take();
+        hb->Signal(app.mMainWindow, NativeEvent::Kind::FocusGained);
+        Pump(app);
+        const auto log = app.fake->Take();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "all dirty"), windowed ? 0 : 1) << windowed;
+    }
 }
 
 TEST_F(WindowProcTest, TimerTracksThePointerLeavingTheWindow) {

@@ -240,6 +240,22 @@ TEST_F(SoundManagerTest, ThirtyTwoInstancesAndReclaim) {
     EXPECT_NE(manager_->CreateInstance(id), nullptr);  // takes a's place
 }
 
+// An effect the caller halts itself is the caller's again: it is no longer reclaimed.
+TEST_F(SoundManagerTest, AHaltedInstanceIsNotReclaimed) {
+    WriteFileBytes(dir_ + "/a.wav", SineWave(22050, 2205));
+    const int id = manager_->FindOrLoadSound("a");
+    std::vector<Plinth::SoundInstance*> all;
+    for (int i = 0; i < 32; ++i) all.push_back(manager_->CreateInstance(id));
+    ASSERT_NE(all.back(), nullptr);
+    all[3]->Start(false, true);
+    all[3]->Halt();
+    Play(4410);
+    clock_.AdvanceMs(1001);
+    EXPECT_FALSE(all[3]->IsDiscarded());
+    EXPECT_EQ(manager_->CreateInstance(id), nullptr);
+    EXPECT_TRUE(all[3]->Start(false, false));  // still the caller's to use
+}
+
 TEST_F(SoundManagerTest, DuplicatesPlayTheSlotDataIndependently) {
     WriteFileBytes(dir_ + "/a.wav", WaveFile(RiffChunk("fmt ", FmtBody(1, 1, 44100, 16)) +
                                              RiffChunk("data", Pcm16({1000, 1000, 1000, 1000}))));

@@ -18,6 +18,7 @@
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
 
+#include "support/child_process.h"
 #include "support/test_env.h"
 
 namespace {
@@ -170,6 +171,34 @@ TEST(CrashReport, FaultingChildWritesTheReportAndDiesByItsSignal) {
         EXPECT_NE(report.substr(stack, 16).find_first_not_of("0123456789ABCDEF"), 0u) << report;
         EXPECT_NE(report.find("RIP:"), std::string::npos);
     }
+}
+
+int gExitCheck = 0;
+void OwnHandler(int) {}
+
+// The reporter takes the fault signals and gives them back at exit: a handler registered before
+// it sees the earlier handlers again when it runs, after the reporter's own exit step.
+TEST(CrashReport, TheFilterGivesTheSignalsTheirEarlierHandlersBackAtExit) {
+    const int status = kandrel::test::InChild([] {
+        std::freopen("/dev/null", "w", stderr);
+        for (int signal : {SIGSEGV, SIGFPE}) ::signal(signal, OwnHandler);
+        std::atexit([] {
+            struct sigaction now {};
+            for (int signal : {SIGSEGV, SIGFPE}) {
+                ::sigaction(signal, nullptr, &now);
+                if (now.sa_handler != OwnHandler) ::_exit(3);
+            }
+            ::_exit(gExitCheck);
+        });
+        Plinth::InstallFilter();
+        Plinth::InstallFilter();  // a second install registers nothing twice
+        struct sigaction installed {};
+        ::sigaction(SIGSEGV, nullptr, &installed);
+        if (installed.sa_handler == OwnHandler) return 2;
+        gExitCheck = 7;
+        std::exit(0);
+    });
+    EXPECT_EQ(status, 7);
 }
 
 // A fault inside the report ends the child at once instead of leaving it waiting for itself.

@@ -33,6 +33,8 @@ TEST(HTTPTransfer, AnswersReadOneByteAtATime) {
         {"chunked lower case",
          "HTTP/1.1 200 OK\r\ntransfer-encoding: Chunked\r\n\r\nA \r\n0123456789\r\n0\r\n\r\n", 0,
          "0123456789"},
+        {"any other coding is chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 0, "abc"},
         {"identity is plain", "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\n\r\n3\r\nabc", 0,
          "3\r\nabc"},
         {"closed mid body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", 0, "short"},
@@ -90,6 +92,20 @@ TEST(HTTPTransfer, SilentServerIsAbortedQuickly) {
     EXPECT_EQ(t.GetResult(), HTTPTransfer::kIdle);
 }
 
+// The upload thread starts the exchange while the window's timer may rearm it: the two take turns,
+// so a worker is never joined while it is being handed over.
+TEST(HTTPTransfer, AStartOnOneThreadAndARearmOnAnotherTakeTurns) {
+    LoopbackServer server("", true);
+    HTTPTransfer t;
+    for (int i = 0; i < 20; ++i) {
+        std::thread starter([&] { t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n"); });
+        t.Rearm();
+        starter.join();
+    }
+    t.Rearm();
+    EXPECT_EQ(t.GetResult(), HTTPTransfer::kIdle);
+}
+
 // Time for the transfer's deadline, moved by the test; the worker thread reads it.
 class SteppedClock : public platform::ClockSource {
 public:
@@ -142,6 +158,30 @@ TEST(HTTPTransfer, AnswersOverTheCapKeepNoContent) {
     EXPECT_EQ(resets, 1);
     EXPECT_TRUE(kept.empty());
     EXPECT_EQ(parser.Feed("more", 4), Plinth::HTTPResponseParser::kBadStatus);  // decided once
+}
+
+// A body whose end the answer itself shows is complete without waiting for the server to close.
+TEST(HTTPTransfer, AnAnswerEndsWhereItsBodyEnds) {
+    using Parser = Plinth::HTTPResponseParser;
+    struct Case {
+        const char* name;
+        std::string answer;
+        Parser::Outcome outcome;
+        std::string kept;
+    } cases[] = {
+        {"whole length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", Parser::kComplete, "hello"},
+        {"part of the length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhell", Parser::kMore, "hell"},
+        {"empty length", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", Parser::kComplete, ""},
+        {"last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n\r\n",
+         Parser::kComplete, "hi"},
+        {"no length", "HTTP/1.1 200 OK\r\n\r\nhello", Parser::kMore, "hello"},
+    };
+    for (const Case& c : cases) {
+        std::string kept;
+        Parser parser([&](const char* d, size_t n) { kept.append(d, n); }, [&] { kept.clear(); });
+        EXPECT_EQ(parser.Feed(c.answer.data(), c.answer.size()), c.outcome) << c.name;
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
 }
 
 TEST(HTTPTransfer, TargetUrlIsSplitIntoSchemeHostPortAndPath) {

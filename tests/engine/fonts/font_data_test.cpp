@@ -220,6 +220,16 @@ TEST(FontDataTest, ImageMapIsBoundedByTheImageAndSetsTheHeight) {
     EXPECT_EQ(layer.mGlyphs[uint8_t('b')].mImageRect, Rect(4, 0, 4, 6));
     EXPECT_EQ(layer.mHeight, 6);  // offsets set after the map do not count
 
+    // A glyph lowered by its offset can be the one that makes the layer tallest.
+    LoadedFont lowered = LoadText(
+        "CreateLayer M;\n"
+        "LayerSetImage M 'sheet.png';\n"
+        "LayerSetCharOffsets M ('a') ((0 4));\n"
+        "LayerSetImageMap M ('a' 'b') ((0 0 4 3) (4 0 4 6));\n",
+        dir);
+    ASSERT_TRUE(lowered.data->mLoaded) << lowered.data->mErrorText;
+    EXPECT_EQ(lowered.data->mLayers.front().mHeight, 3 + 4);
+
     for (const char* rect : {"(5 0 4 3)", "(0 4 4 3)", "(-1 0 1 1)", "(0 0 2147483647 1)"}) {
         LoadedFont bad =
             LoadText(std::string("CreateLayer M; LayerSetImage M 'sheet.png';\nLayerSetImageMap M ('a') (") +

@@ -7,6 +7,7 @@
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "../graphics/test_helpers.h"
 #include "font_test_util.h"
 #include "support/test_env.h"
 
@@ -187,6 +188,81 @@ TEST(ImageFontTest, LayerColourMultipliesTheTextColour) {
     r.DrawImageAt(font->ActiveLayers().front()->mImage, 0, 0, Rect(0, 0, 4, 4));
     for (int i = 0; i < 16; ++i) EXPECT_EQ(fromFont.GetPixels()[i], reference.GetPixels()[i]) << i;
     EXPECT_NE(fromFont.GetPixels()[0], 0xFF0A141Eu);
+}
+
+// The blits a text makes, as "x colour" in drawing order.
+std::vector<std::string> Blits(ImageFont& font, const std::string& text, const Color& colour,
+                               int* width = nullptr) {
+    kandrel::test::RecordingImage dest(64, 16);
+    Graphics g(&dest);
+    font.DrawTextDetailed(&g, 0, 4, text, colour, Rect(0, 0, 64, 16), nullptr, width);
+    std::vector<std::string> out;
+    for (const std::string& line : dest.log) {
+        const size_t comma = line.find(','), hash = line.find('#');
+        out.push_back(line.substr(5, comma - 5) + " " + line.substr(hash, line.find(' ', hash) - hash));
+    }
+    return out;
+}
+
+TEST(ImageFontTest, EachChannelOfTheLayerColourIsMultipliedThenAddedAndCapped) {
+    struct Case {
+        const char* mult;
+        const char* add;
+        Color text;
+        const char* drawn;
+    } cases[] = {
+        {"(0.5 1 1 1)", "(0.2 0.1 0 0)", Color(200, 100, 50), "0 #150.125.50.255"},
+        {"(1 0.5 1 0.5)", "(0 0 0.2 0.1)", Color(100, 200, 50, 200), "0 #100.99.101.124"},
+        {"(1 1 1 1)", "(1 1 1 0)", Color(10, 20, 30, 40), "0 #255.255.255.40"},
+    };
+    for (const Case& c : cases) {
+        auto font = FontFrom(std::string("LayerSetColorMult Main ") + c.mult + ";\nLayerSetColorAdd Main " +
+                             c.add + ";\n");
+        EXPECT_EQ(Blits(*font, "a", c.text), (std::vector<std::string>{c.drawn})) << c.mult << c.add;
+    }
+}
+
+// Order buckets run from -128 to 127; orders beyond share the end buckets and keep layer order.
+TEST(ImageFontTest, BaseOrdersBeyondTheBucketsShareTheEndOnes) {
+    struct Case {
+        int main, front;
+        bool frontFirst;
+    } cases[] = {
+        {127, 200, false},  {-128, -129, false}, {-300, -128, false},
+        {-127, -128, true}, {127, 126, true},    {0, -1, true},
+    };
+    for (const Case& c : cases) {
+        auto font = FontFrom("LayerSetBaseOrder Main " + std::to_string(c.main) +
+                             ";\nCreateLayerFrom Front Main;\nLayerSetBaseOrder Front " +
+                             std::to_string(c.front) + ";\nLayerSetColorMult Front (1 0 0 1);\n");
+        const std::vector<std::string> main = {"0 #255.255.255.255"}, front = {"0 #255.0.0.255"};
+        std::vector<std::string> expected = c.frontFirst ? front : main;
+        expected.push_back(c.frontFirst ? main[0] : front[0]);
+        EXPECT_EQ(Blits(*font, "a", Color(255, 255, 255)), expected) << c.main << " " << c.front;
+    }
+}
+
+// The pen moves on by the widest layer's advance, not the last layer's.
+TEST(ImageFontTest, ThePenMovesByTheWidestLayer) {
+    auto font = FontFrom(
+        "CreateLayerFrom Narrow Main;\n"
+        "LayerSetCharWidths Narrow ('a') (2);\n"
+        "LayerSetColorMult Narrow (1 0 0 1);\n");
+    int width = 0;
+    EXPECT_EQ(Blits(*font, "aa", Color(255, 255, 255), &width),
+              (std::vector<std::string>{"0 #255.255.255.255", "0 #255.0.0.255", "4 #255.255.255.255",
+                                        "4 #255.0.0.255"}));
+    EXPECT_EQ(width, 8);
+}
+
+// The font's ascent padding is the smallest of its layers'.
+TEST(ImageFontTest, AscentPaddingIsTheSmallestOfTheLayers) {
+    auto font = FontFrom(
+        "LayerSetAscentPadding Main 1;\n"
+        "CreateLayerFrom Second Main;\n"
+        "LayerSetAscentPadding Second 3;\n");
+    font->EnsureLayersReady();
+    EXPECT_EQ(font->GetAscentPadding(), 1);
 }
 
 TEST(ImageFontTest, LegacyCloneKeepsDrawingAfterTheFirstFontGoes) {

@@ -653,3 +653,86 @@ TEST(Blit, AdditiveAmountsFollowChangesToTheSource) {
     EXPECT_EQ(At(dst, 4, 0), expected);
     EXPECT_EQ(Blend::B(At(dst, 4, 0)), Blend::B(p) * (p >> 24) >> 8);
 }
+
+// A destination with clear pixels but no translucent ones is not opaque: a translucent source
+// over a clear pixel keeps its own alpha instead of being blended onto black.
+TEST(Blit, AClearPixelOfTheDestinationTakesTheSourcesAlpha) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Fill(dst, 2, 1, {0x00000000, 0xFF000000});
+    Solid(src, 1, 1, 0x80FF8040);
+    dst.Blit(&src, 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
+    EXPECT_EQ(At(dst, 0, 0), 0x80FE7F3Fu);
+}
+
+// An image drawn into since it was last looked at may have gained translucent pixels: the
+// rasteriser blends them rather than trusting the old opaque flags.
+TEST(BlitMatrix, ASourceDrawnIntoSinceItsLastAnalysisBlends) {
+    static FillerTable table;
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 2, 2, 0xFFFFFFFF);
+    ASSERT_FALSE(src.mHasTranslucent);
+    src.ClearRect(Rect(0, 0, 2, 2));
+    src.FillRect(Rect(0, 0, 2, 2), Color(255, 0, 0, 128), 0);
+    Solid(dst, 4, 4, 0xFF0000FF);
+    Matrix3x3 identity;
+    dst.BlitMatrix(&src, 2, 2, identity, Rect(0, 0, 4, 4), Color::White, 0, Rect(0, 0, 2, 2), false);
+    EXPECT_EQ(At(dst, 1, 1), 0xFF7F007Fu);  // half red over blue
+}
+
+// At a whole-pixel position one source pixel covers (w * alpha) >> 16 of 256 with w = 0xFFFE:
+// from 251 up the destination is replaced, below it shows through.
+TEST(BlitRotated, CoverageFrom251ReplacesTheDestination) {
+    struct Case {
+        uint32_t alpha;
+        uint32_t overBlack, overWhite;
+    } cases[] = {
+        {252, 0xFF7D7D7D, 0xFF7D7D7D},  // coverage 251: 0x80 * 251 with its low byte cleared
+        {251, 0xFF7D7D7D, 0xFF828282},  // coverage 250: 6 / 256 of white shows through
+        {255, 0xFF7F7F7F, 0xFF7F7F7F},  // coverage 254
+    };
+    for (auto& c : cases) {
+        MemoryImage src(nullptr), black(nullptr), white(nullptr);
+        Solid(src, 4, 4, (c.alpha << 24) | 0x808080);
+        Solid(black, 4, 4, 0xFF000000);
+        Solid(white, 4, 4, 0xFFFFFFFF);
+        black.BlitF(&src, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0);
+        white.BlitF(&src, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color::White, 0);
+        EXPECT_EQ(At(black, 1, 1), c.overBlack) << c.alpha;
+        EXPECT_EQ(At(white, 1, 1), c.overWhite) << c.alpha;
+    }
+}
+
+TEST(BlitRotated, TintedAdditiveScalesEachChannelByItsOwnTint) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Solid(src, 4, 4, 0xFFFFFFFF);
+    Solid(dst, 4, 4, 0xFF102030);
+    dst.BlitF(&src, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Color(200, 100, 50, 255), 1);
+    // Sums 255 * 254 = 64770: red 0x10 + (253 * 200 >> 8), green 0x20 + (64770 * 100 >> 16), blue
+    // 0x30 + (64770 * 50 >> 16).
+    EXPECT_EQ(At(dst, 1, 1), 0xFFD58261u);
+}
+
+// A line starting part way into a pixel across its minor axis steps to the next row sooner.
+TEST(DrawLine, AFractionalStartAcrossTheLineMovesItsSteps) {
+    MemoryImage img(nullptr);
+    Solid(img, 8, 4, 0);
+    img.DrawLine(0, 0.75, 7, 2.75, Color(255, 255, 255), 0);
+    EXPECT_EQ(Changed(img, 0),
+              "##......\n"
+              "..###...\n"
+              ".....###\n"
+              "........\n");
+}
+
+// Half way between an opaque black and a half-clear white pixel: the sample weights of the two
+// neighbours decide the coverage and the colour, to the last unit.
+TEST(BlitRotated, HalfPixelPositionsWeighBothNeighbours) {
+    MemoryImage src(nullptr), dst(nullptr);
+    Words columns;
+    for (int i = 0; i < 16; ++i) columns.push_back(i % 2 ? 0x80FFFFFF : 0xFF000000);
+    Fill(src, 4, 4, columns);
+    Solid(dst, 6, 4, 0xFF336699);
+    dst.BlitF(&src, 1.5f, 1, Rect(0, 0, 4, 4), Rect(0, 0, 6, 4), Color::White, 0);
+    const uint32_t d = 0xFF336699;
+    EXPECT_EQ(Words(dst.GetPixels() + 6, dst.GetPixels() + 12), (Words{d, d, 0xFF4B5865, 0xFF4A5865, d, d}));
+}

@@ -64,6 +64,30 @@ TEST(D3DTester, ASabotagedBlendGivesItsStepsFailure) {
     }
 }
 
+// Leaves a faint speck on the cleared target before each additive scene's tiles: the result is
+// still close to the expected colour everywhere, but no longer even.
+class SpeckledTester : public D3DTester {
+public:
+    explicit SpeckledTester(std::vector<uint32_t>& pixels) : mPixels(pixels) {}
+    HRESULT SetRenderState(D3DDevice* device, D3DRENDERSTATETYPE state, uint32_t value) override {
+        if (state == D3DRENDERSTATE_SRCBLEND) mAdditive = value == D3DBLEND_ONE;
+        if (state == D3DRENDERSTATE_CULLMODE && mAdditive) mPixels[3 * 100 + 3] = 0x000001;
+        return D3DTester::SetRenderState(device, state, value);
+    }
+
+private:
+    std::vector<uint32_t>& mPixels;
+    bool mAdditive = false;
+};
+
+TEST(D3DTester, AnUnevenButCloseSceneIsAWarning) {
+    Scene scene;
+    SpeckledTester tester(scene.pixels);
+    EXPECT_TRUE(tester.RunTests(&scene.device, scene.target, TexelFormat::A8R8G8B8));
+    EXPECT_EQ(tester.mFailureReason, "");
+    EXPECT_EQ(tester.mWarning, "Additive blend test not uniform.");
+}
+
 TEST(D3DTester, AFailingDeviceCallIsNamed) {
     Scene scene;
     scene.device.SetDrawFault(DDERR_SURFACELOST);

@@ -375,4 +375,48 @@ TEST_F(DDImageTest, QuickStretchSamplesNearestColumns) {
     EXPECT_EQ(Row(image, 0), (std::vector<uint32_t>{0x00FF00, 0x00FF00, 0xFFFF0000, 0xFFFF0000}));
 }
 
+// A translucent image never gets a surface: a quick stretch draws through its pixels, a mirrored one
+// (which has no memory form) draws nothing; a fill in an unknown mode draws nothing either. None of
+// them may cost the image its only copy of the picture.
+TEST_F(DDImageTest, DrawingThatNoSurfaceTakesKeepsThePicture) {
+    Open32();
+    MemoryImage* two = Source(2, 1, {0xFFFF0000, 0xFF0000FF});
+    const std::vector<uint32_t> green(4, 0x8000FF00);
+    struct Case {
+        const char* what;
+        void (*draw)(DDImage*, MemoryImage*);
+        std::vector<uint32_t> expect;
+    };
+    const Case cases[] = {
+        {"quick stretch",
+         [](DDImage* i, MemoryImage* s) {
+             i->BlitStretched(s, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Color::White, 0, true);
+         },
+         // The memory path's blend of an opaque pixel.
+         {0xFFFE0000, 0xFFFE0000, 0xFF0000FE, 0xFF0000FE}},
+        {"quick mirrored stretch",
+         [](DDImage* i, MemoryImage* s) {
+             i->BlitStretchedMirrored(s, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Color::White,
+                                      0, true);
+         },
+         green},
+        {"quick stretch clipped away",
+         [](DDImage* i, MemoryImage* s) {
+             i->BlitStretched(s, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 0, 0), Color::White, 0, true);
+         },
+         green},
+    };
+    for (const Case& c : cases) {
+        DDImage* image = Make(4, 1, green);
+        c.draw(image, two);
+        ASSERT_NE(image->GetPixels(), nullptr) << c.what;
+        EXPECT_EQ(std::vector<uint32_t>(image->GetPixels(), image->GetPixels() + 4), c.expect) << c.what;
+    }
+    const std::vector<uint32_t> opaque{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    DDImage* plain = Make(4, 1, opaque);
+    plain->FillRect(Rect(0, 0, 4, 1), Color(1, 2, 3), 2);
+    ASSERT_NE(plain->GetPixels(), nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(plain->GetPixels(), plain->GetPixels() + 4), opaque);
+}
+
 }  // namespace

@@ -198,6 +198,53 @@ TEST_F(DisplayInterfaceTest, CursorLargerThanItsAreaIsCutAtTheAreaEdge) {
     EXPECT_EQ(frame[132 * 200 + 100] & 0xFFFFFF, 0u);
 }
 
+// The drawing code writes 16- and 32-bit words only: a surface of any other depth is refused.
+TEST_F(DisplayInterfaceTest, SurfacesOfOtherDepthsAreRefused) {
+    ASSERT_EQ(Open(DesktopOfDepth(32), true, 16, 8, 32), DDInterface::RESULT_OK);
+    for (int bits : {16, 24, 32}) {
+        platform::DDSURFACEDESC2 desc;
+        desc.dwFlags =
+            platform::DDSD_CAPS | platform::DDSD_WIDTH | platform::DDSD_HEIGHT | platform::DDSD_PIXELFORMAT;
+        desc.dwWidth = 4;
+        desc.dwHeight = 4;
+        desc.ddsCaps.dwCaps = platform::DDSCAPS_OFFSCREENPLAIN | platform::DDSCAPS_SYSTEMMEMORY;
+        desc.ddpfPixelFormat.dwFlags = platform::DDPF_RGB;
+        desc.ddpfPixelFormat.dwRGBBitCount = uint32_t(bits);
+        desc.ddpfPixelFormat.dwRBitMask = bits == 16 ? 0xF800 : 0xFF0000;
+        desc.ddpfPixelFormat.dwGBitMask = bits == 16 ? 0x07E0 : 0xFF00;
+        desc.ddpfPixelFormat.dwBBitMask = bits == 16 ? 0x001F : 0xFF;
+        platform::DirectDrawSurface* surface = nullptr;
+        const platform::HRESULT hr = display->CreateSurface(&desc, &surface);
+        if (bits == 24) {
+            EXPECT_EQ(hr, platform::DDERR_INVALIDPIXELFORMAT);
+            EXPECT_EQ(surface, nullptr);
+        } else {
+            EXPECT_EQ(hr, platform::DD_OK) << bits;
+            ASSERT_NE(surface, nullptr) << bits;
+            surface->Release();
+        }
+    }
+}
+
+TEST_F(DisplayInterfaceTest, FullScreenFramesCarryTheCursor) {
+    ASSERT_EQ(Open(DesktopOfDepth(32), false, 100, 80, 32), DDInterface::RESULT_OK);
+    display->ScreenImage()->FillRect(Rect(0, 0, 100, 80), Color(0, 0, 0), 0);
+    MemoryImage cursor(nullptr);
+    std::vector<uint32_t> red(4 * 4, 0xFFFF0000);
+    cursor.SetPixels(red.data(), 4, 4, true);
+    display->ChangeCursorImage(&cursor);
+    display->mRequestedCursorX = 50;
+    display->mRequestedCursorY = 40;
+    ASSERT_TRUE(display->PresentFrame());
+    const std::vector<uint32_t> frame = Frame();
+    EXPECT_EQ(frame[38 * 100 + 48] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(frame[41 * 100 + 51] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(frame[37 * 100 + 48] & 0xFFFFFF, 0u);
+    // The drawing itself stays clean.
+    auto* screen = static_cast<DDImage*>(display->ScreenImage());
+    EXPECT_EQ(screen->GetPixels()[38 * 100 + 48], 0xFF000000u);
+}
+
 TEST_F(DisplayInterfaceTest, CheckResultNamesTheCall) {
     display = std::make_unique<DDInterface>(nullptr);
     EXPECT_FALSE(display->CheckResult(platform::DD_OK, "Blt"));

@@ -137,6 +137,20 @@ TEST(Graphics, PartlyClippedOutlineEqualsTheClippedWhole) {
     EXPECT_EQ(whole.At(11, 10), 0);
 }
 
+// A translucent outline blends each pixel once, also where the sides are drawn one by one.
+TEST(Graphics, APartlyClippedOutlineTouchesEachPixelOnce) {
+    for (const Rect& clip : {Rect(0, 0, 7, 12), Rect(3, 0, 9, 12), Rect(0, 4, 12, 8), Rect(0, 0, 12, 6)}) {
+        CanvasImage img(12, 12);
+        Graphics g(&img);
+        g.ClipTo(clip.mX, clip.mY, clip.mWidth, clip.mHeight);
+        g.SetColor(Color(255, 255, 255, 128));
+        g.DrawRect(1, 1, 9, 9);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) EXPECT_LE(img.At(x, y), 1) << x << "," << y;
+        EXPECT_EQ(img.At(clip.mX == 3 ? 10 : 1, clip.mY == 4 ? 10 : 5), 1);
+    }
+}
+
 TEST(Graphics, DrawImageAtClipsAndShiftsTheSource) {
     RecordingImage dst(40, 30), src(20, 10);
     Graphics g(&dst);
@@ -254,8 +268,10 @@ TEST(GraphicsText, JustificationAndRanges) {
     g.DrawColourCodedText("abc", 10, 0, 100, JUSTIFY_RIGHT);
     g.DrawColourCodedText("abcdef", 10, 0, 100, JUSTIFY_LEFT, true, 2, 3);
     g.DrawColourCodedText("abcdef", 10, 0, 100, JUSTIFY_LEFT, true, 4, 30);
-    g.DrawColourCodedText("abc", 0, 0, 1, JUSTIFY_CENTER);  // wider than the box: (1-18)/2 = -8
-    ASSERT_EQ(font.calls.size(), 5u);
+    g.DrawColourCodedText("abc", 0, 0, 1, JUSTIFY_CENTER);    // wider than the box: (1-18)/2 = -8
+    g.DrawColourCodedText("abc", 0, 0, 101, JUSTIFY_CENTER);  // an odd space left: 83 / 2 = 41
+    ASSERT_EQ(font.calls.size(), 6u);
+    EXPECT_EQ(font.calls[5].x, 41);
     EXPECT_EQ(font.calls[0].x, 10 + 41);
     EXPECT_EQ(font.calls[1].x, 10 + 82);
     EXPECT_EQ(font.calls[2].text, "cde");
@@ -372,6 +388,22 @@ TEST(GraphicsFramed, NinePiecesTileTheEdgesAndCentre) {
     EXPECT_EQ(g.mClipRect, Rect(0, 0, 100, 100));
 }
 
+// Edges whose length is not a whole number of pieces end with a cut piece, not a gap.
+TEST(GraphicsFramed, AnEdgeEndsWithACutPiece) {
+    RecordingImage dst(100, 100), src(10, 7);
+    Graphics g(&dst);
+    g.DrawImageFramed(Rect(10, 10, 15, 7), &src);  // 9 pixels between the corners: 4 + 4 + 1
+    int top = 0;
+    std::string last;
+    for (auto& l : dst.log)
+        if (l.find("(3,0,") != std::string::npos) {
+            ++top;
+            last = l;
+        }
+    EXPECT_EQ(top, 3);
+    EXPECT_EQ(last, "Blit 21,10 (3,0,1,2) #255.255.255.255 0");
+}
+
 TEST(GraphicsFramed, NarrowBoxDrawsCornersAndSidesOnly) {
     RecordingImage dst(100, 100), src(9, 9);
     Graphics g(&dst);
@@ -407,10 +439,12 @@ TEST(Graphics, TransformedDrawsPickTheSimplestBlit) {
     g.DrawImageTransformed(&src, moved, 1, 2);
     g.DrawImageTransformed(&src, scaled, 1, 2);
     g.DrawImageTransformed(&src, turned, 1, 2);
+    g.DrawImageTransformed(&src, turned, 1.6f, 2.6f);  // 10.1 and 20.1 round to the nearest pixel
     g.SetSmoothTransforms(true);
     g.DrawImageTransformed(&src, mirrored, Rect(0, 0, 2, 2), 1, 2);
     EXPECT_EQ(dst.log, (Log{"Blit 9,19 (0,0,4,6) #255.255.255.255 0",
                             "Stretch (7,13,8,18) (0,0,4,6) (0,0,100,100) #255.255.255.255",
                             "Rotated 9,19 (0,0,4,6) (0,0,100,100) #255.255.255.255 a=0.5 c=2,3",
+                            "Rotated 10,20 (0,0,4,6) (0,0,100,100) #255.255.255.255 a=0.5 c=2,3",
                             "Matrix 1,2 (0,0,2,2) (0,0,100,100) #255.255.255.255 smooth"}));
 }

@@ -104,4 +104,10 @@ TEST(CelAnimation, DelaysAndTotalTime) {
     EXPECT_EQ(d.mFrameCount, 3);
     EXPECT_EQ(d.mPerFrameDelay, (std::vector<int>{2, 2, 9}));
     EXPECT_EQ(d.mTotalTime, 13);
+
+    CelAnimation e;  // more delays than frames: the end delay is the last frame's, the rest go
+    e.mPerFrameDelay = {1, 2, 3, 4, 5};
+    e.Prepare(3, 0, 9);
+    EXPECT_EQ(e.mPerFrameDelay, (std::vector<int>{1, 2, 9}));
+    EXPECT_EQ(e.mTotalTime, 12);
 }

@@ -78,4 +78,30 @@ TEST_F(SurfaceRotatedTest, TheUsualLayoutDrawsAsTheLayoutReadFromTheDisplay) {
         }
 }
 
+using SurfaceRotatedValues = SurfaceFixture<int>;
+
+// What one source pixel at a whole-pixel position (coverage 254 of 256 at full alpha) leaves on a
+// 32-bit surface: the destination keeps 256 - coverage of itself, a tint scales each channel.
+TEST_F(SurfaceRotatedValues, TranslucentAndTintedPixelsOverGrey) {
+    Open(platform::DesktopOfDepth(32, false));
+    struct Case {
+        uint32_t pixel;
+        Color tint;
+        uint32_t dest, want;
+    } cases[] = {
+        {0x80FF8000, Color::White, 0xFF404040, 0x9E5F20},  // coverage 127: 126 + 0x40 * 129 / 256 for red
+        {0x80FF8000, Color::White, 0xFFFFFFFF, 0xFEBF80},  // 126 + 255 * 129 / 256
+        {0xFFFFFFFF, Color(255, 128, 64, 255), 0xFF404040, 0xFC7E3F},
+        {0xFFFFFFFF, Color(200, 100, 0, 255), 0xFF404040, 0xC56300},
+    };
+    for (const Case& c : cases) {
+        auto dest = Surface(std::vector<uint32_t>(16, c.dest), 4, 4);
+        MemoryImage source(nullptr);
+        const std::vector<uint32_t> pixels(16, c.pixel);
+        source.SetPixels(pixels.data(), 4, 4, true);
+        dest->BlitRotated(&source, 1, 1, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), c.tint, 0, 0.0, 0, 0);
+        EXPECT_EQ(Words(*dest)[5], c.want) << std::hex << c.pixel;
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/raster/TriangleRasterizer.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/graphics/TextureSet.h"
+#include "engine/util/Matrix.h"
 
 using namespace Plinth;
 using namespace platform;
@@ -33,7 +34,8 @@ protected:
 
 TEST_F(TextureSetTest, SizeTableRaisesOrSplits) {
     const std::pair<int, int> cases[] = {{0, 1},     {1, 1},    {64, 64},   {100, 128}, {300, 256},
-                                         {400, 128}, {600, 64}, {640, 512}, {800, 256}, {1000, 1024}};
+                                         {400, 128}, {600, 64}, {640, 512}, {800, 256}, {1000, 1024},
+                                         {192, 256}, {191, 128}};  // 64 short of the power: raised
     for (auto [size, want] : cases) EXPECT_EQ(TextureSizeTableEntry(size), want) << size;
 }
 
@@ -150,12 +152,18 @@ TEST_F(TextureSetTest, BuildsUploadsAndRebuildsOnlyOnANewPixelVersion) {
 
 class TextureSetDrawTest : public TextureSetTest, public ::testing::WithParamInterface<bool> {};
 
+// An opaque picture of distinct pixels, kept in 32 bits by the textures.
+std::vector<uint32_t> OpaquePicture(MemoryImage& image, int w, int h, uint32_t first, uint32_t step) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t((i + first) * step);
+    image.SetPixels(pixels.data(), w, h, true);
+    image.mTextureFlags = TEXFLAG_PREFER_A8R8G8B8;
+    return pixels;
+}
+
 TEST_P(TextureSetDrawTest, AcrossPiecesCopiesPixelsExactly) {
     MemoryImage image(nullptr);
-    std::vector<uint32_t> pixels(600 * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 0x030507);
-    image.SetPixels(pixels.data(), 600, 3, true);
-    image.mTextureFlags = TEXFLAG_PREFER_A8R8G8B8;
+    const std::vector<uint32_t> pixels = OpaquePicture(image, 600, 3, 0, 0x030507);
     std::vector<uint32_t> screen(200 * 8, 0);
     D3DDevice wide(RenderTarget{screen.data(), 200 * 4, 200, 8, TargetFormat::X8R8G8B8});
     TextureSet set;
@@ -186,7 +194,94 @@ TEST_P(TextureSetDrawTest, AcrossPiecesCopiesPixelsExactly) {
         }
 }
 
+// A source rectangle reaching outside the image draws the part inside, where it would have been;
+// the pieces are never looked up beyond the image.
+TEST_P(TextureSetDrawTest, SourceOutsideTheImageDrawsThePartInside) {
+    MemoryImage image(nullptr);
+    const std::vector<uint32_t> pixels = OpaquePicture(image, 4, 4, 1, 0x0A0B0C);
+    std::vector<uint32_t> screen(16 * 16, 0);
+    D3DDevice small(RenderTarget{screen.data(), 16 * 4, 16, 16, TargetFormat::X8R8G8B8});
+    TextureSet set;
+    set.Build(&small, &image);
+    ASSERT_EQ(small.BeginScene(), S_OK);
+    const Rect source(-2, -3, 4000, 4000);
+    if (GetParam()) {
+        set.DrawRect(&small, 5, 4, source, 0xFFFFFFFF);
+    } else {
+        Matrix3x3 m;
+        m.Translate(5, 4);
+        set.DrawTransformed(&small, m, source, 0xFFFFFFFF, nullptr, 0, 0, false);
+    }
+    set.DrawRect(&small, 0, 0, Rect(4000, 0, 4, 4), 0xFFFFFFFF);  // wholly outside: nothing
+    EXPECT_EQ(Renderer().runtimeError, "");
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool inside = x >= 7 && x < 11 && y >= 7 && y < 11;
+            const uint32_t want = inside ? pixels[size_t(y - 7) * 4 + size_t(x - 7)] & 0xFFFFFF : 0;
+            ASSERT_EQ(screen[size_t(y) * 16 + x] & 0xFFFFFF, want) << x << "," << y;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(RectAndTriangles, TextureSetDrawTest, ::testing::Bool());
+
+// Triangles reaching into the last, narrower column of pieces take their texels from its own scale.
+TEST_F(TextureSetTest, TrianglesIntoTheLastColumnOfPiecesCopyPixelsExactly) {
+    MemoryImage image(nullptr);
+    std::vector<uint32_t> pixels(600 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 0x030507);
+    image.SetPixels(pixels.data(), 600, 3, true);
+    image.mTextureFlags = TEXFLAG_PREFER_A8R8G8B8;
+    std::vector<uint32_t> screen(200 * 8, 0);
+    D3DDevice wide(RenderTarget{screen.data(), 200 * 4, 200, 8, TargetFormat::X8R8G8B8});
+    TextureSet set;
+    set.Build(&wide, &image);
+    ASSERT_EQ(wide.BeginScene(), S_OK);
+    const float l = 4.5f, t = 1.5f, r = 104.5f, b = 4.5f;
+    const float u0 = 490 / 600.0f, u1 = 590 / 600.0f, v1 = 1.0f;  // from the second piece into the third
+    TriVertexTriangle tris[2];
+    tris[0].v[0] = {l, t, u0, 0, 0};
+    tris[0].v[1] = {l, b, u0, v1, 0};
+    tris[0].v[2] = {r, t, u1, 0, 0};
+    tris[1].v[0] = {r, t, u1, 0, 0};
+    tris[1].v[1] = {l, b, u0, v1, 0};
+    tris[1].v[2] = {r, b, u1, v1, 0};
+    set.DrawTriangles(&wide, tris, 2, 0xFFFFFFFF, 0, 0);
+    EXPECT_EQ(Renderer().runtimeError, "");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool inside = x >= 5 && x < 105 && y >= 2 && y < 5;
+            const uint32_t want = inside ? pixels[size_t(y - 2) * 600 + (x - 5 + 490)] & 0xFFFFFF : 0;
+            ASSERT_EQ(screen[size_t(y) * 200 + x] & 0xFFFFFF, want) << x << "," << y;
+        }
+}
+
+// A centred transformed draw puts the source's middle pixel on (x, y): with the identity, an exact
+// copy, also for odd sizes.
+TEST_F(TextureSetTest, ACentredIdentityDrawIsAnExactCopy) {
+    for (int size : {3, 4}) {
+        MemoryImage image(nullptr);
+        std::vector<uint32_t> pixels(size_t(size * size));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t((i + 1) * 0x0F0D0B);
+        image.SetPixels(pixels.data(), size, size, true);
+        image.mTextureFlags = TEXFLAG_PREFER_A8R8G8B8;
+        std::fill(target.begin(), target.end(), 0u);
+        TextureSet set;
+        set.Build(&device, &image);
+        ASSERT_EQ(device.BeginScene(), S_OK);
+        Matrix3x3 identity;
+        set.DrawTransformed(&device, identity, Rect(0, 0, size, size), 0xFFFFFFFF, nullptr, 10, 10, true);
+        ASSERT_EQ(device.EndScene(), S_OK);
+        const int first = 10 - size / 2;  // 9 for 3 pixels, 8 for 4
+        for (int y = 6; y < 14; ++y)
+            for (int x = 6; x < 14; ++x) {
+                const bool inside = x >= first && x < first + size && y >= first && y < first + size;
+                const uint32_t want =
+                    inside ? pixels[size_t((y - first) * size + (x - first))] & 0xFFFFFF : 0;
+                ASSERT_EQ(target[size_t(y) * 64 + size_t(x)] & 0xFFFFFF, want)
+                    << size << ": " << x << "," << y;
+            }
+    }
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/resources/ResourceManager.h"
 #include "platform/system/crand.h"
 #include "support/test_env.h"
@@ -219,6 +220,45 @@ TEST_F(ResourceManagerTest, GroupsLoadStepWiseInIdOrderImagesSoundsFonts) {
     EXPECT_EQ(manager.SoundOrThrow("y"), 2);
     EXPECT_EQ(manager.SoundOrThrow("z"), 3);
     EXPECT_TRUE(manager.GroupIsLoaded("G"));
+}
+
+// An empty default path means no folder at all; a volume of 0 is a volume; the colour an image
+// asks its alpha file to be read with is for that image alone.
+TEST_F(ResourceManagerTest, EmptyDefaultPathZeroVolumeAndTheAlphaColourOfOneImage) {
+    Png("c.png", 2, 2, 0xFF00FF00);
+    const std::string path = Manifest(
+        "<ResourceManifest><Resources id=\"G\">\n"
+        "<SetDefaults path=\"" +
+        dir +
+        "\"/>\n"
+        "<Image path=\"c.png\" alphacolor=\"00FF00\"/>\n"
+        "<Sound path=\"quiet.wav\" volume=\"0\"/><Sound path=\"plain.wav\"/>\n"
+        "<SetDefaults path=\"\"/>\n"
+        "<Sound path=\"loose.wav\"/>\n"
+        "</Resources></ResourceManifest>");
+    ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
+    EXPECT_EQ(manager.Sounds().at("loose")->mPath, "loose.wav");
+    ASSERT_TRUE(manager.LoadGroup("G")) << manager.ErrorText();
+    EXPECT_EQ(ImageLib::AlphaFileColor, 0xFFFFFFu);
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"load 0 loose.wav", "load 1 " + dir + "/plain.wav",
+                                                      "load 2 " + dir + "/quiet.wav", "volume 2 0.000000"}));
+}
+
+// A grid of alpha cels has one cel per column and row of the image: cols and rows are not mixed up.
+TEST_F(ResourceManagerTest, AnAlphaGridOfOneRowOfTwoCels) {
+    Png("cels.png", 4, 2, 0xFF445566);
+    fonttest::WritePng(dir, "grid.png", 2, 2, {0xFF0000AA, 0xFF0000BB, 0xFF0000CC, 0xFF0000DD});
+    const std::string path = Manifest("<ResourceManifest><Resources id=\"G\">\n<SetDefaults path=\"" + dir +
+                                      "\"/>\n"
+                                      "<Image path=\"cels.png\" alphagrid=\"grid.png\" cols=\"2\" nopal />\n"
+                                      "</Resources></ResourceManifest>");
+    ASSERT_TRUE(manager.LoadManifest(path)) << manager.ErrorText();
+    ASSERT_TRUE(manager.LoadGroup("G")) << manager.ErrorText();
+    const uint32_t* cel = manager.ImageOrThrow("cels")->GetPixels();
+    EXPECT_EQ(cel[0], 0xAA445566u);
+    EXPECT_EQ(cel[3], 0xBB445566u);
+    EXPECT_EQ(cel[4], 0xCC445566u);
+    EXPECT_EQ(cel[7], 0xDD445566u);
 }
 
 TEST_F(ResourceManagerTest, OnlyTheFirstErrorIsKeptUntilTheNextLoadGroup) {

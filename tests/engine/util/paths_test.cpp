@@ -20,6 +20,7 @@ TEST(Paths, FileAndDirectoryParts) {
     EXPECT_EQ(Plinth::FileNameOfPath("name.ext", true), "name");
     EXPECT_EQ(Plinth::FileNameOfPath("name.tar.gz", true), "name.tar");
     EXPECT_EQ(Plinth::FileNameOfPath("dir/", false), "");
+    EXPECT_EQ(Plinth::FileNameOfPath("dir/.x", true), "");  // a dot right after the separator cuts
 
     EXPECT_EQ(Plinth::DirectoryOfPath("a\\b/c", false), "a\\b");
     EXPECT_EQ(Plinth::DirectoryOfPath("a\\b/c", true), "a\\b/");

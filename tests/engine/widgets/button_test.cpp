@@ -212,3 +212,77 @@ TEST(ButtonPixels, PlainBevelIsExact) {
               "wgggk\n"
               "kkkkk\n");
 }
+
+// The pressed look without a down image shows the over or normal image moved by (1, 1).
+TEST_F(Buttons, PressedLookShiftsTheOverOrNormalImage) {
+    Image normal, over, down;
+    for (Image* i : {&normal, &over, &down}) {
+        i->mWidth = 50;
+        i->mHeight = 20;
+    }
+    struct Case {
+        Image* over;
+        Image* down;
+        const char* blit;
+    } cases[] = {
+        {&over, nullptr, "Blit 11,11 (0,0,49,19) #255.255.255.255 0"},
+        {nullptr, nullptr, "Blit 11,11 (0,0,49,19) #255.255.255.255 0"},
+        {&over, &down, "Blit 10,10 (0,0,50,20) #255.255.255.255 0"},
+    };
+    for (const Case& c : cases) {
+        button.mNormalImage = &normal;
+        button.mOverImage = c.over;
+        button.mDownImage = c.down;
+        button.mInverted = true;
+        RecordingImage rec(60, 30);
+        Graphics g(&rec);
+        g.ClipTo(10, 10, 50, 20);
+        g.MoveOrigin(10, 10);
+        button.Paint(g);
+        ASSERT_FALSE(rec.log.empty());
+        EXPECT_EQ(rec.log[0], c.blit);
+    }
+}
+
+namespace {
+
+// Records the drawing origin its text is drawn at.
+struct OriginFont : FixedFont {
+    std::vector<float> origins;
+    void DrawText(Graphics* g, int x, int y, const std::string& text, const Color& color,
+                  const Rect& clip) override {
+        origins.push_back(g->mTransX + float(x));
+        FixedFont::DrawText(g, x, y, text, color, clip);
+    }
+    Font* Clone() override { return new OriginFont(*this); }
+};
+
+}  // namespace
+
+// A framed dialog button moves its label by the press offset while pressed.
+TEST_F(Buttons, PressedDialogButtonMovesItsLabelByThePressOffset) {
+    Image frame;
+    frame.mWidth = 30;
+    frame.mHeight = 30;
+    DialogButton db(&frame, 1000, &listener);
+    db.SetBounds(0, 0, 60, 24);
+    db.mLabel = "YES";
+    db.mNormalRect = Rect(0, 0, 30, 10);
+    db.mOverRect = Rect(0, 10, 30, 10);
+    db.mDownRect = Rect(0, 20, 30, 10);
+    OriginFont font;
+    db.SetFont(font);
+    t.manager.AttachChild(&db);
+    std::vector<float> xs;
+    for (bool pressed : {false, true}) {
+        db.mIsDown = db.mIsOver = pressed;
+        RecordingImage rec(100, 100);
+        Graphics g(&rec);
+        db.Paint(g);
+        auto* f = static_cast<OriginFont*>(db.mFont);
+        ASSERT_FALSE(f->origins.empty());
+        xs.push_back(f->origins.back());
+    }
+    EXPECT_EQ(xs[1], xs[0] + float(db.mPressOffsetX));
+    t.manager.DetachChild(&db);
+}

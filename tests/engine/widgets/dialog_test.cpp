@@ -181,4 +181,6 @@ TEST_F(Dialogs, PreferredHeightAndPaintWithoutImages) {
     EXPECT_EQ(header->calls[0].y, 24 + 8);
     EXPECT_EQ(header->calls[1].text, "Foot");
     EXPECT_EQ(header->calls[1].color, Color(255, 255, 255));
+    // Below the lines by the header font's line spacing and 8: 44 + 10 + 12 + 8.
+    EXPECT_EQ(header->calls[1].y, 44 + 10 + 12 + 8);
 }

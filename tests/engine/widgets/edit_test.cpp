@@ -89,7 +89,7 @@ TEST(EditKeys, Scenarios) {
          "|0|-1"},
         {"a run of backspaces is one undo step",
          [](EditRig& e) {
-             e.Type("abcd");
+             e.edit.SetText("abcd", true);
              e.Key(35);
              e.Key(8);
              e.Key(8);
@@ -105,7 +105,37 @@ TEST(EditKeys, Scenarios) {
              e.Ctrl(26);
          },
          "xy|2|-1"},
-        {"typing after a click records a step",
+        {"a caret moved away and back continues the run",
+         [](EditRig& e) {
+             e.Type("ab");
+             e.Key(37);
+             e.Key(39);
+             e.Key(36);
+             e.Key(35);
+             e.Type("c");
+             e.Ctrl(26);
+         },
+         "|0|-1"},
+        {"a click and a drag ending where the run stopped continue it",
+         [](EditRig& e) {
+             e.Type("ab");
+             e.t.manager.HandlePointerDown(2, 5, 1);
+             e.t.manager.HandlePointerMove(100, 5);
+             e.t.manager.HandlePointerUp(100, 5, 1);
+             e.Key(35);
+             e.Type("c");
+             e.Ctrl(26);
+         },
+         "|0|-1"},
+        {"typing elsewhere starts a new step",
+         [](EditRig& e) {
+             e.Type("ab");
+             e.Key(36);
+             e.Type("x");
+             e.Ctrl(26);
+         },
+         "ab|0|-1"},
+        {"typing after an undo and a click records a step",
          [](EditRig& e) {
              e.Type("ab");
              e.Ctrl(26);
@@ -286,6 +316,69 @@ TEST_F(Edit, PaintsTextCaretAndOutline) {
     EXPECT_EQ(f->calls[1].clip, Rect(4 + 12, 5, 2, 10));  // the caret bar
     EXPECT_EQ(img.log.front(), "FillRect (0,0,200,20) #255.255.255.255 0");
     EXPECT_EQ(img.log.back(), "Outline (0,0,199,19) #0.0.0.255");
+}
+
+// Keys below 'A' and from 'Z' up are asked about and handled as keys; 'A' to 'Y' come as characters.
+TEST_F(Edit, OnlyTheLettersAToYAreLeftToTheCharacters) {
+    struct Keys : Filter {
+        std::vector<int> asked;
+        bool AllowKey(int, int key) override {
+            asked.push_back(key);
+            return true;
+        }
+    } keys;
+    EditWidget field(4, &keys);
+    field.SetFont(font);
+    field.SetBounds(0, 300, 200, 20);
+    t.manager.AttachChild(&field);
+    t.manager.MoveFocusTo(&field);
+    for (int key : {64, 65, 89, 90, 91}) Key(key);
+    EXPECT_EQ(keys.asked, (std::vector<int>{64, 90, 91}));
+    t.manager.DetachChild(&field);
+}
+
+// Ctrl+Left from behind non-word characters skips them, then the word before them.
+TEST_F(Edit, CtrlLeftSkipsTrailingNonWordCharacters) {
+    Type("ab cd--");
+    t.manager.HandleKeyDown(17);
+    Key(37);
+    EXPECT_EQ(State(), "ab cd--|3|-1");
+    Key(37);
+    t.manager.HandleKeyUp(17);
+    EXPECT_EQ(State(), "ab cd--|0|-1");
+}
+
+// A width check without a limit of its own uses the field's pixel limit.
+TEST_F(Edit, AWidthCheckWithoutALimitUsesTheFieldsLimit) {
+    edit.mMaxPixelWidth = 20;
+    edit.mWidthChecks.push_back({new FixedFont(6, 8, 10), 0});
+    Type("abcd");
+    EXPECT_EQ(State(), "abc|3|-1");
+}
+
+// The text scrolls once the caret reaches the last 8 pixels of the field, not only past them.
+TEST_F(Edit, ACaretAtTheEdgeOfTheTextAreaScrolls) {
+    edit.SetBounds(0, 0, 38, 20);  // 30 pixels of text
+    Type("abcd");
+    EXPECT_EQ(edit.mFirstVisible, 0);
+    Type("e");  // the caret at 30
+    EXPECT_EQ(edit.mFirstVisible, 1);
+}
+
+// While the blinking caret is off, no caret bar is drawn.
+TEST_F(Edit, TheCaretBarIsDrawnOnlyWhileTheCaretIsOn) {
+    Type("ab");
+    RecordingImage img(200, 20);
+    Graphics g(&img);
+    auto* f = static_cast<FixedFont*>(edit.mFont);
+    for (bool on : {true, false}) {
+        edit.mCaretOn = on;
+        f->calls.clear();
+        edit.Paint(g);
+        int bars = 0;
+        for (size_t i = 1; i < f->calls.size(); ++i) bars += f->calls[i].clip.mWidth > 0;
+        EXPECT_EQ(bars, on ? 1 : 0) << on;
+    }
 }
 
 TEST(SliderTest, DragStaysInRangeAndReportsOnRelease) {

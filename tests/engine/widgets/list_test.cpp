@@ -71,13 +71,13 @@ TEST(List, ChainSharesLinesSortingAndSelection) {
     names.Sort(true);
     EXPECT_EQ(Lines(names), (std::vector<std::string>{"ant", "bee", "cat"}));
     EXPECT_EQ(Lines(scores), (std::vector<std::string>{"200", "5", "30"}));
-    EXPECT_EQ(names.mSelection, 2);  // still on cat
-    EXPECT_EQ(scores.mSelection, 2);
+    EXPECT_EQ(names.mSelection, 0);  // the index stays: now on ant
+    EXPECT_EQ(scores.mSelection, 0);
     // By score first: the next list's key leads.
     names.mSortByNextFirst = true;
     names.Sort(true);
     EXPECT_EQ(Lines(names), (std::vector<std::string>{"bee", "cat", "ant"}));
-    EXPECT_EQ(names.mSelection, 1);
+    EXPECT_EQ(names.mSelection, 0);
     scores.SetLineColor("30", Color(1, 2, 3));
     EXPECT_EQ(names.mLineColors[1], Color(1, 2, 3));
     names.RemoveAll();
@@ -85,25 +85,28 @@ TEST(List, ChainSharesLinesSortingAndSelection) {
     EXPECT_EQ(scores.mSelection, -1);
 }
 
-TEST(List, InsertRemoveKeepHighlightAndSelectionOnTheirLines) {
+TEST(List, InsertRemoveAndSortLeaveHighlightAndSelectionIndexes) {
     ListWidget l(1, nullptr, nullptr);
     for (auto s : {"b", "d", "f"}) l.AddLine(s, false);
     l.mSelection = 1;  // d
     l.mHighlight = 2;  // f
     l.AddLine("a", true);
-    EXPECT_EQ(l.mSelection, 2);
-    EXPECT_EQ(l.mHighlight, 3);
-    l.RemoveLine(0);
+    EXPECT_EQ(Lines(l), (std::vector<std::string>{"a", "b", "d", "f"}));
+    EXPECT_EQ(l.mSelection, 1);  // now on b
+    EXPECT_EQ(l.mHighlight, 2);
+    l.RemoveLine(1);  // the selected line goes: the selection lands on the next one
+    EXPECT_EQ(Lines(l), (std::vector<std::string>{"a", "d", "f"}));
     EXPECT_EQ(l.mSelection, 1);
     EXPECT_EQ(l.mHighlight, 2);
-    l.RemoveLine(1);  // the selected line goes: no jump to the next one
-    EXPECT_EQ(l.mSelection, -1);
-    EXPECT_EQ(l.mHighlight, 1);
-    l.RemoveLine(1);
-    EXPECT_EQ(l.mHighlight, -1);
+    l.RemoveLine(2);  // the highlighted last line goes: its index stays past the end
+    EXPECT_EQ(l.mHighlight, 2);
     l.RemoveLine(-1);
     l.RemoveLine(7);
-    EXPECT_EQ(Lines(l), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(Lines(l), (std::vector<std::string>{"a", "d"}));
+    l.Sort(false);
+    EXPECT_EQ(Lines(l), (std::vector<std::string>{"d", "a"}));
+    EXPECT_EQ(l.mSelection, 1);  // now on a
+    EXPECT_EQ(l.mHighlight, 2);
 }
 
 TEST(List, PagesWithoutAFont) {
@@ -187,3 +190,44 @@ TEST(List, StackingPlacesCompanionsAbove) {
     EXPECT_EQ(t.manager.mChildren, (WidgetContainer::ChildList{&other, &a, &bar, &b}));
     for (Widget* w : std::initializer_list<Widget*>{&a, &b, &bar, &other}) t.manager.DetachChild(w);
 }
+
+namespace {
+
+TEST(List, OptimalWidthIsTheWidestLineAndSixteen) {
+    FixedFont font(6, 8, 10);
+    ListWidget l(1, &font, nullptr);
+    for (auto s : {"abc", "abcde", "a"}) l.AddLine(s, false);
+    EXPECT_EQ(l.GetOptimalWidth(), 5 * 6 + 16);
+}
+
+// A chain scrolls and highlights as one; the listener hears of a highlight only when it moves.
+TEST(List, AChainScrollsAndHighlightsTogether) {
+    Tree t;
+    FixedFont font(6, 8, 10);
+    Log log;
+    LogList listener(&log);
+    ListWidget names(1, &font, &listener), scores(2, &font, &listener);
+    names.mNext = &scores;
+    scores.mPrev = &names;
+    t.manager.AttachChild(&names);
+    t.manager.AttachChild(&scores);
+    names.SetBounds(0, 0, 100, 58);
+    scores.SetBounds(100, 0, 100, 58);
+    for (auto s : {"a", "b", "c"}) names.AddLine(s, false);
+    names.OnScrollPositionChanged(0, 1.5);
+    EXPECT_EQ(names.mScrollPosition, 1.5);
+    EXPECT_EQ(scores.mScrollPosition, 1.5);
+    names.OnScrollPositionChanged(0, 0);
+    t.manager.HandlePointerMove(10, 25);
+    t.manager.HandlePointerMove(11, 26);  // the same line again: no news
+    EXPECT_EQ(log, (Log{"hilite 1 -1>2", "hilite 2 -1>2"}));
+    EXPECT_EQ(scores.mHighlight, 2);
+    log.clear();
+    t.manager.HandlePointerMove(10, 50);    // below the lines
+    t.manager.HandlePointerMove(300, 300);  // leaving with nothing highlighted: no news
+    EXPECT_EQ(log, (Log{"hilite 1 2>-1", "hilite 2 2>-1"}));
+    t.manager.DetachChild(&names);
+    t.manager.DetachChild(&scores);
+}
+
+}  // namespace

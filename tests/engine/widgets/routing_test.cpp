@@ -251,3 +251,14 @@ TEST_F(Routing, WheelGoesToTheFocusWidget) {
     t.manager.HandleWheel(-2);
     EXPECT_EQ(t.Take(), (Log{"b Wheel -2"}));
 }
+
+// Buttons let go of together are released left, right, then middle, whatever the press order.
+TEST_F(Routing, HeldButtonsAreReleasedLeftRightMiddle) {
+    t.manager.HandlePointerDown(5, 5, 3);
+    t.manager.HandlePointerDown(5, 5, -1);
+    t.manager.HandlePointerDown(5, 5, 1);
+    t.Take();
+    t.manager.ReleaseHeldButtons();
+    EXPECT_EQ(t.Take(), (Log{"a Release 5,5 1", "a Release 5,5 -1", "a Release 5,5 3"}));
+    EXPECT_EQ(t.manager.mHeldWidget, nullptr);
+}

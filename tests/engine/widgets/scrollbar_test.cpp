@@ -35,10 +35,12 @@ TEST_F(Scroll, ThumbGeometry) {
     };
     const Case cases[] = {
         {100, 10, 45, 18, 81 + 10}, {100, 10, 0, 18, 10}, {100, 10, 90, 18, 162 + 10},
-        {100, 100, 0, 180, 10},  // page equal to the maximum: fills the track
-        {50, 100, 0, 0, 10},     // page above the maximum: no thumb
-        {0, 0, 0, 8, 10},        // zero divisors count as 0
-        {10000, 1, 0, 8, 10},    // at least 8 pixels
+        {100, 100, 0, 180, 10},      // page equal to the maximum: fills the track
+        {50, 100, 0, 0, 10},         // page above the maximum: no thumb
+        {0, 0, 0, 8, 10},            // zero divisors count as 0
+        {10000, 1, 0, 8, 10},        // at least 8 pixels
+        {100, 17, 10, 31, 18 + 10},  // 30.6 and 1490 / 83 = 17.95 round up
+        {100, 13, 10, 23, 18 + 10},  // 23.4 rounds down; 1570 / 87 = 18.05
     };
     for (const Case& k : cases) {
         bar.mMaximum = k.max;

@@ -406,3 +406,95 @@ TEST(WidgetTree, FractionPassDirtyAllAndDetachAll) {
     EXPECT_TRUE(holder.mChildren.empty());
     t.manager.DetachChild(&holder);
 }
+
+// A subtree joining the tree marks each of its containers that has children, however deep.
+TEST(WidgetTree, AttachingASubtreeMarksItsInnerContainersDirty) {
+    Tree t;
+    LogWidget p(&t.log, "p"), q(&t.log, "q"), w(&t.log, "w"), x(&t.log, "x");
+    t.manager.AttachChild(&p);
+    w.AttachChild(&x);
+    q.AttachChild(&w);
+    Clean({&p, &q, &w, &x});
+    p.AttachChild(&q);
+    EXPECT_EQ(Dirty({&p, &q, &w, &x}), "pqw");
+}
+
+// A modal widget inside a container still switches the paint pass to the first flag set.
+TEST(WidgetTree, ANestedModalWidgetLetsThePaintPassThroughFromItself) {
+    Tree t;
+    RecordingImage screen(800, 600);
+    t.manager.mTargetImage = &screen;
+    LogWidget c(&t.log, "c", 0, 0, 100, 100), before(&t.log, "before", 0, 0, 10, 10),
+        modal(&t.log, "modal", 20, 0, 10, 10), after(&t.log, "after", 40, 0, 10, 10);
+    t.manager.AttachChild(&c);
+    c.AttachChild(&before);
+    c.AttachChild(&modal);
+    c.AttachChild(&after);
+    t.manager.PushModalLayer(&modal, {0, PASS_DRAW});
+    t.manager.SetAllDirty();
+    t.Take();
+    EXPECT_TRUE(t.manager.PaintDirty());
+    EXPECT_EQ(t.Take(), (Log{"modal Paint", "after Paint"}));
+}
+
+// Widgets paint with quick stretching in 2-D and with smooth transforms in 3-D.
+TEST(WidgetTree, PaintDirtyChoosesTheStretchAndTransformQuality) {
+    for (bool threeD : {false, true}) {
+        FakeHost images;
+        images.threeD = threeD;
+        Tree t;
+        RecordingImage screen(800, 600);
+        t.manager.mTargetImage = &screen;
+        struct Probe : Widget {
+            bool quick = false, smooth = false;
+            void Paint(Graphics& g) override {
+                quick = g.GetQuickStretch();
+                smooth = g.GetSmoothTransforms();
+            }
+        } probe;
+        probe.SetBounds(0, 0, 10, 10);
+        t.manager.AttachChild(&probe);
+        ASSERT_TRUE(t.manager.PaintDirty());
+        EXPECT_EQ(probe.quick, !threeD);
+        EXPECT_EQ(probe.smooth, threeD);
+    }
+}
+
+// While the window is inactive its masks change the first set, and the below-modal set with it.
+TEST(WidgetTree, WindowInactiveMasksApplyOnlyWhileTheWindowIsInactive) {
+    Tree t;
+    LogWidget a(&t.log, "a", 0, 0, 10, 10);
+    t.manager.AttachChild(&a);
+    t.manager.mWindowInactiveRemoveMask = PASS_UPDATE;
+    t.manager.mWindowInactiveAddMask = PASS_INVALIDATE_EVERY_UPDATE;
+    t.Take();
+    a.mDirty = false;
+    t.manager.UpdateTick();
+    EXPECT_EQ(t.Take(), (Log{"a Tick"}));
+    EXPECT_FALSE(a.mDirty);
+    t.manager.OnWindowFocusLost();
+    t.Take();
+    t.manager.UpdateTick();
+    EXPECT_TRUE(t.Take().empty());
+    EXPECT_TRUE(a.mDirty);
+    PassFlags flags;
+    t.manager.GetRootFlags(&flags);
+    EXPECT_EQ(flags.mAtOrAboveModal, (t.manager.mDefaultFlags | PASS_INVALIDATE_EVERY_UPDATE) & ~PASS_UPDATE);
+    EXPECT_EQ(flags.mBelowModal, flags.mAtOrAboveModal);
+    t.manager.OnWindowFocusGained();
+    t.Take();
+    t.manager.UpdateTick();
+    EXPECT_EQ(t.Take(), (Log{"a Tick"}));
+}
+
+// Each update advances the manager's counter by one; the manager is not ticked as a widget.
+TEST(WidgetTree, EachUpdateAdvancesTheTickCounterByOne) {
+    Tree t;
+    LogWidget a(&t.log, "a");
+    t.manager.AttachChild(&a);
+    for (int i = 1; i <= 3; ++i) {
+        t.manager.UpdateTick();
+        EXPECT_EQ(t.manager.mTickCounter, i);
+        EXPECT_EQ(a.mLastTickCount, i);
+    }
+}

@@ -241,6 +241,7 @@ TEST_F(EngineWidgetsTest, ListBoxSelectionAfterRemovals) {
         {"selected middle of three", 3, 1, 1, 1},
         {"only line", 1, 0, 0, -1},
         {"line before the selection", 3, 2, 0, 1},
+        {"line before the selection, which keeps its index", 4, 1, 0, 1},
         {"line after the selection", 3, 0, 2, 0},
     };
     for (const Case& c : cases) {

@@ -69,15 +69,20 @@ int WaitForExit(pid_t child) {
     return -1;
 }
 
+// Whether the run reached its first screen in time.
+bool WaitForTheLogo(const std::string& folder) {
+    for (int i = 0; i < kStartLimitPolls; ++i) {
+        std::this_thread::sleep_for(kPoll);
+        if (LogHas(folder, "start_logo_screen")) return true;
+    }
+    return false;
+}
+
 TEST(ProgramTest, StartsOnTheDummyDriversAndQuitsCleanlyOnTheQuitEvent) {
     const std::string folder = CopyOfProgramFolder();
     const pid_t child = StartProgram(folder);
     ASSERT_GT(child, 0);
-    bool started = false;
-    for (int i = 0; i < kStartLimitPolls && !started; ++i) {
-        std::this_thread::sleep_for(kPoll);
-        started = LogHas(folder, "start_logo_screen");
-    }
+    const bool started = WaitForTheLogo(folder);
     // SDL turns the signal into its quit event, which closes the window as a player would.
     kill(child, SIGTERM);
     const int code = WaitForExit(child);
@@ -87,6 +92,30 @@ TEST(ProgramTest, StartsOnTheDummyDriversAndQuitsCleanlyOnTheQuitEvent) {
     EXPECT_TRUE(LogHas(folder, "destroy_main_menu")) << output;
     EXPECT_EQ(output.find("kandrel:"), std::string::npos) << output;
 }
+
+#if !defined(KANDREL_SANITIZED)
+// The program reports a fault from its first moment: a fault signal sent to a running copy leaves
+// crash.txt with the fault and its stack in the program's folder, and the copy dies by the signal.
+TEST(ProgramTest, AFaultSignalWritesTheCrashReportBesideTheProgramAndEndsIt) {
+    const std::string folder = CopyOfProgramFolder();
+    const pid_t child = StartProgram(folder);
+    ASSERT_GT(child, 0);
+    const bool started = WaitForTheLogo(folder);
+    kill(child, SIGSEGV);
+    const int code = WaitForExit(child);
+    const std::string output = ReadFileBytes(folder + "/output.txt");
+    ASSERT_TRUE(started) << output;
+    EXPECT_EQ(code, 128 + SIGSEGV) << output;
+    ASSERT_TRUE(std::filesystem::exists(folder + "/crash.txt")) << output;
+    const std::string report = ReadFileBytes(folder + "/crash.txt");
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
+    EXPECT_NE(report.find("Module: "), std::string::npos) << report;
+    // The stack follows the blank line after the logical address: at least one frame.
+    const size_t stack = report.find("\n\n", report.find("Logical Address: ")) + 2;
+    EXPECT_NE(report.substr(stack, 16).find_first_not_of("0123456789ABCDEF"), 0u) << report;
+    EXPECT_NE(output.find("The report was saved to "), std::string::npos) << output;
+}
+#endif
 
 // The dummy video driver takes no clicks from outside: the program plays a demo, recorded here
 // on the headless application, in which a new player quits through the main menu.
