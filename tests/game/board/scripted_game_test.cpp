@@ -124,7 +124,9 @@ TEST(ScriptedGame, ASeededBoardPlaysASeriesOfMoves) {
                 EXPECT_TRUE(near(p[(y + dy) * width + x + dx], want))
                     << c << "," << r << " +" << dx << "," << dy;
         }
-        if (r % 2) EXPECT_EQ(p[(r * TestCellSkin::kCellHeight + 15) * width + 19], 0u) << r;
+        if (r % 2) {
+            EXPECT_EQ(p[(r * TestCellSkin::kCellHeight + 15) * width + 19], 0u) << r;
+        }
     }
     kandrel::test::ExpectLikeGolden(std::vector<uint32_t>(p, p + width * height), width, height,
                                     "scripted_game.png");
