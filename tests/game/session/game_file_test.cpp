@@ -15,6 +15,7 @@
 #include "game/app/DataPaths.h"
 #include "game/board/BonusCatalog.h"
 #include "game/board/ButterflyManager.h"
+#include "game/board/CellGrid.h"
 #include "game/board/CombsManager.h"
 #include "game/levels/ClearWebLevel.h"
 #include "game/levels/level_skin.h"
@@ -465,24 +466,29 @@ TEST(GameFile, AValueOutOfItsRangeSetsTheFileAside) {
     }
 }
 
-// A grid stored with its sizes but no cells could never be drawn.
+// A grid stored with its sizes but no cells could never be drawn. The gathering level reads
+// nothing of its cells itself, so only the level's own check stops it.
 TEST(GameFile, ASavedLevelWithAnEmptyGridSetsTheFileAside) {
     platform::CSrand(9);
     WebLevelsFile levels;
+    std::string text = ReadFileBytes(levels_xml_path());
+    text.replace(text.find("clear_web"), 9, "gather_flowers");
+    WriteFileBytes(levels_xml_path(), text);
     const std::string folder = MakeTempDir();
-    std::string grid;
+    CellGrid empty;
+    kandrel::test::MemoryIn sizes_only(Words({0, 0, 3, 2}));
+    empty.read(sizes_only.in);
+    ASSERT_TRUE(sizes_only.in.good());
+    ASSERT_EQ(empty.width(), 3);
+    ASSERT_EQ(empty.size(), 0);
     {
         GameFile file(folder, nullptr);
         file.create(kAdventure);
         ASSERT_TRUE(file.game()->start_level("meadow", 0));
-        grid = BytesOf(file.game()->level()->cells());
+        file.game()->level()->cells() = empty;
         ASSERT_TRUE(file.save());
     }
-    const std::string path = GameFile::path(folder, kAdventure);
-    std::string bytes = ReadFileBytes(path);
-    ASSERT_NE(bytes.find(grid), std::string::npos);
-    bytes.replace(bytes.find(grid), grid.size(), Words({0, 0, 3, 2}));
-    WriteFileBytes(path, bytes);
+    const std::string bytes = ReadFileBytes(GameFile::path(folder, kAdventure));
     GameFile file(folder, nullptr);
     EXPECT_FALSE(file.load(kAdventure));
     EXPECT_EQ(ReadFileBytes(GameFile::damaged_path(folder, kAdventure)), bytes);
