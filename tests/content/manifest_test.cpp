@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/DSoundManager.h"
@@ -96,6 +97,24 @@ TEST_F(PackManifest, EveryFontDrawsItsTextWithADarkOutline) {
     }
     EXPECT_GE(checked.size(), 5u);
     EXPECT_GT(plain, 0);
+}
+
+// A font copied from another ("!ref:<id>") finds it loaded only in its own group or in
+// "Loading", which is loaded first whether or not the loading screen shows.
+TEST_F(PackManifest, EveryFontReferencePointsIntoItsOwnGroupOrLoading) {
+    constexpr std::string_view kRef = "!ref:";
+    int refs = 0;
+    for (const auto& [id, res] : resources.Fonts()) {
+        if (res->mPath.rfind(kRef, 0) != 0) continue;
+        ++refs;
+        const std::string target = res->mPath.substr(kRef.size());
+        const auto found = resources.Fonts().find(target);
+        ASSERT_NE(found, resources.Fonts().end()) << id << " refers to the unknown font " << target;
+        const std::string& group = found->second->mGroup;
+        EXPECT_TRUE(group == res->mGroup || group == "Loading")
+            << id << " in " << res->mGroup << " refers to " << target << " in " << group;
+    }
+    EXPECT_GT(refs, 0);
 }
 
 TEST_F(PackManifest, EverySoundFileLoadsAndIsShortAndSoft) {

@@ -9,8 +9,11 @@
 #include "framework/plinth/XmlDocument.h"
 #include "framework/plinth/XmlNode.h"
 #include "game/app/DataPaths.h"
+#include "game/app/GameLog.h"
 #include "game/app/SavedFile.h"
+#include "game/app/User.h"
 #include "zelvo/failure.h"
+#include "zelvo/log_write.h"
 #include "zelvo/stream.h"
 
 namespace zelvo::kandrel {
@@ -19,8 +22,6 @@ namespace {
 constexpr int32_t kEntryVersion = 0;
 // A count of -2 announces that the real count follows.
 constexpr int32_t kCountFollows = -2;
-// Longer than any name the game lets a player type; a longer one is damage.
-constexpr size_t kMaxNameLength = 256;
 
 // Text without a leading number counts 0; numbers beyond the int32 range are clamped.
 int32_t points_of(const std::string& text) {
@@ -31,6 +32,11 @@ int32_t points_of(const std::string& text) {
 }  // namespace
 
 int32_t HighScoreTable::add(const HighScoreEntry& entry) {
+    // The reader would set the whole table aside for it.
+    if (entry.name.size() > User::kMaxNameBytes) {
+        log_write_string(game_log(), "A high score was not entered: its name is too long.");
+        return -1;
+    }
     std::erase_if(entries_, [&](const HighScoreEntry& e) { return e.in_game && e.name == entry.name; });
     auto before = std::find_if(entries_.begin(), entries_.end(),
                                [&](const HighScoreEntry& e) { return e.points < entry.points; });
@@ -68,7 +74,6 @@ bool HighScoreTable::read_file() {
         in.read_int32(count);
         if (count == kCountFollows) in.read_int32(count);
         if (count < 0) throw io::Failure("High-score count out of range.");
-        // Rows beyond the capacity would never show; they are cut, the rest read as usual.
         for (int32_t i = 0; i < count && in.good(); ++i) {
             HighScoreEntry e;
             int32_t version = 0;
@@ -76,9 +81,16 @@ bool HighScoreTable::read_file() {
             in.read_string(e.name);
             in.read_int32(e.points);
             in.read_bool(e.in_game);
-            if (e.name.size() > kMaxNameLength) throw io::Failure("High-score name too long.");
-            if (static_cast<int32_t>(entries_.size()) < capacity_) entries_.push_back(std::move(e));
+            if (e.name.size() > User::kMaxNameBytes) throw io::Failure("High-score name too long.");
+            entries_.push_back(std::move(e));
         }
+        // Adding relies on the order, best first; equal scores keep their file order. Rows beyond
+        // the capacity would never show.
+        std::stable_sort(
+            entries_.begin(), entries_.end(),
+            [](const HighScoreEntry& a, const HighScoreEntry& b) { return a.points > b.points; });
+        if (static_cast<int32_t>(entries_.size()) > capacity_)
+            entries_.resize(static_cast<size_t>(capacity_));
     });
 }
 

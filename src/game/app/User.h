@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -13,10 +14,15 @@ namespace zelvo::kandrel {
 // already seen, the game modes unlocked and the how-to option.
 class User {
 public:
+    // The longest name kept in the player list, a profile or a high-score table, in bytes: far
+    // above what a player can type, so a longer one is damage.
+    static constexpr size_t kMaxNameBytes = 256;
+
     User() = default;
     explicit User(std::string name) : name_(std::move(name)) {}
 
     const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
     const std::string& folder() const { return folder_; }
     void set_folder(std::string folder) { folder_ = std::move(folder); }
     bool show_how_to() const { return show_how_to_; }
@@ -30,7 +36,8 @@ public:
     bool survival_enabled() const;
 
     void write(io::OStream& out) const;
-    // Throws on a damaged record; a set count beyond any real profile counts as damage.
+    // Throws on a damaged record; a set count beyond any real profile counts as damage. The
+    // name and folder come back as stored; the player list, not the file, decides them.
     void read(io::IStream& in);
 
 private:

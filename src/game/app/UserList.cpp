@@ -26,8 +26,10 @@ constexpr int kMaxFolderAttempts = 1000;
 UserList::UserList(std::string profiles) : profiles_(std::move(profiles)) { read_ids(); }
 
 void UserList::read_ids() {
-    // A damaged registry keeps the entries read before the damage.
-    read_stream_file(profiles_ + "/users.id", [this](io::IStream& in) {
+    const std::string path = profiles_ + "/users.id";
+    // A missing registry is a first run; anything else that does not read is damage.
+    if (!platform::FileExists(platform::NativePath(path))) return;
+    const bool whole = read_stream_file(path, [this](io::IStream& in) {
         int32_t count = 0;
         in.read_int32(next_number_);
         in.read_int32(count);
@@ -39,10 +41,63 @@ void UserList::read_ids() {
             in.read_string(entry.name);
             in.read_string(entry.folder);
             in.read_string(entry.user_file);
+            if (!in.good()) return;
+            if (entry.name.size() > User::kMaxNameBytes) {
+                log_write_string(game_log(), "Skipped a profile of the list: its name is too long.");
+                continue;
+            }
             names_.insert(entry.name);
             entries_.push_back(std::move(entry));
         }
     });
+    if (!whole) repair_ids(path);
+}
+
+void UserList::repair_ids(const std::string& path) {
+    keep_as_bad(path);
+    std::vector<platform::DirEntry> present;
+    platform::ListDirectory(platform::NativePath(profiles_), present);
+    std::vector<int64_t> numbers;
+    for (const platform::DirEntry& entry : present) {
+        const int64_t number = entry.isDirectory ? folder_number(entry.name) : -1;
+        if (number >= 0) numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    int64_t next = std::max<int64_t>(next_number_, 0);
+    for (const int64_t number : numbers) {
+        next = std::max(next, number + 1);
+        if (!listed(number)) recover_folder(number);
+    }
+    next_number_ = static_cast<int32_t>(std::min(next, kMaxFolderNumber));
+    const bool written = write_ids();
+    log_write_string(game_log(), "Repaired the profile list " + path + ": " +
+                                     std::to_string(entries_.size()) + " profiles" +
+                                     (written ? "" : ", not written"));
+}
+
+bool UserList::recover_folder(int64_t number) {
+    const std::string folder = folder_path(number);
+    User user;
+    if (!read_stream_file(folder + "/user.dat", [&user](io::IStream& in) { user.read(in); })) {
+        log_write_string(game_log(), "The unlisted profile folder " + folder + " has no readable profile.");
+        return false;
+    }
+    const std::string& name = user.name();
+    if (name.empty() || name.size() > User::kMaxNameBytes || names_.count(name) != 0) {
+        log_write_string(game_log(), "The unlisted profile folder " + folder +
+                                         " keeps its place: its name is "
+                                         "empty, too long or taken.");
+        return false;
+    }
+    entries_.push_back(UserEntry{name, folder, folder + "/user.dat"});
+    names_.insert(name);
+    log_write_string(game_log(), "Listed the profile " + name + " of " + folder + " again.");
+    return true;
+}
+
+bool UserList::listed(int64_t number) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [number](const UserEntry& e) { return folder_number(e.folder) == number; });
 }
 
 bool UserList::write_ids() const {
@@ -119,7 +174,12 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
     entry->folder = folder_path(folder_number(entry->folder));
     entry->user_file = entry->folder + "/user.dat";
     auto user = std::make_shared<User>();
-    if (read_stream_file(entry->user_file, [&](io::IStream& in) { user->read(in); })) return user;
+    if (read_stream_file(entry->user_file, [&](io::IStream& in) { user->read(in); })) {
+        // A moved data folder or a crafted file must not send this profile's saves elsewhere.
+        user->set_name(entry->name);
+        user->set_folder(entry->folder);
+        return user;
+    }
 
     log_write_string(game_log(), "\nRecreate User: " + name + "\n\n");
     keep_as_bad(entry->user_file);
@@ -157,8 +217,12 @@ std::string UserList::last_user() {
     last_user_.clear();
     std::string name;
     if (read_stream_file(profiles_ + "/last_logged_user.dat",
-                         [&name](io::IStream& in) { in.read_string(name); }))
-        last_user_ = name;
+                         [&name](io::IStream& in) { in.read_string(name); })) {
+        if (name.size() <= User::kMaxNameBytes)
+            last_user_ = name;
+        else
+            log_write_string(game_log(), "Skipped the last player's name: it is too long.");
+    }
     return last_user_;
 }
 

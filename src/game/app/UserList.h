@@ -32,14 +32,23 @@ public:
     std::shared_ptr<User> create_user(const std::string& name);
     // A listed profile whose file is missing or damaged comes back empty in its own folder, its
     // saved games kept and the damaged file kept as ".bad"; none for an unlisted name.
+    // The name and folder are the list's, whatever the profile's file says of them.
     std::shared_ptr<User> load_user(const std::string& name);
     void remove_user(const std::string& name);
     bool save_user(const User& user);
+    // Empty when the file is missing, damaged or names a name over the limit.
     std::string last_user();
     bool set_last_user(const std::string& name);
 
 private:
     void read_ids();
+    // A damaged registry is kept as ".bad"; the entries read before the damage stay, every
+    // unlisted numbered folder whose profile reads joins under its stored name, and the
+    // repaired list is written at once.
+    void repair_ids(const std::string& path);
+    // Adds the profile of an unlisted numbered folder; false (and logged) when it cannot join.
+    bool recover_folder(int64_t number);
+    bool listed(int64_t number) const;
     bool write_ids() const;
     // The profile folder of the number: always a child of the profiles folder.
     std::string folder_path(int64_t number) const;

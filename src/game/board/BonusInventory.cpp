@@ -51,6 +51,11 @@ void BonusInventory::read(zelvo::io::IStream& in) {
             int32_t entry_version = 0;
             i.read_int32(entry_version);
             i.read_int32(entry.count);
+            // An entry is dropped when its count reaches 0; a stored one below 1 is damage.
+            if (i.good() && entry.count < 1) {
+                gameio::fail(i, "A bonus count of the inventory is out of range.");
+                return false;
+            }
             entry.bonus = zelvo::io::stream::read_shared_ptr<Bonus>(i);
             // An entry without its bonus could never be used; the record is damaged.
             if (!entry.bonus && i.good()) gameio::fail(i, "A bonus of the inventory is missing.");

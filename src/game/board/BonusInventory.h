@@ -31,7 +31,7 @@ public:
 
     // Version 0, the count, then per entry in name order: the name, 0, the count, the bonus.
     void write(zelvo::io::OStream& out) const;
-    // Stops at the first failure of the stream.
+    // Stops at the first failure of the stream; a count below 1 fails it.
     void read(zelvo::io::IStream& in);
 
 private:

@@ -6,6 +6,7 @@
 #include "game/board/BoardManager.h"
 #include "game/board/CellSkin.h"
 #include "game/board/CombPrices.h"
+#include "game/board/GameIo.h"
 #include "game/board/GameSound.h"
 #include "game/controllers/ButterflyGoldEffectController.h"
 #include "game/controllers/ControllerList.h"
@@ -20,7 +21,9 @@ namespace zelvo::kandrel {
 namespace {
 constexpr int32_t kVersion = 0;
 // Chains between two placements: 5 to 9.
-int32_t next_countdown() { return platform::CRand() % 5 + 5; }
+constexpr int32_t kFewestChains = 5;
+constexpr int32_t kMostChains = 9;
+int32_t next_countdown() { return platform::CRand() % (kMostChains - kFewestChains + 1) + kFewestChains; }
 // Random cells tried before a placement gives up until the next countdown.
 constexpr int kPlacementDraws = 20;
 }  // namespace
@@ -119,7 +122,18 @@ void ButterflyManager::write(zelvo::io::OStream& out) const {
 void ButterflyManager::read(zelvo::io::IStream& in) {
     int32_t version = 0;
     in.read_int32(version);
-    for (int32_t* value : {&on_board_, &left_, &countdown_}) in.read_int32(*value);
+    int32_t on_board = 0;
+    int32_t left = 0;
+    int32_t countdown = 0;
+    if (!in.read_int32(on_board) || !in.read_int32(left) || !in.read_int32(countdown)) return;
+    // A countdown below 1 would never bring a butterfly; one above the largest draw is damage.
+    if (on_board < 0 || left < 0 || countdown < 1 || countdown > kMostChains) {
+        gameio::fail(in, "The saved butterflies are out of range.");
+        return;
+    }
+    on_board_ = on_board;
+    left_ = left;
+    countdown_ = countdown;
 }
 
 }  // namespace zelvo::kandrel

@@ -45,7 +45,8 @@ public:
     int32_t left() const { return left_; }
     int32_t countdown() const { return countdown_; }
 
-    // Version 0, on the board, left, countdown.
+    // Version 0, on the board, left, countdown. Negative counts or a countdown outside 1..9
+    // fail the read.
     void write(zelvo::io::OStream& out) const;
     void read(zelvo::io::IStream& in);
 

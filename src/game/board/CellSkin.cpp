@@ -14,6 +14,26 @@ constexpr uint32_t kShapeAlphaMin = 128;
 constexpr uint32_t kDeadShade = 0x7F000000;  // black at alpha 127
 constexpr uint32_t kIllRed = 0x00FF0000;
 
+constexpr const char* kGrassId = "root/cell_skin/cell_type_grass";
+// The images of a size set, below its key.
+constexpr const char* kSelectionUp = "/selection_up";
+constexpr const char* kSelectionDown = "/selection_down";
+constexpr const char* kWeed = "/weed";
+constexpr const char* kWeb = "/web";
+constexpr const char* kIce = "/ice";
+constexpr const char* kButterfly = "/butterfly";
+constexpr const char* kCutSelectionUp = "/cut/selection_up";
+constexpr const char* kCutSelectionDown = "/cut/selection_down";
+constexpr const char* kSizeSetImages[] = {kSelectionUp, kSelectionDown, kWeed,           kWeb,
+                                          kIce,         kButterfly,     kCutSelectionUp, kCutSelectionDown};
+
+std::string set_key(const std::string& set) { return "root/cell_skin/" + set; }
+
+std::string flower_id(const std::string& flowers_set, int32_t kind, int32_t state) {
+    static const char* const kStates[] = {"normal", "ill", "dead"};
+    return set_key(flowers_set) + "/cell_type_" + std::to_string(kind + 1) + "/" + kStates[state];
+}
+
 template <class Map>
 auto find_or_null(const Map& map, const typename Map::key_type& key) -> decltype(map.begin()->second) {
     const auto found = map.find(key);
@@ -21,32 +41,40 @@ auto find_or_null(const Map& map, const typename Map::key_type& key) -> decltype
 }
 }  // namespace
 
+std::vector<std::string> CellSkin::image_ids(const std::string& flowers_set,
+                                             const std::string& skin_size_set) {
+    std::vector<std::string> ids;
+    for (int32_t kind = 0; kind < kFlowerKinds; ++kind) {
+        for (int32_t state = state_normal; state <= state_dead; ++state)
+            ids.push_back(flower_id(flowers_set, kind, state));
+    }
+    ids.push_back(kGrassId);
+    for (const char* image : kSizeSetImages) ids.push_back(set_key(skin_size_set) + image);
+    return ids;
+}
+
 CellSkin::CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
                    zelvo::plinth::Point board_origin, zelvo::plinth::Point board_size)
     : board_origin_(board_origin), board_size_(board_size) {
-    static const char* const kStates[] = {"normal", "ill", "dead"};
-    const std::string flowers = "root/cell_skin/" + flowers_set;
     for (int32_t kind = 0; kind < kFlowerKinds; ++kind) {
-        for (int32_t state = state_normal; state <= state_dead; ++state) {
-            flowers_[kind][state] =
-                keep(flowers + "/cell_type_" + std::to_string(kind + 1) + "/" + kStates[state]);
-        }
+        for (int32_t state = state_normal; state <= state_dead; ++state)
+            flowers_[kind][state] = keep(flower_id(flowers_set, kind, state));
     }
-    flowers_[cell_grass][state_normal] = keep("root/cell_skin/cell_type_grass");
-    const std::string sizes = "root/cell_skin/" + skin_size_set;
+    flowers_[cell_grass][state_normal] = keep(kGrassId);
+    const std::string sizes = set_key(skin_size_set);
     const zelvo::plinth::Skin& skin = *zelvo::plinth::skin();
     cell_size_ = skin.dimensions(sizes + "/cell");
     gap_ = skin.offset(sizes + "/cell");
-    selection_[0] = keep(sizes + "/selection_up");
-    selection_[1] = keep(sizes + "/selection_down");
-    selection_offset_[0] = skin.offset(sizes + "/selection_up");
-    selection_offset_[1] = skin.offset(sizes + "/selection_down");
-    weed_ = keep(sizes + "/weed");
-    web_ = keep(sizes + "/web");
-    ice_ = keep(sizes + "/ice");
-    butterfly_ = keep(sizes + "/butterfly");
-    mode_selection_["cut"][0] = keep(sizes + "/cut/selection_up");
-    mode_selection_["cut"][1] = keep(sizes + "/cut/selection_down");
+    selection_[0] = keep(sizes + kSelectionUp);
+    selection_[1] = keep(sizes + kSelectionDown);
+    selection_offset_[0] = skin.offset(sizes + kSelectionUp);
+    selection_offset_[1] = skin.offset(sizes + kSelectionDown);
+    weed_ = keep(sizes + kWeed);
+    web_ = keep(sizes + kWeb);
+    ice_ = keep(sizes + kIce);
+    butterfly_ = keep(sizes + kButterfly);
+    mode_selection_["cut"][0] = keep(sizes + kCutSelectionUp);
+    mode_selection_["cut"][1] = keep(sizes + kCutSelectionDown);
 }
 
 Plinth::Image* CellSkin::keep(const std::string& id) {

@@ -25,6 +25,9 @@ public:
     // raises the resource manager's exception.
     CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
              zelvo::plinth::Point board_origin, zelvo::plinth::Point board_size);
+    // Every image id the constructor reads for these sets, so start-up can tell a missing one.
+    static std::vector<std::string> image_ids(const std::string& flowers_set,
+                                              const std::string& skin_size_set);
     ~CellSkin();
     CellSkin(const CellSkin&) = delete;
     CellSkin& operator=(const CellSkin&) = delete;

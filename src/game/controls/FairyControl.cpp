@@ -29,11 +29,16 @@ bool read_cell(zelvo::io::IStream& in, CellIndex& cell) {
 
 }  // namespace
 
+std::vector<std::string> FairyControl::look_ids(const std::string& skin_key, const std::string& fairy_type) {
+    return {skin_key + "/stand/" + fairy_type, skin_key + "/fly/" + fairy_type};
+}
+
 FairyControl::FairyControl(const std::string& skin_key, const std::string& fairy_type)
     : Control(skin_key), bind_cells_(fairy_bind_cells()), design_position_(position()) {
     zelvo::plinth::Skin* skin = zelvo::plinth::skin();
-    zelvo::plinth::setup_animation_spot(stand_, skin_key + "/stand/" + fairy_type);
-    zelvo::plinth::setup_animation_spot(fly_, skin_key + "/fly/" + fairy_type);
+    const std::vector<std::string> looks = look_ids(skin_key, fairy_type);
+    zelvo::plinth::setup_animation_spot(stand_, looks[0]);
+    zelvo::plinth::setup_animation_spot(fly_, looks[1]);
     stand_.set_position(skin->position(skin_key + "/stand"));
     fly_.set_position(skin->position(skin_key + "/fly"));
     stand_.play();

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/Control.h"
@@ -28,6 +29,8 @@ public:
     // key + "/fly/" + type). She stands from the start.
     FairyControl(const std::string& skin_key, const std::string& fairy_type);
     ~FairyControl() override;
+    // The two looks' image ids: standing, then flying.
+    static std::vector<std::string> look_ids(const std::string& skin_key, const std::string& fairy_type);
 
     void update(float dt);
     void on_cell_removed(BoardManager& board, const CellIndex& cell) override;

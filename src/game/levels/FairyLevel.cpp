@@ -27,6 +27,10 @@ constexpr const char* kGaugeKey = "root/remove_spec_cell_progress";
 
 }  // namespace
 
+std::vector<std::string> FairyLevel::fairy_image_ids(const std::string& fairy_type) {
+    return FairyControl::look_ids(kFairyKey, fairy_type);
+}
+
 FairyLevel::FairyLevel(Game& game, const LevelDescription& description)
     : Level(game, description),
       skin_(description_.flowers_set, description_.skin_size_set, description_.board.position,

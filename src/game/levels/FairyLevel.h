@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/board/CellIndex.h"
 #include "game/board/CellSkin.h"
@@ -22,6 +24,8 @@ class FairyLevel : public Level {
 public:
     FairyLevel(Game& game, const LevelDescription& description);
     ~FairyLevel() override;
+    // The image ids the fairy of this type shows.
+    static std::vector<std::string> fairy_image_ids(const std::string& fairy_type);
     // After the base chain, the kind's lesson once the board has slid in.
     std::shared_ptr<zelvo::plinth::BasicScreen> start_tutorials(GameSession& session) override;
 

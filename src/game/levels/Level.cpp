@@ -539,7 +539,9 @@ void Level::read(zelvo::io::IStream& in) {
     // The board must be the one the level's description gives: its arrival mask and skin
     // are built for it.
     const BoardMap& map = description_.board;
-    if (cells_.width() != map.width || cells_.height() != map.height) {
+    // A grid stored empty (its count 0) has its sizes but no cells to draw.
+    if (cells_.width() != map.width || cells_.height() != map.height ||
+        cells_.size() != map.width * map.height) {
         gameio::fail(in, "The saved board does not fit its level.");
     } else if (dead_count_ < 0 || dead_count_ > map.width * map.height || turns_to_ill_ < 0 ||
                rotated_count_ < 0) {

@@ -1,5 +1,6 @@
 #include "game/levels/LevelFactory.h"
 
+#include <exception>
 #include <functional>
 #include <map>
 
@@ -11,7 +12,6 @@
 #include "game/levels/PuzzleLevel.h"
 #include "game/levels/SurvivalLevel.h"
 #include "game/session/Game.h"
-#include "zelvo/failure.h"
 #include "zelvo/log.h"
 #include "zelvo/log_write.h"
 #include "zelvo/stream.h"
@@ -75,7 +75,8 @@ std::unique_ptr<Level> read_current_level(zelvo::io::IStream& in, Game& game) {
     std::unique_ptr<Level> level;
     try {
         level = create_level(game, location, index);
-    } catch (const zelvo::Exception& e) {
+    } catch (const std::exception& e) {
+        // A level that cannot be built (its levels file or skin changed) leaves the save sound.
         log_write_string(error_log(), "The saved level " + location + " " + std::to_string(index) +
                                           " is dropped: " + e.what());
         return nullptr;

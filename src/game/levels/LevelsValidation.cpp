@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -33,6 +34,8 @@ constexpr int32_t kTutorialMinWidth = 6;
 constexpr int32_t kTutorialMinHeight = 9;
 constexpr int32_t kTutorialFlowers = 8;
 constexpr int32_t kBouquetsTutorialCombs = 3;
+// The longest survival clock a saved survival level may carry, in seconds.
+constexpr float kLongestSurvivalTime = 1.0e6f;
 
 bool strict_int(const std::string& text, int32_t& value) {
     const char* end = text.data() + text.size();
@@ -40,11 +43,12 @@ bool strict_int(const std::string& text, int32_t& value) {
     return error == std::errc() && next == end && !text.empty();
 }
 
-bool strict_float(const std::string& text) {
+// A whole finite number: "nan", "inf" and values beyond the float range are refused.
+bool strict_float(const std::string& text, float& value) {
     if (text.empty()) return false;
     char* end = nullptr;
-    std::strtof(text.c_str(), &end);
-    return end == text.c_str() + text.size();
+    value = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value);
 }
 
 std::string map_name(const char* kind, const std::string& name) { return std::string(kind) + " " + name; }
@@ -230,9 +234,22 @@ void check_attributes(const Document& document, const std::string& path,
         }
         const auto found = node->attributes.find(name);
         int32_t value = 0;
-        if (integers ? !strict_int(found->second, value) : !strict_float(found->second)) {
+        float real = 0.0f;
+        if (integers ? !strict_int(found->second, value) : !strict_float(found->second, real)) {
             faults.push_back(path + "@" + name + " is not a number: \"" + found->second + "\"");
         }
+    }
+}
+
+void check_survival_time(const Document& document, Faults& faults) {
+    const auto node = document.find("root/survival_time");
+    if (!node) return;
+    const auto found = node->attributes.find("time");
+    float time = 0.0f;
+    // A missing or unreadable time is told by the attribute check.
+    if (found == node->attributes.end() || !strict_float(found->second, time)) return;
+    if (!(time > 0.0f && time <= kLongestSurvivalTime)) {
+        faults.push_back("root/survival_time@time must lie above 0 and up to 1000000 seconds");
     }
 }
 
@@ -242,6 +259,7 @@ void check_keys(const Document& document, Faults& faults) {
                      faults);
     check_attributes(document, "root/bonus_price", {"cut", "heal_all_ill", "heal_all"}, true, faults);
     check_attributes(document, "root/survival_time", {"time"}, false, faults);
+    check_survival_time(document, faults);
     check_attributes(document, "root/lives/at_start", {"adventure", "survival"}, true, faults);
     if (const auto lives = document.find("root/lives/at_start")) {
         const auto found = lives->attributes.find("survival");

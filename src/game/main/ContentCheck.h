@@ -17,5 +17,9 @@ std::string texts_file_for(const std::string& language);
 
 std::vector<std::string> check_content_files(const std::string& language);
 std::vector<std::string> check_resource_groups(const plinth::ResourceManager& resources);
+// Every image the levels of the levels file draw with: their flower and size sets and their
+// fairies' looks.
+std::vector<std::string> check_level_images(const plinth::ResourceManager& resources,
+                                            const std::string& levels_file);
 
 }  // namespace zelvo::kandrel

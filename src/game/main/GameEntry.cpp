@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr const char* kStartGroup = "Common";
+constexpr const char* kStartGroups[] = {"Loading", "Common"};
 constexpr int kFailed = 1;
 // A flower of the pack stands for the game in the window's frame and the task bar.
 constexpr const char* kIconFile = "data/images/cells/flower1_normal.png";
@@ -115,7 +115,10 @@ std::unique_ptr<GameSession> start_game(App& app) {
     set_skin_files(lang);
     plinth::create_skin(app.resource_manager());
     require(check_resource_groups(*app.resource_manager()));
-    if (!show_load_progress()) plinth::skin()->load_resources(kStartGroup);
+    require(check_level_images(*app.resource_manager(), levels_xml_path()));
+    // Without the loading screen its group is loaded here: the game's fonts refer to its fonts.
+    if (!show_load_progress())
+        for (const char* group : kStartGroups) plinth::skin()->load_resources(group);
     apply_options(app);
     set_title(app);
     auto session = std::make_unique<GameSession>(app);

@@ -1,5 +1,7 @@
 #include "game/screens/ResultScreen.h"
 
+#include <algorithm>
+
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/Skin.h"
@@ -12,6 +14,8 @@ namespace zelvo::kandrel {
 namespace {
 
 constexpr float kFadeSeconds = 0.25f;
+// Far beyond any real play time; a longer one shows as this, and every part fits an int.
+constexpr float kLongestShownTime = 1.0e9f;
 const Plinth::Color kWhite(255, 255, 255);
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
@@ -69,11 +73,10 @@ void ResultScreen::add_row(const std::string& label_key, int value) {
 
 void ResultScreen::add_game_totals(const GameStat& stat) {
     const std::string p = "root/level_stat";
-    const int gold_points = stat.total_gold() * GameStat::gold_factor();
     add_row(p + "/@points", stat.total_points());
     add_row(p + "/@gold", stat.total_gold());
-    add_row(p + "/@points_for_gold", gold_points);
-    add_row(p + "/@total_points", stat.total_points() + gold_points);
+    add_row(p + "/@points_for_gold", GameStat::score_of(0, stat.total_gold()));
+    add_row(p + "/@total_points", stat.final_score());
     add_row(p + "/@turns", stat.total_turns());
     add_row(p + "/@max_avalanche", stat.max_avalanche());
     add_row(p + "/@combs", stat.total_combs());
@@ -82,6 +85,8 @@ void ResultScreen::add_game_totals(const GameStat& stat) {
 }
 
 std::string format_play_time(float seconds) {
+    if (!(seconds >= 0.0f)) seconds = 0.0f;
+    seconds = std::min(seconds, kLongestShownTime);
     // Single-precision factors: a time just under a full minute or hour stays below it.
     const int hours = static_cast<int>(seconds * 0.00027777778f);
     const float rest = seconds - static_cast<float>(hours * 3600);

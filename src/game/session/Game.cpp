@@ -1,5 +1,7 @@
 #include "game/session/Game.h"
 
+#include <exception>
+
 #include "game/app/DataPaths.h"
 #include "game/board/GameIo.h"
 #include "game/levels/Level.h"
@@ -43,7 +45,7 @@ bool Game::start_level(const std::string& location, int32_t index) {
     level_.reset();
     try {
         level_ = create_level(*this, location, index);
-    } catch (const zelvo::Exception& e) {
+    } catch (const std::exception& e) {
         log_write_string(error_log(),
                          "No level " + std::to_string(index) + " of '" + location + "': " + e.what());
     }
@@ -120,6 +122,23 @@ void Game::save(zelvo::io::OStream& out) const {
     write_current_level(out, level_.get());
 }
 
+bool Game::read_place(zelvo::io::IStream& in) {
+    std::string root;
+    std::string name;
+    std::string path;
+    in.read_string(root);
+    in.read_string(name);
+    in.read_string(path);
+    if (!in.good()) return false;
+    // The name chooses where the scores are written and the path which levels are played: only
+    // what this game itself would write is taken.
+    if (root != root_ || name != name_ || path != root_ + "/" + name_) {
+        gameio::fail(in, "The game file belongs to another game.");
+        return false;
+    }
+    return true;
+}
+
 void Game::load(zelvo::io::IStream& in) {
     int32_t version = 0;
     in.read_int32(version);
@@ -131,9 +150,7 @@ void Game::load(zelvo::io::IStream& in) {
     holder_->set_game(nullptr);
     holder_ = std::move(holder);
     holder_->set_game(this);
-    in.read_string(root_);
-    in.read_string(name_);
-    in.read_string(path_);
+    if (!read_place(in)) return;
     gameio::read_string_set(in, opened_items_);
     stat_.read(in);
     inventory_.read(in);

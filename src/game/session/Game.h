@@ -48,7 +48,8 @@ public:
 
     // The game file's record after the stream header. Reading replaces the sets, the map and
     // the level in progress; a saved level today's levels file no longer holds is dropped, the
-    // game kept. Saving lands the level's comb flights first.
+    // game kept. A record of another game's name or levels node, or a value out of its range,
+    // fails the stream. Saving lands the level's comb flights first.
     void save(zelvo::io::OStream& out) const;
     void load(zelvo::io::IStream& in);
 
@@ -88,6 +89,9 @@ public:
     void clear_shop_news() { shop_news_ = false; }
 
 protected:
+    // Reads root, name and path, which must be this game's own.
+    bool read_place(zelvo::io::IStream& in);
+
     std::shared_ptr<GameHolder> holder_;
     GameSession* session_;
     GameEvents listeners_;

@@ -196,14 +196,14 @@ void GameSession::start_survival(bool new_game) {
 
 int32_t GameSession::running_score() const {
     Game& g = *open_game();
-    int32_t points = g.stat().total_points();
-    int32_t gold = g.stat().total_gold();
+    int64_t points = g.stat().total_points();
+    int64_t gold = g.stat().total_gold();
     // The level in progress counts as if it ended now; the game's own totals are left alone.
     if (Level* level = g.level()) {
         points += level->stat().points();
         gold += level->stat().gold();
     }
-    return points + GameStat::gold_factor() * gold;
+    return GameStat::score_of(points, gold);
 }
 
 void GameSession::save() {

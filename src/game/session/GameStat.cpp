@@ -1,9 +1,13 @@
 #include "game/session/GameStat.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 
 #include "game/board/BoardManager.h"
 #include "game/board/CellGrid.h"
+#include "game/board/GameIo.h"
 #include "game/levels/Level.h"
 #include "game/levels/LevelStat.h"
 #include "game/session/Game.h"
@@ -25,14 +29,24 @@ constexpr int32_t kCombCellPoints = 10;
 int32_t cascade_bonus(int32_t c, size_t n) {
     return static_cast<int32_t>(static_cast<double>(5 * c - 5) / static_cast<double>(n) + 0.5);
 }
+
+int32_t clamped(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A saved game may carry any totals; adding to them never overflows.
+void add_clamped(int32_t& total, int64_t n) { total = clamped(total + n); }
+
 }  // namespace
+
+int32_t GameStat::score_of(int64_t points, int64_t gold) { return clamped(points + gold_factor() * gold); }
 
 GameStat::GameStat(Game& game) : game_(&game) { game_->listeners().add_listener(this); }
 
 GameStat::~GameStat() { game_->listeners().remove_listener(this); }
 
 void GameStat::score_cell(BoardManager& board, const CellIndex& cell, int32_t points) {
-    points_ += points;
+    add_clamped(points_, points);
     board.add_float_points(points, cell);
     if (Level* level = game_->level()) level->stat().add_points(points);
 }
@@ -55,18 +69,20 @@ void GameStat::on_comb(BoardManager& board, const std::shared_ptr<Comb>&, const 
     for (const CellIndex& cell : cells) score_cell(board, cell, points);
 }
 
+void GameStat::add_points(int32_t n) { add_clamped(points_, n); }
+
 void GameStat::add_gold(int32_t n) {
-    gold_ += n;
+    add_clamped(gold_, n);
     if (Level* level = game_->level()) level->stat().add_gold(n);
 }
 
 void GameStat::add_level_stat(const LevelStat& stat) {
-    total_points_ += stat.points();
-    total_gold_ += stat.gold();
-    total_turns_ += stat.turns();
+    add_clamped(total_points_, stat.points());
+    add_clamped(total_gold_, stat.gold());
+    add_clamped(total_turns_, stat.turns());
     max_avalanche_ = std::max(max_avalanche_, stat.max_avalanche());
-    total_combs_ += stat.combs();
-    total_butterflies_ += stat.butterflies();
+    add_clamped(total_combs_, stat.combs());
+    add_clamped(total_butterflies_, stat.butterflies());
 }
 
 void GameStat::write(zelvo::io::OStream& out) const {
@@ -85,7 +101,12 @@ void GameStat::read(zelvo::io::IStream& in) {
         in.read_int32(*value);
     }
     float play_time = 0;
-    if (in.read(&play_time, sizeof play_time)) play_time_ = play_time;
+    if (!in.read(&play_time, sizeof play_time)) return;
+    if (!std::isfinite(play_time) || play_time < 0.0f) {
+        gameio::fail(in, "The saved play time is out of range.");
+        return;
+    }
+    play_time_ = play_time;
 }
 
 }  // namespace zelvo::kandrel

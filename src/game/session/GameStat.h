@@ -19,6 +19,8 @@ class GameStat : public GameEventsListener {
 public:
     // One gold weighs this many points in a final score.
     static constexpr int32_t gold_factor() { return 5; }
+    // Points and gold as one score, summed in 64 bits and clamped to the int32 a table stores.
+    static int32_t score_of(int64_t points, int64_t gold);
 
     // Joins the game's board events.
     explicit GameStat(Game& game);
@@ -29,9 +31,10 @@ public:
     void on_chain(BoardManager& board, const CellSet& chain) override;
     void on_comb(BoardManager& board, const std::shared_ptr<Comb>& comb, const CellList& cells) override;
 
-    // Only the game's points: no level statistics, no floating number.
-    void add_points(int32_t n) { points_ += n; }
-    // Also to the running level's gold; nothing clamps it.
+    // Only the game's points: no level statistics, no floating number. Every sum of the record
+    // stops at the ends of the int32 range.
+    void add_points(int32_t n);
+    // Also to the running level's gold; nothing else clamps it.
     void add_gold(int32_t n);
     void add_play_time(float seconds) { play_time_ += seconds; }
     void add_level_stat(const LevelStat& stat);
@@ -46,9 +49,10 @@ public:
     int32_t max_avalanche() const { return max_avalanche_; }
     int32_t total_combs() const { return total_combs_; }
     int32_t total_butterflies() const { return total_butterflies_; }
-    int32_t final_score() const { return total_points_ + gold_factor() * total_gold_; }
+    int32_t final_score() const { return score_of(total_points_, total_gold_); }
 
-    // Version 0, the eight counts, then the play time's four bytes.
+    // Version 0, the eight counts, then the play time's four bytes. A play time that is not a
+    // finite number of seconds from 0 up fails the read.
     void write(zelvo::io::OStream& out) const;
     void read(zelvo::io::IStream& in);
 

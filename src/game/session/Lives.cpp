@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "framework/plinth/XmlProperties.h"
+#include "game/board/GameIo.h"
 #include "zelvo/stream.h"
 
 namespace zelvo::kandrel {
@@ -26,7 +27,14 @@ void Lives::write(zelvo::io::OStream& out) const {
 void Lives::read(zelvo::io::IStream& in) {
     int32_t version = 0;
     in.read_int32(version);
-    in.read_int32(count_);
+    int32_t count = 0;
+    if (!in.read_int32(count)) return;
+    // No upper bound: the levels file may give more lives than it gave when the game was saved.
+    if (count < 0) {
+        gameio::fail(in, "The saved lives are out of range.");
+        return;
+    }
+    count_ = count;
 }
 
 }  // namespace zelvo::kandrel

@@ -20,7 +20,7 @@ public:
     void set_count(int32_t count) { count_ = count; }
     void lose_one() { --count_; }
 
-    // Version 0, then the count.
+    // Version 0, then the count; a negative count fails the read.
     void write(zelvo::io::OStream& out) const;
     void read(zelvo::io::IStream& in);
 

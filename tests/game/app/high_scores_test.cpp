@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/app/HighScoreTable.h"
+#include "game/app/User.h"
 #include "platform/system/file.h"
 #include "stored_bytes.h"
 #include "support/test_env.h"
@@ -142,6 +143,33 @@ TEST(HighScoresTest, AReadOnlyTableFileIsLeftAsItWas) {
     EXPECT_FALSE(t.save());
     EXPECT_EQ(ReadFileBytes(f.path), before);
     platform::SetReadOnly(f.path, false);
+}
+
+// Adding relies on the order: a table stored out of order is sorted, equal scores in file order,
+// before the cut, so its best row is kept and a new score takes its true rank.
+TEST(HighScoresTest, AnUnsortedTableIsSortedStablyBeforeTheCut) {
+    Files f;
+    std::string rows = Row("low", 1, false);
+    for (int i = 0; i < 10; ++i) rows += Row("r" + std::to_string(i), i < 5 ? 50 : 70, i == 7);
+    rows += Row("top", 100, false);
+    WriteFileBytes(f.path, kHeader + W(12) + rows);
+    HighScoreTable t = f.load();
+    EXPECT_EQ(Rows(t), (std::vector<std::string>{"top:100", "r5:70", "r6:70", "r7:70*", "r8:70", "r9:70",
+                                                 "r0:50", "r1:50", "r2:50", "r3:50"}));
+    EXPECT_EQ(t.add({"new", 60, false}), 6);
+    EXPECT_EQ(Rows(f.load())[6], "new:60");
+}
+
+// A name the reader would refuse is never written.
+TEST(HighScoresTest, ANameOverTheLimitIsNotEntered) {
+    Files f;
+    HighScoreTable t = f.load();
+    EXPECT_EQ(t.add({std::string(User::kMaxNameBytes + 1, 'o'), 500, false}), -1);
+    EXPECT_EQ(Rows(t).front(), "d10:110");
+    const std::string longest(User::kMaxNameBytes, 'l');
+    EXPECT_EQ(t.add({longest, 500, true}), 0);
+    EXPECT_EQ(f.load().at(0).name, longest);
+    EXPECT_FALSE(platform::FileExists(f.path + ".bad"));
 }
 
 }  // namespace

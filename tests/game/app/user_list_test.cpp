@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,124 @@ TEST(UserListTest, DuplicateNamesActOnTheFirst) {
     ASSERT_EQ(list.entries().size(), 1u);
     EXPECT_EQ(list.entries()[0].folder, dir + "/1");
     EXPECT_TRUE(platform::FileExists(dir + "/1"));
+}
+
+// The list, not the profile's own file, says whose profile it is and where its saves go.
+TEST(UserListTest, TheListDecidesAProfilesNameAndFolder) {
+    const std::string dir = MakeTempDir();
+    const std::string outside = MakeTempDir("outside");
+    {
+        UserList list(dir);
+        ASSERT_TRUE(list.save_user(*list.create_user("Ann")));
+        ASSERT_TRUE(list.save_user(*list.create_user("Bob")));
+    }
+    const std::string bob = ReadFileBytes(dir + "/1/user.dat");
+    WriteFileBytes(dir + "/0/user.dat",
+                   kHeader + W(0) + S("Bob") + S(outside) + std::string(1, '\1') + W(1) + S("seen") + W(0));
+    UserList list(dir);
+    auto ann = list.load_user("Ann");
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->name(), "Ann");
+    EXPECT_EQ(ann->folder(), dir + "/0");
+    EXPECT_TRUE(ann->has_item("seen")) << "the rest of the file is read";
+    ASSERT_TRUE(list.save_user(*ann));
+    EXPECT_EQ(ReadFileBytes(dir + "/1/user.dat"), bob);
+    EXPECT_EQ(ReadFileBytes(dir + "/0/user.dat"),
+              kHeader + W(0) + S("Ann") + S(dir + "/0") + std::string(1, '\1') + W(1) + S("seen") + W(0));
+    std::vector<platform::DirEntry> written;
+    platform::ListDirectory(outside, written);
+    EXPECT_TRUE(written.empty());
+}
+
+// A data folder restored elsewhere: the list and the profiles still name the old place.
+TEST(UserListTest, AMovedDataFolderKeepsItsProfilesInTheirNewPlace) {
+    const std::string old_dir = MakeTempDir("old");
+    {
+        UserList list(old_dir);
+        ASSERT_TRUE(list.save_user(*list.create_user("Ann")));
+    }
+    const std::string dir = MakeTempDir("new");
+    platform::CreateDirectories(dir + "/0");
+    WriteFileBytes(dir + "/users.id", ReadFileBytes(old_dir + "/users.id"));
+    WriteFileBytes(dir + "/0/user.dat", ReadFileBytes(old_dir + "/0/user.dat"));
+    UserList list(dir);
+    auto ann = list.load_user("Ann");
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->folder(), dir + "/0") << "the saved games are looked for here";
+}
+
+// Three saved profiles, then a registry damaged in each way; a taken name, an unreadable profile
+// and a stray folder stay out of the list, and their folders stay.
+TEST(UserListTest, ADamagedRegistryIsKeptAsBadAndRebuiltFromTheProfileFolders) {
+    const std::string dir = MakeTempDir();
+    {
+        UserList list(dir);
+        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(list.save_user(*list.create_user(name)));
+    }
+    const std::string good = ReadFileBytes(dir + "/users.id");
+    platform::CreateDirectories(dir + "/5");
+    WriteFileBytes(dir + "/5/user.dat", ReadFileBytes(dir + "/0/user.dat"));  // names "a" again
+    platform::CreateDirectories(dir + "/6");
+    WriteFileBytes(dir + "/6/user.dat", "damaged");
+    platform::CreateDirectories(dir + "/7");
+    WriteFileBytes(dir + "/7/user.dat", kHeader + W(0) + S(std::string(User::kMaxNameBytes + 1, 'n')) +
+                                            S("f") + std::string(1, '\1') + W(0) + W(0));
+    platform::CreateDirectories(dir + "/x9");
+    const size_t one_entry =
+        kHeader.size() + 8 + S("a").size() + S(dir + "/0").size() + S(dir + "/0/user.dat").size();
+    struct Case {
+        std::string bytes;
+        int32_t next;  // the stored one or the highest folder + 1; 0: whatever garbage says, at least 8
+    };
+    const Case cases[] = {
+        {"", 8},
+        {"garbage that is no registry", 0},
+        {kHeader.substr(0, 10), 0},
+        {good.substr(0, one_entry + 5), 8},
+        {good.substr(0, one_entry) + S("c") + S(dir + "/2"), 8},
+        {kHeader + W(40) + W(5), 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        WriteFileBytes(dir + "/users.id", c.bytes);
+        UserList list(dir);
+        std::vector<std::string> names;
+        for (const UserEntry& e : list.entries()) names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"})) << "those read before the damage first";
+        EXPECT_EQ(ReadFileBytes(dir + "/users.id.bad"), c.bytes);
+        if (c.next != 0)
+            EXPECT_EQ(list.next_number(), c.next);
+        else
+            EXPECT_GE(list.next_number(), 8);
+        UserList again(dir);
+        EXPECT_EQ(again.entries().size(), 3u) << "the repaired list was written";
+        EXPECT_EQ(again.load_user("c")->folder(), dir + "/2");
+        EXPECT_TRUE(platform::FileExists(dir + "/5/user.dat"));
+        EXPECT_TRUE(platform::FileExists(dir + "/6/user.dat"));
+    }
+    // A missing registry is a first run, whatever folders lie about.
+    platform::DeleteFile(dir + "/users.id");
+    EXPECT_TRUE(UserList(dir).names().empty());
+    EXPECT_FALSE(platform::FileExists(dir + "/users.id"));
+}
+
+// One limit for names wherever they are read and written, so nothing written is later refused.
+TEST(UserListTest, NamesOverTheLimitAreSkippedWhereTheyAreRead) {
+    const std::string dir = MakeTempDir();
+    const std::string longest(User::kMaxNameBytes, 'l');
+    const std::string over(User::kMaxNameBytes + 1, 'o');
+    WriteFileBytes(dir + "/users.id", kHeader + W(3) + W(3) + S(over) + S(dir + "/0") +
+                                          S(dir + "/0/user.dat") + S(longest) + S(dir + "/1") +
+                                          S(dir + "/1/user.dat") + S("b") + S(dir + "/2") +
+                                          S(dir + "/2/user.dat"));
+    UserList list(dir);
+    EXPECT_EQ(list.names(), (std::set<std::string>{longest, "b"}));
+    EXPECT_FALSE(platform::FileExists(dir + "/users.id.bad")) << "a long name is no damage";
+
+    WriteFileBytes(dir + "/last_logged_user.dat", kHeader + S(over));
+    EXPECT_EQ(list.last_user(), "");
+    WriteFileBytes(dir + "/last_logged_user.dat", kHeader + S(longest));
+    EXPECT_EQ(list.last_user(), longest);
 }
 
 }  // namespace

@@ -256,12 +256,16 @@ TEST(BonusInventory, HostileRecordsFailCleanly) {
     using kandrel::test::Words;
     kandrel::test::MemoryOut null_bonus;
     zelvo::io::stream::write_shared_ptr(null_bonus.out, std::shared_ptr<Bonus>());
+    kandrel::test::MemoryOut cut_bonus;
+    zelvo::io::stream::write_shared_ptr(cut_bonus.out, CutBonus().clone());
     const std::string cases[] = {
         // More entries than the shop could ever sell, a negative count, an entry whose bonus is
-        // a null reference.
+        // a null reference, entries of no bonus or fewer (a used one is dropped at 0).
         Words({0, 1 << 20}),
         Words({0, -5}),
         Words({0, 1, 3}) + "cut" + Words({0, 2}) + null_bonus.bytes(),
+        Words({0, 1, 3}) + "cut" + Words({0, 0}) + cut_bonus.bytes(),
+        Words({0, 1, 3}) + "cut" + Words({0, -4}) + cut_bonus.bytes(),
     };
     for (const std::string& bytes : cases) {
         BonusInventory inventory;

@@ -153,3 +153,21 @@ TEST(ButterflyManager, StoredForm) {
     butterflies.write(out.out);
     EXPECT_EQ(out.bytes(), kandrel::test::Words({0, 1, 3, 6}));
 }
+
+// A countdown below 1 would never bring a butterfly and one below the int range would wrap;
+// negative books are damage. Each fails the read and leaves the books as they were.
+TEST(ButterflyManager, ReadingRefusesBooksOutOfRange) {
+    World world(kMeadow, 0, 4);
+    ButterflyManager& butterflies = world.level->butterflies();
+    Books(butterflies, 0, 0, 1);
+    Books(butterflies, 1, 2, 9);
+    const int cases[][3] = {{1, 2, 0}, {1, 2, 10}, {1, 2, -2147483647 - 1}, {-1, 2, 5}, {1, -1, 5}};
+    for (const auto& c : cases) {
+        kandrel::test::MemoryIn in(kandrel::test::Words({0, c[0], c[1], c[2]}));
+        butterflies.read(in.in);
+        EXPECT_FALSE(in.in.good()) << c[0] << " " << c[1] << " " << c[2];
+        EXPECT_EQ(butterflies.on_board(), 1);
+        EXPECT_EQ(butterflies.left(), 2);
+        EXPECT_EQ(butterflies.countdown(), 9);
+    }
+}

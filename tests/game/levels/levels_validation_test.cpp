@@ -128,6 +128,13 @@ TEST(LevelsValidation, EachBrokenRuleIsNamed) {
         {"heal_all=\"200\"", "", "root/bonus_price@heal_all is missing"},
         {"<survival_time time=\"60\"/>", "", "root/survival_time@time is missing"},
         {"quadro=\"0.5\"", "quadro=\"half\"", "root/comb_prob@quadro is not a number"},
+        {"quadro=\"0.5\"", "quadro=\"nan\"", "root/comb_prob@quadro is not a number"},
+        {"quadro=\"0.5\"", "quadro=\"1e39\"", "root/comb_prob@quadro is not a number"},
+        {"time=\"60\"", "time=\"nan\"", "root/survival_time@time is not a number"},
+        {"time=\"60\"", "time=\"inf\"", "root/survival_time@time is not a number"},
+        {"time=\"60\"", "time=\"1e30\"", "root/survival_time@time must lie above 0 and up to 1000000"},
+        {"time=\"60\"", "time=\"0\"", "root/survival_time@time must lie above 0"},
+        {"time=\"60\"", "time=\"-5\"", "root/survival_time@time must lie above 0"},
     };
     for (const auto& c : cases) {
         std::string text = GoodLevels();

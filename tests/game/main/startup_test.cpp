@@ -12,6 +12,7 @@
 #include "framework/plinth/FlashLogoFaderObject.h"
 #include "framework/plinth/ImageLogoFaderObject.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/ConfigStore.h"
 #include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/Skin.h"
@@ -270,6 +271,60 @@ TEST_F(StartupTest, AResourcesFileWithoutTheLoadingGroupStopsTheStart) {
         FAIL() << "started";
     } catch (const zelvo::kandrel::MissingContent& e) {
         EXPECT_NE(std::string(e.what()).find("\"Loading\""), std::string::npos) << e.what();
+    }
+}
+
+// Without the loading screen the start loads its group itself: the game's fonts copy its fonts.
+TEST_F(StartupTest, WithoutTheLoadProgressTheGameStartsOnTheMainMenu) {
+    zelvo::plinth::ConfigStore& store = zelvo::plinth::config();
+    // The other tests of this program start with the option as shipped.
+    struct Restore {
+        zelvo::plinth::ConfigStore& store;
+        ~Restore() {
+            store.set_bool("debug/@show_load_progress", true);
+            store.store_defaults();
+        }
+    } restore{store};
+    const std::string file = MakeTempDir("config") + "/kandrel.cfg.xml";
+    WriteFileBytes(file, "<root><debug show_load_progress=\"false\"/></root>");
+    ASSERT_TRUE(store.load(file));
+    store.store_defaults();
+    ASSERT_FALSE(zelvo::kandrel::show_load_progress());
+    start();
+    EXPECT_NE(player_.top_screen_name(), "LogoScreen");
+    EXPECT_TRUE(app_.resource_manager()->GroupIsLoaded("Loading"));
+    EXPECT_TRUE(app_.resource_manager()->GroupIsLoaded("Common"));
+    // The menu asks who plays: for a name, or from the profiles earlier tests of this program made.
+    ASSERT_TRUE(player_.run_until(
+        [&] {
+            const std::string top = player_.top_screen_name();
+            return top == "NewUserScreen" || top == "SelectUserScreen";
+        },
+        5));
+    EXPECT_EQ(ScreenName(0), "MainMenuScreen");
+}
+
+// A levels file that names a flower set, a size set or a fairy the skin lacks stops the start
+// with each missing picture named, before any level could fail to build.
+TEST_F(StartupTest, ALevelsFileNamingPicturesTheSkinLacksStopsTheStart) {
+    const std::string path = env_.data_folder() + "/xml/levels.xml";
+    std::string text = ReadFileBytes(path);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"flowers_set=\"meadow\"", "flowers_set=\"nosuch\""},
+          {"fairy_type=\"blue\"", "fairy_type=\"plaid\""}}) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    WriteFileBytes(path, text);
+    try {
+        session_ = zelvo::kandrel::start_game(app_);
+        FAIL() << "started";
+    } catch (const zelvo::kandrel::MissingContent& e) {
+        const std::string what = e.what();
+        for (const char* id : {"root/fairy/stand/plaid", "root/fairy/fly/plaid", "/cell_type_1/normal"})
+            EXPECT_NE(what.find(id), std::string::npos) << id << " in " << what;
+        EXPECT_NE(what.find("root/cell_skin/nosuch/"), std::string::npos) << what;
+        EXPECT_EQ(what.find("root/fairy/stand/blue"), std::string::npos) << what;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,13 @@ TEST(PlayTime, Formats) {
         {3725.0f, "01:02:05"}, {36000.0f, "10:00:00"}, {45296.0f, "12:34:56"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(format_play_time(seconds), text) << seconds;
+    // A saved game may carry any finite time: beyond the longest shown, every time shows as it.
+    const std::string longest = format_play_time(1.0e9f);
+    EXPECT_EQ(longest, "277777:46:56");
+    for (float seconds : {1.0e30f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(format_play_time(seconds), longest) << seconds;
+    EXPECT_EQ(format_play_time(std::numeric_limits<float>::quiet_NaN()), "00:00");
+    EXPECT_EQ(format_play_time(-5.0f), "00:00");
 }
 
 // Enter, Escape and OK all close the screen the same way, and only the screen.

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 
 #include "game/app/DataPaths.h"
 #include "game/board/BonusCatalog.h"
 #include "game/board/ButterflyManager.h"
+#include "game/board/CellGrid.h"
 #include "game/board/CombsManager.h"
 #include "game/levels/ClearWebLevel.h"
 #include "game/levels/level_skin.h"
@@ -390,4 +392,132 @@ TEST(GameFile, ANewAdventureOpensTheMapAtItsFirstItem) {
     EXPECT_EQ(file.game()->opened_items(), (std::set<std::string>{"prehistory"}));
     file.create("survival");
     EXPECT_TRUE(file.game()->opened_items().empty());
+}
+
+// The name chooses where the game's scores are written and the path which levels it plays: a
+// file that claims another game, or a place outside the game's own, is set aside.
+TEST(GameFile, AFileOfAnotherNameOrLevelsNodeIsSetAside) {
+    const std::string folder = MakeTempDir();
+    const std::string good = SaveFixedState(folder);
+    const std::string place = Str("root") + Str(kAdventure) + Str("root/adventure");
+    const size_t at = good.find(place);
+    ASSERT_NE(at, std::string::npos);
+    const std::string path = GameFile::path(folder, kAdventure);
+    const std::string places[] = {
+        Str("root") + Str("../../x") + Str("root/../../x"),
+        Str("root") + Str("survival") + Str("root/survival"),
+        Str("root") + Str(kAdventure) + Str("root/survival"),
+        Str("root") + Str(kAdventure) + Str("root/adventure/meadow"),
+        Str("other") + Str(kAdventure) + Str("other/adventure"),
+    };
+    for (const std::string& other : places) {
+        SCOPED_TRACE(other);
+        const std::string bytes = good.substr(0, at) + other + good.substr(at + place.size());
+        WriteFileBytes(path, bytes);
+        GameFile file(folder, nullptr);
+        EXPECT_FALSE(file.load(kAdventure));
+        EXPECT_FALSE(zelvo::file_exists(path));
+        EXPECT_EQ(ReadFileBytes(GameFile::damaged_path(folder, kAdventure)), bytes);
+    }
+    // The same file read under its own name loads.
+    WriteFileBytes(path, good);
+    GameFile file(folder, nullptr);
+    EXPECT_TRUE(file.load(kAdventure));
+}
+
+// Each value out of its range fails the read as damage: a play time that is no finite count of
+// seconds from 0, and negative lives.
+TEST(GameFile, AValueOutOfItsRangeSetsTheFileAside) {
+    const std::string folder = MakeTempDir();
+    const std::string good = SaveFixedState(folder);
+    const std::string tail = FixedStateTail();
+    const std::string head = good.substr(0, good.size() - tail.size());
+    const float play_time = 1.5f;
+    const std::string time_bytes(reinterpret_cast<const char*>(&play_time), 4);
+    const std::string lives = Words({0, 3});
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string changed = tail;
+        changed.replace(changed.find(from), from.size(), to);
+        return head + changed;
+    };
+    const auto float_bytes = [](float value) {
+        return std::string(reinterpret_cast<const char*>(&value), 4);
+    };
+    const std::string path = GameFile::path(folder, kAdventure);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"no play time", with(time_bytes, float_bytes(0.0f)), true},
+        {"a long play time", with(time_bytes, float_bytes(3.0e7f)), true},
+        {"no lives", with(lives, Words({0, 0})), true},
+        {"many lives", with(lives, Words({0, 1000})), true},
+        {"nan play time", with(time_bytes, float_bytes(std::numeric_limits<float>::quiet_NaN())), false},
+        {"endless play time", with(time_bytes, float_bytes(std::numeric_limits<float>::infinity())), false},
+        {"negative play time", with(time_bytes, float_bytes(-1.0f)), false},
+        {"negative lives", with(lives, Words({0, -1})), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelvo::delete_file(GameFile::damaged_path(folder, kAdventure));
+        WriteFileBytes(path, c.bytes);
+        GameFile file(folder, nullptr);
+        EXPECT_EQ(file.load(kAdventure), c.loads);
+        EXPECT_EQ(zelvo::file_exists(GameFile::damaged_path(folder, kAdventure)), !c.loads);
+    }
+}
+
+// A grid stored with its sizes but no cells could never be drawn. The gathering level reads
+// nothing of its cells itself, so only the level's own check stops it.
+TEST(GameFile, ASavedLevelWithAnEmptyGridSetsTheFileAside) {
+    platform::CSrand(9);
+    WebLevelsFile levels;
+    std::string text = ReadFileBytes(levels_xml_path());
+    text.replace(text.find("clear_web"), 9, "gather_flowers");
+    WriteFileBytes(levels_xml_path(), text);
+    const std::string folder = MakeTempDir();
+    CellGrid empty;
+    kandrel::test::MemoryIn sizes_only(Words({0, 0, 3, 2}));
+    empty.read(sizes_only.in);
+    ASSERT_TRUE(sizes_only.in.good());
+    ASSERT_EQ(empty.width(), 3);
+    ASSERT_EQ(empty.size(), 0);
+    {
+        GameFile file(folder, nullptr);
+        file.create(kAdventure);
+        ASSERT_TRUE(file.game()->start_level("meadow", 0));
+        file.game()->level()->cells() = empty;
+        ASSERT_TRUE(file.save());
+    }
+    const std::string bytes = ReadFileBytes(GameFile::path(folder, kAdventure));
+    GameFile file(folder, nullptr);
+    EXPECT_FALSE(file.load(kAdventure));
+    EXPECT_EQ(ReadFileBytes(GameFile::damaged_path(folder, kAdventure)), bytes);
+}
+
+// A levels file naming a skin set the skin lacks: the level cannot be built, the game goes on
+// between levels and its save stays where it is.
+TEST(GameFile, ALevelThatCannotBeBuiltLeavesTheSaveSound) {
+    platform::CSrand(9);
+    WebLevelsFile levels;
+    const std::string folder = MakeTempDir();
+    {
+        GameFile file(folder, nullptr);
+        file.create(kAdventure);
+        FillFixedState(*file.game());
+        ASSERT_TRUE(file.game()->start_level("meadow", 0));
+        ASSERT_TRUE(file.save());
+    }
+    std::string text = ReadFileBytes(levels_xml_path());
+    text.replace(text.find("flowers_set=\"test\""), 18, "flowers_set=\"none\"");
+    WriteFileBytes(levels_xml_path(), text);
+    GameFile file(folder, nullptr);
+    ASSERT_TRUE(file.load(kAdventure));
+    EXPECT_EQ(file.game()->level(), nullptr);
+    EXPECT_EQ(file.game()->levels_won("prehistory"), 2);
+    EXPECT_TRUE(zelvo::file_exists(GameFile::path(folder, kAdventure)));
+    EXPECT_FALSE(zelvo::file_exists(GameFile::damaged_path(folder, kAdventure)));
+    EXPECT_FALSE(file.game()->start_level("meadow", 0));
+    EXPECT_EQ(file.game()->level(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -202,6 +203,21 @@ TEST_F(GameSessionTest, TheSavePointWritesTheProfileTheGameAndTheRunningScore) {
     row = ReadRow("adventure", user_name);
     EXPECT_EQ(row.rows_of_user, 1);
     EXPECT_EQ(row.points, big_points + 5 + GameStat::gold_factor() * 7);
+}
+
+// Totals near the top of the range (a long game, or a saved game that says so) give the highest
+// score the table stores, never a wrapped one.
+TEST_F(GameSessionTest, TheRunningScoreStopsAtTheLargestStoredScore) {
+    session->play_adventure();
+    settle_on_map();
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    AddFinishedLevel(session->game(), std::numeric_limits<int32_t>::max() - 10,
+                     std::numeric_limits<int32_t>::max() / 4);
+    session->save();
+    const StoredRow row = ReadRow("adventure", user_name);
+    EXPECT_TRUE(row.in_game);
+    EXPECT_EQ(row.points, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(session->game().stat().final_score(), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(GameSessionTest, WithASavedGameThePlayerIsAskedAndReturnChangesNothing) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game/levels/LevelStat.h"
@@ -133,4 +135,51 @@ TEST(GameStat, StoredFormAndReadBack) {
     World third("1 2");
     third.game.stat().read(cut.in);
     EXPECT_FALSE(cut.in.good());
+}
+
+// A saved game may carry totals near the ends of the int32 range: the final score and every sum
+// stop there instead of overflowing.
+TEST(GameStat, ScoresAndSumsStopAtTheEndsOfTheInt32Range) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const auto read = [](GameStat& stat, int32_t value) {
+        kandrel::test::MemoryIn in(
+            kandrel::test::Words({0, value, value, value, value, value, 0, value, value, 0}));
+        stat.read(in.in);
+        ASSERT_TRUE(in.in.good());
+    };
+    const int32_t scores[][3] = {
+        // total points, total gold, final score
+        {kMax, kMax, kMax}, {1000, kMax / 4, kMax}, {kMin, kMin, kMin},
+        {kMax, kMin, kMin}, {120, 7, 155},          {-100, 30, 50},
+    };
+    for (const auto& c : scores) {
+        World world("1 2");
+        kandrel::test::MemoryIn in(kandrel::test::Words({0, 0, 0, c[0], c[1], 0, 0, 0, 0, 0}));
+        world.game.stat().read(in.in);
+        ASSERT_TRUE(in.in.good());
+        EXPECT_EQ(world.game.stat().final_score(), c[2]) << c[0] << " " << c[1];
+    }
+    for (const int32_t end : {kMax, kMin}) {
+        World world("1 2");
+        GameStat& stat = world.game.stat();
+        read(stat, end);
+        const int32_t step = end > 0 ? 10 : -10;
+        LevelStat level;
+        level.add_points(step);
+        level.add_gold(step);
+        for (int i = 0; i < 10; ++i) level.add_turn();
+        level.add_comb();
+        level.add_butterfly();
+        stat.add_level_stat(level);
+        stat.add_points(step);
+        stat.add_gold(step);
+        for (const int32_t value : {stat.points(), stat.gold(), stat.total_points(), stat.total_gold()})
+            EXPECT_EQ(value, end);
+        if (end == kMax) {
+            EXPECT_EQ(stat.total_turns(), kMax);
+            EXPECT_EQ(stat.total_combs(), kMax);
+            EXPECT_EQ(stat.total_butterflies(), kMax);
+        }
+    }
 }
