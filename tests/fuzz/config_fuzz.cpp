@@ -34,10 +34,12 @@ KANDREL_FUZZ_TARGET(config) {
     if (!first.load(path)) return 0;
     ConfigStore second;
     SaveAndLoad(first, second);
-    if (Values(second) != Values(first)) kandrel::fuzz::PropertyFailed("a saved configuration loads other values");
+    if (Values(second) != Values(first))
+        kandrel::fuzz::PropertyFailed("a saved configuration loads other values");
     ConfigStore third;
     const std::string bytes = SaveAndLoad(second, third);
     ConfigStore fourth;
-    if (SaveAndLoad(third, fourth) != bytes) kandrel::fuzz::PropertyFailed("a saved configuration saves other bytes");
+    if (SaveAndLoad(third, fourth) != bytes)
+        kandrel::fuzz::PropertyFailed("a saved configuration saves other bytes");
     return 0;
 }

@@ -19,7 +19,8 @@ std::vector<HighScoreEntry> Rows(const HighScoreTable& table) {
 bool Same(const std::vector<HighScoreEntry>& a, const std::vector<HighScoreEntry>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].name != b[i].name || a[i].points != b[i].points || a[i].in_game != b[i].in_game) return false;
+        if (a[i].name != b[i].name || a[i].points != b[i].points || a[i].in_game != b[i].in_game)
+            return false;
     return true;
 }
 

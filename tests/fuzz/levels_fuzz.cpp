@@ -19,7 +19,8 @@ constexpr int kMostLevels = 40;
 // The pack's own levels file comes back after each input, for the other targets of the process.
 class LevelsFileInput {
 public:
-    LevelsFileInput(const uint8_t* data, size_t size) : shipped_(kandrel::fuzz::ReadFileBytes(zelvo::kandrel::levels_xml_path())) {
+    LevelsFileInput(const uint8_t* data, size_t size)
+        : shipped_(kandrel::fuzz::ReadFileBytes(zelvo::kandrel::levels_xml_path())) {
         kandrel::fuzz::WriteFileBytes(zelvo::kandrel::levels_xml_path(),
                                       std::string(reinterpret_cast<const char*>(data), size));
     }
@@ -37,7 +38,8 @@ KANDREL_FUZZ_TARGET(levels) {
     kandrel::fuzz::UseGamePack();
     const LevelsFileInput input(data, size);
     zelvo::plinth::xml::Document document;
-    if (!document.load(zelvo::kandrel::levels_xml_path()) || !zelvo::kandrel::validate_levels(document).empty())
+    if (!document.load(zelvo::kandrel::levels_xml_path()) ||
+        !zelvo::kandrel::validate_levels(document).empty())
         return 0;
     int built = 0;
     for (const char* name : {"adventure", "survival"}) {
@@ -45,7 +47,8 @@ KANDREL_FUZZ_TARGET(levels) {
         for (const auto& [location, description] : game.level_descriptions().locations()) {
             const int32_t count = game.level_descriptions().level_count(location);
             for (int32_t index = 0; index < count && built < kMostLevels; ++index, ++built) {
-                if (!game.start_level(location, index)) kandrel::fuzz::PropertyFailed("a described level is not built");
+                if (!game.start_level(location, index))
+                    kandrel::fuzz::PropertyFailed("a described level is not built");
                 // A scene takes long to build: the file's first level shows that the rest of a level
                 // plays.
                 if (built == 0) kandrel::fuzz::PlayCurrentLevel(game);

@@ -12,7 +12,8 @@ KANDREL_FUZZ_TARGET(playlist) {
     zelvo::plinth::PlayList list;
     if (!list.load(path)) return 0;
     for (const std::string& track : list.tracks()) {
-        if (track.find_first_not_of(" \t") == std::string::npos) kandrel::fuzz::PropertyFailed("a blank track");
+        if (track.find_first_not_of(" \t") == std::string::npos)
+            kandrel::fuzz::PropertyFailed("a blank track");
         if (track.find('\n') != std::string::npos) kandrel::fuzz::PropertyFailed("a line feed in a track");
         if (track.size() > kLongestLine) kandrel::fuzz::PropertyFailed("a track past the line limit");
     }

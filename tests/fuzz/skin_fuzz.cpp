@@ -30,7 +30,8 @@ KANDREL_FUZZ_TARGET(skin) {
     values.set_text("%s", "text");
     for (const auto& [key, value] : skin.attributes()) {
         // Both files are flattened alike: each key is a text as well.
-        if (!skin.has_text(key) || skin.text(key) != value) kandrel::fuzz::PropertyFailed("texts and skin differ");
+        if (!skin.has_text(key) || skin.text(key) != value)
+            kandrel::fuzz::PropertyFailed("texts and skin differ");
         skin.format_text(key, values);
         const auto [element, name] = SplitKey(key);
         if (name.empty()) continue;
@@ -48,7 +49,8 @@ KANDREL_FUZZ_TARGET(skin) {
     if (skin.find_image("root/a").GetImage() || skin.find_font("root/a"))
         kandrel::fuzz::PropertyFailed("a lookup without a manager found something");
     static bool group_tried = false;
-    std::vector<std::function<void()>> throwing = {[&] { skin.image("root/a"); }, [&] { skin.font("root/a"); }};
+    std::vector<std::function<void()>> throwing = {[&] { skin.image("root/a"); },
+                                                   [&] { skin.font("root/a"); }};
     if (!std::exchange(group_tried, true)) throwing.push_back([&] { skin.load_resources("Common"); });
     for (const auto& lookup : throwing) {
         try {

@@ -12,7 +12,8 @@ constexpr const char* kNewPlayer = "New player";
 
 KANDREL_FUZZ_TARGET(users) {
     const std::string profiles = kandrel::fuzz::FreshFolder("profiles");
-    kandrel::fuzz::WriteFileBytes(profiles + "/users.id", std::string(reinterpret_cast<const char*>(data), size));
+    kandrel::fuzz::WriteFileBytes(profiles + "/users.id",
+                                  std::string(reinterpret_cast<const char*>(data), size));
     zelvo::kandrel::UserList list(profiles);
     std::vector<std::string> names;
     for (const auto& entry : list.entries())
