@@ -46,12 +46,15 @@ using Versions = std::map<std::string, std::set<std::string>>;
 
 bool IsTemporary(const std::string& name) { return name.find(kTempMark) != std::string::npos; }
 // The log is appended to as the program goes; it is not a file the game reads back.
-bool IsKept(const fs::path& path) { return !IsTemporary(path.filename().string()) && path.extension() != ".log"; }
+bool IsKept(const fs::path& path) {
+    return !IsTemporary(path.filename().string()) && path.extension() != ".log";
+}
 
 // Watches the run's user folders, and each folder made below them, for files being made.
 class FolderWatch {
 public:
-    explicit FolderWatch(const std::vector<std::string>& roots) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    explicit FolderWatch(const std::vector<std::string>& roots)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         for (const std::string& root : roots) add_tree(root);
     }
     ~FolderWatch() { ::close(fd_); }
@@ -132,11 +135,13 @@ protected:
                 << p.top_screen_name();
             p.advance(3.0);
             p.press_key(zelvo::plinth::ScreenControl::kEscapeKey);
-            ASSERT_TRUE(p.run_until([&] { return p.top_screen_name() == "GameMenuScreen"; }, kScreenLimitSeconds))
+            ASSERT_TRUE(
+                p.run_until([&] { return p.top_screen_name() == "GameMenuScreen"; }, kScreenLimitSeconds))
                 << p.top_screen_name();
             p.advance(1.5);
             run.click_in_dialog("root/game_menu", "exit_game");
-            ASSERT_TRUE(p.run_until([&] { return p.top_screen_name() == "MainMenuScreen"; }, kScreenLimitSeconds))
+            ASSERT_TRUE(
+                p.run_until([&] { return p.top_screen_name() == "MainMenuScreen"; }, kScreenLimitSeconds))
                 << p.top_screen_name();
             p.advance(1.5);
             run.quit_through_the_menu();
@@ -189,7 +194,8 @@ protected:
             for (const auto& [path, bytes] : KeptFiles()) versions[path].insert(bytes);
             kill(child, SIGCONT);
         }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFileBytes(*program_ + "/output.txt");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadFileBytes(*program_ + "/output.txt");
         for (const auto& [path, bytes] : KeptFiles()) versions[path].insert(bytes);
         return temporaries;
     }
@@ -253,7 +259,8 @@ TEST_F(KilledWhileSaving, DISABLED_EveryKeptFileIsAnOldOrNewVersionAndTheNextSta
     const int temporaries = ReferenceRun(versions);
     // The player list, the last player, the profile, the game and its high scores at least.
     ASSERT_GE(temporaries, 5);
-    for (const char* file : {"users.id", "last_logged_user.dat", "user.dat", "survival.game", "survival.hs"}) {
+    for (const char* file :
+         {"users.id", "last_logged_user.dat", "user.dat", "survival.game", "survival.hs"}) {
         const bool written = std::any_of(versions.begin(), versions.end(),
                                          [&](const auto& v) { return fs::path(v.first).filename() == file; });
         EXPECT_TRUE(written) << file;
@@ -269,7 +276,8 @@ TEST_F(KilledWhileSaving, DISABLED_EveryKeptFileIsAnOldOrNewVersionAndTheNextSta
         pid_t child = 0;
         if (!RunAndKill(at, wait, child)) continue;
         ++kills;
-        SCOPED_TRACE("killed at temporary file " + std::to_string(at) + " after " + std::to_string(wait) + " us");
+        SCOPED_TRACE("killed at temporary file " + std::to_string(at) + " after " + std::to_string(wait) +
+                     " us");
         for (const auto& [path, bytes] : KeptFiles()) {
             const auto known = versions.find(path);
             ASSERT_NE(known, versions.end()) << path;

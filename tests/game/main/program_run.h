@@ -24,7 +24,9 @@ inline constexpr int kExitLimitPolls = 600;
 // log or profiles.
 inline std::string ConfigHome(const std::string& folder) { return folder + "-config"; }
 inline std::string DataHome(const std::string& folder) { return folder + "-data"; }
-inline std::string LogPath(const std::string& folder) { return DataHome(folder) + "/Zelvanor/Kandrel/kandrel.log"; }
+inline std::string LogPath(const std::string& folder) {
+    return DataHome(folder) + "/Zelvanor/Kandrel/kandrel.log";
+}
 
 // The program started in its folder with SDL's dummy drivers (or the window backend named);
 // its output goes to a file.
@@ -54,7 +56,9 @@ inline bool FileHas(const std::string& log, const std::string& text) {
     return std::filesystem::exists(log) && ReadFileBytes(log).find(text) != std::string::npos;
 }
 
-inline bool LogHas(const std::string& folder, const std::string& text) { return FileHas(LogPath(folder), text); }
+inline bool LogHas(const std::string& folder, const std::string& text) {
+    return FileHas(LogPath(folder), text);
+}
 
 // The exit status, or -1 when the program did not end in time (it is then killed).
 inline int WaitForExit(pid_t child) {
