@@ -14,6 +14,8 @@
 #      by hand. test_fuzz replays them as ordinary tests in both CI passes.
 #   The fuzz build is clang's: a target that links the framework or the game needs their sources to
 #   build with the clang this script finds (clang 14 cannot capture structured bindings in lambdas).
+#   The game's targets link kandrel_entry; those that build levels (game, levels) read the content
+#   pack the build generates, from a copy of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -54,7 +56,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # The readers write settings and caches below these; keep them away from the user's own.
-scratch=$(mktemp -d)
+# The readers' writers sync each file they replace: in memory a run keeps its pace.
+scratch=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"

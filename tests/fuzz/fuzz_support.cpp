@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "fuzz/fuzz_target.h"
 
@@ -42,10 +44,32 @@ std::string ScratchFolder() {
 
 std::string WriteInputFile(const uint8_t* data, size_t size, const std::string& extension) {
     const std::string path = ScratchFolder() + "/input" + extension;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) std::abort();
+    WriteFileBytes(path, std::string(reinterpret_cast<const char*>(data), size));
     return path;
+}
+
+std::string FreshFolder(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(ScratchFolder()) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) std::abort();
+}
+
+void PropertyFailed(const std::string& what) {
+    std::fprintf(stderr, "fuzz property failed: %s\n", what.c_str());
+    std::abort();
 }
 
 }  // namespace kandrel::fuzz

@@ -25,6 +25,14 @@ const std::vector<FuzzTarget>& Targets();
 std::string WriteInputFile(const uint8_t* data, size_t size, const std::string& extension);
 // A folder of the process's own for files a target makes beside its input.
 std::string ScratchFolder();
+// An empty folder of that name inside the scratch folder, emptied on every call.
+std::string FreshFolder(const std::string& name);
+// The whole file, or an empty text when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Ends the process where a property of a target does not hold, so the fuzzer keeps the input and
+// the replay test fails with the message.
+[[noreturn]] void PropertyFailed(const std::string& what);
 
 }  // namespace kandrel::fuzz
 

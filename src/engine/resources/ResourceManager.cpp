@@ -151,10 +151,16 @@ bool ResourceManager::ReadGroupChildren() {
             return Fail("Invalid Section '" + token.value + "'");
         if (!ok) return false;
         XMLToken end;
-        if (!mParser->ReadNext(end)) return false;
+        if (!mParser->ReadNext(end)) return FailAtEnd();
         if (end.kind != XMLToken::EndTag) return Fail("Unexpected element found.");
     }
-    return false;
+    return FailAtEnd();
+}
+
+bool ResourceManager::FailAtEnd() {
+    // A file cut between two elements ends cleanly for the parser, but not inside a group.
+    if (mParser->HasFailed()) return false;
+    return Fail("Unexpected End of File");
 }
 
 void ResourceManager::ReadSetDefaults(const XMLToken& token) {

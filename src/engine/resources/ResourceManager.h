@@ -22,6 +22,7 @@ struct XMLToken;
 class ResourceManagerException : public std::exception {
 public:
     explicit ResourceManagerException(std::string text) : mText(std::move(text)) {}
+    const char* what() const noexcept override { return mText.c_str(); }
     std::string mText;
 };
 
@@ -137,6 +138,8 @@ protected:
 
 private:
     bool ReadGroups();
+    // The manifest ended inside a group: the parser's own error, or an unexpected end.
+    bool FailAtEnd();
     bool ReadGroupChildren();
     bool ReadCommon(const XMLToken& token, BaseRes& res, std::string& id);
     bool ReadImage(const XMLToken& token);

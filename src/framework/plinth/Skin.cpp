@@ -24,27 +24,43 @@ constexpr int kOpaque = 255;
 
 }  // namespace
 
-void flatten_skin_file(const std::string& file, std::map<std::string, std::string>& out) {
+std::string flatten_skin_file(const std::string& file, std::map<std::string, std::string>& out) {
     Plinth::XMLParser parser;
-    if (!parser.OpenFile(file)) return;
+    if (!parser.OpenFile(file)) return std::string();
     Plinth::XMLToken token;
+    // Elements still open at a clean end: a file cut between two elements.
+    int open = 0;
     while (parser.ReadNext(token)) {
         if (token.kind == Plinth::XMLToken::StartTag) {
+            ++open;
             const std::string prefix =
                 (token.section.empty() ? "" : token.section + "/") + token.value + "/@";
             for (const auto& [name, value] : token.attributes) out[prefix + name] = value;
+        } else if (token.kind == Plinth::XMLToken::EndTag) {
+            --open;
         } else if (token.kind == Plinth::XMLToken::Text) {
             out[token.section] = token.value;
         }
     }
+    if (parser.HasFailed()) return parser.ErrorText() + " on line " + std::to_string(parser.Line());
+    if (open > 0) return "Unexpected End of File on line " + std::to_string(parser.Line());
+    return std::string();
 }
 
 Skin::Skin(ResourceManager* resources, const std::string& skin_file, const std::string& texts_file,
            const std::string& language)
     : language_(language), resources_(resources) {
-    if (resources_) resources_->LoadManifest(resources_file());
-    flatten_skin_file(skin_file, attributes_);
-    flatten_skin_file(texts_file, texts_);
+    if (resources_ && !resources_->LoadManifest(resources_file()))
+        add_fault("Resources file " + resources_file() + ": " + resources_->ErrorText());
+    if (std::string fault = flatten_skin_file(skin_file, attributes_); !fault.empty())
+        add_fault("Skin file " + skin_file + ": " + fault);
+    if (std::string fault = flatten_skin_file(texts_file, texts_); !fault.empty())
+        add_fault("Texts file " + texts_file + ": " + fault);
+}
+
+void Skin::add_fault(const std::string& fault) {
+    log_write_string(error_log(), fault);
+    faults_.push_back(fault);
 }
 
 std::string Skin::attribute(const std::string& path, const std::string& name) const {
@@ -97,13 +113,19 @@ std::string Skin::format_text(const std::string& key, const TextTemplate& values
     return out;
 }
 
-Plinth::SharedImageHandle Skin::image(const std::string& id) const { return resources_->ImageOrThrow(id); }
+Plinth::SharedImageHandle Skin::image(const std::string& id) const {
+    if (!resources_) throw Plinth::ResourceManagerException("Image resource not found: " + id);
+    return resources_->ImageOrThrow(id);
+}
 
 Plinth::SharedImageHandle Skin::find_image(const std::string& id) const {
     return resources_ ? resources_->FindImageHandle(id) : Plinth::SharedImageHandle();
 }
 
-Plinth::Font* Skin::font(const std::string& id) const { return resources_->FontOrThrow(id); }
+Plinth::Font* Skin::font(const std::string& id) const {
+    if (!resources_) throw Plinth::ResourceManagerException("Font resource not found: " + id);
+    return resources_->FontOrThrow(id);
+}
 
 Plinth::Font* Skin::find_font(const std::string& id) const {
     return resources_ ? resources_->FindFont(id) : nullptr;
@@ -123,9 +145,9 @@ Skin::ImageFile Skin::load_image_file(const std::string& path, bool no_cache) {
 }
 
 void Skin::load_resources(const std::string& group) {
-    if (resources_->GroupIsLoaded(group)) return;
-    if (resources_->LoadGroup(group)) return;
-    const std::string text = resources_->ErrorText();
+    if (resources_ && resources_->GroupIsLoaded(group)) return;
+    if (resources_ && resources_->LoadGroup(group)) return;
+    const std::string text = resources_ ? resources_->ErrorText() : "No resources to load group " + group;
     log_write_string(error_log(), text);
     throw_runtime_error(ZELVO_FAILURE_SITE("zelvo::plinth::Skin::load_resources"), text);
 }

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/Color.h"
 #include "engine/graphics/SharedImage.h"
@@ -29,6 +30,8 @@ public:
     using ImageFile = std::shared_ptr<Plinth::MemoryImage>;
 
     // Reads the resources file into the manager, then flattens the skin file and the texts file.
+    // A file that does not read whole is logged and named in faults(); what came before the
+    // fault is kept.
     Skin(ResourceManager* resources, const std::string& skin_file, const std::string& texts_file,
          const std::string& language);
     Skin(const Skin&) = delete;
@@ -74,8 +77,11 @@ public:
     const std::string& language() const { return language_; }
     ResourceManager* resource_manager() const { return resources_; }
     const std::map<std::string, std::string>& attributes() const { return attributes_; }
+    // One line for each of its files that did not read whole, naming the file and the fault.
+    const std::vector<std::string>& faults() const { return faults_; }
 
 private:
+    void add_fault(const std::string& fault);
     static std::string key(const std::string& path, const std::string& name) { return path + "/@" + name; }
     Point point(const std::string& path, const char* name) const;
 
@@ -84,11 +90,13 @@ private:
     std::string language_;
     ResourceManager* resources_;
     std::map<std::string, ImageFile> image_cache_;
+    std::vector<std::string> faults_;
 };
 
 // Both files are flattened the same way, keeping the root element's name: an attribute gives
 // "section/tag/@name", a text gives its element's path. A later key wins; a missing file adds
-// nothing.
-void flatten_skin_file(const std::string& file, std::map<std::string, std::string>& out);
+// nothing. The fault of a file that does not read to its end (broken, or cut with elements still
+// open), "" for a whole or missing one.
+std::string flatten_skin_file(const std::string& file, std::map<std::string, std::string>& out);
 
 }  // namespace zelvo::plinth

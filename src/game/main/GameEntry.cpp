@@ -19,6 +19,8 @@
 #include "game/main/LogPlace.h"
 #include "game/screens/StartupScreens.h"
 #include "game/session/GameSession.h"
+#include "platform/system/file.h"
+#include "platform/system/registry.h"
 #include "platform/window/window.h"
 #include "zelvo/log_write.h"
 
@@ -91,6 +93,18 @@ bool guarded(const char* what, Body body) {
     return false;
 }
 
+// Temporary files of saves that a killed or crashed run left behind, in every folder the game
+// keeps files in; what a live instance writes is left alone.
+void sweep_stale_temporary_files() {
+    const std::string settings = platform::RegistryStore::DefaultPath();
+    int removed = 0;
+    for (const std::string& folder : {Plinth::GetUserAppDataFolder(), Plinth::GetSharedAppDataFolder(),
+                                      settings.substr(0, settings.find_last_of('/'))})
+        removed += platform::SweepStaleTemporaryFiles(folder);
+    if (removed > 0)
+        log_write_string(game_log(), "Removed " + std::to_string(removed) + " unfinished save files");
+}
+
 }  // namespace
 
 MissingContent::MissingContent(const std::vector<std::string>& faults)
@@ -114,6 +128,7 @@ std::unique_ptr<GameSession> start_game(App& app) {
     require(check_content_files(lang));
     set_skin_files(lang);
     plinth::create_skin(app.resource_manager());
+    require(plinth::skin()->faults());
     require(check_resource_groups(*app.resource_manager()));
     require(check_level_images(*app.resource_manager(), levels_xml_path()));
     // Without the loading screen its group is loaded here: the game's fonts refer to its fonts.
@@ -143,6 +158,7 @@ void shut_down_game(App& app, std::unique_ptr<GameSession>& session) {
 int run_game() {
     prepare_process();
     place_game_log();
+    sweep_stale_temporary_files();
     bool ok = false;
     {
         App app;

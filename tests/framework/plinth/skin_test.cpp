@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../engine/fonts/font_test_util.h"
 #include "engine/app/PlinthAppBase.h"
@@ -192,6 +194,79 @@ TEST_F(SkinTest, LoadResourcesSkipsALoadedGroupAndThrowsTheManagersError) {
         EXPECT_NE(std::string(e.what()).find("missing.png"), std::string::npos);
         EXPECT_NE(kandrel::test::FrameworkLogText().find(e.what()), std::string::npos);
     }
+}
+
+// A damaged file is named with its fault in the skin's faults and in the log; a whole one, or
+// none at all, is no fault. What came before the damage is kept.
+TEST_F(SkinTest, FilesThatDoNotReadWholeAreNamedWithTheirFault) {
+    struct Case {
+        const char* skin;
+        const char* texts;
+        const char* resources;
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {"<root><a x=\"1\"/></root>", "<s><t>T</t></s>", "<ResourceManifest></ResourceManifest>", {}},
+        // Cut inside a tag, cut between elements, garbage.
+        {"<root><a x=\"1\"/><b y=\"2",
+         "<s><t>T</t></s>",
+         "<ResourceManifest></ResourceManifest>",
+         {"Skin file SKIN: Unexpected End of File on line 1"}},
+        {"<root><a x=\"1\"/>\n",
+         "<s><t>T</t>",
+         "<ResourceManifest></ResourceManifest>",
+         {"Skin file SKIN: Unexpected End of File on line 2",
+          "Texts file TEXTS: Unexpected End of File on line 1"}},
+        {"<root><a x=\"1\"/></root>",
+         "\x01\x02garbage>",
+         "<ResourceManifest></ResourceManifest>",
+         {"Texts file TEXTS: Illegal Character on line 1"}},
+        {"<root><a x=\"1\"/></root>",
+         "<s><t>T</t></s>",
+         "<ResourceManifest><Resources id=\"Common\">",
+         {"Resources file RESOURCES: Unexpected End of File on Line 1 in File 'RESOURCES'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin + std::string(" | ") + c.texts + " | " + c.resources);
+        const std::string skin_file = fonttest::WriteFile(dir, "skin.xml", c.skin);
+        const std::string texts_file = fonttest::WriteFile(dir, "texts.xml", c.texts);
+        const std::string resources_file = fonttest::WriteFile(dir, "resources.xml", c.resources);
+        zelvo::plinth::create_skin(&resources);
+        std::vector<std::string> expected;
+        for (std::string fault : c.faults) {
+            for (const auto& [name, path] : {std::pair<std::string, std::string>{"SKIN", skin_file},
+                                             {"TEXTS", texts_file},
+                                             {"RESOURCES", resources_file}})
+                for (size_t at = fault.find(name); at != std::string::npos; at = fault.find(name))
+                    fault.replace(at, name.size(), path);
+            expected.push_back(fault);
+            EXPECT_NE(kandrel::test::FrameworkLogText().find(fault), std::string::npos) << fault;
+        }
+        EXPECT_EQ(zelvo::plinth::skin()->faults(), expected);
+        EXPECT_EQ(zelvo::plinth::skin()->attribute("root/a", "x"), "1");
+    }
+    // A missing file is left to the program's content check.
+    Skin missing(nullptr, dir + "/none.xml", dir + "/none.xml", "en");
+    EXPECT_TRUE(missing.faults().empty());
+}
+
+// Tools read the skin without a resource manager: lookups throw as for a missing id.
+TEST(SkinWithoutResources, LookupsThrowInsteadOfDereferencingNothing) {
+    Skin skin(nullptr, "", "", "en");
+    EXPECT_EQ(skin.find_image("root/a").GetImage(), nullptr);
+    try {
+        skin.image("root/a");
+        ADD_FAILURE() << "no throw";
+    } catch (const Plinth::ResourceManagerException& e) {
+        EXPECT_STREQ(e.what(), "Image resource not found: root/a");
+    }
+    try {
+        skin.font("root/f");
+        ADD_FAILURE() << "no throw";
+    } catch (const Plinth::ResourceManagerException& e) {
+        EXPECT_STREQ(e.what(), "Font resource not found: root/f");
+    }
+    EXPECT_THROW(skin.load_resources("Common"), std::runtime_error);
 }
 
 TEST_F(SkinTest, ImageFilesAreLoadedOnceUnlessUncached) {

@@ -13,61 +13,11 @@
 
 #include "demo_run.h"
 #include "entry_fixture.h"
+#include "program_run.h"
 #include "support/test_env.h"
 
 namespace kandrel::test {
 namespace {
-
-constexpr auto kPoll = std::chrono::milliseconds(50);
-constexpr int kStartLimitPolls = 600;  // 30 s
-constexpr int kExitLimitPolls = 600;
-
-// Each run has user folders of its own beside its program folder, so no run reads another's
-// log or profiles.
-std::string ConfigHome(const std::string& folder) { return folder + "-config"; }
-std::string DataHome(const std::string& folder) { return folder + "-data"; }
-std::string LogPath(const std::string& folder) { return DataHome(folder) + "/Zelvanor/Kandrel/kandrel.log"; }
-
-// The program started in its folder with SDL's dummy drivers; its output goes to a file.
-pid_t StartProgram(const std::string& folder, const std::vector<std::string>& args = {}) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::chdir(folder.c_str()) != 0) _exit(126);
-        setenv("XDG_CONFIG_HOME", ConfigHome(folder).c_str(), 1);
-        setenv("XDG_DATA_HOME", DataHome(folder).c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("KANDREL_WINDOW_BACKEND", "sdl", 1);
-        const std::string out = folder + "/output.txt";
-        if (!freopen(out.c_str(), "w", stderr) || !freopen(out.c_str(), "a", stdout)) _exit(126);
-        const std::string program = folder + "/kandrel";
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    return child;
-}
-
-bool FileHas(const std::string& log, const std::string& text) {
-    return std::filesystem::exists(log) && ReadFileBytes(log).find(text) != std::string::npos;
-}
-
-bool LogHas(const std::string& folder, const std::string& text) { return FileHas(LogPath(folder), text); }
-
-// The exit status, or -1 when the program did not end in time (it is then killed).
-int WaitForExit(pid_t child) {
-    int status = 0;
-    for (int i = 0; i < kExitLimitPolls; ++i) {
-        if (waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(kPoll);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return -1;
-}
 
 // Whether the run reached its first screen in time.
 bool WaitForTheLogo(const std::string& folder) {

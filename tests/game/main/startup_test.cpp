@@ -328,6 +328,32 @@ TEST_F(StartupTest, ALevelsFileNamingPicturesTheSkinLacksStopsTheStart) {
     }
 }
 
+// A skin, texts or resources file cut short stops the start with the file and its fault named,
+// instead of a game without its words or a failure without a name.
+TEST_F(StartupTest, ACutSkinTextsOrResourcesFileStopsTheStartNamingIt) {
+    const struct {
+        const char* file;
+        const char* fault;
+    } cases[] = {// First: a later start of the same application finds the resources read before.
+                 {"xml/resource.xml", "Resources file xml/resource.xml: Unexpected End of File"},
+                 {"xml/en/skin_en.xml", "Skin file xml/en/skin_en.xml: Unexpected End of File"},
+                 {"xml/en/en.xml", "Texts file xml/en/en.xml: Unexpected End of File"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = env_.data_folder() + "/" + c.file;
+        const std::string whole = ReadFileBytes(path);
+        WriteFileBytes(path, whole.substr(0, whole.size() / 2));
+        try {
+            session_ = zelvo::kandrel::start_game(app_);
+            ADD_FAILURE() << "started";
+        } catch (const zelvo::kandrel::MissingContent& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(LogLinesSince(c.fault).empty());
+        WriteFileBytes(path, whole);
+    }
+}
+
 TEST(ContentCheckTest, AnEmptyFolderNamesEveryMissingFile) {
     const std::string previous = std::filesystem::current_path();
     std::filesystem::current_path(MakeTempDir("empty"));

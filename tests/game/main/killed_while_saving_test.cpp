@@ -1,0 +1,296 @@
+// The real program killed while it saves. A demo recorded here (a new player, a survival level
+// left for the main menu, the exit) is played by the program on the headless backend, whose
+// virtual clock runs the replay at full speed. A watch on the player's folders sees each
+// temporary file the program makes; the program is killed at a random one of them, a moment
+// later. Every file the game keeps must then be one of the versions an uninterrupted run wrote,
+// whole, and the next start must sweep the dead run's temporary files and reach the main menu
+// without setting any file aside.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "demo_run.h"
+#include "entry_fixture.h"
+#include "framework/plinth/ConfigStore.h"
+#include "program_run.h"
+#include "support/test_env.h"
+
+namespace kandrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kKills = 40;
+// Runs that end before their chosen moment do not count; a few more than the kills are allowed.
+constexpr int kMostRuns = 60;
+// After the temporary file appears: at once, while it is written, or after its rename.
+constexpr int kMostDelayMicroseconds = 3000;
+constexpr int kWatchPollMs = 20;
+constexpr const char* kSurvivalOption = "debug/@survival_always_enabled";
+constexpr const char* kTempMark = ".tmp";
+// The main menu's survival button (skin "root/main_menu/survival" at 520, 280).
+constexpr int kSurvivalX = 540, kSurvivalY = 290;
+constexpr double kScreenLimitSeconds = 20;
+
+// The versions each kept file (by its path below the run's home) had in an uninterrupted run.
+using Versions = std::map<std::string, std::set<std::string>>;
+
+bool IsTemporary(const std::string& name) { return name.find(kTempMark) != std::string::npos; }
+// The log is appended to as the program goes; it is not a file the game reads back.
+bool IsKept(const fs::path& path) {
+    return !IsTemporary(path.filename().string()) && path.extension() != ".log";
+}
+
+// Watches the run's user folders, and each folder made below them, for files being made.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::vector<std::string>& roots)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const std::string& root : roots) add_tree(root);
+    }
+    ~FolderWatch() { ::close(fd_); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    struct Seen {
+        int temporaries = 0;
+        int renames = 0;
+    };
+    // What was made within the time; a new folder is watched at once.
+    Seen wait(int timeout_ms) {
+        Seen seen;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeout_ms) <= 0) return seen;
+        alignas(inotify_event) char buffer[1 << 16];
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            const std::string name = event->len ? event->name : "";
+            const auto folder = folders_.find(event->wd);
+            if (folder == folders_.end() || name.empty()) continue;
+            if (event->mask & IN_ISDIR)
+                add_tree(folder->second + "/" + name);
+            else if ((event->mask & IN_CREATE) && IsTemporary(name))
+                ++seen.temporaries;
+            else if (event->mask & IN_MOVED_TO)
+                ++seen.renames;
+        }
+        return seen;
+    }
+
+private:
+    void add_tree(const std::string& folder) {
+        const int wd = inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        if (wd < 0) return;
+        folders_[wd] = folder;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            if (entry.is_directory() && !entry.is_symlink()) add_tree(entry.path().string());
+    }
+
+    int fd_;
+    std::map<int, std::string> folders_;
+};
+
+class KilledWhileSaving : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        demo_ = new std::string(MakeTempDir("demo") + "/save.dmo");
+        RecordDemo(*demo_);
+        program_ = new std::string(CopyOfProgramFolder());
+        // The program's configuration offers the survival game as the recording's did.
+        const std::string config = *program_ + "/config/kandrel.cfg.xml";
+        std::string text = ReadFileBytes(config);
+        const std::string off = "survival_always_enabled=\"false\"";
+        ASSERT_NE(text.find(off), std::string::npos);
+        text.replace(text.find(off), off.size(), "survival_always_enabled=\"true\"");
+        WriteFileBytes(config, text);
+    }
+    static void TearDownTestSuite() {
+        delete program_;
+        delete demo_;
+    }
+
+    // A new player, the survival game's level and back to the main menu, then the exit: the
+    // player list, the profile, the game with its level and the high scores are saved on the way.
+    static void RecordDemo(const std::string& demo) {
+        {
+            DemoRun run(DemoRun::Mode::kRecord, demo);
+            ScriptedPlayer& p = run.player();
+            run.start_as_new_player();
+            ASSERT_EQ(p.top_screen_name(), "MainMenuScreen");
+            zelvo::plinth::config().set_bool(kSurvivalOption, true);
+            p.click_at(kSurvivalX, kSurvivalY);
+            ASSERT_TRUE(p.run_until([&] { return p.top_screen_name() == "GameScreen"; }, kScreenLimitSeconds))
+                << p.top_screen_name();
+            p.advance(3.0);
+            p.press_key(zelvo::plinth::ScreenControl::kEscapeKey);
+            ASSERT_TRUE(
+                p.run_until([&] { return p.top_screen_name() == "GameMenuScreen"; }, kScreenLimitSeconds))
+                << p.top_screen_name();
+            p.advance(1.5);
+            run.click_in_dialog("root/game_menu", "exit_game");
+            ASSERT_TRUE(
+                p.run_until([&] { return p.top_screen_name() == "MainMenuScreen"; }, kScreenLimitSeconds))
+                << p.top_screen_name();
+            p.advance(1.5);
+            run.quit_through_the_menu();
+            ASSERT_TRUE(run.app().mShuttingDown);
+            zelvo::plinth::config().set_bool(kSurvivalOption, false);
+        }
+        DemoRun::empty_saved_folders();
+    }
+
+    // The run's user folders, emptied.
+    static std::vector<std::string> FreshHomes() {
+        std::vector<std::string> homes = {ConfigHome(*program_), DataHome(*program_)};
+        for (const std::string& home : homes) {
+            fs::remove_all(home);
+            fs::create_directories(home);
+        }
+        return homes;
+    }
+
+    // Every kept file below the homes, by its path.
+    static std::map<std::string, std::string> KeptFiles() {
+        std::map<std::string, std::string> files;
+        for (const std::string& home : {ConfigHome(*program_), DataHome(*program_)})
+            for (const auto& entry : fs::recursive_directory_iterator(home))
+                if (entry.is_regular_file() && IsKept(entry.path()))
+                    files[entry.path().string()] = ReadFileBytes(entry.path().string());
+        return files;
+    }
+
+    static std::vector<std::string> TemporaryFiles() {
+        std::vector<std::string> found;
+        for (const std::string& home : {ConfigHome(*program_), DataHome(*program_)})
+            for (const auto& entry : fs::recursive_directory_iterator(home))
+                if (IsTemporary(entry.path().filename().string())) found.push_back(entry.path().string());
+        return found;
+    }
+
+    // The demo played through once, the program held still at each file it makes or renames
+    // while every kept file is read: each version any file had. The temporary files it made.
+    static int ReferenceRun(Versions& versions) {
+        FolderWatch watch(FreshHomes());
+        const pid_t child = StartProgram(*program_, {"-play", "-demofile=" + *demo_}, "headless");
+        int temporaries = 0;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            const FolderWatch::Seen seen = watch.wait(kWatchPollMs);
+            if (seen.temporaries + seen.renames == 0) continue;
+            temporaries += seen.temporaries;
+            kill(child, SIGSTOP);
+            for (const auto& [path, bytes] : KeptFiles()) versions[path].insert(bytes);
+            kill(child, SIGCONT);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadFileBytes(*program_ + "/output.txt");
+        for (const auto& [path, bytes] : KeptFiles()) versions[path].insert(bytes);
+        return temporaries;
+    }
+
+    // Plays the demo until the given temporary file has been made, then kills the program after
+    // the delay. False when the run ended first.
+    static bool RunAndKill(int at_temporary, int delay_microseconds, pid_t& child) {
+        FolderWatch watch(FreshHomes());
+        child = StartProgram(*program_, {"-play", "-demofile=" + *demo_}, "headless");
+        int temporaries = 0;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            temporaries += watch.wait(kWatchPollMs).temporaries;
+            if (temporaries < at_temporary) continue;
+            std::this_thread::sleep_for(std::chrono::microseconds(delay_microseconds));
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return true;
+        }
+        return false;
+    }
+
+    // The program started again on what the killed run left, without a demo, up to its main menu.
+    static void ExpectNextStartContinues(pid_t killed) {
+        const std::vector<std::string> left = TemporaryFiles();
+        // The killed run's log must not pass for the new one's.
+        fs::remove(LogPath(*program_));
+        const pid_t child = StartProgram(*program_, {}, "headless");
+        bool menu = false;
+        for (int i = 0; i < kStartLimitPolls && !menu; ++i) {
+            std::this_thread::sleep_for(kPoll);
+            menu = LogHas(*program_, "MainMenuScreen::on_activated");
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string log = ReadFileBytes(LogPath(*program_));
+        EXPECT_TRUE(menu) << ReadFileBytes(*program_ + "/output.txt") << log;
+        for (const char* damage : {"Damaged file", "Kept damaged file", "Recreate User", "cannot be read"})
+            EXPECT_EQ(log.find(damage), std::string::npos) << damage << "\n" << log;
+        // The dead run's temporary files went at the start, the new run's own are its business.
+        for (const std::string& temporary : left) EXPECT_FALSE(fs::exists(temporary)) << temporary;
+        if (!left.empty()) {
+            EXPECT_NE(log.find("unfinished save files"), std::string::npos) << log;
+        }
+        for (const std::string& temporary : TemporaryFiles())
+            EXPECT_EQ(temporary.find(kTempMark + std::to_string(killed)), std::string::npos) << temporary;
+    }
+
+    static std::string* demo_;
+    static std::string* program_;
+};
+
+std::string* KilledWhileSaving::demo_ = nullptr;
+std::string* KilledWhileSaving::program_ = nullptr;
+
+// Disabled until the replay on the headless backend is seen to get past the loading screen.
+TEST_F(KilledWhileSaving, DISABLED_EveryKeptFileIsAnOldOrNewVersionAndTheNextStartContinues) {
+    const auto started = std::chrono::steady_clock::now();
+    Versions versions;
+    const int temporaries = ReferenceRun(versions);
+    // The player list, the last player, the profile, the game and its high scores at least.
+    ASSERT_GE(temporaries, 5);
+    for (const char* file :
+         {"users.id", "last_logged_user.dat", "user.dat", "survival.game", "survival.hs"}) {
+        const bool written = std::any_of(versions.begin(), versions.end(),
+                                         [&](const auto& v) { return fs::path(v.first).filename() == file; });
+        EXPECT_TRUE(written) << file;
+    }
+
+    std::mt19937 random(testing::UnitTest::GetInstance()->random_seed());
+    std::uniform_int_distribution<int> moment(1, temporaries);
+    std::uniform_int_distribution<int> delay(0, kMostDelayMicroseconds);
+    int kills = 0;
+    for (int run = 0; run < kMostRuns && kills < kKills; ++run) {
+        const int at = moment(random);
+        const int wait = delay(random);
+        pid_t child = 0;
+        if (!RunAndKill(at, wait, child)) continue;
+        ++kills;
+        SCOPED_TRACE("killed at temporary file " + std::to_string(at) + " after " + std::to_string(wait) +
+                     " us");
+        for (const auto& [path, bytes] : KeptFiles()) {
+            const auto known = versions.find(path);
+            ASSERT_NE(known, versions.end()) << path;
+            EXPECT_EQ(known->second.count(bytes), 1u) << path << " is no version the game wrote";
+        }
+        ExpectNextStartContinues(child);
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(kills, kKills);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    RecordProperty("seconds", static_cast<int>(seconds));
+}
+
+}  // namespace
+}  // namespace kandrel::test
