@@ -12,6 +12,8 @@
 #include "framework/plinth/Tooltip.h"
 #include "game/controllers/FlyFlowersVisualizer.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
+#include "game/controls/SelectBonusControl.h"
+#include "framework/plinth/Point.h"
 #include "game_player.h"
 #include "support/framework_app.h"
 
@@ -27,6 +29,10 @@ constexpr int kCanvasHeight = kWindowHeight + 2 * kMargin;
 constexpr int kProbeStep = 3;
 // A pixel at least this opaque is something the player sees and aims at.
 constexpr uint32_t kSolidAlpha = 128;
+// Points of a clickable control the pointer is moved to, spread over what it draws.
+constexpr size_t kProbesPerControl = 12;
+// The cursor the game shows over what takes a click.
+constexpr int kHandCursor = 1;
 
 Box Clamp(const Box& b, const Box& to) {
     const int x = std::max(b.x, to.x), y = std::max(b.y, to.y);
@@ -37,7 +43,10 @@ Box Clamp(const Box& b, const Box& to) {
 // Every control is drawn alone onto one canvas larger than the window by a margin on each side.
 class Canvas {
 public:
-    Canvas() { image_.Allocate(kCanvasWidth, kCanvasHeight); image_.ClearPixels(); }
+    Canvas() {
+        image_.Allocate(kCanvasWidth, kCanvasHeight);
+        image_.ClearPixels();
+    }
 
     // The window box of what the control's own drawing paints, unclipped.
     Box draw(zelvo::plinth::Control& control, const Box& bounds) {
@@ -45,8 +54,9 @@ public:
         g.MoveOrigin(kMargin + bounds.x, kMargin + bounds.y);
         control.draw(g);
         // Drawing far from the control is out of reach of the scan and of the window alike.
-        scanned_ = Clamp({bounds.x - kMargin, bounds.y - kMargin, bounds.w + 2 * kMargin, bounds.h + 2 * kMargin},
-                         {-kMargin, -kMargin, kCanvasWidth, kCanvasHeight});
+        scanned_ =
+            Clamp({bounds.x - kMargin, bounds.y - kMargin, bounds.w + 2 * kMargin, bounds.h + 2 * kMargin},
+                  {-kMargin, -kMargin, kCanvasWidth, kCanvasHeight});
         int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
         for (int y = scanned_.y; y < scanned_.bottom(); ++y) {
             const uint32_t* row = image_.GetPixels() + (y + kMargin) * kCanvasWidth + kMargin;
@@ -93,23 +103,23 @@ void VisitShown(Plinth::Widget* widget, const std::function<void(zelvo::plinth::
     for (Plinth::Widget* child : widget->mChildren) VisitShown(child, visit);
 }
 
-bool IsWithin(Plinth::Widget* widget, Plinth::Widget* ancestor) {
-    for (Plinth::WidgetContainer* w = widget; w; w = w->mParent)
-        if (w == ancestor) return true;
-    return false;
-}
-
 class Walker {
 public:
-    Walker(ScreenSnapshot& shot, Plinth::WidgetManager& widgets) : shot_(shot), widgets_(widgets) {}
+    Walker(ScreenSnapshot& shot, GamePlayer& game)
+        : shot_(shot), game_(game), widgets_(*game.app().mWidgetManager) {}
 
     void walk() {
         // Below a modal widget the pointer reaches nothing.
         bool active = widgets_.mModalWidget == nullptr;
+        // A modal dialogue, not a whole screen, is what a balloon must stay below.
+        const Plinth::Widget* dialog = widgets_.mModalWidget;
+        if (dialog && dialog->mWidth >= kWindowWidth && dialog->mHeight >= kWindowHeight) dialog = nullptr;
         for (Plinth::Widget* child : widgets_.mChildren) {
+            above_modal_ = active && dialog != nullptr && child != dialog;
             if (child == widgets_.mModalWidget) active = true;
             visit(child, -1, active);
         }
+        probe_all();
         link_tooltips();
     }
 
@@ -137,29 +147,51 @@ private:
         c.holder_index = holder;
         c.holder = holder >= 0 ? shot_.controls[holder].bounds : Box{0, 0, kWindowWidth, kWindowHeight};
         c.button = dynamic_cast<zelvo::plinth::BasicButton*>(&control) != nullptr;
-        c.clickable = control.widget().mHandCursor || c.button;
-        c.balloon = dynamic_cast<zelvo::plinth::Tooltip*>(&control) != nullptr;
-        c.active = active;
+        // The bonus panel's buttons show the hand over their own click areas.
+        c.clickable = control.widget().mHandCursor || c.button ||
+                      dynamic_cast<zelvo::kandrel::SelectBonusControl*>(control.parent()) != nullptr;
+        if (auto* tip = dynamic_cast<zelvo::plinth::Tooltip*>(&control)) {
+            c.balloon = true;
+            if (tip->content()) c.content_kind = ClassName(typeid(*tip->content()));
+        }
+        c.above_modal = above_modal_;
+        c.active = active && control.is_enabled();
         c.drawn = canvas_.draw(control, c.bounds);
-        if (c.clickable) probe(c, control.widget());
+        if (c.clickable) probes_.emplace_back(shot_.controls.size(), solid_points(c.drawn));
         canvas_.clear();
-        if (control.tooltip()) tooltips_.emplace_back(static_cast<int>(shot_.controls.size()), control.tooltip().get());
+        if (control.tooltip())
+            tooltips_.emplace_back(static_cast<int>(shot_.controls.size()), control.tooltip().get());
         controls_.push_back(&control);
         shot_.controls.push_back(std::move(c));
         return static_cast<int>(shot_.controls.size()) - 1;
     }
 
-    // The pointer tried over what the control draws, inside the window.
-    void probe(ControlShot& c, Plinth::Widget& widget) {
-        const Box seen = Clamp(c.drawn, {0, 0, kWindowWidth, kWindowHeight});
-        for (int y = seen.y; y < seen.bottom(); y += kProbeStep) {
-            for (int x = seen.x; x < seen.right(); x += kProbeStep) {
-                if (!canvas_.solid(x, y)) continue;
+    // The points of the window, a few pixels apart, where the control's drawing shows.
+    std::vector<zelvo::plinth::Point> solid_points(const Box& drawn) {
+        std::vector<zelvo::plinth::Point> points;
+        const Box seen = Clamp(drawn, {0, 0, kWindowWidth, kWindowHeight});
+        for (int y = seen.y; y < seen.bottom(); y += kProbeStep)
+            for (int x = seen.x; x < seen.right(); x += kProbeStep)
+                if (canvas_.solid(x, y)) points.push_back({x, y});
+        return points;
+    }
+
+    // The pointer moved over the points as a player moves it: the control takes clicks there
+    // when the game shows the hand.
+    void probe_all() {
+        // A lesson follows the pointer itself: leave it be.
+        if (shot_.top_screen.rfind("Tutorial", 0) == 0) return;
+        const int back_x = widgets_.mLastPointerX, back_y = widgets_.mLastPointerY;
+        for (const auto& [i, points] : probes_) {
+            ControlShot& c = shot_.controls[i];
+            const size_t step = std::max<size_t>(1, points.size() / kProbesPerControl);
+            for (size_t p = 0; p < points.size(); p += step) {
                 ++c.drawn_points;
-                int lx = 0, ly = 0;
-                if (IsWithin(widgets_.GetWidgetAt(x, y, &lx, &ly), &widget)) ++c.hit_points;
+                game_.player().move_to(points[p].x, points[p].y);
+                if (game_.app().GetSelectedCursor() == kHandCursor) ++c.hit_points;
             }
         }
+        game_.player().move_to(back_x, back_y);
     }
 
     // A tooltip shown on the top layer explains the controls that name it (or its content).
@@ -168,15 +200,19 @@ private:
             if (!shot_.controls[i].balloon) continue;
             auto* tip = dynamic_cast<zelvo::plinth::Tooltip*>(controls_[i]);
             for (const auto& [owner, named] : tooltips_)
-                if (named == tip || (tip && named == tip->content())) shot_.controls[i].explains.push_back(owner);
+                if (named == tip || (tip && named == tip->content()))
+                    shot_.controls[i].explains.push_back(owner);
         }
     }
 
     ScreenSnapshot& shot_;
+    GamePlayer& game_;
     Plinth::WidgetManager& widgets_;
     Canvas canvas_;
     std::vector<zelvo::plinth::Control*> controls_;
     std::vector<std::pair<int, const zelvo::plinth::Control*>> tooltips_;
+    std::vector<std::pair<size_t, std::vector<zelvo::plinth::Point>>> probes_;
+    bool above_modal_ = false;
 };
 
 }  // namespace
@@ -191,7 +227,7 @@ ScreenSnapshot TakeSnapshot(const std::string& name, GamePlayer& game) {
     shot.name = name;
     shot.top_screen = game.top();
     shot.frame = game.frame(1);
-    Walker(shot, *game.app().mWidgetManager).walk();
+    Walker(shot, game).walk();
     const TrailCount trails = CountTrails(game);
     shot.trail_stars = trails.stars;
     shot.flights = trails.flights;

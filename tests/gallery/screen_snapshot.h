@@ -56,12 +56,16 @@ struct ControlShot {
     bool clickable = false;
     // A framed tooltip or balloon on the top layer.
     bool balloon = false;
-    // Input reaches it now (nothing modal above it).
+    // Input reaches it now (nothing modal above it, not disabled).
     bool active = false;
-    // Of the grid of points over `drawn` that the drawing covers, how many there are and how many
-    // the pointer reaches this control (or a child) at.
+    // Of the points spread over what it draws, how many the pointer was moved to and at how many
+    // the game showed the hand.
     int drawn_points = 0;
     int hit_points = 0;
+    // For a balloon: its content's class.
+    std::string content_kind;
+    // Shown over a modal dialogue it is not part of.
+    bool above_modal = false;
     // For a tooltip: the controls it explains (their indices in `controls`).
     std::vector<int> explains;
 };

@@ -92,7 +92,7 @@ public:
         visit("logos", game);
         game.click_at({kWindowWidth / 2, kWindowHeight / 2});
         ASSERT_TRUE(game.wait_for("LS", 1));
-        game.advance(kGlanceSeconds);
+        game.advance(kFrameSeconds * 10);
         visit("loading", game);
         ASSERT_TRUE(game.wait_for("NewUserScreen", kLoadLimitSeconds)) << game.top();
         game.settle();
@@ -132,7 +132,9 @@ public:
         ASSERT_NO_FATAL_FAILURE(NextStage(game, "yes"));
         ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
         ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GameScreen", watcher()));
-        game.advance(kGlanceSeconds);
+        // The buyers come in and show their orders.
+        ASSERT_TRUE(game.player().run_until([&] { return ShownBalloon(*game.app().mWidgetManager); },
+                                            kHintLimitSeconds));
         visit("level_buyers", game);
         const LevelOutcome lost = PlayLevel(game, Aim::lose, kMoveLimit, watcher());
         ASSERT_EQ(lost.screen, "LevelFailedScreen") << lost.moves << " moves";
@@ -184,7 +186,8 @@ public:
         ASSERT_NO_FATAL_FAILURE(change_adventure([](zelvo::kandrel::Game& adventure) {
             for (const LaterLevel& later : kLaterLevels) {
                 adventure.open_item(later.location);
-                while (adventure.levels_won(later.location) < later.won) adventure.count_level_won(later.location);
+                while (adventure.levels_won(later.location) < later.won)
+                    adventure.count_level_won(later.location);
             }
         }));
     }
@@ -245,7 +248,8 @@ private:
         game.settle();
     }
 
-    void from_menu(GamePlayer& game, const std::string& key, const std::string& screen, const std::string& state) {
+    void from_menu(GamePlayer& game, const std::string& key, const std::string& screen,
+                   const std::string& state) {
         game.click_menu(key);
         ASSERT_NO_FATAL_FAILURE(reach(game, screen));
         visit(state, game);
@@ -318,9 +322,11 @@ private:
             game.click_right_at(move->at);
         else
             game.click_at(move->at);
-        ASSERT_TRUE(game.player().run_until([&] { return CountTrails(game).stars > 0; }, kFlightLimitSeconds));
+        ASSERT_TRUE(
+            game.player().run_until([&] { return CountTrails(game).stars > 0; }, kFlightLimitSeconds));
         visit("trail_in_flight", game);
-        ASSERT_TRUE(game.player().run_until([&] { return CountTrails(game).flights == 0; }, kFlightLimitSeconds));
+        ASSERT_TRUE(
+            game.player().run_until([&] { return CountTrails(game).flights == 0; }, kFlightLimitSeconds));
         game.advance(LongestStarSeconds() + kFrameSeconds);
         visit("trail_landed", game);
         ASSERT_TRUE(game.player().run_until([&] { return game.board_idle(); }, kFlightLimitSeconds));
@@ -339,7 +345,9 @@ private:
         visit("pause", game);
         game.press_key(kSpaceKey);
         ASSERT_NO_FATAL_FAILURE(reach(game, "GameScreen"));
-        const auto failed = [&] { return game.top() == "LevelFailedScreen" || game.top() == "GameOverScreen"; };
+        const auto failed = [&] {
+            return game.top() == "LevelFailedScreen" || game.top() == "GameOverScreen";
+        };
         for (double waited = 0; !failed() && waited < kSurvivalLimitSeconds; waited += kStepSeconds)
             if (!FollowLesson(game, watcher())) game.advance(kStepSeconds);
         ASSERT_TRUE(failed()) << game.top();

@@ -55,10 +55,12 @@ bool WriteScreensSheet(const std::vector<ScreenSnapshot>& shots, const std::stri
     for (size_t i = 0; i < shots.size(); ++i) {
         const int left = kGap + static_cast<int>(i % kColumns) * cell_width;
         const int top = kGap + static_cast<int>(i / kColumns) * cell_height;
-        labels.DrawText(sheet, left, top + kLabelPixels, FileName(i, shots[i].name), contentgen::Hex(kLabelColour));
+        labels.DrawText(sheet, left, top + kLabelPixels, FileName(i, shots[i].name),
+                        contentgen::Hex(kLabelColour));
         for (int y = 0; y < kThumbHeight; ++y)
             for (int x = 0; x < kThumbWidth; ++x)
-                sheet.at(left + x, top + kLabelHeight + y) = Pixel(shots[i], x * kThumbScale, y * kThumbScale);
+                sheet.at(left + x, top + kLabelHeight + y) =
+                    Pixel(shots[i], x * kThumbScale, y * kThumbScale);
     }
     const std::unique_ptr<ImageLib::Image> image = sheet.ToImage();
     return image && ImageLib::SavePngFile(path, *image);

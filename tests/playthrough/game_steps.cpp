@@ -72,7 +72,8 @@ void OpenLocation(GamePlayer& game, const std::string& location) {
     ASSERT_NE(map, nullptr) << game.top();
     const zelvo::plinth::Point at = zelvo::plinth::skin()->position("root/global_map/locations/" + location);
     const zelvo::plinth::Point view = map->view_center();
-    game.click_at({kWindowWidth / 2 + at.x - view.x + kIntoLocation, kWindowHeight / 2 + at.y - view.y + kIntoLocation});
+    game.click_at({kWindowWidth / 2 + at.x - view.x + kIntoLocation,
+                   kWindowHeight / 2 + at.y - view.y + kIntoLocation});
     ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
     game.settle();
 }
