@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,48 +31,38 @@ const Box kWindow{0, 0, kWindowWidth, kWindowHeight};
 const std::string kLessonContent = "ImageWithTextControl";
 const std::string kGalleryFolder = KANDREL_GALLERY_DIR;
 
-class Screens : public testing::Test {
-protected:
-    // One tour for every check: the game is played once per process.
-    static void SetUpTestSuite() {
-        shots_ = new std::vector<ScreenSnapshot>();
-        const std::string folder = CopyOfProgramFolder();
-        TourScreens(folder, [](const std::string& state, GamePlayer& game) {
-            shots_->push_back(TakeSnapshot(state, game));
-        });
-        tour_failed_ = testing::Test::HasFatalFailure();
-        // The gallery shows what was reached even when the tour stopped short.
-        pictures_written_ = WriteScreenPictures(*shots_, kGalleryFolder + "/screens") &&
-                            WriteScreensSheet(*shots_, kGalleryFolder + "/screens_sheet.png");
-    }
-    static void TearDownTestSuite() {
-        delete shots_;
-        shots_ = nullptr;
-    }
-    void SetUp() override { ASSERT_FALSE(tour_failed_) << "the tour did not reach every state"; }
-
-    static const ScreenSnapshot* find(const std::string& state) {
-        for (const ScreenSnapshot& shot : *shots_)
-            if (shot.name == state) return &shot;
-        return nullptr;
-    }
-
-    static std::vector<ScreenSnapshot>* shots_;
-    static bool tour_failed_;
-    static bool pictures_written_;
-};
-
-std::vector<ScreenSnapshot>* Screens::shots_ = nullptr;
-bool Screens::tour_failed_ = false;
-bool Screens::pictures_written_ = false;
-
-std::string Name(const ScreenSnapshot& shot, const ControlShot& c) {
-    return shot.name + ": " + c.kind + (c.skin_path.empty() ? "" : " " + c.skin_path) + " at " +
-           c.bounds.str();
+const ScreenSnapshot* Find(const std::vector<ScreenSnapshot>& shots, const std::string& state) {
+    for (const ScreenSnapshot& shot : shots)
+        if (shot.name == state) return &shot;
+    return nullptr;
 }
 
-TEST_F(Screens, TheGalleryHasAPictureOfEveryStateAndASheetOfThem) {
-    EXPECT_TRUE(pictures_written_);
+std::string Name(const ControlShot& c) {
+    return c.kind + (c.skin_path.empty() ? "" : " " + c.skin_path) + " at " + c.bounds.str();
+}
+
+// A check's failures, one for each thing found wrong, with the states that show it: the same
+// control is wrong on many screens.
+class Findings {
+public:
+    void expect(bool holds, const ScreenSnapshot& shot, const std::string& what) {
+        if (holds) return;
+        std::vector<std::string>& states = found_[what];
+        if (std::find(states.begin(), states.end(), shot.name) == states.end()) states.push_back(shot.name);
+    }
+    ~Findings() {
+        for (const auto& [what, states] : found_) {
+            std::string where;
+            for (const std::string& state : states) where += (where.empty() ? "" : ", ") + state;
+            ADD_FAILURE() << what << "\n  in " << where;
+        }
+    }
+
+private:
+    std::map<std::string, std::vector<std::string>> found_;
+};
+
+void EveryStateIsPictured(const std::vector<ScreenSnapshot>& shots) {
     for (const char* state : {"logos",
                               "loading",
                               "new_user",
@@ -104,9 +95,9 @@ TEST_F(Screens, TheGalleryHasAPictureOfEveryStateAndASheetOfThem) {
                               "level_complete",
                               "level_failed",
                               "game_over"})
-        EXPECT_NE(find(state), nullptr) << state;
+        EXPECT_NE(Find(shots, state), nullptr) << state;
     // Every frame shows something.
-    for (const ScreenSnapshot& shot : *shots_)
+    for (const ScreenSnapshot& shot : shots)
         EXPECT_GT(std::set<uint32_t>(shot.frame.begin(), shot.frame.end()).size(), 1u) << shot.name;
 }
 
@@ -115,90 +106,129 @@ Box Grown(const Box& b, int by) { return {b.x - by, b.y - by, b.w + 2 * by, b.h 
 // Text, pictures and frames alike: what is drawn past a control's edge, its panel's edge or the
 // window's is cut off or lost. Layers as large as the window (backgrounds, the map, effects)
 // are cut by the window alone, as meant.
-TEST_F(Screens, EveryControlDrawsInsideItselfItsPanelAndTheWindow) {
-    for (const ScreenSnapshot& shot : *shots_) {
+void EveryControlDrawsInsideItselfItsPanelAndTheWindow(const std::vector<ScreenSnapshot>& shots) {
+    Findings found;
+    for (const ScreenSnapshot& shot : shots) {
         for (const ControlShot& c : shot.controls) {
             if (c.drawn.empty() || c.bounds.contains(kWindow)) continue;
-            EXPECT_TRUE(Grown(c.bounds, kOverhang).contains(c.drawn))
-                << Name(shot, c) << " draws " << c.drawn.str();
-            EXPECT_TRUE(kWindow.contains(c.drawn)) << Name(shot, c) << " draws " << c.drawn.str();
-            EXPECT_TRUE(c.holder.contains(c.drawn))
-                << Name(shot, c) << " draws " << c.drawn.str() << " in its panel at " << c.holder.str();
+            const std::string drawn = Name(c) + " draws " + c.drawn.str();
+            found.expect(Grown(c.bounds, kOverhang).contains(c.drawn), shot, drawn + ", past its own edge");
+            found.expect(kWindow.contains(c.drawn), shot, drawn + ", past the window's edge");
+            found.expect(c.holder.contains(c.drawn), shot, drawn + ", past its panel at " + c.holder.str());
         }
     }
 }
 
-TEST_F(Screens, ButtonsNeitherOverlapNorTouchTheirBoxesBorder) {
-    for (const ScreenSnapshot& shot : *shots_) {
+void ButtonsNeitherOverlapNorTouchTheirBoxesBorder(const std::vector<ScreenSnapshot>& shots) {
+    Findings found;
+    for (const ScreenSnapshot& shot : shots) {
         for (size_t i = 0; i < shot.controls.size(); ++i) {
             const ControlShot& a = shot.controls[i];
             if (!a.button || !a.active || a.drawn.empty()) continue;
             // A dialogue's box is its screen; a button may sit on a balloon's edge.
             if (a.holder_index >= 0 && shot.controls[a.holder_index].kind == "ScreenControl") {
-                EXPECT_TRUE(Grown(a.holder, -kBoxMargin).contains(a.drawn))
-                    << Name(shot, a) << " draws " << a.drawn.str() << " on its box's border "
-                    << a.holder.str();
+                found.expect(Grown(a.holder, -kBoxMargin).contains(a.drawn), shot,
+                             Name(a) + " draws " + a.drawn.str() + " on its box's border " + a.holder.str());
             }
             for (size_t j = i + 1; j < shot.controls.size(); ++j) {
                 const ControlShot& b = shot.controls[j];
                 if (!b.button || !b.active) continue;
-                EXPECT_FALSE(a.drawn.meets(b.drawn, kButtonGap))
-                    << Name(shot, a) << " draws " << a.drawn.str() << ", " << Name(shot, b) << " draws "
-                    << b.drawn.str();
+                found.expect(!a.drawn.meets(b.drawn, kButtonGap), shot,
+                             Name(a) + " draws " + a.drawn.str() + ", touching " + Name(b) + " that draws " +
+                                 b.drawn.str());
             }
         }
     }
 }
 
 // The hand shows where a click is taken.
-TEST_F(Screens, EveryClickableThingTakesTheClickWhereItIsDrawn) {
-    for (const ScreenSnapshot& shot : *shots_) {
+void EveryClickableThingTakesTheClickWhereItIsDrawn(const std::vector<ScreenSnapshot>& shots) {
+    Findings found;
+    for (const ScreenSnapshot& shot : shots) {
         for (const ControlShot& c : shot.controls) {
             if (!c.clickable || !c.active || c.drawn.empty() || c.drawn_points == 0) continue;
-            EXPECT_FALSE(c.bounds.empty()) << Name(shot, c);
-            EXPECT_TRUE(kWindow.contains(c.bounds)) << Name(shot, c);
-            EXPECT_GE(c.hit_points, kReachedShare * c.drawn_points)
-                << Name(shot, c) << " draws " << c.drawn.str() << "; clicks reach it at " << c.hit_points
-                << " of " << c.drawn_points << " points of it";
+            found.expect(!c.bounds.empty(), shot, Name(c) + " has no size");
+            found.expect(kWindow.contains(c.bounds), shot, Name(c) + " lies past the window's edge");
+            found.expect(c.hit_points >= kReachedShare * c.drawn_points, shot,
+                         Name(c) + " draws " + c.drawn.str() + "; the hand shows at " +
+                             std::to_string(c.hit_points) + " of " + std::to_string(c.drawn_points) +
+                             " points of it");
         }
     }
 }
 
-TEST_F(Screens, NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked) {
-    for (const ScreenSnapshot& shot : *shots_) {
+void NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked(const std::vector<ScreenSnapshot>& shots) {
+    Findings found;
+    for (const ScreenSnapshot& shot : shots) {
         for (size_t i = 0; i < shot.controls.size(); ++i) {
             const ControlShot& balloon = shot.controls[i];
             if (!balloon.balloon || balloon.drawn.empty()) continue;
-            EXPECT_TRUE(kWindow.contains(balloon.drawn))
-                << Name(shot, balloon) << " draws " << balloon.drawn.str();
+            const std::string name = Name(balloon) + " drawn " + balloon.drawn.str();
+            found.expect(kWindow.contains(balloon.drawn), shot, name + " leaves the window");
             for (int explained : balloon.explains)
-                EXPECT_FALSE(balloon.drawn.meets(shot.controls[explained].drawn))
-                    << Name(shot, balloon) << " covers " << Name(shot, shot.controls[explained]);
+                found.expect(!balloon.drawn.meets(shot.controls[explained].drawn), shot,
+                             name + " covers " + Name(shot.controls[explained]) + ", which it explains");
             // A lesson's balloon points at the board on purpose and belongs over its own screen.
             const bool lesson = balloon.content_kind == kLessonContent;
-            EXPECT_TRUE(lesson || !balloon.above_modal)
-                << Name(shot, balloon) << " shows over a modal dialogue";
+            found.expect(lesson || !balloon.above_modal, shot, name + " shows over a modal dialogue");
             // What lies under it: drawn before it, not one of its own parts.
             for (size_t j = 0; j < i; ++j) {
                 const ControlShot& under = shot.controls[j];
                 const bool board = under.kind == "BoardControl" && !lesson;
                 if (!(under.clickable && under.active) && !board) continue;
-                EXPECT_FALSE(balloon.drawn.meets(under.drawn))
-                    << Name(shot, balloon) << " draws " << balloon.drawn.str() << " over "
-                    << Name(shot, under) << " drawn " << under.drawn.str();
+                found.expect(!balloon.drawn.meets(under.drawn), shot,
+                             name + " covers " + Name(under) + " drawn " + under.drawn.str());
             }
         }
     }
 }
 
-TEST_F(Screens, TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded) {
-    const ScreenSnapshot* flying = find("trail_in_flight");
-    const ScreenSnapshot* landed = find("trail_landed");
+void TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded(
+    const std::vector<ScreenSnapshot>& shots) {
+    const ScreenSnapshot* flying = Find(shots, "trail_in_flight");
+    const ScreenSnapshot* landed = Find(shots, "trail_landed");
     ASSERT_NE(flying, nullptr);
     ASSERT_NE(landed, nullptr);
     EXPECT_GT(flying->trail_stars, 0u);
     EXPECT_EQ(landed->flights, 0u);
     EXPECT_EQ(landed->trail_stars, 0u);
+}
+
+// One tour for every check: the game is played once.
+TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
+    std::vector<ScreenSnapshot> shots;
+    TourScreens(CopyOfProgramFolder(), [&](const std::string& state, GamePlayer& game) {
+        shots.push_back(TakeSnapshot(state, game));
+    });
+    const bool toured = !HasFatalFailure();
+    // The gallery shows what was reached even when the tour stopped short.
+    EXPECT_TRUE(WriteScreenPictures(shots, kGalleryFolder + "/screens"));
+    EXPECT_TRUE(WriteScreensSheet(shots, kGalleryFolder + "/screens_sheet.png"));
+    ASSERT_TRUE(toured);
+    {
+        SCOPED_TRACE("EveryStateIsPictured");
+        EveryStateIsPictured(shots);
+    }
+    {
+        SCOPED_TRACE("EveryControlDrawsInsideItselfItsPanelAndTheWindow");
+        EveryControlDrawsInsideItselfItsPanelAndTheWindow(shots);
+    }
+    {
+        SCOPED_TRACE("ButtonsNeitherOverlapNorTouchTheirBoxesBorder");
+        ButtonsNeitherOverlapNorTouchTheirBoxesBorder(shots);
+    }
+    {
+        SCOPED_TRACE("EveryClickableThingTakesTheClickWhereItIsDrawn");
+        EveryClickableThingTakesTheClickWhereItIsDrawn(shots);
+    }
+    {
+        SCOPED_TRACE("NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked");
+        NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked(shots);
+    }
+    {
+        SCOPED_TRACE("TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded");
+        TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded(shots);
+    }
 }
 
 }  // namespace
