@@ -212,6 +212,7 @@ public:
             ASSERT_NO_FATAL_FAILURE(continue_adventure(game));
         }
         ASSERT_NO_FATAL_FAILURE(LeaveForMainMenu(game));
+        ASSERT_NO_FATAL_FAILURE(adventure_complete(game));
         ASSERT_NO_FATAL_FAILURE(survival(game));
         ASSERT_NO_FATAL_FAILURE(ExitFromMenu(game));
     }
@@ -330,6 +331,27 @@ private:
         game.advance(LongestStarSeconds() + kFrameSeconds);
         visit("trail_landed", game);
         ASSERT_TRUE(game.player().run_until([&] { return game.board_idle(); }, kFlightLimitSeconds));
+    }
+
+    // The adventure with every location done (none open): the map greets the player with its end.
+    void adventure_complete(GamePlayer& game) {
+        ASSERT_NO_FATAL_FAILURE(
+            change_adventure([](zelvo::kandrel::Game& adventure) { adventure.close_item("all"); }));
+        game.click_menu("play");
+        ASSERT_NO_FATAL_FAILURE(reach(game, "NewOrContinueGameScreen"));
+        game.click_dialog(kNewOrContinue, "continue_game");
+        ASSERT_NO_FATAL_FAILURE(reach(game, "AdventureCompleteScreen"));
+        visit("adventure_complete", game);
+        game.click_dialog("root/adventure_complete_screen", "ok");
+        ASSERT_TRUE(game.player().run_until(
+            [&] { return game.top() == "MainMenuScreen" || game.top() == "HighScoresScreen"; },
+            kScreenLimitSeconds))
+            << game.top();
+        game.settle();
+        if (game.top() == "HighScoresScreen") {
+            game.press_key(ScreenControl::kEscapeKey);
+            ASSERT_NO_FATAL_FAILURE(reach(game, "MainMenuScreen"));
+        }
     }
 
     // The survival game to its end: its clock, the failed level and the game over.

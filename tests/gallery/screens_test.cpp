@@ -94,7 +94,8 @@ void EveryStateIsPictured(const std::vector<ScreenSnapshot>& shots) {
                               "pause",
                               "level_complete",
                               "level_failed",
-                              "game_over"})
+                              "game_over",
+                              "adventure_complete"})
         EXPECT_NE(Find(shots, state), nullptr) << state;
     // Every frame shows something.
     for (const ScreenSnapshot& shot : shots)
