@@ -51,10 +51,18 @@ TEST_F(PackManifest, EveryGroupLoadsAndEveryImageKeepsItsColours) {
 }
 
 // Every font is an image font that draws: the system font would come out blank in memory images.
+// Fonts made with an outline keep it dark under any text colour; the plain ones, for dark text on
+// light paper, have none.
 TEST_F(PackManifest, EveryFontDrawsItsTextWithADarkOutline) {
     LoadAll();
     std::set<std::string> checked;
+    int plain = 0;
     for (const auto& [id, res] : resources.Fonts()) {
+        const std::string kRef = "!ref:";
+        const Plinth::ResourceManager::BaseRes* made = res.get();
+        if (made->mPath.rfind(kRef, 0) == 0)
+            made = resources.Fonts().at(made->mPath.substr(kRef.size())).get();
+        const bool outlined = !made->mAttributes.count("outline") || made->mAttributes.at("outline") != "0";
         Plinth::Font* font = skin->font(id);
         auto* image = dynamic_cast<Plinth::ImageFont*>(font);
         ASSERT_NE(image, nullptr) << id;
@@ -78,10 +86,16 @@ TEST_F(PackManifest, EveryFontDrawsItsTextWithADarkOutline) {
             if (((px[i] >> 16) & 0xFF) < 80 && ((px[i] >> 8) & 0xFF) < 80) ++dark;
         }
         EXPECT_GT(white, 30) << id << ": the glyphs take the text colour";
-        EXPECT_GT(dark, 30) << id << ": the outline stays dark under any text colour";
+        if (outlined) {
+            EXPECT_GT(dark, 30) << id << ": the outline stays dark under any text colour";
+        } else {
+            EXPECT_EQ(dark, 0) << id;
+            ++plain;
+        }
         checked.insert(id);
     }
     EXPECT_GE(checked.size(), 5u);
+    EXPECT_GT(plain, 0);
 }
 
 TEST_F(PackManifest, EverySoundFileLoadsAndIsShortAndSoft) {

@@ -205,7 +205,7 @@ void BouquetsControl::Buyer::show_balloon(std::shared_ptr<Plinth::MemoryImage> i
     remove_balloon();
     std::function<void()> click;
     if (clickable) click = [this] { on_click(); };
-    balloon_ = std::make_unique<BuyerBalloon>(std::move(image), std::move(click));
+    balloon_ = std::make_unique<BuyerBalloon>(*this, std::move(image), std::move(click));
     balloon_->place(absolute_position(), size().x);
 }
 

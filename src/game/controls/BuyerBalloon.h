@@ -16,11 +16,13 @@ class Tooltip;
 namespace zelvo::kandrel {
 
 // A buyer's speech balloon: a picture in the frame "root/tooltips/buyer_baloon", shown on the
-// application's top layer. A clickable balloon lays an input control over its picture.
+// application's widget manager right above the screen of the control that speaks, below the
+// screens pushed over it. A clickable balloon lays an input control over its picture.
 class BuyerBalloon {
 public:
     // `click` null: the balloon takes no clicks.
-    BuyerBalloon(std::shared_ptr<Plinth::MemoryImage> image, std::function<void()> click);
+    BuyerBalloon(const zelvo::plinth::Control& speaker, std::shared_ptr<Plinth::MemoryImage> image,
+                 std::function<void()> click);
     BuyerBalloon(const BuyerBalloon&) = delete;
     BuyerBalloon& operator=(const BuyerBalloon&) = delete;
     // Takes the balloon and its input control off the screen.
