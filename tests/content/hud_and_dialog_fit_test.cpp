@@ -35,7 +35,9 @@ struct Box {
     bool holds(const Box& o) const {
         return o.x >= x && o.y >= y && o.right() <= right() && o.bottom() <= bottom();
     }
-    bool meets(const Box& o) const { return o.x < right() && x < o.right() && o.y < bottom() && y < o.bottom(); }
+    bool meets(const Box& o) const {
+        return o.x < right() && x < o.right() && o.y < bottom() && y < o.bottom();
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const Box& b) {
@@ -61,7 +63,9 @@ protected:
         const Plinth::MemoryImage* image = skin->image(id).GetImage();
         return image ? Point{image->mWidth, image->mHeight} : Point{0, 0};
     }
-    int width(const std::string& font, const std::string& text) const { return skin->font(font)->TextWidth(text); }
+    int width(const std::string& font, const std::string& text) const {
+        return skin->font(font)->TextWidth(text);
+    }
     int height(const std::string& font) const { return skin->font(font)->GetHeight(); }
     // A text whose top edge is at the point and which is centred on its x.
     Box centred_text(const std::string& font, const std::string& text, Point at) const {
@@ -166,7 +170,8 @@ TEST_F(PackFit, TheMapNavigatorDrawsOneBarAndHasRoomForEveryLocation) {
         const std::string prefix = "root/global_map/locations/";
         if (id.rfind(prefix, 0) != 0 || id.find('/', prefix.size()) != std::string::npos) continue;
         const Point size = image_size(id);
-        points += size.y > strip.h ? static_cast<int>(static_cast<double>(strip.h) / size.y * size.x + 0.5) : size.x;
+        points += size.y > strip.h ? static_cast<int>(static_cast<double>(strip.h) / size.y * size.x + 0.5)
+                                   : size.x;
     }
     EXPECT_LE(points, strip.w);
     // Neither the texts' tooltip areas nor the strip run into each other.
@@ -217,7 +222,8 @@ TEST_F(PackFit, EveryResultBoxHoldsItsRowsAboveItsCentredOk) {
                         c.rows * skin->get_int(c.prefix + "/table/row", "height")};
         EXPECT_TRUE(inside.holds(table)) << table;
         for (const std::string& header : c.headers) {
-            const Box text = centred_text("root/fonts/headers", "Level complete", skin->position(c.prefix + header));
+            const Box text =
+                centred_text("root/fonts/headers", "Level complete", skin->position(c.prefix + header));
             EXPECT_TRUE(inside.holds(text)) << header << " " << text;
             EXPECT_LE(text.bottom(), table.y) << header;
         }
@@ -237,7 +243,8 @@ TEST_F(PackFit, DialogButtonsStandApartAndClearOfTheirBorder) {
         std::vector<std::pair<std::string, std::string>> buttons;  // skin key, label key
     } cases[] = {
         {"root/menu_exit", {{"/exit", "exit_menu"}, {"/logoff", "logoff"}, {"/cancel", "cancel"}}},
-        {"root/new_or_continue_game", {{"/new_game", "new_game"}, {"/continue_game", "continue_game"}, {"/return", "return"}}},
+        {"root/new_or_continue_game",
+         {{"/new_game", "new_game"}, {"/continue_game", "continue_game"}, {"/return", "return"}}},
         {"root/select_user", {{"/new", "new_user"}, {"/delete", "delete"}, {"/ok", "ok"}}},
         {"root/message_screen", {{"/yes", "yes"}, {"/no", "no"}}},
     };
@@ -249,7 +256,8 @@ TEST_F(PackFit, DialogButtonsStandApartAndClearOfTheirBorder) {
         const Box clear{kGap, kGap, dialog.w - 2 * kGap, dialog.h - 2 * kGap};
         std::vector<Box> placed;
         for (const auto& [key, label] : c.buttons) {
-            const Box text = centred_text(font, skin->text("root/buttons/" + label + "/@label"), skin->position(c.prefix + key));
+            const Box text = centred_text(font, skin->text("root/buttons/" + label + "/@label"),
+                                          skin->position(c.prefix + key));
             EXPECT_TRUE(clear.holds(text)) << key << " " << text;
             for (const Box& other : placed)
                 EXPECT_FALSE((Box{text.x - kGap, text.y, text.w + 2 * kGap, text.h}.meets(other))) << key;
@@ -290,16 +298,17 @@ TEST_F(PackFit, TheOrderBalloonFitsBesideEveryBoardWithBuyers) {
     const auto* boards = Child(*root, "boards");
     ASSERT_NE(boards, nullptr);
     int board_right = 0;
-    const std::function<void(const zelvo::plinth::xml::Node&)> visit = [&](const zelvo::plinth::xml::Node& node) {
-        if (node.name == "level" && Has(node, "combs") && std::stoi(Attr(node, "combs")) > 0) {
-            const auto* board = Child(*boards, Attr(node, "board"));
-            ASSERT_NE(board, nullptr) << Attr(node, "board");
-            const std::vector<int> at = Numbers(Attr(*board, "position"));
-            const std::vector<int> size = Numbers(Attr(*board, "dimensions"));
-            board_right = std::max(board_right, at[0] + size[0]);
-        }
-        for (const auto& child : node.children) visit(*child);
-    };
+    const std::function<void(const zelvo::plinth::xml::Node&)> visit =
+        [&](const zelvo::plinth::xml::Node& node) {
+            if (node.name == "level" && Has(node, "combs") && std::stoi(Attr(node, "combs")) > 0) {
+                const auto* board = Child(*boards, Attr(node, "board"));
+                ASSERT_NE(board, nullptr) << Attr(node, "board");
+                const std::vector<int> at = Numbers(Attr(*board, "position"));
+                const std::vector<int> size = Numbers(Attr(*board, "dimensions"));
+                board_right = std::max(board_right, at[0] + size[0]);
+            }
+            for (const auto& child : node.children) visit(*child);
+        };
     visit(*root);
     ASSERT_GT(board_right, 0);
     const Point roll = skin->position("root/bouquets");

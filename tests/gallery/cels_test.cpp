@@ -18,18 +18,19 @@ const std::string kPackFolder = KANDREL_PROGRAM_DIR;
 // The manifest's pictures cut into more than one row or column, by id.
 std::vector<std::string> CutPictures(const zelvo::plinth::xml::Document& manifest) {
     std::vector<std::string> ids;
-    const std::function<void(const zelvo::plinth::xml::Node&)> walk = [&](const zelvo::plinth::xml::Node& node) {
-        if (node.name == "Image") {
-            for (const char* cut : {"rows", "cols"}) {
-                const auto found = node.attributes.find(cut);
-                if (found != node.attributes.end() && std::stoi(found->second) > 1) {
-                    ids.push_back(node.attributes.at("id"));
-                    break;
+    const std::function<void(const zelvo::plinth::xml::Node&)> walk =
+        [&](const zelvo::plinth::xml::Node& node) {
+            if (node.name == "Image") {
+                for (const char* cut : {"rows", "cols"}) {
+                    const auto found = node.attributes.find(cut);
+                    if (found != node.attributes.end() && std::stoi(found->second) > 1) {
+                        ids.push_back(node.attributes.at("id"));
+                        break;
+                    }
                 }
             }
-        }
-        for (const auto& child : node.children) walk(*child);
-    };
+            for (const auto& child : node.children) walk(*child);
+        };
     for (const auto& node : manifest.nodes()) walk(*node);
     return ids;
 }

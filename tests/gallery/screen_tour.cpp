@@ -45,7 +45,11 @@ constexpr double kHintLimitSeconds = 30;
 // A moment for a screen's animations to show something typical.
 constexpr double kGlanceSeconds = 0.5;
 constexpr double kFlightLimitSeconds = 10;
-constexpr double kFrameSeconds = 0.02;
+// A moment for the loading screen to be drawn.
+constexpr double kLoadingGlanceSeconds = 0.2;
+// A star's animation stops on the update after its play time and it goes on the update after
+// that: a few game steps of slack.
+constexpr double kStarEndSeconds = 0.05;
 constexpr int kSpaceKey = ' ';
 // Into a location's picture from its skin point.
 constexpr int kIntoLocation = 12;
@@ -92,7 +96,7 @@ public:
         visit("logos", game);
         game.click_at({kWindowWidth / 2, kWindowHeight / 2});
         ASSERT_TRUE(game.wait_for("LS", 1));
-        game.advance(kFrameSeconds * 10);
+        game.advance(kLoadingGlanceSeconds);
         visit("loading", game);
         ASSERT_TRUE(game.wait_for("NewUserScreen", kLoadLimitSeconds)) << game.top();
         game.settle();
@@ -326,9 +330,10 @@ private:
         ASSERT_TRUE(
             game.player().run_until([&] { return CountTrails(game).stars > 0; }, kFlightLimitSeconds));
         visit("trail_in_flight", game);
-        ASSERT_TRUE(
-            game.player().run_until([&] { return CountTrails(game).flights == 0; }, kFlightLimitSeconds));
-        game.advance(LongestStarSeconds() + kFrameSeconds);
+        // Every flight landed, a cascade's too, and the board at rest.
+        ASSERT_TRUE(game.player().run_until(
+            [&] { return CountTrails(game).flights == 0 && game.board_idle(); }, kFlightLimitSeconds));
+        game.advance(LongestStarSeconds() + kStarEndSeconds);
         visit("trail_landed", game);
         ASSERT_TRUE(game.player().run_until([&] { return game.board_idle(); }, kFlightLimitSeconds));
     }

@@ -36,6 +36,8 @@ contentgen::Rgba Pixel(const ScreenSnapshot& shot, int x, int y) {
 }  // namespace
 
 bool WriteScreenPictures(const std::vector<ScreenSnapshot>& shots, const std::string& folder) {
+    // Pictures of an earlier tour would stand beside this one's.
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     bool written = true;
     for (size_t i = 0; i < shots.size(); ++i) {

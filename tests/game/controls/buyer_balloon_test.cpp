@@ -44,11 +44,12 @@ std::string MakePack() {
                                   "<Image id=\"root/tooltips/buyer_baloon\" path=\"data/frame.png\"/>"
                                   "<Image id=\"root/question/background\" path=\"data/dialog.png\"/>"
                                   "</Resources></ResourceManifest>");
-    kandrel::test::WriteFileBytes(dir + "/xml/skin.xml",
-                                  "<root><game position=\"0 0\" dimensions=\"800 600\"/>"
-                                  "<question position=\"350 275\" dimensions=\"100 50\"/>"
-                                  "<tooltips><buyer_baloon><border left=\"2\" top=\"2\" right=\"2\" bottom=\"2\"/>"
-                                  "</buyer_baloon></tooltips></root>");
+    kandrel::test::WriteFileBytes(
+        dir + "/xml/skin.xml",
+        "<root><game position=\"0 0\" dimensions=\"800 600\"/>"
+        "<question position=\"350 275\" dimensions=\"100 50\"/>"
+        "<tooltips><buyer_baloon><border left=\"2\" top=\"2\" right=\"2\" bottom=\"2\"/>"
+        "</buyer_baloon></tooltips></root>");
     kandrel::test::WriteFileBytes(dir + "/xml/texts.xml", "<root/>");
     return dir;
 }
