@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <typeinfo>
 
 #include "engine/graphics/Graphics.h"
@@ -119,8 +120,9 @@ public:
             if (child == widgets_.mModalWidget) active = true;
             visit(child, -1, active);
         }
-        probe_all();
+        // Before the pointer moves: moving it may close a tooltip and free its controls.
         link_tooltips();
+        probe_all();
     }
 
 private:
@@ -160,7 +162,7 @@ private:
         if (c.clickable) probes_.emplace_back(shot_.controls.size(), solid_points(c.drawn));
         canvas_.clear();
         if (control.tooltip())
-            tooltips_.emplace_back(static_cast<int>(shot_.controls.size()), control.tooltip().get());
+            tooltips_.emplace_back(static_cast<int>(shot_.controls.size()), control.tooltip());
         controls_.push_back(&control);
         shot_.controls.push_back(std::move(c));
         return static_cast<int>(shot_.controls.size()) - 1;
@@ -200,7 +202,7 @@ private:
             if (!shot_.controls[i].balloon) continue;
             auto* tip = dynamic_cast<zelvo::plinth::Tooltip*>(controls_[i]);
             for (const auto& [owner, named] : tooltips_)
-                if (named == tip || (tip && named == tip->content()))
+                if (named.get() == tip || (tip && named.get() == tip->content()))
                     shot_.controls[i].explains.push_back(owner);
         }
     }
@@ -210,7 +212,8 @@ private:
     Plinth::WidgetManager& widgets_;
     Canvas canvas_;
     std::vector<zelvo::plinth::Control*> controls_;
-    std::vector<std::pair<int, const zelvo::plinth::Control*>> tooltips_;
+    // Held: a control may make its tooltip afresh at each call.
+    std::vector<std::pair<int, std::shared_ptr<zelvo::plinth::Control>>> tooltips_;
     std::vector<std::pair<size_t, std::vector<zelvo::plinth::Point>>> probes_;
     bool above_modal_ = false;
 };
