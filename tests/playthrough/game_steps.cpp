@@ -5,6 +5,7 @@
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
+#include "game/levels/Level.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game_player.h"
 #include "level_player.h"
@@ -114,12 +115,29 @@ void StartLocationLevel(GamePlayer& game, const std::string& location) {
 }
 
 // Plays the level on the game screen to its statistics and closes them.
-void WinLevel(GamePlayer& game) {
-    const LevelOutcome won = PlayLevel(game, Aim::win, kMoveLimit);
+void WinLevel(GamePlayer& game, Aim aim, LevelOutcome* outcome) {
+    const LevelOutcome won = PlayLevel(game, aim, kMoveLimit);
+    if (outcome) *outcome = won;
     ASSERT_EQ(won.screen, "LevelStatScreen") << won.moves << " moves";
     game.settle();
     game.click_dialog(kLevelStat, "ok");
     game.settle();
+}
+
+// Every level of a location, from the map: each stage of its story accepted, each level won.
+void PlayLocation(GamePlayer& game, const std::string& location, int levels) {
+    for (int level = 0; level < levels; ++level) {
+        SCOPED_TRACE(location + " level " + std::to_string(level));
+        if (level == 0) {
+            ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, location));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(NextStage(game, "yes"));
+            ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+        }
+        ASSERT_NE(game.level(), nullptr);
+        ASSERT_EQ(game.level()->location_name(), location);
+        ASSERT_NO_FATAL_FAILURE(WinLevel(game));
+    }
 }
 
 // Messages and lessons that come over a screen, such as news of the shop and the lesson on its
@@ -136,6 +154,14 @@ void AnswerMessages(GamePlayer& game, const std::string& screen, const LessonWat
     }
     game.settle();
     ASSERT_EQ(game.top(), screen);
+}
+
+// The words that close a location, and the news and lessons that follow on the map.
+void CloseLocation(GamePlayer& game) {
+    ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "StartLocationScreen"));
+    ASSERT_TRUE(game.answer_dialogue("ok"));
+    game.settle();
+    ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GlobalMapScreen"));
 }
 
 // The map's shop button opens the shop.

@@ -36,11 +36,16 @@ void LeaveForMainMenu(GamePlayer& game);
 void EnterLevel(GamePlayer& game);
 // A location's next level from the map: its dialogue accepted, its game screen shown.
 void StartLocationLevel(GamePlayer& game, const std::string& location);
-// Plays the level on the game screen to its statistics and closes them.
-void WinLevel(GamePlayer& game);
+// Plays the level on the game screen to its statistics and closes them; the outcome, when asked
+// for, tells how the level was played.
+void WinLevel(GamePlayer& game, Aim aim = Aim::win, LevelOutcome* outcome = nullptr);
+// Every level of a location, from the map: each stage of its story accepted, each level won.
+void PlayLocation(GamePlayer& game, const std::string& location, int levels);
 // Messages and lessons that come over a screen, such as news of the shop and the lesson on its
 // button, read and closed as a player would: Enter for a message, a click on a lesson's balloon.
 void AnswerMessages(GamePlayer& game, const std::string& screen, const LessonWatcher& watcher = nullptr);
+// The words that close a location, and the news and lessons that follow on the map.
+void CloseLocation(GamePlayer& game);
 // The map's shop button opens the shop.
 void OpenShop(GamePlayer& game);
 // The shop's buy button of one bonus kind.

@@ -6,6 +6,9 @@
 
 #include "framework/plinth/ScreenControl.h"
 #include "game/controls/BoardControl.h"
+#include "game/controls/BouquetsBuyer.h"
+#include "game/controls/BouquetsControl.h"
+#include "game/controls/BuyerBalloon.h"
 #include "framework/plinth/Tooltip.h"
 #include "game/levels/Level.h"
 #include "game/tutorial/TutorialBouquetsScreen.h"
@@ -43,6 +46,48 @@ std::map<int, int> StillWanted(const zelvo::kandrel::Level& level, const std::ma
         wanted[kind] = target - (done == gathered.end() ? 0 : done->second);
     }
     return wanted;
+}
+
+void ClickCentre(GamePlayer& game, const zelvo::plinth::Control& control) {
+    const zelvo::plinth::Point at = control.absolute_position();
+    const zelvo::plinth::Point size = control.size();
+    game.click_at({at.x + size.x / 2, at.y + size.y / 2});
+    game.advance(kStepSeconds);
+}
+
+// One buyer served a step: gold collected from a buyer who holds it, else an order asked for
+// by a click on its balloon. False when no buyer waits for the player.
+bool ServeBuyer(GamePlayer& game, LevelOutcome& outcome) {
+    zelvo::kandrel::Level* level = game.level();
+    if (!level || !level->bouquets_control()) return false;
+    for (const auto& place : level->bouquets_control()->places()) {
+        if (!place->has_buyer()) continue;
+        if (place->coins() > 0) {
+            ClickCentre(game, *place);
+            ++outcome.paid;
+            return true;
+        }
+        const zelvo::kandrel::BuyerBalloon* balloon = place->balloon();
+        if (!place->order() && balloon && balloon->input()) {
+            ClickCentre(game, *balloon->input());
+            ++outcome.orders;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The move a player makes on this board: a puzzle's next step towards its picture; for a player
+// serving buyers, a turn that lays an ordered bouquet; else the chain of the kinds still wanted,
+// or, losing on purpose, a turn that chains nothing.
+std::optional<BoardMove> ChooseMove(const zelvo::kandrel::Level& level, const MoveFinder& finder, Aim aim,
+                                    const std::map<int, int>& gathered) {
+    if (aim == Aim::lose) return finder.idle_move();
+    if (level.description().mode == "puzzle") return finder.puzzle_step(level.description().puzzle_map.cells);
+    if (aim == Aim::serve) {
+        if (std::optional<BoardMove> bouquet = finder.bouquet_move(level.combs_manager())) return bouquet;
+    }
+    return finder.best_chain(StillWanted(level, gathered));
 }
 
 }  // namespace
@@ -105,9 +150,12 @@ LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit, const LessonWa
             ++waits;
             continue;
         }
+        if (aim == Aim::serve && ServeBuyer(game, outcome)) {
+            ++waits;
+            continue;
+        }
         const MoveFinder finder(level->cells(), level->board_control()->selection().triangles());
-        const std::optional<BoardMove> move =
-            aim == Aim::win ? finder.best_chain(StillWanted(*level, gathered)) : finder.idle_move();
+        const std::optional<BoardMove> move = ChooseMove(*level, finder, aim, gathered);
         if (!move) {
             // Nothing to do on this board: let it be, as a player would wait for the end.
             game.advance(kStepSeconds);

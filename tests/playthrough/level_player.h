@@ -14,6 +14,9 @@ enum class Aim {
     win,
     // The same triangle turned over and over without a chain, until its flowers wither.
     lose,
+    // As win, and every buyer served: their orders asked for, their bouquets laid on the board
+    // when a turn can, their gold collected.
+    serve,
 };
 
 struct LevelOutcome {
@@ -21,6 +24,9 @@ struct LevelOutcome {
     // on top when the move limit was reached.
     std::string screen;
     int moves = 0;
+    // Buyers asked for their orders, and buyers whose gold the player collected.
+    int orders = 0;
+    int paid = 0;
 };
 
 // Called while a lesson's step or a message shows, before it is answered.

@@ -10,6 +10,10 @@
 #include "game/board/BoardSelection.h"
 #include "game/board/CellGrid.h"
 
+namespace zelvo::kandrel {
+class CombsManager;
+}
+
 namespace kandrel::test {
 
 struct BoardMove {
@@ -27,22 +31,33 @@ public:
         : cells_(cells), triangles_(triangles) {}
 
     // The best move that makes a chain: flowers of kinds still wanted count most, weed beside the
-    // chain next, any flower least. None when no move makes a chain.
+    // chain and webbed or fairy-bound flowers in it next, any flower least. None when no move makes a chain.
     std::optional<BoardMove> best_chain(const std::map<int, int>& still_wanted) const;
     // A move that makes no chain in either direction, for a player who is only ageing flowers;
     // the same triangle every time while it stays so.
     std::optional<BoardMove> idle_move() const;
     // The flowers of each kind in the chains the move makes.
     std::map<int, int> chained_kinds(const BoardMove& move) const;
+    // A move after which an ordered bouquet stands on the board. None when no move makes one.
+    std::optional<BoardMove> bouquet_move(const zelvo::kandrel::CombsManager& combs) const;
+    // The first move of a shortest way to the picture (a wanted kind + 1 for each cell, row by
+    // row; absent cells count for nothing). None when the board shows it or no way is found.
+    std::optional<BoardMove> puzzle_step(const std::vector<int32_t>& picture) const;
 
 private:
     bool may_turn(const zelvo::kandrel::SelectionTriangle& triangle) const;
     // The cells after the turn; the primary button moves a to b, b to c and c to a.
-    zelvo::kandrel::CellGrid turned(const zelvo::kandrel::SelectionTriangle& triangle, bool secondary) const;
+    zelvo::kandrel::CellGrid turned(const zelvo::kandrel::SelectionTriangle& triangle, bool secondary) const {
+        return turned(cells_, triangle, secondary);
+    }
+    static zelvo::kandrel::CellGrid turned(const zelvo::kandrel::CellGrid& cells,
+                                           const zelvo::kandrel::SelectionTriangle& triangle, bool secondary);
     // The chains through the turned cells.
     std::vector<zelvo::kandrel::CellSet> chains(const zelvo::kandrel::SelectionTriangle& triangle,
                                                 bool secondary) const;
     int weed_beside(const zelvo::kandrel::CellSet& chain) const;
+    // The webbed and fairy-bound flowers among the chain's cells (as they lie before the turn).
+    int freed_in(const zelvo::kandrel::CellSet& chain) const;
     const zelvo::kandrel::SelectionTriangle* triangle_at(zelvo::plinth::Point at) const;
 
     const zelvo::kandrel::CellGrid& cells_;

@@ -53,5 +53,26 @@ TEST(MoveFinder, AnIdleMoveMakesNoChainAndCellsThatCannotTurnAreLeftAlone) {
     }
 }
 
+// A puzzle is walked towards its picture along a shortest way: the first step of two turns, and
+// nothing once the board shows the picture.
+TEST(MoveFinder, APuzzleStepLeadsTowardsThePictureByTheShortestWay) {
+    const std::vector<SelectionTriangle> triangles = {kMakesNothing, kMakesARow};
+    // The picture wants kinds 2 1 0 on top and 3 4 5 below (kind + 1 per cell, row by row).
+    const std::vector<int32_t> picture = {3, 2, 1, 4, 5, 6};
+    // One primary turn of the right triangle from the picture: one secondary turn back solves it.
+    const zelvo::kandrel::CellGrid one_off = GridFromPicture(
+        "2 4 1\n"
+        " 3 0 5\n");
+    const std::optional<BoardMove> back = MoveFinder(one_off, triangles).puzzle_step(picture);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->at, kMakesARow.centre);
+    EXPECT_TRUE(back->secondary);
+
+    const zelvo::kandrel::CellGrid solved = GridFromPicture(
+        "2 1 0\n"
+        " 3 4 5\n");
+    EXPECT_FALSE(MoveFinder(solved, triangles).puzzle_step(picture).has_value());
+}
+
 }  // namespace
 }  // namespace kandrel::test

@@ -29,9 +29,14 @@
 #include "game/levels/Level.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
+#include "game/board/BoardManager.h"
+#include "game/board/CellViews.h"
+#include "game/controls/BoardControl.h"
 #include "game_player.h"
 #include "game_steps.h"
+#include "hud_text.h"
 #include "level_player.h"
+#include "move_finder.h"
 #include "support/log_lines.h"
 
 namespace kandrel::test {
@@ -46,7 +51,12 @@ constexpr int kFrameHeight = 600 / kFrameStep;
 const std::string kPlayer = "Mira";
 constexpr int kMoveLimit = 400;
 constexpr double kAnswerStepSeconds = 0.1;
+constexpr double kScreenLimitSeconds = 10;
+// Long enough for the HUD to slide or fade in over a level or the map.
+constexpr double kHudShowsSeconds = 1.5;
 constexpr int kMeadowLevels = 3;
+constexpr int kOrchardLevels = 3;
+constexpr int kRiversideLevels = 3;
 constexpr int kAdventureLives = 3;
 constexpr int kSurvivalMoves = 12;
 // The levels file's survival time.
@@ -88,6 +98,81 @@ void ExpectLogOfARun(const std::vector<std::string>& run, const std::vector<std:
     for (const std::string& line : run) {
         EXPECT_EQ(line.find("[exception]"), std::string::npos) << line;
         EXPECT_EQ(line.find(" failed"), std::string::npos) << line;
+    }
+}
+
+// The level's numbers read where the player sees them: points and gold at the foot of the
+// board, the lives beside the heart, the flowers that may still wither beside the spider. A
+// number one higher is not there.
+void ExpectHudShowsTheGame(GamePlayer& game) {
+    // The HUD shows once the board has slid in.
+    ASSERT_TRUE(game.player().run_until([&] { return game.board_idle(); }, kScreenLimitSeconds));
+    game.advance(kHudShowsSeconds);
+    const std::vector<uint32_t> frame = game.frame(1);
+    const zelvo::kandrel::GameStat& stat = game.session().game().stat();
+    const zelvo::kandrel::Level& level = *game.level();
+    const struct {
+        HudText where;
+        int value;
+    } numbers[] = {
+        {GameStatText("points_text"), stat.points()},
+        {GameStatText("gold_text"), stat.gold()},
+        {LivesText(), game.session().game().lives().count()},
+        {DeadLimitText(), level.dead_limit() - level.dead_count()},
+    };
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.where.color_key);
+        EXPECT_TRUE(ShowsText(frame, n.where, std::to_string(n.value))) << n.value;
+        EXPECT_FALSE(ShowsText(frame, n.where, std::to_string(n.value + 1)));
+    }
+}
+
+// The shears from the bonus panel on a triangle of the board: the button's count falls by one,
+// the shears are put away and the triangle's three flowers go.
+void CutATriangle(GamePlayer& game) {
+    zelvo::kandrel::Level& level = *game.level();
+    const int before = game.session().game().inventory().count("cut");
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(game.player().run_until([&] { return game.board_idle(); }, kScreenLimitSeconds));
+    EXPECT_TRUE(ShowsText(game.frame(1), BonusCountText(0), std::to_string(before)));
+    game.click_at(BonusButtonCentre(0));
+    game.advance(kAnswerStepSeconds);
+    ASSERT_NE(level.board_control()->armed_bonus(), nullptr);
+
+    const auto& triangles = level.board_control()->selection().triangles();
+    const std::optional<BoardMove> chainless = MoveFinder(level.cells(), triangles).idle_move();
+    ASSERT_TRUE(chainless.has_value());
+    const zelvo::kandrel::SelectionTriangle* cut = nullptr;
+    for (const auto& triangle : triangles)
+        if (triangle.centre.x == chainless->at.x && triangle.centre.y == chainless->at.y) cut = &triangle;
+    ASSERT_NE(cut, nullptr);
+    game.player().move_to(cut->centre.x, cut->centre.y);
+    game.advance(kAnswerStepSeconds);
+    game.click_at(cut->centre);
+    game.advance(kAnswerStepSeconds);
+    zelvo::kandrel::CellViews& views = level.board_manager()->views();
+    for (const zelvo::kandrel::CellIndex& at : {cut->a, cut->b, cut->c})
+        EXPECT_TRUE(views.at(at).is_busy() || level.cells().at(at).type() == zelvo::kandrel::cell_empty)
+            << at.col << "," << at.row;
+    ASSERT_TRUE(game.player().run_until([&] { return game.board_idle(); }, kScreenLimitSeconds));
+    game.advance(kAnswerStepSeconds);
+    EXPECT_EQ(level.board_control()->armed_bonus(), nullptr);
+    EXPECT_EQ(game.session().game().inventory().count("cut"), before - 1);
+    const std::vector<uint32_t> frame = game.frame(1);
+    EXPECT_TRUE(ShowsText(frame, BonusCountText(0), std::to_string(before - 1)));
+    EXPECT_FALSE(ShowsText(frame, BonusCountText(0), std::to_string(before)));
+}
+
+// The map's navigator shows the game's points and gold.
+void ExpectNavigatorShowsTheGame(GamePlayer& game) {
+    game.settle();
+    game.advance(kHudShowsSeconds);
+    const std::vector<uint32_t> frame = game.frame(1);
+    const zelvo::kandrel::GameStat& stat = game.session().game().stat();
+    for (const auto& [which, value] :
+         {std::pair{"points_text", stat.points()}, std::pair{"gold_text", stat.gold()}}) {
+        EXPECT_TRUE(ShowsText(frame, NavigatorText(which), std::to_string(value))) << which << " " << value;
+        EXPECT_FALSE(ShowsText(frame, NavigatorText(which), std::to_string(value + 1))) << which;
     }
 }
 
@@ -171,6 +256,9 @@ protected:
         ASSERT_NE(game.level(), nullptr);
         EXPECT_EQ(game.level()->location_name(), "meadow");
         EXPECT_EQ(game.level()->index(), 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectHudShowsTheGame(game));
+        // One of the two cuts the player owns, used on the board.
+        ASSERT_NO_FATAL_FAILURE(CutATriangle(game));
         // Its three levels won: the meadow opens the survival game.
         for (int level = 0; level < kMeadowLevels; ++level) {
             SCOPED_TRACE("meadow level " + std::to_string(level));
@@ -180,10 +268,37 @@ protected:
             }
             ASSERT_NO_FATAL_FAILURE(WinLevel(game));
         }
-        ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "StartLocationScreen"));
-        ASSERT_TRUE(game.answer_dialogue("ok"));
+        ASSERT_NO_FATAL_FAILURE(CloseLocation(game));
+        ASSERT_NO_FATAL_FAILURE(ExpectNavigatorShowsTheGame(game));
+
+        // The orchard: its first level with buyers served until one of them has paid, its second,
+        // and its puzzle solved.
+        {
+            SCOPED_TRACE("orchard level 0");
+            ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "orchard"));
+            const int32_t gold_before = game.session().game().stat().gold();
+            LevelOutcome served;
+            ASSERT_NO_FATAL_FAILURE(WinLevel(game, Aim::serve, &served));
+            EXPECT_GT(served.orders, 0);
+            EXPECT_GT(served.paid, 0);
+            EXPECT_GT(game.session().game().stat().gold(), gold_before);
+        }
+        for (int level = 1; level < kOrchardLevels; ++level) {
+            SCOPED_TRACE("orchard level " + std::to_string(level));
+            ASSERT_NO_FATAL_FAILURE(NextStage(game, "yes"));
+            ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
+            ASSERT_NE(game.level(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(WinLevel(game));
+        }
+        ASSERT_NO_FATAL_FAILURE(CloseLocation(game));
+        // The riverside, its webs first; then the mill's fairy.
+        ASSERT_NO_FATAL_FAILURE(PlayLocation(game, "riverside", kRiversideLevels));
+        ASSERT_NO_FATAL_FAILURE(CloseLocation(game));
+        ASSERT_NO_FATAL_FAILURE(PlayLocation(game, "old_mill", 1));
+        // The mill's next stage is declined for now.
+        ASSERT_NO_FATAL_FAILURE(NextStage(game, "no"));
+        ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
         game.settle();
-        ASSERT_NO_FATAL_FAILURE(AnswerMessages(game, "GlobalMapScreen"));
         ASSERT_NO_FATAL_FAILURE(LeaveForMainMenu(game));
 
         // The survival game the meadow opened: a few chains, then the player lets the clock run
@@ -274,12 +389,16 @@ TEST_F(Playthrough, APlayerStartsTheGameTwiceAndPlaysOnWhereTheyLeftOff) {
     const std::unique_ptr<zelvo::kandrel::GameFile> stored = StoredAdventure();
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->game()->levels_won("meadow"), kMeadowLevels);
-    EXPECT_TRUE(stored->game()->is_open("orchard"));
+    EXPECT_EQ(stored->game()->levels_won("orchard"), kOrchardLevels);
+    EXPECT_EQ(stored->game()->levels_won("riverside"), kRiversideLevels);
+    EXPECT_EQ(stored->game()->levels_won("old_mill"), 1);
+    // The cut used on the meadow's board is gone from the stock.
+    EXPECT_EQ(stored->game()->inventory().count("cut"), 1);
     // The running adventure stands in its table with its score.
     const std::optional<zelvo::kandrel::HighScoreEntry> line = ScoreLine(folder_, "adventure");
     ASSERT_TRUE(line.has_value());
     EXPECT_TRUE(line->in_game);
-    EXPECT_EQ(line->points, stored->game()->stat().points());
+    EXPECT_EQ(line->points, stored->game()->stat().final_score());
     // The survival game is over: its score stands in its table and its file is gone.
     const std::optional<zelvo::kandrel::HighScoreEntry> survival = ScoreLine(folder_, "survival");
     ASSERT_TRUE(survival.has_value());
