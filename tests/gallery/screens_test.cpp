@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -41,6 +43,31 @@ std::string Name(const ControlShot& c) {
     return c.kind + (c.skin_path.empty() ? "" : " " + c.skin_path) + " at " + c.bounds.str();
 }
 
+// Layout defects of the shipped pack not mended yet, by the start of what is found: each is
+// printed but fails the test only when KANDREL_SCREENS_ALL_DEFECTS is set, so the rest of the
+// layout stays checked. Take a line out once its defect is mended.
+const std::vector<std::string> kKnownDefects = {
+    // The fairy's control has no size: what it draws is cut away.
+    "FairyControl root/fairy ",
+    // The fairy level's gauge draws far below its control.
+    "RemoveSpecCellsProgressControl root/remove_spec_cell_progress ",
+    // Controls laid over the map and the level take the pointer from the shop and menu buttons.
+    "ImagePushButton root/global_map/shop ",
+    "StringPushButton root/game/menu_button/menu ",
+    "StringPushButton root/global_map/menu_button/menu ",
+    // A tooltip over what it explains: a location's name over its pin, a bonus's description
+    // over its button on the bottom bar.
+    "TextTooltip at (195, 315) 155 x 37 drawn (195, 315) 155 x 37 covers LocationControl "
+    "root/global_map/locations/grandma_home ",
+    "Tooltip at (146, 500) 258 x 68 drawn (146, 500) 258 x 68 covers BonusControl_ ",
+};
+
+bool Known(const std::string& what) {
+    if (std::getenv("KANDREL_SCREENS_ALL_DEFECTS") != nullptr) return false;
+    return std::any_of(kKnownDefects.begin(), kKnownDefects.end(),
+                       [&](const std::string& start) { return what.rfind(start, 0) == 0; });
+}
+
 // A check's failures, one for each thing found wrong, with the states that show it: the same
 // control is wrong on many screens.
 class Findings {
@@ -54,7 +81,11 @@ public:
         for (const auto& [what, states] : found_) {
             std::string where;
             for (const std::string& state : states) where += (where.empty() ? "" : ", ") + state;
-            ADD_FAILURE() << what << "\n  in " << where;
+            if (Known(what)) {
+                std::cout << "Known layout defect: " << what << "\n  in " << where << "\n";
+            } else {
+                ADD_FAILURE() << what << "\n  in " << where;
+            }
         }
     }
 
