@@ -92,7 +92,7 @@ std::optional<BoardMove> ChooseMove(const zelvo::kandrel::Level& level, const Mo
 
 }  // namespace
 
-bool FollowLesson(GamePlayer& game) {
+bool FollowLesson(GamePlayer& game, const LessonWatcher& watcher) {
     if (game.top().rfind("Tutorial", 0) != 0) return false;
     if (auto* simple = game.top_as<zelvo::kandrel::TutorialSimpleScreen>()) {
         // Its balloon takes a click only once the veil has faded in.
@@ -104,6 +104,7 @@ bool FollowLesson(GamePlayer& game) {
     const zelvo::plinth::Control* target = nullptr;
     if (auto* first = game.top_as<zelvo::kandrel::TutorialFirstScreen>()) target = first->dagger();
     if (target && target->is_visible()) {
+        if (watcher) watcher(game);
         // The dagger makes the lesson's prepared move.
         const zelvo::plinth::Point at = target->absolute_position();
         const zelvo::plinth::Point size = target->size();
@@ -112,6 +113,7 @@ bool FollowLesson(GamePlayer& game) {
         // A lesson that shows nothing waits, or lets the board play on under it.
         const zelvo::plinth::Tooltip* balloon = ShownBalloon(*game.app().mWidgetManager);
         if (!balloon || !balloon->content() || !balloon->content()->is_visible()) return false;
+        if (watcher) watcher(game);
         const zelvo::plinth::Point at = balloon->content()->absolute_position();
         game.click_at({at.x + kIntoText, at.y + kIntoText});
     }
@@ -119,7 +121,7 @@ bool FollowLesson(GamePlayer& game) {
     return true;
 }
 
-LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit) {
+LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit, const LessonWatcher& watcher) {
     LevelOutcome outcome;
     std::map<int, int> gathered;
     int waits = 0;
@@ -132,11 +134,12 @@ LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit) {
         if (top == "MessageScreen") {
             // A question about an ill flower, or news: Enter answers yes, or OK.
             game.settle();
+            if (watcher) watcher(game);
             game.press_key(zelvo::plinth::ScreenControl::kEnterKey);
             game.settle();
             continue;
         }
-        if (waits < kWaitLimitSteps && FollowLesson(game)) {
+        if (waits < kWaitLimitSteps && FollowLesson(game, watcher)) {
             ++waits;
             continue;
         }

@@ -2,6 +2,7 @@
 // A level on the game screen played as a person plays it: look at the settled board, pick a
 // triangle, point at it and click; answer every message with Enter; stop when the game screen
 // gives way to a level's result.
+#include <functional>
 #include <string>
 
 namespace kandrel::test {
@@ -28,10 +29,13 @@ struct LevelOutcome {
     int paid = 0;
 };
 
+// Called while a lesson's step or a message shows, before it is answered.
+using LessonWatcher = std::function<void(GamePlayer&)>;
+
 // A lesson on top answered one step: its dagger clicked, its balloon clicked once shown, or time
 // let pass while its veil fades. False when no lesson is on top or it shows nothing to click.
-bool FollowLesson(GamePlayer& game);
+bool FollowLesson(GamePlayer& game, const LessonWatcher& watcher = nullptr);
 
-LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit);
+LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit, const LessonWatcher& watcher = nullptr);
 
 }  // namespace kandrel::test

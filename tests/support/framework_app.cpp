@@ -47,6 +47,15 @@ HeadlessAppEnvironment::~HeadlessAppEnvironment() {
     platform::StopWindowSystem();
 }
 
+std::string ClassName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name ? name : type.name();
+    std::free(name);
+    const size_t colon = text.rfind("::");
+    return colon == std::string::npos ? text : text.substr(colon + 2);
+}
+
 void StartHeadlessApp(zelvo::plinth::App& app) {
     app.mCommandLineRead = true;
     app.mAutoStartLoadingThread = false;
@@ -135,13 +144,7 @@ bool ScriptedPlayer::run_until(const std::function<bool()>& condition, double li
 std::string ScriptedPlayer::top_screen_name() const {
     zelvo::plinth::ScreenSystem* system = app_.screen_system();
     zelvo::screens::Screen* top = system ? system->top_screen() : nullptr;
-    if (!top) return std::string();
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*top).name(), nullptr, nullptr, &status);
-    std::string text = status == 0 && name ? name : typeid(*top).name();
-    std::free(name);
-    const size_t colon = text.rfind("::");
-    return colon == std::string::npos ? text : text.substr(colon + 2);
+    return top ? ClassName(typeid(*top)) : std::string();
 }
 
 std::vector<std::string> ScriptedPlayer::log_lines(const std::string& containing) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <typeinfo>
 #include <vector>
 
 namespace zelvo::plinth {
@@ -41,6 +42,9 @@ public:
     }
     bool SkipChangeDirectory(const std::string&) override { return true; }
 };
+
+// A class's name without its namespaces.
+std::string ClassName(const std::type_info& type);
 
 // Initialises the application and makes its engine loop ready to be stepped by hand.
 void StartHeadlessApp(zelvo::plinth::App& app);

@@ -17,6 +17,7 @@ public:
     // Not owned; drawn in the order added.
     void add_visualizer(FlyFlowersVisualizer* visualizer) { visualizers_.push_back(visualizer); }
     bool is_empty() const { return visualizers_.empty(); }
+    const std::vector<FlyFlowersVisualizer*>& visualizers() const { return visualizers_; }
     void draw(Plinth::Graphics& graphics) override;
 
 private:
