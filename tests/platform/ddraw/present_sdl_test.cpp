@@ -28,7 +28,8 @@ MessageResult Logging(WindowHandle w, uint32_t m, uint32_t wp, int32_t lp) {
 class SdlPresent : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!StartWindowSystem(WindowBackendKind::Sdl)) GTEST_SKIP() << "SDL video cannot start here";
+        // The dummy video driver always starts: a failure here is a fault, not a missing display.
+        ASSERT_TRUE(StartWindowSystem(WindowBackendKind::Sdl));
         RegisterWindowClass({"SdlPresent", 0, &Logging, ""});
         const uint32_t style = WS_POPUP | WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_MINIMIZEBOX;
         const IntRect outer = AdjustOuterRect({0, 0, kPictureWidth, kPictureHeight}, style, false);
