@@ -151,16 +151,10 @@ bool ResourceManager::ReadGroupChildren() {
             return Fail("Invalid Section '" + token.value + "'");
         if (!ok) return false;
         XMLToken end;
-        if (!mParser->ReadNext(end)) return FailAtEnd();
+        if (!mParser->ReadNext(end)) return false;
         if (end.kind != XMLToken::EndTag) return Fail("Unexpected element found.");
     }
-    return FailAtEnd();
-}
-
-bool ResourceManager::FailAtEnd() {
-    // A file cut between two elements ends cleanly for the parser, but not inside a group.
-    if (mParser->HasFailed()) return false;
-    return Fail("Unexpected End of File");
+    return false;
 }
 
 void ResourceManager::ReadSetDefaults(const XMLToken& token) {

@@ -138,8 +138,6 @@ protected:
 
 private:
     bool ReadGroups();
-    // The manifest ended inside a group: the parser's own error, or an unexpected end.
-    bool FailAtEnd();
     bool ReadGroupChildren();
     bool ReadCommon(const XMLToken& token, BaseRes& res, std::string& id);
     bool ReadImage(const XMLToken& token);

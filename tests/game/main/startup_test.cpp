@@ -342,7 +342,10 @@ TEST_F(StartupTest, ACutSkinTextsOrResourcesFileStopsTheStartNamingIt) {
         SCOPED_TRACE(c.file);
         const std::string path = env_.data_folder() + "/" + c.file;
         const std::string whole = ReadFileBytes(path);
-        WriteFileBytes(path, whole.substr(0, whole.size() / 2));
+        // Cut inside an element: a manifest may end between its elements, with its last group open.
+        const size_t inside = whole.find('<', whole.size() / 2) + 2;
+        ASSERT_LT(inside, whole.size());
+        WriteFileBytes(path, whole.substr(0, inside));
         try {
             session_ = zelvo::kandrel::start_game(app_);
             ADD_FAILURE() << "started";
