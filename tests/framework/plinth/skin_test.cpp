@@ -223,7 +223,8 @@ TEST_F(SkinTest, FilesThatDoNotReadWholeAreNamedWithTheirFault) {
          {"Texts file TEXTS: Illegal Character on line 1"}},
         {"<root><a x=\"1\"/></root>",
          "<s><t>T</t></s>",
-         "<ResourceManifest><Resources id=\"Common\">",
+         // A manifest may end with its last group open; cut inside an element it fails.
+         "<ResourceManifest><Resources id=\"Common\"><Ima",
          {"Resources file RESOURCES: Unexpected End of File on Line 1 in File 'RESOURCES'"}},
     };
     for (const Case& c : cases) {
