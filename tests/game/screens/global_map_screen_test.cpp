@@ -14,6 +14,8 @@
 #include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
+#include "framework/plinth/StaticText.h"
+#include "framework/plinth/TextTooltip.h"
 #include "framework/plinth/Tooltip.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
@@ -22,6 +24,7 @@
 #include "game/controls/TimedControlSpawner.h"
 #include "game/screens/GlobalMapHighlight.h"
 #include "game/screens/GlobalMapScreen.h"
+#include "game/screens/HighScoresScreen.h"
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
@@ -39,8 +42,24 @@ using zelvo::plinth::Point;
 // (300, 200) behind the opening location "prehistory".
 constexpr Point kHome{300, 200};
 
+std::string BalloonText(const TimedControlSpawner& hint) {
+    const auto* balloon = dynamic_cast<const zelvo::plinth::TextTooltip*>(hint.control().get());
+    return balloon ? balloon->text_control().spot().text() : "<none>";
+}
+
+// A hint balloon's lower right corner is at its skin point, give or take its padding.
+void ExpectBalloonAt(const TimedControlSpawner& hint, Point anchor) {
+    constexpr int kPadding = 10;
+    ASSERT_NE(hint.control(), nullptr);
+    const zelvo::plinth::Control& balloon = *hint.control();
+    EXPECT_EQ(balloon.position().x + balloon.size().x, anchor.x + kPadding);
+    EXPECT_EQ(balloon.position().y + balloon.size().y, anchor.y);
+}
+
 class GlobalMapScreenTest : public ::testing::Test {
 protected:
+    explicit GlobalMapScreenTest(const kandrel::test::MapPack& pack = kandrel::test::MapPack())
+        : dialogs(pack) {}
     void SetUp() override {
         session = std::make_unique<GameSession>(dialogs.app());
         static int players = 0;
@@ -209,10 +228,8 @@ TEST_F(GlobalMapScreenTest, TheLocationsHintComesOnTopAndOnceSeenWaitsTenSeconds
     GlobalMapScreen& m = new_adventure();
     TimedControlSpawner& hint = m.locations_hint();
     ASSERT_TRUE(dialogs.player().run_until([&] { return hint.control() != nullptr; }, 2.1));
-    // Its lower right corner at the skin's point, give or take the balloon's padding.
-    const auto& balloon = *hint.control();
-    EXPECT_EQ(balloon.position().x + balloon.size().x, 700 + 10);
-    EXPECT_EQ(balloon.position().y + balloon.size().y, 500);
+    EXPECT_EQ(BalloonText(hint), "click a place");
+    ExpectBalloonAt(hint, {700, 500});
 
     // Covered, it goes; uncovered, the next one waits longer.
     click({kHome.x + 2, kHome.y + 2});
@@ -278,6 +295,143 @@ TEST_F(GlobalMapScreenTest, OpenLocationsSparkleWhileTheMapIsUncovered) {
     sparkles = m.highlighter().sparkles(m.location_controls()[0].get());
     ASSERT_NE(sparkles, nullptr);
     EXPECT_EQ(sparkles->size(), Highlight::kSparklesPerLocation);
+}
+
+// A map smaller than the window: its far edges pin the view, so the background stands away from
+// the window's top-left corner.
+class SmallMapTest : public GlobalMapScreenTest {
+protected:
+    SmallMapTest() : GlobalMapScreenTest(SmallMap()) {}
+    static kandrel::test::MapPack SmallMap() {
+        kandrel::test::MapPack pack;
+        pack.background = {600, 500};
+        return pack;
+    }
+};
+
+TEST_F(SmallMapTest, TheBackgroundsFarEdgesPinTheView) {
+    GlobalMapScreen& m = new_adventure();
+    // 600 - 800 / 2 and 500 - 600 / 2: less than half the window.
+    const Point pinned{200, 200};
+    for (const Point asked : {Point{302, 202}, Point{0, 0}, Point{5000, 5000}}) {
+        m.set_view_center(asked);
+        EXPECT_EQ(m.view_center(), pinned) << asked.x << "," << asked.y;
+        EXPECT_EQ(m.background().position(), (Point{200, 100}));
+        EXPECT_EQ(m.location_controls()[0]->position(), (Point{kHome.x + 200, kHome.y + 100}));
+    }
+    // Drawn there: the background's corners on the window, nothing above or left of it.
+    Plinth::MemoryImage canvas;
+    canvas.Allocate(800, 600);
+    {
+        Plinth::Graphics g(&canvas);
+        m.draw(g);
+    }
+    const uint32_t* pixels = canvas.GetPixels();
+    const auto at = [&](int x, int y) { return pixels[y * 800 + x]; };
+    EXPECT_EQ(at(200, 100), kandrel::test::DialogScreens::kDrawnMapColor);
+    EXPECT_EQ(at(799, 599), kandrel::test::DialogScreens::kDrawnMapColor);
+    EXPECT_EQ(at(199, 100), 0u);
+    EXPECT_EQ(at(200, 99), 0u);
+}
+
+// A location without a level whose result enables a bonus kind and opens the lake: clicked, it
+// brings shop news at once.
+class ShopNewsMapTest : public GlobalMapScreenTest {
+protected:
+    ShopNewsMapTest() : GlobalMapScreenTest(NewsMap()) {}
+    static kandrel::test::MapPack NewsMap() {
+        kandrel::test::MapPack pack;
+        pack.adventure =
+            "<prehistory enable=\"grandma_home\"/><grandma_home enable=\"lake\" enable_bonuses=\"cut\"/>"
+            "<lake><l0 mode=\"gather_flowers\"/></lake>";
+        return pack;
+    }
+    static constexpr Point kLake{500, 300};
+    // Home read: the map is uncovered with the news.
+    void read_home() {
+        click({kHome.x + 2, kHome.y + 2});
+        ASSERT_NE(story(), nullptr);
+        EXPECT_TRUE(session->game().shop_news());
+        press(zelvo::plinth::ScreenControl::kEnterKey);
+    }
+};
+
+TEST_F(ShopNewsMapTest, ShopNewsIsHintedTwoSecondsAfterEachUncovering) {
+    // The shop's lesson would read the news itself.
+    user->add_item(tutorial_id::kShopButton);
+    GlobalMapScreen& m = new_adventure();
+    // Without news, no word of new bonuses.
+    dialogs.player().advance(3.0);
+    EXPECT_NE(m.locations_hint().control(), nullptr);
+    EXPECT_EQ(m.new_bonus_hint().control(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(read_home());
+    ASSERT_EQ(top(), &m);
+    TimedControlSpawner& hint = m.new_bonus_hint();
+    // The dialogue's close took a few steps of the delay already.
+    dialogs.player().advance(1.5);
+    EXPECT_EQ(hint.control(), nullptr);
+    ASSERT_TRUE(dialogs.player().run_until([&] { return hint.control() != nullptr; }, 0.6));
+    EXPECT_EQ(BalloonText(hint), "new in the shop");
+    ExpectBalloonAt(hint, {300, 400});
+
+    // Covered, it goes; the news still unread, it comes back as soon as before.
+    click({kLake.x + 2, kLake.y + 2});
+    ASSERT_NE(story(), nullptr);
+    EXPECT_EQ(hint.control(), nullptr);
+    press(zelvo::plinth::ScreenControl::kEscapeKey);
+    ASSERT_EQ(top(), &m);
+    EXPECT_TRUE(dialogs.player().run_until([&] { return hint.control() != nullptr; }, 2.1));
+}
+
+TEST_F(ShopNewsMapTest, TheShopLessonReadsTheNewsSoNoHintFollows) {
+    GlobalMapScreen& m = new_adventure();
+    ASSERT_NO_FATAL_FAILURE(read_home());
+    // The lesson closes at a click on its balloon.
+    ASSERT_EQ(dialogs.top(), "TutorialSimpleScreen");
+    EXPECT_FALSE(session->game().shop_news());
+    dialogs.player().advance(0.6);
+    zelvo::plinth::Tooltip* tip = kandrel::test::ShownBalloon(*dialogs.app().mWidgetManager);
+    ASSERT_NE(tip, nullptr);
+    const Point at = tip->content()->absolute_position();
+    click({at.x + 1, at.y + 1});
+    dialogs.player().advance(0.6);
+    dialogs.settle();
+    ASSERT_EQ(top(), &m) << dialogs.top();
+    dialogs.player().advance(3.0);
+    EXPECT_NE(m.locations_hint().control(), nullptr);
+    EXPECT_EQ(m.new_bonus_hint().control(), nullptr);
+}
+
+// The adventure's last location has no level: opening it applies its result at once, and that
+// leaves no location open.
+class LastLocationMapTest : public GlobalMapScreenTest {
+protected:
+    LastLocationMapTest() : GlobalMapScreenTest(LastLocation()) {}
+    static kandrel::test::MapPack LastLocation() {
+        kandrel::test::MapPack pack;
+        pack.adventure = "<prehistory enable=\"grandma_home\"/><grandma_home/>";
+        return pack;
+    }
+};
+
+TEST_F(LastLocationMapTest, NoLocationLeftEndsTheAdventureWhoseResultFinishesTheGameAndLeavesTheMap) {
+    GlobalMapScreen& m = new_adventure();
+    click({kHome.x + 2, kHome.y + 2});
+    ASSERT_NE(story(), nullptr);
+    EXPECT_TRUE(story()->ok_button().is_visible());
+    EXPECT_FALSE(session->game().is_open("grandma_home"));
+    press(zelvo::plinth::ScreenControl::kEnterKey);
+    ASSERT_EQ(dialogs.top(), "AdventureCompleteScreen");
+    EXPECT_TRUE(session->has_game());
+    EXPECT_TRUE(m.location_controls().empty());
+
+    press(zelvo::plinth::ScreenControl::kEnterKey);
+    // The game is finished: its score waits for the main menu, and the map has gone.
+    EXPECT_EQ(top(), &dialogs.menu());
+    EXPECT_FALSE(session->has_game());
+    EXPECT_NE(session->take_high_scores_screen(), nullptr);
+    EXPECT_FALSE(m.control().is_visible());
 }
 
 // The map's shop lesson: shown the first time the shop button shows in the adventure, once per

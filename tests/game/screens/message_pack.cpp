@@ -13,11 +13,9 @@ namespace kandrel::test {
 
 namespace {
 
-constexpr int kMapWidth = 1000;
-constexpr int kMapHeight = 800;
 constexpr const char* kGlyphs = "abcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string MakePack() {
+std::string MakePack(const MapPack& pack) {
     const std::string dir = MakeTempDir("dialogs");
     std::filesystem::create_directories(dir + "/xml");
     std::filesystem::create_directories(dir + "/data");
@@ -31,9 +29,9 @@ std::string MakePack() {
                        DialogScreens::kSparkleSide,
                        std::vector<uint32_t>(2 * DialogScreens::kSparkleSide * DialogScreens::kSparkleSide,
                                              DialogScreens::kSparkleColor));
-    // The map's background, larger than the window so that its view can move.
-    fonttest::WritePng(dir + "/data", "map.png", kMapWidth, kMapHeight,
-                       std::vector<uint32_t>(static_cast<size_t>(kMapWidth * kMapHeight), 0xFF206020u));
+    const zelvo::plinth::Point map = pack.background;
+    fonttest::WritePng(dir + "/data", "map.png", map.x, map.y,
+                       std::vector<uint32_t>(static_cast<size_t>(map.x * map.y), DialogScreens::kMapColor));
     std::string widths =
         std::to_string(DialogScreens::kGlyphWidth) + " " + std::to_string(DialogScreens::kFontHeight);
     for (const char* g = kGlyphs; *g; ++g)
@@ -43,16 +41,17 @@ std::string MakePack() {
     for (const char* id :
          {"root/button/normal/font", "root/message_screen/font", "root/new_or_continue_game/text/font",
           "root/header/font", "root/highscores/font", "root/tooltips/tooltip/font", "root/fonts/game_stat",
-          "root/start_location/font", "root/tooltips/baloon/font"})
+          "root/start_location/font", "root/tooltips/baloon/font", "root/fonts/headers",
+          "root/adventure_complete_screen/table/font"})
         fonts += "<Font id=\"" + std::string(id) + "\" path=\"data/widths.txt\" image=\"data/glyphs.png\"/>";
     WriteFileBytes(dir + "/xml/resources.xml",
                    "<ResourceManifest><Resources id=\"Common\">" + fonts +
                        "<Image id=\"root/highscores/in_game\" path=\"data/in_game.png\"/>"
                        "<Image id=\"root/tooltips/tooltip\" path=\"data/in_game.png\"/>"
-                       // The map's navigator bar and its one location's picture; the map
-                       // itself may go without a background.
+                       // The map's navigator bar and its locations' pictures.
                        "<Image id=\"root/global_map/map_navigator/bar\" path=\"data/in_game.png\"/>"
                        "<Image id=\"root/global_map/locations/grandma_home\" path=\"data/in_game.png\"/>"
+                       "<Image id=\"root/global_map/locations/lake\" path=\"data/in_game.png\"/>"
                        "<Image id=\"root/global_map/locations/prehistory\" path=\"data/in_game.png\"/>"
                        "<Image id=\"root/global_map/bkg\" path=\"data/map.png\"/>"
                        "<Image id=\"root/tooltips/baloon\" path=\"data/in_game.png\"/>"
@@ -66,21 +65,21 @@ std::string MakePack() {
                        "<Image id=\"root/start_location/grandma\" path=\"data/in_game.png\"/>"
                        "<Image id=\"root/dagger/normal\" path=\"data/in_game.png\"/>"
                        "</Resources></ResourceManifest>");
-    // The adventure's opening location leads to one location of one level.
     WriteFileBytes(dir + "/xml/levels.xml",
                    "<root><boards><plain width=\"3\" height=\"3\" cells=\"1,1,1,1,1,1,1,1,1\"/></boards>"
-                   "<adventure dead_limit=\"3\" turns_to_ill=\"5\" flowers_count=\"5\" board=\"plain\">"
-                   "<prehistory enable=\"grandma_home\"/>"
-                   "<grandma_home><l0 mode=\"gather_flowers\"/></grandma_home></adventure>"
-                   "<survival dead_limit=\"1\" turns_to_ill=\"5\" flowers_count=\"5\" board=\"plain\">"
-                   "<survival><l0 mode=\"survival\"/></survival></survival>"
-                   "<lives><at_start adventure=\"3\" survival=\"1\"/></lives></root>");
+                   "<adventure dead_limit=\"3\" turns_to_ill=\"5\" flowers_count=\"5\" board=\"plain\">" +
+                       pack.adventure +
+                       "</adventure>"
+                       "<survival dead_limit=\"1\" turns_to_ill=\"5\" flowers_count=\"5\" board=\"plain\">"
+                       "<survival><l0 mode=\"survival\"/></survival></survival>"
+                       "<lives><at_start adventure=\"3\" survival=\"1\"/></lives></root>");
     WriteFileBytes(
         dir + "/xml/skin.xml",
         "<root><menu position=\"0 0\" dimensions=\"800 600\"/>"
         "<global_map position=\"0 0\" dimensions=\"800 600\">"
         "<locations><prehistory position=\"100 100\"/><grandma_home position=\"300 "
-        "200\"/></locations><locations_hint_baloon position=\"700 500\"/></global_map>"
+        "200\"/><lake position=\"500 300\"/></locations><locations_hint_baloon position=\"700 500\"/>"
+        "<new_bonus_hint_baloon position=\"300 400\"/></global_map>"
         "<highlight_location><t0 play_time=\"0.5\"/><t1 play_time=\"0.5\"/><t2 play_time=\"0.5\"/>"
         "<t3 play_time=\"0.5\"/></highlight_location>"
         "<tooltips><baloon><padding left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/></baloon></tooltips>"
@@ -97,20 +96,27 @@ std::string MakePack() {
         "<text position=\"20 20\" dimensions=\"400 100\"/>"
         "<new_game position=\"80 180\"/><continue_game position=\"220 180\"/>"
         "<return position=\"360 180\"/>"
-        "</new_or_continue_game></root>");
+        "</new_or_continue_game>"
+        // The adventure's end: two headers over the game's totals.
+        "<adventure_complete_screen position=\"0 0\" dimensions=\"400 300\"><header_1 position=\"200 10\"/>"
+        "<header_2 position=\"200 20\"/><table position=\"20 40\"><row height=\"10\"/>"
+        "<col_0 width=\"100\"/><col_1 width=\"60\"/></table><ok position=\"180 260\"/>"
+        "</adventure_complete_screen></root>");
     WriteFileBytes(
         dir + "/xml/texts.xml",
         "<root><buttons><ok label=\"ok\"/><yes label=\"yes\"/><no label=\"no\"/>"
         "<new_game label=\"new\"/><continue_game label=\"go on\"/><return label=\"back\"/></buttons>"
         "<new_or_continue_game><text>pick one</text><confirmation>sure</confirmation>"
         "</new_or_continue_game>"
-        "<damaged_game text=\"the saved game cannot be read\"/><tutorial shop_button=\"buy here\"/></root>");
+        "<damaged_game text=\"the saved game cannot be read\"/><tutorial shop_button=\"buy here\"/>"
+        "<tooltips global_map_show_locations_hint=\"click a place\" global_map_new_bonus_hint=\"new in the "
+        "shop\"/><headers adventure_complete_1=\"well done\" adventure_complete_2=\"the end\"/></root>");
     return dir;
 }
 
 }  // namespace
 
-DialogScreens::DialogScreens() : env_(MakePack()) {
+DialogScreens::DialogScreens(const MapPack& pack) : env_(MakePack(pack)) {
     StartGameAppOnPack(app_);
     menu_ = std::make_unique<zelvo::plinth::BasicScreen>(app_.screen_system(), "root/menu");
     app_.screen_system()->push_screen(menu_.get());

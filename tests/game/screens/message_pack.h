@@ -1,9 +1,9 @@
 #pragma once
 // The message box, the new-or-continue question and the session on the headless application,
 // over a small pack: a block font whose every glyph (a-z, 0-9, space) is 4 pixels wide and 10
-// high, the two dialogs' skin, a plain bottom screen "root/menu", the map screen's prefix and
-// what the high-score screen needs. Dialogs are centred by the screen system, so a skin point of
-// a dialog lies at the dialog's origin plus that point.
+// high, the two dialogs' skin, a plain bottom screen "root/menu", the map screen with its
+// balloons and the adventure's end, and what the high-score screen needs. Dialogs are centred by
+// the screen system, so a skin point of a dialog lies at the dialog's origin plus that point.
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,6 +27,16 @@ private:
     size_t before_;
 };
 
+// What a scenario changes of the pack.
+struct MapPack {
+    // The map's background; the window is 800 x 600.
+    zelvo::plinth::Point background{1000, 800};
+    // The adventure's locations in the levels file: the opening location leads to one location
+    // of one level. The skin has a third location, "lake".
+    std::string adventure =
+        "<prehistory enable=\"grandma_home\"/><grandma_home><l0 mode=\"gather_flowers\"/></grandma_home>";
+};
+
 class DialogScreens {
 public:
     static constexpr int kGlyphWidth = 4;
@@ -42,8 +52,12 @@ public:
     static constexpr zelvo::plinth::Point kMessageOrigin{190, 180};
     static constexpr zelvo::plinth::Point kQuestionOrigin{180, 180};
 
+    static constexpr uint32_t kMapColor = 0xFF206020u;
+    // That colour as drawn.
+    static constexpr uint32_t kDrawnMapColor = 0xFF1F5F1Fu;
+
     // Writes the pack, starts the application on it and pushes the bottom screen.
-    DialogScreens();
+    explicit DialogScreens(const MapPack& pack = MapPack());
     ~DialogScreens();
 
     zelvo::kandrel::App& app() { return app_; }
