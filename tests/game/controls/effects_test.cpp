@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Control.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/controls/LevelCompleteEffectControl.h"
@@ -114,6 +119,75 @@ TEST_P(EffectsTest, TextsWaitTwoAndAHalfSecondsThenSlideFasterEachStep) {
     }
     EXPECT_EQ(xs, (std::vector<int>{795, 785, 770}));
     EXPECT_EQ(effect.first_text().position().x, -width + 30);
+}
+
+// The first shot to end bursts into 32 stars; the other four end while those stars still burn
+// and burst nothing.
+TEST_P(EffectsTest, ASaluteBurstsIntoThirtyTwoStarsOnce) {
+    LevelCompleteEffectControl::Salute salute({400, 300}, 400.0f, 200.0f, 100);
+    int steps = 0;
+    while (salute.star_count() == 0 && steps < 200) {
+        salute.update(kStep);
+        ++steps;
+    }
+    EXPECT_EQ(salute.star_count(), 32);
+    int most = 0;
+    while (salute.update(kStep) && steps < 3000) {
+        most = std::max(most, salute.star_count());
+        ++steps;
+    }
+    EXPECT_EQ(most, 32);
+}
+
+// Drawn a step after the burst, the stars stand one by one on a ring round the burst point,
+// a sixteenth of a half turn apart, the first below it; each has turned a little on its way.
+TEST_P(EffectsTest, TheBurstsStarsStandEvenlyRoundItsPoint) {
+    constexpr int kSide = 200;
+    // A turn far from half the stars' spacing, so that its sense shows.
+    constexpr float kSpeed = 400.0f;
+    constexpr float kBurstStep = 0.025f;
+    constexpr double kPi = 3.14159265358979323846;
+    // Its shots start and fall far off the picture.
+    LevelCompleteEffectControl::Salute salute({-100, -100}, -100.0f, -100.0f, static_cast<int>(kSpeed));
+    salute.explode({100, 100});
+    salute.update(kBurstStep);
+    Plinth::MemoryImage canvas;
+    canvas.Allocate(kSide, kSide);
+    {
+        Plinth::Graphics g(&canvas);
+        salute.draw(g);
+    }
+    // The top-left corners of the drawn blots.
+    std::vector<uint32_t> pixels(canvas.GetPixels(), canvas.GetPixels() + kSide * kSide);
+    std::vector<std::pair<int, int>> blots;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            if (pixels[static_cast<size_t>(y * kSide + x)] == 0) continue;
+            blots.emplace_back(x, y);
+            std::vector<std::pair<int, int>> open{{x, y}};
+            while (!open.empty()) {
+                const auto [px, py] = open.back();
+                open.pop_back();
+                if (px < 0 || py < 0 || px >= kSide || py >= kSide) continue;
+                uint32_t& p = pixels[static_cast<size_t>(py * kSide + px)];
+                if (p == 0) continue;
+                p = 0;
+                open.insert(open.end(), {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}});
+            }
+        }
+    }
+    ASSERT_EQ(blots.size(), 32u);
+    // Three times the step of the way out, after a turn of twice the step.
+    const double reach = kSpeed * 3 * kBurstStep;
+    for (int i = 0; i < 32; ++i) {
+        const double angle = i * kPi / 16 + 2 * kBurstStep;
+        const double x = 100 - reach * std::sin(angle);
+        const double y = 100 + reach * std::cos(angle);
+        const bool drawn = std::any_of(blots.begin(), blots.end(), [&](const auto& blot) {
+            return std::abs(blot.first - x) <= 1.0 && std::abs(blot.second - y) <= 1.0;
+        });
+        EXPECT_TRUE(drawn) << "star " << i << " at " << x << ", " << y;
+    }
 }
 
 TEST_P(EffectsTest, BurstsEndEvenWhenTheSkinLoopsThem) {
