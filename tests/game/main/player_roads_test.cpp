@@ -17,6 +17,11 @@
 #include "game/app/Options.h"
 #include "game/app/UserList.h"
 #include "game/main/GameEntry.h"
+#include "game/controls/LocationControl.h"
+#include "game/levels/Level.h"
+#include "game/screens/GlobalMapScreen.h"
+#include "game/screens/StartLocationScreen.h"
+#include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
 #include "platform/window/headless.h"
@@ -37,6 +42,10 @@ constexpr double kEffectSeconds = 1.5;
 constexpr int kWidth = 800, kHeight = 600;
 // The adventure's opening story in the pack.
 constexpr int kOpeningPages = 4;
+// More than any location's story in the pack.
+constexpr int kMostStoryPages = 20;
+// Long enough for a level's board to be in and its first moves to be asked for.
+constexpr double kLevelSeconds = 5;
 
 class PlayerRoads : public testing::Test {
 protected:
@@ -72,6 +81,19 @@ protected:
         player_.press_key(ScreenControl::kEnterKey);
         ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
         player_.advance(kEffectSeconds);
+    }
+
+    // Play from the main menu: a new adventure's opening story, read to the map.
+    void play_to_the_map() {
+        click("root/main_menu", "play");
+        ASSERT_TRUE(wait_for("StartLocationScreen", kScreenLimitSeconds));
+        // The story's pages are turned to its last, which alone offers OK.
+        for (int page = 1; page < kOpeningPages; ++page) {
+            click_middle("root/start_location", "dialog_next");
+            player_.advance(0.1);
+        }
+        click("root/start_location", "ok");
+        ASSERT_TRUE(wait_for("GlobalMapScreen", kScreenLimitSeconds));
     }
 
     bool wait_for(const std::string& screen, double limit) {
@@ -111,15 +133,19 @@ protected:
     std::unique_ptr<zelvo::kandrel::GameSession> session_;
 };
 
-std::string SavedAdventure(const std::string& user) {
+std::string ProfileFolder(const std::string& user) {
     const zelvo::kandrel::UserList users;
-    for (const auto& entry : users.entries()) {
-        if (entry.name != user) continue;
-        std::string path = zelvo::kandrel::GameFile::path(entry.folder, "adventure");
-        std::replace(path.begin(), path.end(), '\\', '/');
-        return path;
-    }
+    for (const auto& entry : users.entries())
+        if (entry.name == user) return entry.folder;
     return {};
+}
+
+std::string SavedAdventure(const std::string& user) {
+    const std::string folder = ProfileFolder(user);
+    if (folder.empty()) return {};
+    std::string path = zelvo::kandrel::GameFile::path(folder, "adventure");
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 TEST_F(PlayerRoads, PlayLeadsThroughTheOpeningDialogueToTheMapWhoseMenuLeadsBackAndTheGameIsSaved) {
@@ -128,15 +154,7 @@ TEST_F(PlayerRoads, PlayLeadsThroughTheOpeningDialogueToTheMapWhoseMenuLeadsBack
     ASSERT_FALSE(saved.empty());
     EXPECT_FALSE(zelvo::file_exists(saved));
 
-    click("root/main_menu", "play");
-    ASSERT_TRUE(wait_for("StartLocationScreen", kScreenLimitSeconds));
-    // The story's pages are turned to its last, which alone offers OK.
-    for (int page = 1; page < kOpeningPages; ++page) {
-        click_middle("root/start_location", "dialog_next");
-        player_.advance(0.1);
-    }
-    click("root/start_location", "ok");
-    ASSERT_TRUE(wait_for("GlobalMapScreen", kScreenLimitSeconds));
+    ASSERT_NO_FATAL_FAILURE(play_to_the_map());
     EXPECT_TRUE(session_->has_game());
 
     click_middle("root/global_map", "menu_button");
@@ -153,6 +171,49 @@ TEST_F(PlayerRoads, PlayLeadsThroughTheOpeningDialogueToTheMapWhoseMenuLeadsBack
     player_.press_key(ScreenControl::kEscapeKey);
     ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
     EXPECT_FALSE(session_->has_game());
+}
+
+// Closing the window while a level is on screen: the level's screen and the map go before the
+// game whose level they show, and the saved game stays whole.
+TEST_F(PlayerRoads, ClosingTheWindowDuringALevelShutsDownInOrderAndLeavesTheSaveWhole) {
+    reach_main_menu_as("Zoe");
+    ASSERT_NO_FATAL_FAILURE(play_to_the_map());
+    auto* map = dynamic_cast<zelvo::kandrel::GlobalMapScreen*>(app_.screen_system()->top_screen());
+    ASSERT_NE(map, nullptr);
+    ASSERT_FALSE(map->location_controls().empty());
+    const zelvo::plinth::Control& location = *map->location_controls().front();
+    const Point at = location.absolute_position();
+    player_.click_at(at.x + location.size().x / 2, at.y + location.size().y / 2);
+    ASSERT_TRUE(wait_for("StartLocationScreen", kScreenLimitSeconds));
+    // The story's pages are turned until the level is offered.
+    auto* story = dynamic_cast<zelvo::kandrel::StartLocationScreen*>(app_.screen_system()->top_screen());
+    ASSERT_NE(story, nullptr);
+    for (int page = 0; page < kMostStoryPages && !story->accept_button().is_visible(); ++page) {
+        click_middle("root/start_location", "dialog_next");
+        player_.advance(0.1);
+    }
+    ASSERT_TRUE(story->accept_button().is_visible());
+    player_.press_key(ScreenControl::kEnterKey);
+    ASSERT_TRUE(player_.run_until([&] { return session_->has_game() && session_->game().level(); },
+                                  kScreenLimitSeconds));
+    // The level plays on, its board in and its first lesson shown.
+    player_.advance(kLevelSeconds);
+    ASSERT_NE(map->game_screen(), nullptr);
+    EXPECT_EQ(player_.top_screen_name(), "TutorialFirstScreen");
+    const std::string location_name = session_->game().level()->location_name();
+
+    platform::ActiveHeadlessBackend()->Signal(app_.mMainWindow, platform::NativeEvent::Kind::CloseRequest);
+    player_.advance(kEffectSeconds);
+    EXPECT_TRUE(app_.mShuttingDown);
+    EXPECT_EQ(window().show, platform::SW_HIDE);
+    zelvo::kandrel::shut_down_game(app_, session_);
+    EXPECT_EQ(session_, nullptr);
+
+    // The first level's lesson is not kept: the game stands as it was saved before it, whole.
+    zelvo::kandrel::GameFile file(ProfileFolder("Zoe"), nullptr);
+    ASSERT_TRUE(file.load("adventure"));
+    EXPECT_EQ(file.game()->level(), nullptr);
+    EXPECT_TRUE(file.game()->is_open(location_name));
 }
 
 TEST_F(PlayerRoads, TheOptionsFullScreenBoxSwitchesTheWindowAndBackAndTheChoiceIsStored) {
