@@ -29,7 +29,7 @@ public:
     using PlinthAppBase::SteerDemoPlayback;
 
     void Record(uint32_t message, uint32_t wParam, int32_t lParam) {
-        RecordDeferredMessage(Plinth::QueuedMessage{mMainWindow, message, wParam, lParam}, mMouseInWindow);
+        RecordDeferredMessage(Plinth::QueuedMessage{mMainWindow, message, wParam, lParam});
     }
     // The window messages a replay hands on, as "message wParam lParam" in hex.
     void OnReplayedInput(uint32_t message, uint32_t wParam, int32_t lParam) override {
