@@ -6,6 +6,7 @@
 
 #include "platform/system/msgbox.h"
 #include "platform/system/quit.h"
+#include "platform/window/window.h"
 #include "zelvo/log.h"
 
 namespace zelvo {
@@ -68,7 +69,8 @@ std::string log_tail(const std::string& path, const std::string& shown_name) {
     return out;
 }
 
-int report_error(const char* message, const char* caption, int kind, void* /*owner*/, const char* details) {
+int report_error(const char* message, const char* caption, int kind, platform::WindowHandle owner,
+                 const char* details) {
     try {
         if (!(kind & (answer_retry | answer_ignore))) kind &= ~answer_abort;
         std::ostringstream text;
@@ -90,7 +92,7 @@ int report_error(const char* message, const char* caption, int kind, void* /*own
         if (kind == 3) style = platform::MB_RETRYCANCEL;
         if (kind == 7) style = platform::MB_ABORTRETRYIGNORE | platform::MB_DEFBUTTON2;
         style |= platform::MB_TOPMOST | platform::MB_SETFOREGROUND | platform::MB_ICONERROR;
-        return answer_of(platform::ShowMessageBox(text.str(), caption ? caption : "", style));
+        return answer_of(platform::ShowMessageBox(text.str(), caption ? caption : "", style, owner));
     } catch (const std::exception& e) {
         if (LogEntry entry = error_log().begin_default_entry()) {
             entry << "z::report_error() failed with std::exception: " << e.what() << std::endl;
@@ -116,6 +118,7 @@ int show_assertion_message(const FailureSite& site, const char* message) {
         ~Depth() { nesting_depth = 0; }
     } depth;
     try {
+        const platform::WindowHandle owner = platform::GetKeyboardFocus();
         int quit_code = 0;
         const bool had_quit = platform::TakeQuitRequest(quit_code);
 
@@ -127,7 +130,7 @@ int show_assertion_message(const FailureSite& site, const char* message) {
             "\nPress 'Abort'  to stop program execution\nPress 'Retry'  to debug program\n"
             "Press 'Ignore' to continue program execution\n";
 
-        const int answer = report_error(message, "Assertion failed!", 7, nullptr, details.c_str());
+        const int answer = report_error(message, "Assertion failed!", 7, owner, details.c_str());
         if (had_quit) platform::PostQuitRequest(quit_code);
         if (answer == answer_ignore) return assertion_throw;
         if (answer == answer_retry) return assertion_break;

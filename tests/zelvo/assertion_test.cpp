@@ -8,6 +8,7 @@
 
 #include "platform/system/msgbox.h"
 #include "platform/system/quit.h"
+#include "platform/window/window.h"
 #include "support/test_env.h"
 #include "zelvo/assertion.h"
 #include "zelvo/log.h"
@@ -91,8 +92,7 @@ TEST_F(Boxes, ErrorBoxMapsKindsToButtonsAndButtonsToAnswers) {
     for (const Case& c : cases) {
         shown.clear();
         answer = c.button;
-        EXPECT_EQ(zelvo::report_error("msg", "Cap", c.kind, nullptr, nullptr), c.want)
-            << c.kind << " " << c.button;
+        EXPECT_EQ(zelvo::report_error("msg", "Cap", c.kind, 0, nullptr), c.want) << c.kind << " " << c.button;
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].style, c.style) << c.kind;
         EXPECT_EQ(shown[0].caption, "Cap");
@@ -104,7 +104,7 @@ TEST_F(Boxes, ErrorBoxShowsTheLogTailFromWhereTheLogWasOpened) {
         if (zelvo::LogEntry e = zelvo::info_log().begin_default_entry())
             e << "tail marker " << i << std::endl;
     }
-    zelvo::report_error("Something broke", "Error", 1, nullptr, "details here\n");
+    zelvo::report_error("Something broke", "Error", 1, 0, "details here\n");
     ASSERT_EQ(shown.size(), 1u);
     const std::string& text = shown[0].text;
     EXPECT_EQ(text.rfind("Something broke\n\nRecent log entries (\"test_zelvo.log\"):\n", 0), 0u) << text;
@@ -115,9 +115,9 @@ TEST_F(Boxes, ErrorBoxShowsTheLogTailFromWhereTheLogWasOpened) {
 
 TEST_F(Boxes, ErrorBoxFailuresAreLoggedAndAnswerAbort) {
     during_box = [] { throw std::runtime_error("boom"); };
-    EXPECT_EQ(zelvo::report_error(nullptr, nullptr, 7, nullptr, nullptr), 1);
+    EXPECT_EQ(zelvo::report_error(nullptr, nullptr, 7, 0, nullptr), 1);
     during_box = [] { throw 5; };
-    EXPECT_EQ(zelvo::report_error(nullptr, nullptr, 7, nullptr, nullptr), 1);
+    EXPECT_EQ(zelvo::report_error(nullptr, nullptr, 7, 0, nullptr), 1);
     const std::string log = kandrel::test::DefaultLogText();
     EXPECT_NE(log.find("[] error: z::report_error() failed with std::exception: boom\r\n"),
               std::string::npos);
@@ -150,6 +150,35 @@ TEST_F(Boxes, AssertionBoxAnswersAndDetails) {
     EXPECT_EQ(shown[0].text.find("File:"), std::string::npos);
     EXPECT_EQ(shown[0].text.find("Line:"), std::string::npos);
     EXPECT_EQ(shown[0].text.find("Function:"), std::string::npos);
+}
+
+platform::MessageResult PlainWindow(platform::WindowHandle w, uint32_t m, uint32_t wp, int32_t lp) {
+    return platform::DefWindowProcedure(w, m, wp, lp);
+}
+
+TEST_F(Boxes, TheErrorBoxKeepsItsOwnerAndTheAssertionBoxTakesTheFocusedWindow) {
+    zelvo::report_error("m", "c", 1, 42, nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].owner, 42u);
+
+    ASSERT_TRUE(platform::StartWindowSystem(platform::WindowBackendKind::Headless));
+    platform::RegisterWindowClass({"Owners", 0, &PlainWindow, ""});
+    const platform::WindowHandle first =
+        platform::CreateAppWindow("Owners", "first", platform::WS_POPUP, 0, 0, 0, 64, 64);
+    const platform::WindowHandle second =
+        platform::CreateAppWindow("Owners", "second", platform::WS_POPUP, 0, 0, 0, 64, 64);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    platform::SetKeyboardFocus(second);
+    zelvo::show_assertion_message({}, "owned");
+    platform::SetKeyboardFocus(first);
+    zelvo::show_assertion_message({}, "owned again");
+    platform::StopWindowSystem();
+    zelvo::show_assertion_message({}, "no window");
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[1].owner, second);
+    EXPECT_EQ(shown[2].owner, first);
+    EXPECT_EQ(shown[3].owner, 0u);
 }
 
 TEST_F(Boxes, NestedFailureIsLoggedWithoutASecondBox) {

@@ -73,10 +73,9 @@ void PlinthAppBase::ApplyDemoEvent(const DemoEvent& e) {
     }
 }
 
-void PlinthAppBase::RecordDeferredMessage(const QueuedMessage& m, bool mouseWasInWindow) {
+void PlinthAppBase::RecordDeferredMessage(const QueuedMessage& m) {
     mDemo->RecordMessage(m.message, m.wParam, m.lParam, m.window == mMainWindow,
                          m.window == mMainWindow || m.window == mInvisibleWindow);
-    if (mMouseInWindow != mouseWasInWindow) mDemo->RecordPointerPresence(mMouseInWindow);
 }
 
 void PlinthAppBase::RecordDisplayOpened() {

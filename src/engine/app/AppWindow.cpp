@@ -275,7 +275,7 @@ bool PlinthAppBase::ProcessDeferredMessages(bool oneOnly) {
             // clipboard) follow it, and an input that shuts the program down is kept too.
             const bool mouseWasInWindow = mMouseInWindow;
             const bool record = mDemo->mRecording && !mShuttingDown;
-            if (record) RecordDeferredMessage(m, mouseWasInWindow);
+            if (record) RecordDeferredMessage(m);
             DispatchDeferred(m);
             if (record && mDemo->mRecording && mMouseInWindow != mouseWasInWindow)
                 mDemo->RecordPointerPresence(mMouseInWindow);
@@ -290,119 +290,136 @@ bool PlinthAppBase::ProcessDeferredMessages(bool oneOnly) {
 }
 
 void PlinthAppBase::DispatchDeferred(const QueuedMessage& m) {
-    const uint32_t msg = m.message;
-    if (msg == WM_MOVE) {
-        if (m.window == mMainWindow && mWindowIsWindowed) {
-            const WindowPlacement p = GetAppWindowPlacement(mMainWindow);
-            if (p.showCommand == SW_SHOW || p.showCommand == SW_SHOWNORMAL) {
-                mPreferredX = p.normal.left;
-                mPreferredY = p.normal.top;
-            }
-        }
-        return;
+    switch (m.message) {
+        case WM_MOVE: OnDeferredMove(m); return;
+        case WM_SIZE: OnDeferredSize(m); return;
+        case WM_ACTIVATEAPP: OnDeferredActivation(m); return;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: OnDeferredKeyDown(m); return;
+        case WM_KEYUP:
+        case WM_SYSKEYUP: OnDeferredKeyUp(m); return;
+        case WM_CHAR: OnDeferredChar(m); return;
+        case WM_TIMER: OnDeferredTimer(m); return;
+        case WM_MOUSEWHEEL: OnDeferredWheel(m); return;
+        default:
+            if (m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK) OnDeferredPointer(m);
+            return;
     }
-    if (msg == WM_SIZE) {
-        const bool minimized = m.wParam == SIZE_MINIMIZED;
-        if (m.window == mMainWindow && !mShuttingDown && minimized != mMinimized)
-            ApplyMinimizedState(minimized);
-        return;
+}
+
+void PlinthAppBase::OnDeferredMove(const QueuedMessage& m) {
+    if (m.window != mMainWindow || !mWindowIsWindowed) return;
+    const WindowPlacement p = GetAppWindowPlacement(mMainWindow);
+    if (p.showCommand == SW_SHOW || p.showCommand == SW_SHOWNORMAL) {
+        mPreferredX = p.normal.left;
+        mPreferredY = p.normal.top;
     }
-    if (msg == WM_ACTIVATEAPP) {
-        if (m.window == mMainWindow && !mHidden && !mShuttingDown) {
-            UpdateFocusState();
-            if (mActive && !mWindowIsWindowed) mWidgetManager->SetAllDirty();
-            if (mLinkPending && !mActive) OnLinkOpenSucceeded(mLastLink);
-        }
-        return;
+}
+
+void PlinthAppBase::OnDeferredSize(const QueuedMessage& m) {
+    const bool minimized = m.wParam == SIZE_MINIMIZED;
+    if (m.window == mMainWindow && !mShuttingDown && minimized != mMinimized) ApplyMinimizedState(minimized);
+}
+
+void PlinthAppBase::OnDeferredActivation(const QueuedMessage& m) {
+    if (m.window != mMainWindow || mHidden || mShuttingDown) return;
+    UpdateFocusState();
+    if (mActive && !mWindowIsWindowed) mWidgetManager->SetAllDirty();
+    if (mLinkPending && !mActive) OnLinkOpenSucceeded(mLastLink);
+}
+
+void PlinthAppBase::OnDeferredKeyDown(const QueuedMessage& m) {
+    mLastInputTime = mLastTimerTick;
+    const int key = static_cast<int>(m.wParam);
+    if (key == 'D' && mWidgetManager->mKeyDown[VK_CONTROL] && mWidgetManager->mKeyDown[VK_MENU])
+        mDebugKeysEnabled = !mDebugKeysEnabled;
+    if (!(mDebugKeysEnabled && OnDebugKey(key))) mWidgetManager->HandleKeyDown(key);
+}
+
+void PlinthAppBase::OnDeferredKeyUp(const QueuedMessage& m) {
+    mLastInputTime = mLastTimerTick;
+    mWidgetManager->HandleKeyUp(static_cast<int>(m.wParam));
+}
+
+void PlinthAppBase::OnDeferredChar(const QueuedMessage& m) {
+    mLastInputTime = mLastTimerTick;
+    mWidgetManager->HandleChar(static_cast<char>(m.wParam & 0xFF));
+}
+
+// The timer also notices the pointer leaving the picture, which sends no message of its own.
+void PlinthAppBase::OnDeferredTimer(const QueuedMessage&) {
+    if (mHidden || !mLoopRunning) return;
+    const uint32_t now = TickCount();
+    if (now - mLastTimerTick > 500) mTimerGapTime = now;
+    mLastTimerTick = now;
+    LinkCheck(now);
+    IntPoint screen;
+    GetCursorScreenPos(screen);
+    const IntPoint client = ScreenToClient(mMainWindow, screen);
+    const bool inside = WindowFromScreenPoint(screen) == mMainWindow && client.x >= 0 && client.y >= 0 &&
+                        client.x < mWidth && client.y < mHeight;
+    if (inside != mMouseInWindow) {
+        if (!inside) mWidgetManager->HandlePointerExit(client.x, client.y);
+        mMouseInWindow = inside;
+        ApplyCursor();
     }
-    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
-        mLastInputTime = mLastTimerTick;
-        const int key = static_cast<int>(m.wParam);
-        if (key == 'D' && mWidgetManager->mKeyDown[VK_CONTROL] && mWidgetManager->mKeyDown[VK_MENU])
-            mDebugKeysEnabled = !mDebugKeysEnabled;
-        if (!(mDebugKeysEnabled && OnDebugKey(key))) mWidgetManager->HandleKeyDown(key);
-        return;
+}
+
+void PlinthAppBase::OnDeferredPointer(const QueuedMessage& m) {
+    if (mHidden) return;
+    mLastInputTime = mLastTimerTick;
+    const int x = SignedLowWord(static_cast<uint32_t>(m.lParam));
+    const int y = SignedHighWord(static_cast<uint32_t>(m.lParam));
+    mWidgetManager->HandlePointerMove(x, y);
+    if (!mMouseInWindow) {
+        mMouseInWindow = true;
+        ApplyCursor();
     }
-    if (msg == WM_KEYUP || msg == WM_SYSKEYUP) {
-        mLastInputTime = mLastTimerTick;
-        mWidgetManager->HandleKeyUp(static_cast<int>(m.wParam));
-        return;
+    OnDeferredButton(m.message, x, y);
+}
+
+// A press takes the capture; the release of the last button held lets it go.
+void PlinthAppBase::OnDeferredButton(uint32_t message, int x, int y) {
+    const int held = mWidgetManager->HeldButtons();
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            SetCapture(mMainWindow);
+            mWidgetManager->HandlePointerDown(x, y, 1);
+            break;
+        case WM_LBUTTONDBLCLK:
+            SetCapture(mMainWindow);
+            mWidgetManager->HandlePointerDown(x, y, 2);
+            break;
+        case WM_RBUTTONDOWN:
+            SetCapture(mMainWindow);
+            mWidgetManager->HandlePointerDown(x, y, -1);
+            break;
+        case WM_RBUTTONDBLCLK:
+            SetCapture(mMainWindow);
+            mWidgetManager->HandlePointerDown(x, y, -2);
+            break;
+        case WM_MBUTTONDOWN:
+            SetCapture(mMainWindow);
+            mWidgetManager->HandlePointerDown(x, y, 3);
+            break;
+        case WM_LBUTTONUP:
+            if ((held & ~1) == 0) ReleaseCapture();
+            mWidgetManager->HandlePointerUp(x, y, 1);
+            break;
+        case WM_RBUTTONUP:
+            if ((held & ~2) == 0) ReleaseCapture();
+            mWidgetManager->HandlePointerUp(x, y, -1);
+            break;
+        case WM_MBUTTONUP:
+            if ((held & ~4) == 0) ReleaseCapture();
+            mWidgetManager->HandlePointerUp(x, y, 3);
+            break;
+        default: break;
     }
-    if (msg == WM_CHAR) {
-        mLastInputTime = mLastTimerTick;
-        mWidgetManager->HandleChar(static_cast<char>(m.wParam & 0xFF));
-        return;
-    }
-    if (msg == WM_TIMER) {
-        if (mHidden || !mLoopRunning) return;
-        const uint32_t now = TickCount();
-        if (now - mLastTimerTick > 500) mTimerGapTime = now;
-        mLastTimerTick = now;
-        LinkCheck(now);
-        IntPoint screen;
-        GetCursorScreenPos(screen);
-        const IntPoint client = ScreenToClient(mMainWindow, screen);
-        const bool inside = WindowFromScreenPoint(screen) == mMainWindow && client.x >= 0 && client.y >= 0 &&
-                            client.x < mWidth && client.y < mHeight;
-        if (inside != mMouseInWindow) {
-            if (!inside) mWidgetManager->HandlePointerExit(client.x, client.y);
-            mMouseInWindow = inside;
-            ApplyCursor();
-        }
-        return;
-    }
-    if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) {
-        if (mHidden) return;
-        mLastInputTime = mLastTimerTick;
-        const int x = SignedLowWord(static_cast<uint32_t>(m.lParam));
-        const int y = SignedHighWord(static_cast<uint32_t>(m.lParam));
-        mWidgetManager->HandlePointerMove(x, y);
-        if (!mMouseInWindow) {
-            mMouseInWindow = true;
-            ApplyCursor();
-        }
-        const int held = mWidgetManager->HeldButtons();
-        switch (msg) {
-            case WM_LBUTTONDOWN:
-                SetCapture(mMainWindow);
-                mWidgetManager->HandlePointerDown(x, y, 1);
-                break;
-            case WM_LBUTTONDBLCLK:
-                SetCapture(mMainWindow);
-                mWidgetManager->HandlePointerDown(x, y, 2);
-                break;
-            case WM_RBUTTONDOWN:
-                SetCapture(mMainWindow);
-                mWidgetManager->HandlePointerDown(x, y, -1);
-                break;
-            case WM_RBUTTONDBLCLK:
-                SetCapture(mMainWindow);
-                mWidgetManager->HandlePointerDown(x, y, -2);
-                break;
-            case WM_MBUTTONDOWN:
-                SetCapture(mMainWindow);
-                mWidgetManager->HandlePointerDown(x, y, 3);
-                break;
-            case WM_LBUTTONUP:
-                if ((held & ~1) == 0) ReleaseCapture();
-                mWidgetManager->HandlePointerUp(x, y, 1);
-                break;
-            case WM_RBUTTONUP:
-                if ((held & ~2) == 0) ReleaseCapture();
-                mWidgetManager->HandlePointerUp(x, y, -1);
-                break;
-            case WM_MBUTTONUP:
-                if ((held & ~4) == 0) ReleaseCapture();
-                mWidgetManager->HandlePointerUp(x, y, 3);
-                break;
-            default: break;
-        }
-        return;
-    }
-    if (msg == WM_MOUSEWHEEL) {
-        mWidgetManager->HandleWheel(WheelDelta(m.wParam) / kWheelDeltaPerNotch);
-        return;
-    }
+}
+
+void PlinthAppBase::OnDeferredWheel(const QueuedMessage& m) {
+    mWidgetManager->HandleWheel(WheelDelta(m.wParam) / kWheelDeltaPerNotch);
 }
 
 void PlinthAppBase::ApplyMinimizedState(bool minimized) {

@@ -352,10 +352,21 @@ protected:
     void ApplyDemoEvent(const DemoEvent& event);
     platform::MessageResult QueueWindowMessage(platform::WindowHandle window, uint32_t message,
                                                uint32_t wParam, int32_t lParam);
+    // One handler per deferred message (pointer buttons share one).
     void DispatchDeferred(const QueuedMessage& message);
+    void OnDeferredMove(const QueuedMessage& message);
+    void OnDeferredSize(const QueuedMessage& message);
+    void OnDeferredActivation(const QueuedMessage& message);
+    void OnDeferredKeyDown(const QueuedMessage& message);
+    void OnDeferredKeyUp(const QueuedMessage& message);
+    void OnDeferredChar(const QueuedMessage& message);
+    void OnDeferredTimer(const QueuedMessage& message);
+    void OnDeferredPointer(const QueuedMessage& message);
+    void OnDeferredButton(uint32_t message, int x, int y);
+    void OnDeferredWheel(const QueuedMessage& message);
     // Playback keys of the demo player (typed while a demo plays).
     void SteerDemoPlayback(int character);
-    void RecordDeferredMessage(const QueuedMessage& message, bool mouseWasInWindow);
+    void RecordDeferredMessage(const QueuedMessage& message);
     void RecordDisplayOpened();
     void ApplyMinimizedState(bool minimized);
     void LinkCheck(uint32_t now);

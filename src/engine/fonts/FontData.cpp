@@ -200,99 +200,154 @@ bool FontData::HandleCommand(const ListDataElement& params) {
 
 bool FontData::HandleLayerCommand(const std::string& name, FontLayerDef& layer,
                                   const ListDataElement& params) {
+    struct Command {
+        const char* name;
+        LayerHandler handler;
+    };
+    static const Command kLayerCommands[] = {
+        {"LAYERREQUIRETAGS", &FontData::LayerTags},
+        {"LAYEREXCLUDETAGS", &FontData::LayerTags},
+        {"LAYERPOINTRANGE", &FontData::LayerPointRange},
+        {"LAYERSETIMAGE", &FontData::LayerImage},
+        {"LAYERSETDRAWMODE", &FontData::LayerDrawMode},
+        {"LAYERSETCOLORMULT", &FontData::LayerColor},
+        {"LAYERSETCOLORADD", &FontData::LayerColor},
+        {"LAYERSETPOINTSIZE", &FontData::LayerNumber},
+        {"LAYERSETASCENT", &FontData::LayerNumber},
+        {"LAYERSETASCENTPADDING", &FontData::LayerNumber},
+        {"LAYERSETLINESPACINGOFFSET", &FontData::LayerNumber},
+        {"LAYERSETSPACING", &FontData::LayerNumber},
+        {"LAYERSETBASEORDER", &FontData::LayerNumber},
+        {"LAYERSETOFFSET", &FontData::LayerOffset},
+        {"LAYERSETCHARWIDTHS", &FontData::LayerGlyphNumbers},
+        {"LAYERSETCHARORDERS", &FontData::LayerGlyphNumbers},
+        {"LAYERSETKERNINGPAIRS", &FontData::LayerKerningPairs},
+        {"LAYERSETIMAGEMAP", &FontData::LayerImageMap},
+        {"LAYERSETCHAROFFSETS", &FontData::LayerCharOffsets},
+    };
     const DataElement* p2 = params.mItems[2].get();
     const DataElement* p3 = params.mItems.size() > 3 ? params.mItems[3].get() : nullptr;
-
-    if (name == "LAYERREQUIRETAGS" || name == "LAYEREXCLUDETAGS") {
-        std::vector<std::string> tags;
-        if (!GetStringList(p2, tags)) return ReportError(kBadType);
-        auto& target = name == "LAYERREQUIRETAGS" ? layer.mRequiredTags : layer.mExcludedTags;
-        for (const auto& tag : tags) target.push_back(UppercaseCopy(tag));
-        return true;
-    }
-    if (name == "LAYERPOINTRANGE") {
-        int low = 0, high = 0;
-        if (!GetInt(p2, low) || !GetInt(p3, high)) return ReportError(kBadType);
-        layer.mMinPointSize = low;
-        layer.mMaxPointSize = high;
-        return true;
-    }
-    if (name == "LAYERSETIMAGE") return SetImage(layer, p2);
-    if (name == "LAYERSETDRAWMODE") {
-        int mode = 0;
-        if (!GetInt(p2, mode) || (mode != 0 && mode != 1)) return ReportError(kBadType);
-        layer.mDrawMode = mode;
-        return true;
-    }
-    if (name == "LAYERSETCOLORMULT" || name == "LAYERSETCOLORADD") {
-        std::vector<double> values;
-        if (!GetDoubleList(p2, values) || values.size() != 4) return ReportError(kBadType);
-        int channels[4];
-        for (int i = 0; i < 4; ++i) {
-            // Kept within a range whose products with a colour channel still fit in an int.
-            double v = std::clamp(values[i] * 255.0, -double(1 << 20), double(1 << 20));
-            channels[i] = int(v);
-        }
-        FontColor& color = name == "LAYERSETCOLORMULT" ? layer.mColorMult : layer.mColorAdd;
-        color = FontColor{channels[0], channels[1], channels[2], channels[3]};
-        return true;
-    }
-    int* single = nullptr;
-    if (name == "LAYERSETPOINTSIZE") single = &layer.mPointSize;
-    if (name == "LAYERSETASCENT") single = &layer.mAscent;
-    if (name == "LAYERSETASCENTPADDING") single = &layer.mAscentPadding;
-    if (name == "LAYERSETLINESPACINGOFFSET") single = &layer.mLineSpacingOffset;
-    if (name == "LAYERSETSPACING") single = &layer.mSpacing;
-    if (name == "LAYERSETBASEORDER") single = &layer.mBaseOrder;
-    if (single) {
-        if (!GetInt(p2, *single)) return ReportError(kBadType);
-        return true;
-    }
-    if (name == "LAYERSETOFFSET") {
-        std::vector<int> offset;
-        if (!GetIntList(p2, offset) || offset.size() != 2) return ReportError(kBadType);
-        layer.mOffsetX = offset[0];
-        layer.mOffsetY = offset[1];
-        return true;
-    }
-    if (name == "LAYERSETCHARWIDTHS" || name == "LAYERSETCHARORDERS") {
-        std::vector<std::string> chars;
-        std::vector<int> values;
-        if (!GetChars(p2, chars, 1) || !GetIntList(p3, values)) return ReportError(kBadType);
-        if (chars.size() != values.size()) return ReportError(kSizeMismatch);
-        for (size_t i = 0; i < chars.size(); ++i) {
-            GlyphInfo& glyph = layer.mGlyphs[uint8_t(chars[i][0])];
-            (name == "LAYERSETCHARWIDTHS" ? glyph.mWidth : glyph.mOrder) = values[i];
-        }
-        return true;
-    }
-    if (name == "LAYERSETKERNINGPAIRS") {
-        std::vector<std::string> pairs;
-        std::vector<int> values;
-        if (!GetChars(p2, pairs, 2) || !GetIntList(p3, values)) return ReportError(kBadType);
-        if (pairs.size() != values.size()) return ReportError(kSizeMismatch);
-        for (size_t i = 0; i < pairs.size(); ++i)
-            layer.mGlyphs[uint8_t(pairs[i][0])].mKerning[uint8_t(pairs[i][1])] = int8_t(values[i]);
-        return true;
-    }
-    if (name == "LAYERSETIMAGEMAP" || name == "LAYERSETCHAROFFSETS") {
-        std::vector<std::string> chars;
-        if (!GetChars(p2, chars, 1)) return ReportError(kBadType);
-        if (name == "LAYERSETIMAGEMAP") return SetImageMap(layer, chars, p3);
-        ListDataElement offsets;
-        if (!GetListValue(p3, offsets)) return ReportError(kBadType);
-        if (chars.size() != offsets.mItems.size()) return ReportError(kSizeMismatch);
-        for (size_t i = 0; i < chars.size(); ++i) {
-            std::vector<int> offset;
-            if (!GetIntList(offsets.mItems[i].get(), offset) || offset.size() != 2)
-                return ReportError(kBadType);
-            GlyphInfo& glyph = layer.mGlyphs[uint8_t(chars[i][0])];
-            glyph.mOffsetX = offset[0];
-            glyph.mOffsetY = offset[1];
-        }
-        return true;
-    }
+    for (const Command& command : kLayerCommands)
+        if (name == command.name) return (this->*command.handler)(name, layer, p2, p3);
     return ReportError("Unknown Command");
+}
+
+bool FontData::LayerTags(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                         const DataElement*) {
+    std::vector<std::string> tags;
+    if (!GetStringList(p2, tags)) return ReportError(kBadType);
+    auto& target = name == "LAYERREQUIRETAGS" ? layer.mRequiredTags : layer.mExcludedTags;
+    for (const auto& tag : tags) target.push_back(UppercaseCopy(tag));
+    return true;
+}
+
+bool FontData::LayerPointRange(const std::string&, FontLayerDef& layer, const DataElement* p2,
+                               const DataElement* p3) {
+    int low = 0, high = 0;
+    if (!GetInt(p2, low) || !GetInt(p3, high)) return ReportError(kBadType);
+    layer.mMinPointSize = low;
+    layer.mMaxPointSize = high;
+    return true;
+}
+
+bool FontData::LayerImage(const std::string&, FontLayerDef& layer, const DataElement* p2,
+                          const DataElement*) {
+    return SetImage(layer, p2);
+}
+
+bool FontData::LayerDrawMode(const std::string&, FontLayerDef& layer, const DataElement* p2,
+                             const DataElement*) {
+    int mode = 0;
+    if (!GetInt(p2, mode) || (mode != 0 && mode != 1)) return ReportError(kBadType);
+    layer.mDrawMode = mode;
+    return true;
+}
+
+bool FontData::LayerColor(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                          const DataElement*) {
+    std::vector<double> values;
+    if (!GetDoubleList(p2, values) || values.size() != 4) return ReportError(kBadType);
+    int channels[4];
+    for (int i = 0; i < 4; ++i) {
+        // Kept within a range whose products with a colour channel still fit in an int.
+        double v = std::clamp(values[i] * 255.0, -double(1 << 20), double(1 << 20));
+        channels[i] = int(v);
+    }
+    FontColor& color = name == "LAYERSETCOLORMULT" ? layer.mColorMult : layer.mColorAdd;
+    color = FontColor{channels[0], channels[1], channels[2], channels[3]};
+    return true;
+}
+
+bool FontData::LayerNumber(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                           const DataElement*) {
+    static const std::pair<const char*, int FontLayerDef::*> kFields[] = {
+        {"LAYERSETPOINTSIZE", &FontLayerDef::mPointSize},
+        {"LAYERSETASCENT", &FontLayerDef::mAscent},
+        {"LAYERSETASCENTPADDING", &FontLayerDef::mAscentPadding},
+        {"LAYERSETLINESPACINGOFFSET", &FontLayerDef::mLineSpacingOffset},
+        {"LAYERSETSPACING", &FontLayerDef::mSpacing},
+        {"LAYERSETBASEORDER", &FontLayerDef::mBaseOrder},
+    };
+    for (const auto& [command, field] : kFields)
+        if (name == command) return GetInt(p2, layer.*field) || ReportError(kBadType);
+    return ReportError("Unknown Command");
+}
+
+bool FontData::LayerOffset(const std::string&, FontLayerDef& layer, const DataElement* p2,
+                           const DataElement*) {
+    std::vector<int> offset;
+    if (!GetIntList(p2, offset) || offset.size() != 2) return ReportError(kBadType);
+    layer.mOffsetX = offset[0];
+    layer.mOffsetY = offset[1];
+    return true;
+}
+
+bool FontData::LayerGlyphNumbers(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                                 const DataElement* p3) {
+    std::vector<std::string> chars;
+    std::vector<int> values;
+    if (!GetChars(p2, chars, 1) || !GetIntList(p3, values)) return ReportError(kBadType);
+    if (chars.size() != values.size()) return ReportError(kSizeMismatch);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        GlyphInfo& glyph = layer.mGlyphs[uint8_t(chars[i][0])];
+        (name == "LAYERSETCHARWIDTHS" ? glyph.mWidth : glyph.mOrder) = values[i];
+    }
+    return true;
+}
+
+bool FontData::LayerKerningPairs(const std::string&, FontLayerDef& layer, const DataElement* p2,
+                                 const DataElement* p3) {
+    std::vector<std::string> pairs;
+    std::vector<int> values;
+    if (!GetChars(p2, pairs, 2) || !GetIntList(p3, values)) return ReportError(kBadType);
+    if (pairs.size() != values.size()) return ReportError(kSizeMismatch);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        layer.mGlyphs[uint8_t(pairs[i][0])].mKerning[uint8_t(pairs[i][1])] = int8_t(values[i]);
+    return true;
+}
+
+bool FontData::LayerImageMap(const std::string&, FontLayerDef& layer, const DataElement* p2,
+                             const DataElement* p3) {
+    std::vector<std::string> chars;
+    if (!GetChars(p2, chars, 1)) return ReportError(kBadType);
+    return SetImageMap(layer, chars, p3);
+}
+
+bool FontData::LayerCharOffsets(const std::string&, FontLayerDef& layer, const DataElement* p2,
+                                const DataElement* p3) {
+    std::vector<std::string> chars;
+    if (!GetChars(p2, chars, 1)) return ReportError(kBadType);
+    ListDataElement offsets;
+    if (!GetListValue(p3, offsets)) return ReportError(kBadType);
+    if (chars.size() != offsets.mItems.size()) return ReportError(kSizeMismatch);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        std::vector<int> offset;
+        if (!GetIntList(offsets.mItems[i].get(), offset) || offset.size() != 2) return ReportError(kBadType);
+        GlyphInfo& glyph = layer.mGlyphs[uint8_t(chars[i][0])];
+        glyph.mOffsetX = offset[0];
+        glyph.mOffsetY = offset[1];
+    }
+    return true;
 }
 
 bool FontData::SetImage(FontLayerDef& layer, const DataElement* element) {

@@ -88,6 +88,32 @@ public:
 private:
     FontLayerDef* NewLayer(const std::string& name, const FontLayerDef* from);
     bool HandleLayerCommand(const std::string& name, FontLayerDef& layer, const ListDataElement& params);
+    // One handler per layer command, given the command's name and its parameters after the layer;
+    // commands that differ only in the field they set share one.
+    using LayerHandler = bool (FontData::*)(const std::string& name, FontLayerDef& layer,
+                                            const DataElement* p2, const DataElement* p3);
+    bool LayerTags(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                   const DataElement* p3);
+    bool LayerPointRange(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                         const DataElement* p3);
+    bool LayerImage(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                    const DataElement* p3);
+    bool LayerDrawMode(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                       const DataElement* p3);
+    bool LayerColor(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                    const DataElement* p3);
+    bool LayerNumber(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                     const DataElement* p3);
+    bool LayerOffset(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                     const DataElement* p3);
+    bool LayerGlyphNumbers(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                           const DataElement* p3);
+    bool LayerKerningPairs(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                           const DataElement* p3);
+    bool LayerImageMap(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                       const DataElement* p3);
+    bool LayerCharOffsets(const std::string& name, FontLayerDef& layer, const DataElement* p2,
+                          const DataElement* p3);
     bool GetInt(const DataElement* element, int& out);
     bool GetChars(const DataElement* element, std::vector<std::string>& out, size_t length);
     bool SetImage(FontLayerDef& layer, const DataElement* element);

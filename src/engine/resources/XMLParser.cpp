@@ -128,6 +128,18 @@ void XMLParser::AddAttribute(XMLToken& token, const std::string& name, const std
     token.attributes[name] = value;
 }
 
+// What a start tag's reader keeps from byte to byte: the attribute being read and the quoting.
+struct XMLParser::TagScan {
+    std::string attrName;
+    std::string attrValue;
+    std::string lastAttrName;
+    bool inQuotes = false;
+    bool pendingBlank = false;
+    bool inAttributes = false;
+    bool inValue = false;
+    bool valueWasQuoted = false;
+};
+
 bool XMLParser::ReadNext(XMLToken& token) {
     for (;;) {
         token.kind = XMLToken::None;
@@ -135,167 +147,172 @@ bool XMLParser::ReadNext(XMLToken& token) {
         token.value.clear();
         token.body.clear();
         token.attributes.clear();
-
-        std::string attrName;
-        std::string attrValue;
-        std::string lastAttrName;
-        bool inQuotes = false;
-        bool pendingBlank = false;
-        bool inAttributes = false;
-        bool inValue = false;
-        bool valueWasQuoted = false;
-        bool complete = false;
-
-        while (!complete) {
-            const int c = ReadByte();
-            if (c < 0) {
-                if (token.kind == XMLToken::None) return false;
-                return Fail("Unexpected End of File");
-            }
-            const char ch = static_cast<char>(c);
-
-            if (token.kind == XMLToken::Comment) {
-                std::string& b = token.body;
-                b += ch;
-                if (ch == '>' && b.size() >= 3 && b[b.size() - 2] == '-' && b[b.size() - 3] == '-') {
-                    b.resize(b.size() - 3);
-                    complete = true;
-                }
-                continue;
-            }
-            if (token.kind == XMLToken::Instruction) {
-                std::string& s = (token.body.empty() && !IsBlank(c)) ? token.value : token.body;
-                s += ch;
-                if (ch == '>' && s.size() >= 2 && s[s.size() - 2] == '?') {
-                    s.resize(s.size() - 2);
-                    complete = true;
-                }
-                continue;
-            }
-
-            bool append = false;
-            if (ch == '"') {
-                inQuotes = !inQuotes;
-                if (!inQuotes) valueWasQuoted = true;
-                append = token.kind == XMLToken::None || token.kind == XMLToken::Text;
-            } else if (inQuotes) {
-                append = true;
-            } else if (ch == '<') {
-                if (token.kind == XMLToken::Text) {
-                    mPushBack.push_back(ch);
-                    complete = true;
-                } else if (token.kind == XMLToken::None) {
-                    token.kind = XMLToken::StartTag;
-                } else {
-                    return Fail("Unexpected '<'");
-                }
-            } else if (ch == '>') {
-                if (token.kind == XMLToken::StartTag) {
-                    // From here on the flag marks a self-closing element.
-                    bool selfClosing = false;
-                    if (attrName == "/") {
-                        selfClosing = true;
-                    } else {
-                        if (!attrName.empty()) {
-                            const std::string name = DecodeXMLEntities(attrName);
-                            lastAttrName = name;
-                            AddAttribute(token, name, DecodeXMLEntities(attrValue));
-                            attrName.clear();
-                            attrValue.clear();
-                        }
-                        if (lastAttrName.empty()) {
-                            if (EndsWith(token.value, '/')) {
-                                token.value.pop_back();
-                                selfClosing = true;
-                            }
-                        } else {
-                            std::string& last = token.attributes[lastAttrName];
-                            if (EndsWith(last, '/')) {
-                                // Already decoded when it was added; decoding again would read
-                                // "&amp;lt;" as "<".
-                                last.pop_back();
-                                selfClosing = true;
-                            }
-                        }
-                    }
-                    if (selfClosing) {
-                        PushBack("</" + token.value + ">");
-                        attrName.clear();
-                    }
-                    // Every token carries a copy of the path: bounding the path keeps that copy
-                    // small however deep a hostile file nests.
-                    if (++mDepth > kMaxDepth || mSection.size() + 1 + token.value.size() > kMaxPathBytes)
-                        return FailAtLimit("Elements Nested Too Deeply");
-                    if (!mSection.empty()) mSection += '/';
-                    mSection += token.value;
-                    complete = true;
-                } else if (token.kind == XMLToken::EndTag) {
-                    const size_t p = mSection.rfind('/');
-                    if (p == std::string::npos && mSection.empty()) return Fail("Unexpected End");
-                    const std::string last = p == std::string::npos ? mSection : mSection.substr(p + 1);
-                    if (last != token.value) {
-                        return Fail("End '" + token.value + "' Doesn't Match Start '" + last + "'");
-                    }
-                    mSection.resize(p == std::string::npos ? 0 : p);
-                    --mDepth;
-                    complete = true;
-                } else {
-                    return Fail("Unexpected '>'");
-                }
-            } else if (ch == '/' && token.kind == XMLToken::StartTag && token.value.empty()) {
-                token.kind = XMLToken::EndTag;
-            } else if (ch == '?' && token.kind == XMLToken::StartTag && token.value.empty()) {
-                token.kind = XMLToken::Instruction;
-            } else if (IsBlank(c)) {
-                if (!token.value.empty()) pendingBlank = true;
-                if (token.kind == XMLToken::StartTag && token.value == "!--") token.kind = XMLToken::Comment;
-            } else if (c <= 0x20) {
-                return Fail("Illegal Character");
-            } else {
-                append = true;
-            }
-
-            if (!append) continue;
-            if (token.kind == XMLToken::None) token.kind = XMLToken::Text;
-            if (token.kind == XMLToken::Text || token.kind == XMLToken::EndTag) {
-                if (pendingBlank) {
-                    token.value += ' ';
-                    pendingBlank = false;
-                }
-                token.value += ch;
-                continue;
-            }
-            // Start tag: the name, then attributes separated by blanks.
-            if (pendingBlank) {
-                if (!inAttributes) {
-                    inAttributes = true;
-                    inValue = false;
-                } else if ((inValue && (!attrValue.empty() || valueWasQuoted)) || (!inValue && ch != '=')) {
-                    AddAttribute(token, DecodeXMLEntities(attrName), DecodeXMLEntities(attrValue));
-                    attrName.clear();
-                    attrValue.clear();
-                    lastAttrName.clear();
-                    inValue = false;
-                }
-                pendingBlank = false;
-            }
-            if (inAttributes) {
-                if (ch == '=' && !inQuotes) {
-                    inValue = true;
-                    valueWasQuoted = false;
-                } else if (inValue) {
-                    attrValue += ch;
-                } else {
-                    attrName += ch;
-                }
-            } else {
-                token.value += ch;
-            }
-        }
-
+        if (!ReadToken(token)) return false;
         token.value = DecodeXMLEntities(token.value);
         if (token.kind != XMLToken::Comment) return true;
     }
+}
+
+bool XMLParser::ReadToken(XMLToken& token) {
+    TagScan scan;
+    bool complete = false;
+    while (!complete) {
+        // A tag turns into a comment or an instruction on its first bytes; those read to their end.
+        if (token.kind == XMLToken::Comment) return ReadComment(token);
+        if (token.kind == XMLToken::Instruction) return ReadInstruction(token);
+        const int c = ReadByte();
+        if (c < 0) return token.kind == XMLToken::None ? false : Fail("Unexpected End of File");
+        if (!ReadMarkupByte(token, scan, c, complete)) return false;
+    }
+    return true;
+}
+
+bool XMLParser::ReadComment(XMLToken& token) {
+    std::string& b = token.body;
+    for (;;) {
+        const int c = ReadByte();
+        if (c < 0) return Fail("Unexpected End of File");
+        b += static_cast<char>(c);
+        if (c == '>' && b.size() >= 3 && b[b.size() - 2] == '-' && b[b.size() - 3] == '-') {
+            b.resize(b.size() - 3);
+            return true;
+        }
+    }
+}
+
+bool XMLParser::ReadInstruction(XMLToken& token) {
+    for (;;) {
+        const int c = ReadByte();
+        if (c < 0) return Fail("Unexpected End of File");
+        // The target runs to the first blank; the rest is the body.
+        std::string& s = (token.body.empty() && !IsBlank(c)) ? token.value : token.body;
+        s += static_cast<char>(c);
+        if (c == '>' && s.size() >= 2 && s[s.size() - 2] == '?') {
+            s.resize(s.size() - 2);
+            return true;
+        }
+    }
+}
+
+// One byte of text, a start tag or an end tag. False on an error; `complete` once the token ends.
+bool XMLParser::ReadMarkupByte(XMLToken& token, TagScan& scan, int c, bool& complete) {
+    const char ch = static_cast<char>(c);
+    bool append = false;
+    if (ch == '"') {
+        scan.inQuotes = !scan.inQuotes;
+        if (!scan.inQuotes) scan.valueWasQuoted = true;
+        append = token.kind == XMLToken::None || token.kind == XMLToken::Text;
+    } else if (scan.inQuotes) {
+        append = true;
+    } else if (ch == '<') {
+        if (token.kind == XMLToken::Text) {
+            mPushBack.push_back(ch);
+            complete = true;
+        } else if (token.kind == XMLToken::None) {
+            token.kind = XMLToken::StartTag;
+        } else {
+            return Fail("Unexpected '<'");
+        }
+    } else if (ch == '>') {
+        complete = true;
+        if (token.kind == XMLToken::StartTag) return CloseStartTag(token, scan);
+        if (token.kind == XMLToken::EndTag) return CloseEndTag(token);
+        return Fail("Unexpected '>'");
+    } else if (ch == '/' && token.kind == XMLToken::StartTag && token.value.empty()) {
+        token.kind = XMLToken::EndTag;
+    } else if (ch == '?' && token.kind == XMLToken::StartTag && token.value.empty()) {
+        token.kind = XMLToken::Instruction;
+    } else if (IsBlank(c)) {
+        if (!token.value.empty()) scan.pendingBlank = true;
+        if (token.kind == XMLToken::StartTag && token.value == "!--") token.kind = XMLToken::Comment;
+    } else if (c <= 0x20) {
+        return Fail("Illegal Character");
+    } else {
+        append = true;
+    }
+    if (append) AppendMarkupByte(token, scan, ch);
+    return true;
+}
+
+void XMLParser::AppendMarkupByte(XMLToken& token, TagScan& scan, char ch) {
+    if (token.kind == XMLToken::None) token.kind = XMLToken::Text;
+    if (token.kind == XMLToken::Text || token.kind == XMLToken::EndTag) {
+        if (scan.pendingBlank) {
+            token.value += ' ';
+            scan.pendingBlank = false;
+        }
+        token.value += ch;
+        return;
+    }
+    // Start tag: the name, then attributes separated by blanks.
+    if (scan.pendingBlank) {
+        if (!scan.inAttributes) {
+            scan.inAttributes = true;
+            scan.inValue = false;
+        } else if ((scan.inValue && (!scan.attrValue.empty() || scan.valueWasQuoted)) ||
+                   (!scan.inValue && ch != '=')) {
+            AddAttribute(token, DecodeXMLEntities(scan.attrName), DecodeXMLEntities(scan.attrValue));
+            scan.attrName.clear();
+            scan.attrValue.clear();
+            scan.lastAttrName.clear();
+            scan.inValue = false;
+        }
+        scan.pendingBlank = false;
+    }
+    if (!scan.inAttributes) {
+        token.value += ch;
+    } else if (ch == '=' && !scan.inQuotes) {
+        scan.inValue = true;
+        scan.valueWasQuoted = false;
+    } else if (scan.inValue) {
+        scan.attrValue += ch;
+    } else {
+        scan.attrName += ch;
+    }
+}
+
+bool XMLParser::CloseStartTag(XMLToken& token, TagScan& scan) {
+    bool selfClosing = false;
+    if (scan.attrName == "/") {
+        selfClosing = true;
+    } else {
+        if (!scan.attrName.empty()) {
+            const std::string name = DecodeXMLEntities(scan.attrName);
+            scan.lastAttrName = name;
+            AddAttribute(token, name, DecodeXMLEntities(scan.attrValue));
+        }
+        if (scan.lastAttrName.empty()) {
+            if (EndsWith(token.value, '/')) {
+                token.value.pop_back();
+                selfClosing = true;
+            }
+        } else {
+            std::string& last = token.attributes[scan.lastAttrName];
+            if (EndsWith(last, '/')) {
+                // Already decoded when it was added; decoding again would read "&amp;lt;" as "<".
+                last.pop_back();
+                selfClosing = true;
+            }
+        }
+    }
+    if (selfClosing) PushBack("</" + token.value + ">");
+    // Every token carries a copy of the path: bounding the path keeps that copy small however
+    // deep a hostile file nests.
+    if (++mDepth > kMaxDepth || mSection.size() + 1 + token.value.size() > kMaxPathBytes)
+        return FailAtLimit("Elements Nested Too Deeply");
+    if (!mSection.empty()) mSection += '/';
+    mSection += token.value;
+    return true;
+}
+
+bool XMLParser::CloseEndTag(XMLToken& token) {
+    const size_t p = mSection.rfind('/');
+    if (p == std::string::npos && mSection.empty()) return Fail("Unexpected End");
+    const std::string last = p == std::string::npos ? mSection : mSection.substr(p + 1);
+    if (last != token.value) return Fail("End '" + token.value + "' Doesn't Match Start '" + last + "'");
+    mSection.resize(p == std::string::npos ? 0 : p);
+    --mDepth;
+    return true;
 }
 
 }  // namespace Plinth

@@ -57,6 +57,16 @@ private:
     bool Fail(const std::string& text);
     bool FailAtLimit(const std::string& text);  // logged as well: a file beyond what content needs
 
+    // One reader per token kind; text and tags share the byte reader below.
+    struct TagScan;
+    bool ReadToken(XMLToken& token);
+    bool ReadComment(XMLToken& token);
+    bool ReadInstruction(XMLToken& token);
+    bool ReadMarkupByte(XMLToken& token, TagScan& scan, int c, bool& complete);
+    static void AppendMarkupByte(XMLToken& token, TagScan& scan, char ch);
+    bool CloseStartTag(XMLToken& token, TagScan& scan);
+    bool CloseEndTag(XMLToken& token);
+
     std::string mFileName;
     std::string mErrorText;
     int32_t mLine = 0;

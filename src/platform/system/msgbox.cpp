@@ -34,13 +34,13 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
     Handler() = std::move(handler);
 }
 
-int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style, WindowHandle owner) {
     MessageBoxHandler handler;
     {
         std::lock_guard<std::mutex> lock(HandlerLock());
         handler = Handler();
     }
-    MessageBoxRequest request{text, caption, style};
+    MessageBoxRequest request{text, caption, style, owner};
     if (handler) return handler(request);
     DebugOutput("[" + Cp1251ToUtf8(caption) + "] " + Cp1251ToUtf8(text) + "\n");
     return DefaultMessageBoxAnswer(style);

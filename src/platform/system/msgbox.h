@@ -1,8 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace platform {
+
+using WindowHandle = uint32_t;  // the window model's handle (window/messages.h), 0 for none
 
 // Message-box styles and answers, with the values the system's code uses.
 enum : unsigned {
@@ -34,6 +37,7 @@ struct MessageBoxRequest {
     std::string text;     // Windows-1251
     std::string caption;  // Windows-1251
     unsigned style = MB_OK;
+    WindowHandle owner = 0;  // the box stays above this window
 };
 
 // The answer a box with this style gives when its default button is taken.
@@ -44,6 +48,7 @@ int DefaultMessageBoxAnswer(unsigned style);
 // with its default button.
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
-int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style);
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style,
+                   WindowHandle owner = 0);
 
 }  // namespace platform

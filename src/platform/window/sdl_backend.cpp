@@ -290,8 +290,10 @@ public:
             kind = SDL_MESSAGEBOX_WARNING;
         const std::string title = Cp1251ToUtf8(request.caption);
         const std::string text = Cp1251ToUtf8(request.text);
+        // Through the window model, which reads the windows under its lock: a box may come from any thread.
+        auto* parent = static_cast<SDL_Window*>(NativeWindowObject(request.owner));
         SDL_MessageBoxData box{
-            kind, nullptr, title.c_str(), text.c_str(), static_cast<int>(data.size()), data.data(), nullptr};
+            kind, parent, title.c_str(), text.c_str(), static_cast<int>(data.size()), data.data(), nullptr};
         int answer = fallback;
         if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0) {
             // No way to show it (no display): answered as if its default button were taken.

@@ -460,7 +460,11 @@ void SetKeyboardFocus(WindowHandle window) {
     if (Find(window)) S().focus = window;
 }
 
-WindowHandle GetKeyboardFocus() { return S().focus; }
+// Any thread may ask (an assertion box takes it as its owner).
+WindowHandle GetKeyboardFocus() {
+    std::lock_guard<std::recursive_mutex> lock(S().lock);
+    return S().focus;
+}
 
 IntRect AdjustOuterRect(IntRect client, uint32_t style, bool menu) {
     const int f = FrameOf(style);

@@ -29,7 +29,7 @@ public:
     using PlinthAppBase::SteerDemoPlayback;
 
     void Record(uint32_t message, uint32_t wParam, int32_t lParam) {
-        RecordDeferredMessage(Plinth::QueuedMessage{mMainWindow, message, wParam, lParam}, mMouseInWindow);
+        RecordDeferredMessage(Plinth::QueuedMessage{mMainWindow, message, wParam, lParam});
     }
     // The window messages a replay hands on, as "message wParam lParam" in hex.
     void OnReplayedInput(uint32_t message, uint32_t wParam, int32_t lParam) override {
@@ -162,6 +162,13 @@ TEST_F(DemoTest, WheelAndKeyCommands) {
 // A scripted session recorded on the headless backend, written, read back and replayed.
 class DemoRoundTrip : public DemoTest {
 protected:
+    static void StartRecording(DemoApp& app, const std::string& file) {
+        app.mDemo->mRecording = true;
+        app.mDemo->mFileName = file;
+        app.InitializeApplication();
+        app.mLoopRunning = true;
+        app.fake->Take();
+    }
     static std::vector<std::string> InputCalls(FakeWidgetManager* wm) {
         std::vector<std::string> out;
         for (const std::string& e : wm->Take()) {
@@ -203,11 +210,7 @@ TEST_F(DemoRoundTrip, ReplayReproducesTheWidgetManagerCalls) {
     uint32_t seed = 0;
     {
         DemoApp app;
-        app.mDemo->mRecording = true;
-        app.mDemo->mFileName = file;
-        app.InitializeApplication();
-        app.mLoopRunning = true;
-        app.fake->Take();
+        StartRecording(app, file);
         size_t next = 0;
         // Operations run inside an update; the messages are handled after it.
         for (int u = 1; u <= 80; ++u) {
@@ -339,6 +342,52 @@ TEST_F(DemoRoundTrip, ARecordedPasteReplaysAndWhatFollowsItToo) {
     EXPECT_EQ(recorded, (std::vector<std::string>{"char 22", "char 120", "char 22"}));
     EXPECT_EQ(InputCalls(manager), recorded);
     EXPECT_EQ(manager->pasted, (std::vector<std::string>{"pasted text", "pasted text"}));
+    EXPECT_FALSE(app.mDemo->mDesynced);
+}
+
+// The pointer leaving the window and coming back is recorded at its update: the replay hands the
+// leave to the widgets and holds the pointer inside or outside as the recording had it.
+TEST_F(DemoRoundTrip, ThePointerLeavingAndComingBackReplaysAtItsUpdates) {
+    const std::string file = kandrel::test::MakeTempDir("demo") + "/presence.dmo";
+    constexpr int kUpdates = 8;
+    auto step = [this](DemoApp& app, int u) {
+        if (u == 2 || u == 6) {
+            app.mDeferredMessages.push_back({app.mMainWindow, WM_MOUSEMOVE, 0, MakeLParam(10 * u, 10)});
+        } else if (u == 4) {
+            hb->MovePointer(app.mMainWindow, -40, -40);
+            app.mDeferredMessages.push_back({app.mMainWindow, WM_TIMER, 0, 0});
+        } else {
+            return;
+        }
+        app.ProcessDeferredMessages(false);
+    };
+    std::vector<bool> insideRecorded, insideReplayed;
+    std::vector<std::string> recorded;
+    {
+        DemoApp app;
+        StartRecording(app, file);
+        for (int u = 1; u <= kUpdates; ++u) {
+            app.mUpdateCount = u;
+            step(app, u);
+            insideRecorded.push_back(app.mMouseInWindow);
+        }
+        recorded = InputCalls(app.fake);
+    }
+    ASSERT_EQ(insideRecorded, (std::vector<bool>{false, true, true, false, false, true, true, true}));
+    ASSERT_EQ(recorded, (std::vector<std::string>{"move 20,10", "exit", "move 60,10"}));
+
+    DemoApp app;
+    app.mDemo->mPlaying = true;
+    app.mDemo->mFileName = file;
+    app.InitializeApplication();
+    app.fake->Take();
+    for (int u = 1; u <= kUpdates; ++u) {
+        app.mUpdateCount = u;
+        app.ReplayDemoEvents();
+        insideReplayed.push_back(app.mMouseInWindow);
+    }
+    EXPECT_EQ(insideReplayed, insideRecorded);
+    EXPECT_EQ(InputCalls(app.fake), recorded);
     EXPECT_FALSE(app.mDemo->mDesynced);
 }
 

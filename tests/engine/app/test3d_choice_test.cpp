@@ -144,6 +144,28 @@ TEST_F(Choose3DTest, AReplayedDemoUsesTheRecordedVerdict) {
 
 namespace {
 
+// When the game asks for no test, only a stored choice of 3-D has the display checked; a stored
+// choice of 2-D, or none, opens without a test.
+TEST_F(Choose3DTest, OnlyAStoredThreeDChoiceAsksForTheCheck) {
+    struct Case {
+        const char* name;
+        int stored;  // -1: nothing stored
+        bool checked;
+    } cases[] = {{"nothing stored", -1, false}, {"2-D stored", 0, false}, {"3-D stored", 1, true}};
+    for (const Case& c : cases) {
+        apptest::TestApp app;
+        app.mRegistryKey = "KandrelTest\\Stored";
+        RegistryStore().Erase("SOFTWARE\\KandrelTest\\Stored", "Is3D");
+        if (c.stored >= 0) {
+            ASSERT_TRUE(app.WriteRegistryInt("Is3D", c.stored)) << c.name;
+        }
+        app.InitializeApplication();
+        EXPECT_EQ(app.m3DTestRequestedBySettings, c.checked) << c.name;
+        EXPECT_EQ(app.mDDInterface->mD3DTester != nullptr, c.checked) << c.name;
+        EXPECT_EQ(app.mDDInterface->mIs3D, c.stored == 1) << c.name;
+    }
+}
+
 TEST_F(Choose3DTest, AFreshVerdictErasesTheStoredChoice) {
     apptest::TestApp app;
     app.mRegistryKey = "KandrelTest\\Choice";

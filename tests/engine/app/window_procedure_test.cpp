@@ -231,6 +231,33 @@ TEST_F(WindowProcTest, CursorNumbersPickSystemCursors) {
     app.AssignCursorPicture(0, nullptr);
 }
 
+// While a demo plays, its pointer is the software picture; the live pointer says "no" over the
+// picture, where the player's input is not taken, and is the arrow beside it.
+TEST_F(WindowProcTest, WhileADemoPlaysTheLivePointerRefusesOverThePicture) {
+    TestApp app;
+    Init(app);
+    app.mMouseInWindow = true;
+    Plinth::Image* picture = reinterpret_cast<Plinth::Image*>(&app);  // only compared, never used
+    app.AssignCursorPicture(0, picture);
+    app.mDemo->mPlaying = true;
+    struct Case {
+        int x, y, systemId;
+    } cases[] = {{10, 10, IDC_NO},
+                 {639, 479, IDC_NO},
+                 {640, 10, IDC_ARROW},
+                 {-1, 10, IDC_ARROW},
+                 {10, 480, IDC_ARROW}};
+    for (const Case& c : cases) {
+        hb->MovePointer(app.mMainWindow, c.x, c.y);
+        app.SelectCursor(0);
+        ASSERT_TRUE(hb->CursorVisible()) << c.x << "," << c.y;
+        EXPECT_EQ(hb->ShownCursor()->systemId, c.systemId) << c.x << "," << c.y;
+        EXPECT_EQ(app.display->mCursorImage, picture);
+    }
+    app.mDemo->mPlaying = false;
+    app.AssignCursorPicture(0, nullptr);
+}
+
 // A cursor the program overrides with wins over every cursor number, the hidden ones too.
 TEST_F(WindowProcTest, AnOverrideCursorWinsOverTheNumbers) {
     TestApp app;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "engine/app/app_fixture.h"
@@ -14,6 +15,7 @@
 #include "platform/crash/crash_capture.h"
 #include "platform/system/file.h"
 #include "platform/system/thread.h"
+#include "platform/window/window.h"
 #include "support/test_env.h"
 
 namespace {
@@ -21,7 +23,21 @@ namespace {
 using crashtest::LoopbackServer;
 using Plinth::HTTPTransfer;
 
-class CrashDemoTest : public apptest::AppTest {};
+class CrashDemoTest : public apptest::AppTest {
+protected:
+    static void Record(apptest::TestApp& app, const std::string& file) {
+        app.mProductVersion = "1.0";
+        app.mDemo->mFileName = file;
+        app.mDemo->mRecording = true;
+    }
+    static void Replay(apptest::TestApp& app, const std::string& file) {
+        app.mProductVersion = "1.0";
+        app.mDemo->mFileName = file;
+        std::string message;
+        ASSERT_TRUE(app.ReadDemoFile(&message)) << message;
+        app.mDemo->mPlaying = true;
+    }
+};
 
 struct Seen {
     int result;
@@ -40,9 +56,7 @@ TEST_F(CrashDemoTest, TransferResultsAreRecordedAndReplayedAndTheCrashClosesTheD
     const std::string file = kandrel::test::MakeTempDir("demo") + "/crash.dmo";
     {
         apptest::TestApp rec;
-        rec.mProductVersion = "1.0";
-        rec.mDemo->mFileName = file;
-        rec.mDemo->mRecording = true;
+        Record(rec, file);
         LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
         server.Hold();
         HTTPTransfer::SetNextTransferId(500);
@@ -64,11 +78,7 @@ TEST_F(CrashDemoTest, TransferResultsAreRecordedAndReplayedAndTheCrashClosesTheD
     }
 
     apptest::TestApp play;
-    play.mProductVersion = "1.0";
-    play.mDemo->mFileName = file;
-    std::string message;
-    ASSERT_TRUE(play.ReadDemoFile(&message)) << message;
-    play.mDemo->mPlaying = true;
+    ASSERT_NO_FATAL_FAILURE(Replay(play, file));
     LoopbackServer server("HTTP/1.1 500 Wrong\r\n\r\n");
     HTTPTransfer::SetNextTransferId(500);
     HTTPTransfer t;
@@ -87,6 +97,44 @@ TEST_F(CrashDemoTest, TransferResultsAreRecordedAndReplayedAndTheCrashClosesTheD
     ASSERT_TRUE(play.mDemo->ReadNextRecordHeader());
     EXPECT_FALSE(play.mDemo->mNextIsPointer);
     EXPECT_EQ(play.mDemo->mNextCommand, 31);
+    play.mDemo->mPlaying = false;
+}
+
+// A record made while the answer is still arriving carries no content: the replay sees the
+// content only with the result that ends the transfer.
+TEST_F(CrashDemoTest, ARecordOfATransferUnderWayCarriesNoContent) {
+    const std::string file = kandrel::test::MakeTempDir("demo") + "/partial.dmo";
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n";
+    {
+        apptest::TestApp rec;
+        Record(rec, file);
+        LoopbackServer server(head + "abcd");
+        server.Hold(head.size() + 2);
+        HTTPTransfer::SetNextTransferId(700);
+        HTTPTransfer t;
+        t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
+        for (int i = 0; i < 500 && t.GetContent() != "ab"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(t.GetContent(), "ab");
+        EXPECT_EQ(SyncAt(rec, t, 3).result, HTTPTransfer::kInProgress);
+        server.Release();
+        ASSERT_EQ(crashtest::WaitForResult(t), HTTPTransfer::kDone);
+        SyncAt(rec, t, 5);
+        rec.mUpdateCount = 6;
+        EXPECT_EQ(rec.CloseDemoForCrashReport(), file);
+    }
+    apptest::TestApp play;
+    ASSERT_NO_FATAL_FAILURE(Replay(play, file));
+    LoopbackServer server("HTTP/1.1 500 Wrong\r\n\r\n");
+    HTTPTransfer::SetNextTransferId(700);
+    HTTPTransfer t;
+    t.StartRawRequest(server.Url(), "GET / HTTP/1.1\r\n\r\n");
+    const Seen underWay = SyncAt(play, t, 3);
+    EXPECT_EQ(underWay.result, HTTPTransfer::kInProgress);
+    EXPECT_EQ(underWay.content, "");
+    const Seen done = SyncAt(play, t, 5);
+    EXPECT_EQ(done.result, HTTPTransfer::kDone);
+    EXPECT_EQ(done.content, "abcd");
     play.mDemo->mPlaying = false;
 }
 
@@ -120,6 +168,33 @@ TEST_F(CrashDemoTest, ReporterParksTheUiLoopBeforeTouchingTheDemo) {
     reporter.join();
     EXPECT_TRUE(parked.load());
     app.mLoopRunning = false;
+}
+
+// The report is put on the clipboard for the player to paste, but not by a demo's replay: the
+// replay must leave the clipboard as the recording left it.
+TEST_F(CrashDemoTest, TheReportGoesToTheClipboardUnlessADemoPlays) {
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "not playing");
+        apptest::TestApp app;
+        app.mDemo->mPlaying = playing;
+        platform::SetClipboardText("before");
+        platform::crash::FaultContext fault;
+        fault.signal = SIGSEGV;
+        fault.exceptionCode = 0xC0000005u;
+        testing::internal::CaptureStderr();
+        Plinth::BuildAndShowReport(fault);
+        const std::string shown = testing::internal::GetCapturedStderr();
+        app.mDemo->mPlaying = false;
+        const std::string clipboard = platform::GetClipboardText();
+        if (playing) {
+            EXPECT_EQ(clipboard, "before");
+        } else {
+            EXPECT_NE(clipboard.find("Access Violation"), std::string::npos) << clipboard;
+            EXPECT_NE(clipboard.find("Product: KandrelTest"), std::string::npos) << clipboard;
+        }
+        EXPECT_NE(shown.find("Product: KandrelTest"), std::string::npos) << shown;
+        std::remove("crash.txt");
+    }
 }
 
 #if !defined(KANDREL_SANITIZED)

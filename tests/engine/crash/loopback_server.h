@@ -37,8 +37,12 @@ public:
         if (thread_.joinable()) thread_.join();
         ::close(listener_);
     }
-    // Until Release, the answer waits: a test that must see the transfer under way holds it.
-    void Hold() { held_ = true; }
+    // Until Release, the answer waits after its first `after` bytes: a test that must see the
+    // transfer under way holds it.
+    void Hold(size_t after = 0) {
+        hold_at_ = after;
+        held_ = true;
+    }
     void Release() { held_ = false; }
     int Port() const { return port_; }
     std::string Url() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -73,12 +77,14 @@ private:
                        (at != std::string::npos && at < head ? std::stoul(request_.substr(at + 16)) : 0);
             }
         }
-        while (held_ && !done_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (silent_) {
             while (!done_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else {
-            for (char ch : answer_)
-                if (::send(c, &ch, 1, MSG_NOSIGNAL) != 1) break;
+            for (size_t i = 0; i < answer_.size(); ++i) {
+                while (i == hold_at_ && held_ && !done_)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (::send(c, &answer_[i], 1, MSG_NOSIGNAL) != 1) break;
+            }
         }
         ::close(c);
     }
@@ -90,6 +96,7 @@ private:
     std::string request_;
     std::atomic<bool> done_{false};
     std::atomic<bool> held_{false};
+    std::atomic<size_t> hold_at_{0};
     std::thread thread_;
 };
 

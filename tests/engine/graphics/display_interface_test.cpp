@@ -7,6 +7,7 @@
 #include "platform/system/dxresult.h"
 #include "engine/graphics/DDInterface.h"
 #include "platform/ddraw/present.h"
+#include "platform/window/window.h"
 
 using namespace Plinth;
 using platform::DesktopOfDepth;
@@ -180,6 +181,44 @@ TEST_F(DisplayInterfaceTest, SoftwareCursorIsShownAndCleanedOutOfTheDrawing) {
     frame = Frame();
     EXPECT_EQ(frame[18 * 100 + 18] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(frame[38 * 100 + 96] & 0xFFFFFF, 0u);
+}
+
+platform::MessageResult PlainWindow(platform::WindowHandle w, uint32_t m, uint32_t wp, int32_t lp) {
+    return platform::DefWindowProcedure(w, m, wp, lp);
+}
+
+// A window narrower than the picture: the part of the cursor's area inside the window is still
+// saved, so a cursor drawn near the window's edge is cleaned away when it moves on.
+TEST_F(DisplayInterfaceTest, ACursorAreaCrossingTheWindowsEdgeIsSavedAndCleanedAway) {
+    ASSERT_TRUE(platform::StartWindowSystem(platform::WindowBackendKind::Headless));
+    platform::RegisterWindowClass({"NarrowDisplay", 0, &PlainWindow, ""});
+    const platform::WindowHandle window = platform::CreateAppWindow(
+        "NarrowDisplay", "narrow", platform::WS_POPUP | platform::WS_VISIBLE, 0, 0, 0, 60, 80);
+    ASSERT_NE(window, 0u);
+    platform::SetDesktopSettings(DesktopOfDepth(32));
+    display = std::make_unique<DDInterface>(nullptr);
+    display->mWidth = 100;
+    display->mHeight = 80;
+    display->mAppBitsPerPixel = 32;
+    ASSERT_EQ(display->Open(window, true), DDInterface::RESULT_OK);
+    display->ScreenImage()->FillRect(Rect(0, 0, 100, 80), Color(0, 0, 0), 0);
+    ASSERT_TRUE(display->PresentFrame());
+    MemoryImage cursor(nullptr);
+    std::vector<uint32_t> red(4 * 4, 0xFFFF0000);
+    cursor.SetPixels(red.data(), 4, 4, true);
+    display->ChangeCursorImage(&cursor);
+
+    display->MoveCursor(50, 40);  // its area spans x 18..81, past the window's 60 columns
+    std::vector<uint32_t> frame = Frame();
+    ASSERT_EQ(frame.size(), 60u * 80u);
+    EXPECT_EQ(frame[38 * 60 + 48] & 0xFFFFFF, 0xFF0000u);
+    display->MoveCursor(20, 20);
+    frame = Frame();
+    EXPECT_EQ(frame[18 * 60 + 18] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(frame[38 * 60 + 48] & 0xFFFFFF, 0u);
+    EXPECT_EQ(frame[41 * 60 + 51] & 0xFFFFFF, 0u);
+    display.reset();
+    platform::StopWindowSystem();
 }
 
 TEST_F(DisplayInterfaceTest, CursorLargerThanItsAreaIsCutAtTheAreaEdge) {
