@@ -14,6 +14,7 @@
 #include "game/controllers/FlyFlowersVisualizer.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/SelectBonusControl.h"
+#include "game/screens/GlobalMapHighlight.h"
 #include "framework/plinth/Point.h"
 #include "game_player.h"
 #include "support/framework_app.h"
@@ -51,13 +52,16 @@ public:
 
     // The window box of what the control's own drawing paints, unclipped.
     Box draw(zelvo::plinth::Control& control, const Box& bounds) {
-        Plinth::Graphics g(&image_);
-        g.MoveOrigin(kMargin + bounds.x, kMargin + bounds.y);
-        control.draw(g);
-        // Drawing far from the control is out of reach of the scan and of the window alike.
+        // Drawing far from the control is out of reach of the scan and of the window alike; it is
+        // clipped away too, or it would stay on the canvas beyond what `clear` wipes and be taken
+        // for the next control's drawing.
         scanned_ =
             Clamp({bounds.x - kMargin, bounds.y - kMargin, bounds.w + 2 * kMargin, bounds.h + 2 * kMargin},
                   {-kMargin, -kMargin, kCanvasWidth, kCanvasHeight});
+        Plinth::Graphics g(&image_);
+        g.ClipTo(scanned_.x + kMargin, scanned_.y + kMargin, scanned_.w, scanned_.h);
+        g.MoveOrigin(kMargin + bounds.x, kMargin + bounds.y);
+        control.draw(g);
         int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
         for (int y = scanned_.y; y < scanned_.bottom(); ++y) {
             const uint32_t* row = image_.GetPixels() + (y + kMargin) * kCanvasWidth + kMargin;
@@ -160,6 +164,9 @@ private:
         c.active = active && control.is_enabled();
         c.drawn = canvas_.draw(control, c.bounds);
         if (c.clickable) probes_.emplace_back(shot_.controls.size(), solid_points(c.drawn));
+        if (dynamic_cast<zelvo::kandrel::GlobalMapScreen::DrawHighlightLocationsControl*>(&control))
+            for (const zelvo::plinth::Point& p : solid_points(c.drawn))
+                c.sparkle_points.emplace_back(p.x, p.y);
         canvas_.clear();
         if (control.tooltip())
             tooltips_.emplace_back(static_cast<int>(shot_.controls.size()), control.tooltip());

@@ -68,6 +68,9 @@ struct ControlShot {
     bool above_modal = false;
     // For a tooltip: the controls it explains (their indices in `controls`).
     std::vector<int> explains;
+    // For the map's sparkles, which show the player where the locations are: the points, a few
+    // pixels apart, where they are drawn.
+    std::vector<std::pair<int, int>> sparkle_points;
 };
 
 struct ScreenSnapshot {

@@ -156,6 +156,8 @@ public:
         visit("shop", game);
         ASSERT_NO_FATAL_FAILURE(hover_dialog_item(game, kShop, "cut", "image"));
         visit("shop_tooltip", game);
+        ASSERT_NO_FATAL_FAILURE(hover_dialog_item(game, kShop, "cut", "buy"));
+        visit("shop_tooltip_over_buy", game);
         BuyInOpenShop(game, "cut");
         game.click_dialog(kShop, "ok");
         ASSERT_NO_FATAL_FAILURE(reach(game, "GlobalMapScreen"));

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -43,31 +41,6 @@ std::string Name(const ControlShot& c) {
     return c.kind + (c.skin_path.empty() ? "" : " " + c.skin_path) + " at " + c.bounds.str();
 }
 
-// Layout defects of the shipped pack not mended yet, by the start of what is found: each is
-// printed but fails the test only when KANDREL_SCREENS_ALL_DEFECTS is set, so the rest of the
-// layout stays checked. Take a line out once its defect is mended.
-const std::vector<std::string> kKnownDefects = {
-    // The fairy's control has no size: what it draws is cut away.
-    "FairyControl root/fairy ",
-    // The fairy level's gauge draws far below its control.
-    "RemoveSpecCellsProgressControl root/remove_spec_cell_progress ",
-    // Controls laid over the map and the level take the pointer from the shop and menu buttons.
-    "ImagePushButton root/global_map/shop ",
-    "StringPushButton root/game/menu_button/menu ",
-    "StringPushButton root/global_map/menu_button/menu ",
-    // A tooltip over what it explains: a location's name over its pin, a bonus's description
-    // over its button on the bottom bar.
-    "TextTooltip at (195, 315) 155 x 37 drawn (195, 315) 155 x 37 covers LocationControl "
-    "root/global_map/locations/grandma_home ",
-    "Tooltip at (146, 500) 258 x 68 drawn (146, 500) 258 x 68 covers BonusControl_ ",
-};
-
-bool Known(const std::string& what) {
-    if (std::getenv("KANDREL_SCREENS_ALL_DEFECTS") != nullptr) return false;
-    return std::any_of(kKnownDefects.begin(), kKnownDefects.end(),
-                       [&](const std::string& start) { return what.rfind(start, 0) == 0; });
-}
-
 // A check's failures, one for each thing found wrong, with the states that show it: the same
 // control is wrong on many screens.
 class Findings {
@@ -81,11 +54,7 @@ public:
         for (const auto& [what, states] : found_) {
             std::string where;
             for (const std::string& state : states) where += (where.empty() ? "" : ", ") + state;
-            if (Known(what)) {
-                std::cout << "Known layout defect: " << what << "\n  in " << where << "\n";
-            } else {
-                ADD_FAILURE() << what << "\n  in " << where;
-            }
+            ADD_FAILURE() << what << "\n  in " << where;
         }
     }
 
@@ -121,6 +90,7 @@ void EveryStateIsPictured(const std::vector<ScreenSnapshot>& shots) {
                               "level_survival",
                               "shop",
                               "shop_tooltip",
+                              "shop_tooltip_over_buy",
                               "game_menu",
                               "pause",
                               "level_complete",
@@ -215,6 +185,29 @@ void NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked(const std::vec
     }
 }
 
+// At rest a location shows only its sparkles: the player aims at them.
+void EveryMapLocationTakesTheClickWhereItsSparklesShow(const std::vector<ScreenSnapshot>& shots) {
+    Findings found;
+    for (const ScreenSnapshot& shot : shots) {
+        std::vector<Box> locations;
+        for (const ControlShot& c : shot.controls)
+            if (c.kind == "LocationControl" && c.active) locations.push_back(c.bounds);
+        for (const ControlShot& c : shot.controls) {
+            if (c.sparkle_points.empty() || !c.active) continue;
+            size_t reached = 0;
+            for (const auto& [x, y] : c.sparkle_points)
+                if (std::any_of(locations.begin(), locations.end(), [&](const Box& b) {
+                        return b.contains({x, y, 1, 1});
+                    }))
+                    ++reached;
+            found.expect(reached >= kReachedShare * c.sparkle_points.size(), shot,
+                         "the map's sparkles drawn " + c.drawn.str() +
+                             " lie over a location's click area at " + std::to_string(reached) + " of " +
+                             std::to_string(c.sparkle_points.size()) + " points");
+        }
+    }
+}
+
 void TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded(
     const std::vector<ScreenSnapshot>& shots) {
     const ScreenSnapshot* flying = Find(shots, "trail_in_flight");
@@ -256,6 +249,10 @@ TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     {
         SCOPED_TRACE("NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked");
         NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked(shots);
+    }
+    {
+        SCOPED_TRACE("EveryMapLocationTakesTheClickWhereItsSparklesShow");
+        EveryMapLocationTakesTheClickWhereItsSparklesShow(shots);
     }
     {
         SCOPED_TRACE("TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded");

@@ -1,8 +1,8 @@
 #include "framework/plinth/BasicButton.h"
 
-#include "engine/app/PlinthAppBase.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/AppCursor.h"
 #include "framework/plinth/CursorEvents.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
@@ -13,13 +13,7 @@ namespace zelvo::plinth {
 
 namespace {
 
-constexpr int kArrowCursor = 0;
-constexpr int kHandCursor = 1;
 constexpr uint32_t kAlphaShift = 24;
-
-void select_app_cursor(int cursor) {
-    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) app->SelectCursor(cursor);
-}
 
 }  // namespace
 
@@ -115,10 +109,10 @@ EventResult BasicButton::handle(events::Event& event) {
 void BasicButton::select_cursor(bool inside, bool handled) {
     if (!own_hand_cursor_ || handled) return;
     if (inside && !hand_cursor_shown_) {
-        select_app_cursor(kHandCursor);
+        select_hand_cursor();
         hand_cursor_shown_ = true;
     } else if (!inside && hand_cursor_shown_) {
-        select_app_cursor(kArrowCursor);
+        release_hand_cursor();
         hand_cursor_shown_ = false;
     }
 }

@@ -75,6 +75,7 @@ bool Control::is_visible() const { return impl_->mVisible; }
 void Control::set_enabled(bool enabled) { impl_->SetInactive(!enabled); }
 bool Control::is_enabled() const { return !impl_->mInactive; }
 void Control::set_hand_cursor(bool hand) { impl_->mHandCursor = hand; }
+void Control::let_pointer_through() { impl_->mHitTestable = false; }
 void Control::invalidate() { impl_->InvalidateChild(impl_.get()); }
 
 const std::string& Control::skin_path() const { return impl_->skin_path(); }

@@ -61,6 +61,9 @@ public:
     void disable() { set_enabled(false); }
     bool is_enabled() const;
     void set_hand_cursor(bool hand);
+    // A layer that only paints over others lets the pointer through to what lies below it, so
+    // that the hand and the hover follow what the player sees; its own events still come.
+    void let_pointer_through();
     void invalidate();
 
     const std::string& skin_path() const;

@@ -20,6 +20,8 @@ namespace zelvo::plinth {
 namespace {
 
 constexpr uint32_t kRepeatBit = 1u << 30;
+// A tooltip stands this far from the control it explains.
+constexpr int kTooltipGap = 2;
 
 Point point_of(int32_t lParam) {
     return {static_cast<int16_t>(lParam & 0xFFFF),
@@ -44,6 +46,11 @@ struct ScreenSystem::Impl {
     events::Event* current = nullptr;
     int modal_count = 0;
     std::shared_ptr<Control> tooltip;
+    // A tooltip found for a point and the control that offers it.
+    struct FoundTooltip {
+        std::shared_ptr<Control> tooltip;
+        const Control* owner = nullptr;
+    };
     // Each attached screen and whether it was attached modal.
     std::map<BasicScreen*, bool> attached;
 
@@ -56,10 +63,10 @@ struct ScreenSystem::Impl {
     void run_handlers(events::Event& event);
     void check_tooltip(Point p);
     void hover(Point p);
-    std::shared_ptr<Control> find_tooltip(Point p);
-    static std::shared_ptr<Control> find_control_tooltip(Control& control, Point p);
-    void show_tooltip(std::shared_ptr<Control> tooltip);
-    void place_tooltip();
+    FoundTooltip find_tooltip(Point p);
+    static FoundTooltip find_control_tooltip(Control& control, Point p);
+    void show_tooltip(const FoundTooltip& found);
+    void place_tooltip(const Control& owner);
     void release_tooltip();
 };
 
@@ -277,48 +284,58 @@ void ScreenSystem::Impl::hover(Point p) {
     if (!widgets) return;
     if (tooltip && !widgets->mPopupWidget) tooltip.reset();
     if (tooltip && tooltip->contains(p)) return;
-    std::shared_ptr<Control> found = find_tooltip(p);
-    if (found) {
-        show_tooltip(std::move(found));
+    const FoundTooltip found = find_tooltip(p);
+    if (found.tooltip) {
+        show_tooltip(found);
     } else {
         tooltip.reset();
         widgets->ClosePopupWidget();
     }
 }
 
-std::shared_ptr<Control> ScreenSystem::Impl::find_tooltip(Point p) {
+ScreenSystem::Impl::FoundTooltip ScreenSystem::Impl::find_tooltip(Point p) {
     for (auto it = widgets->mChildren.rbegin(); it != widgets->mChildren.rend(); ++it) {
         if (Control* c = Control::of_widget(*it))
-            if (auto t = find_control_tooltip(*c, p)) return t;
+            if (FoundTooltip found = find_control_tooltip(*c, p); found.tooltip) return found;
         if (*it == widgets->mModalWidget) break;
     }
-    return nullptr;
+    return {};
 }
 
-std::shared_ptr<Control> ScreenSystem::Impl::find_control_tooltip(Control& control, Point p) {
-    if (!control.is_enabled() || !control.is_visible() || !control.contains(p)) return nullptr;
+ScreenSystem::Impl::FoundTooltip ScreenSystem::Impl::find_control_tooltip(Control& control, Point p) {
+    if (!control.is_enabled() || !control.is_visible() || !control.contains(p)) return {};
     Plinth::Widget& w = control.widget();
     for (auto it = w.mChildren.rbegin(); it != w.mChildren.rend(); ++it)
         if (Control* c = Control::of_widget(*it))
-            if (auto t = find_control_tooltip(*c, p)) return t;
-    return control.tooltip();
+            if (FoundTooltip found = find_control_tooltip(*c, p); found.tooltip) return found;
+    return {control.tooltip(), &control};
 }
 
-void ScreenSystem::Impl::show_tooltip(std::shared_ptr<Control> shown) {
-    tooltip = std::move(shown);
+void ScreenSystem::Impl::show_tooltip(const FoundTooltip& found) {
+    tooltip = found.tooltip;
     widgets->ClosePopupWidget();
     widgets->ShowPopupWidget(&tooltip->widget());
-    place_tooltip();
+    place_tooltip(*found.owner);
 }
 
-void ScreenSystem::Impl::place_tooltip() {
+// Centred across on the cursor and kept inside the window; above the control it explains, or
+// below it where the window's top leaves no room, so it never hides what it is about. Only
+// where neither fits does it stand over the cursor.
+void ScreenSystem::Impl::place_tooltip(const Control& owner) {
     const Point cursor = input.cursor();
     const Point size = tooltip->size();
     Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
-    const int width = app ? app->mWidth : screen_size().x;
+    const Point window = app ? Point{app->mWidth, app->mHeight} : screen_size();
     int x = std::max(cursor.x - size.x / 2, 0);
-    if (x + size.x > width) x = width - size.x;
-    const int y = std::max(cursor.y - size.y, 0);
+    if (x + size.x > window.x) x = window.x - size.x;
+    const int top = owner.absolute_position().y;
+    const int bottom = top + owner.size().y;
+    int y = std::max(cursor.y - size.y, 0);
+    if (top - kTooltipGap - size.y >= 0) {
+        y = top - kTooltipGap - size.y;
+    } else if (bottom + kTooltipGap + size.y <= window.y) {
+        y = bottom + kTooltipGap;
+    }
     tooltip->set_position({x, y});
 }
 

@@ -8,6 +8,7 @@ FloatPointsControl::FloatPointsControl(zelvo::plinth::Control& parent, const Flo
     : Control(parent, ""), texts_(texts) {
     set_position({0, 0});
     set_size(parent.size());
+    let_pointer_through();
 }
 
 FloatPointsControl::~FloatPointsControl() = default;

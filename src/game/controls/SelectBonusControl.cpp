@@ -7,6 +7,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/AppCursor.h"
 #include "framework/plinth/CursorEvents.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
@@ -31,14 +32,8 @@ namespace {
 
 using zelvo::plinth::Point;
 
-constexpr int kPointerCursor = 0;
-constexpr int kHandCursor = 1;
 constexpr float kSlideSpeed = 100.0f;
 constexpr const char* kButtonSkin = "root/bonuses/select/";
-
-void select_cursor(int number) {
-    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) app->SelectCursor(number);
-}
 
 zelvo::plinth::Point window_width_and_height() {
     Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
@@ -92,7 +87,8 @@ public:
     zelvo::plinth::EventResult handle(zelvo::plinth::events::Event& event) override {
         if (const auto* move = dynamic_cast<const zelvo::plinth::PositionEvent*>(&event)) {
             const bool inside = hit_.contains(move->position());
-            if (inside != hovered_) select_cursor(inside ? kHandCursor : kPointerCursor);
+            if (inside && !hovered_) zelvo::plinth::select_hand_cursor();
+            if (!inside && hovered_) zelvo::plinth::release_hand_cursor();
             hovered_ = inside;
             return false;
         }
@@ -242,7 +238,7 @@ zelvo::plinth::EventResult SelectBonusControl::handle(zelvo::plinth::events::Eve
     const auto* move = dynamic_cast<const zelvo::plinth::PositionEvent*>(&event);
     if (!move) return false;
     const bool inside = contains(move->position());
-    if (!inside && impl_->hovered) select_cursor(kPointerCursor);
+    if (!inside && impl_->hovered) zelvo::plinth::release_hand_cursor();
     impl_->hovered = inside;
     return false;
 }

@@ -87,8 +87,10 @@ GlobalMapScreen::GlobalMapScreen(GameSession& session)
     menu_button_->button().set_on_click([this] { open_game_menu(); });
     locations_layer_->set_position({0, 0});
     locations_layer_->set_size(screen);
+    locations_layer_->let_pointer_through();
     highlighter_->set_position({0, 0});
     highlighter_->set_size(screen);
+    highlighter_->let_pointer_through();
     control().add_child(*highlighter_);
     shop_button_.set_tooltip(text_tooltip("root/tooltips/@shop_button"));
     background_image_ = plinth::skin()->find_image(key("/bkg"));

@@ -330,7 +330,7 @@ TEST_F(ScreenSystemTest, DimAlphaShrinksAsModalScreensStack) {
     }
 }
 
-TEST_F(ScreenSystemTest, HoverPopsUpTheDeepestTooltipAboveTheCursor) {
+TEST_F(ScreenSystemTest, HoverPopsUpTheDeepestTooltipBesideWhatItExplains) {
     Screen a(&system, "root/a", "A");
     system.push_screen(&a);
     system.update();
@@ -341,15 +341,32 @@ TEST_F(ScreenSystemTest, HoverPopsUpTheDeepestTooltipAboveTheCursor) {
     Send(platform::WM_MOUSEMOVE, 0, At(110, 105));
     Send(platform::WM_MOUSEHOVER, 0, At(110, 105));
     EXPECT_EQ(manager.mPopupWidget, &tip->widget());
-    EXPECT_EQ(tip->position(), (Point{80, 75}));
+    EXPECT_EQ(tip->position(), (Point{80, 68}));
     // Leaving the tooltip's own rectangle closes it.
     Send(platform::WM_MOUSEMOVE, 0, At(400, 400));
     EXPECT_EQ(manager.mPopupWidget, nullptr);
     EXPECT_EQ(system.tooltip(), nullptr);
-    // Near the edges it is kept on the screen; a disabled control offers none.
-    Send(platform::WM_MOUSEMOVE, 0, At(101, 101));
-    Send(platform::WM_MOUSEHOVER, 0, At(101, 101));
-    EXPECT_EQ(tip->position(), (Point{71, 71}));
+    // Centred on the cursor across, kept inside the window; above the control, below it where
+    // the window's top leaves no room, over the cursor only where neither fits.
+    const struct {
+        Point at, size, cursor, placed;
+    } cases[] = {
+        {{100, 100}, {50, 20}, {101, 101}, {71, 68}}, {{100, 10}, {50, 20}, {110, 15}, {80, 32}},
+        {{10, 10}, {50, 20}, {12, 15}, {0, 32}},      {{760, 300}, {40, 20}, {795, 305}, {740, 268}},
+        {{100, 0}, {50, 580}, {110, 300}, {80, 270}}, {{100, 10}, {50, 570}, {110, 12}, {80, 0}},
+    };
+    for (const auto& c : cases) {
+        button.set_position(c.at);
+        button.set_size(c.size);
+        Send(platform::WM_MOUSEMOVE, 0, At(c.cursor.x, c.cursor.y));
+        Send(platform::WM_MOUSEHOVER, 0, At(c.cursor.x, c.cursor.y));
+        EXPECT_EQ(manager.mPopupWidget, &tip->widget());
+        EXPECT_EQ(tip->position(), c.placed) << c.at.x << "," << c.at.y;
+        Send(platform::WM_MOUSEMOVE, 0, At(0, 599));
+    }
+    // A disabled control offers none.
+    button.set_position({100, 100});
+    button.set_size({50, 20});
     Send(platform::WM_NCMOUSEMOVE, 0, At(700, 5));
     button.disable();
     Send(platform::WM_MOUSEHOVER, 0, At(101, 101));
