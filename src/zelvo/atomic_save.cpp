@@ -8,7 +8,7 @@ namespace zelvo::io {
 
 namespace {
 
-// An object stream over a string, with the header a file stream writes on open.
+// Object streams over memory, with the header a file stream writes and reads.
 class StringOStream : public OStream {
 public:
     StringOStream() {
@@ -22,14 +22,39 @@ private:
     std::stringbuf buffer_{std::ios_base::out | std::ios_base::binary};
 };
 
+class StringIStream : public IStream {
+public:
+    explicit StringIStream(std::string bytes)
+        : buffer_(std::move(bytes), std::ios_base::in | std::ios_base::binary) {
+        init(&buffer_);
+        read_header();
+    }
+    ~StringIStream() override { release_maps(); }
+
+private:
+    std::stringbuf buffer_;
+};
+
 }  // namespace
 
-bool save_atomically(const std::string& path, const std::function<void(OStream&)>& write) {
+std::optional<std::string> stream_bytes(const std::function<void(OStream&)>& write) {
     StringOStream out;
     write(out);
-    // A stream without an exception mask reports its failure here instead.
-    if (!out.good()) return false;
-    return platform::WriteFileAtomically(path, out.bytes());
+    if (!out.good()) return std::nullopt;
+    return out.bytes();
+}
+
+bool save_atomically(const std::string& path, const std::function<void(OStream&)>& write) {
+    const std::optional<std::string> bytes = stream_bytes(write);
+    return bytes && platform::WriteFileAtomically(path, *bytes);
+}
+
+bool load_whole(const std::string& path, const std::function<void(IStream&)>& read) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes)) return false;
+    StringIStream in(std::move(bytes));
+    read(in);
+    return in.good();
 }
 
 }  // namespace zelvo::io

@@ -1,12 +1,16 @@
 // The levels file over any bytes, on the generated content pack: a file the start-up's checks
-// accept builds every level of both games, the first one's scene built and played a few steps.
+// accept (its rules and the pictures it names) builds every level of both games, the first one's
+// scene built and played a few steps.
 #include <exception>
 
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/XmlDocument.h"
 #include "fuzz/fuzz_target.h"
 #include "fuzz/game_pack.h"
 #include "fuzz/level_scene.h"
 #include "game/app/DataPaths.h"
+#include "game/main/ContentCheck.h"
 #include "game/levels/LevelDescriptions.h"
 #include "game/levels/LevelsValidation.h"
 #include "game/session/Game.h"
@@ -39,7 +43,10 @@ KANDREL_FUZZ_TARGET(levels) {
     const LevelsFileInput input(data, size);
     zelvo::plinth::xml::Document document;
     if (!document.load(zelvo::kandrel::levels_xml_path()) ||
-        !zelvo::kandrel::validate_levels(document).empty())
+        !zelvo::kandrel::validate_levels(document).empty() ||
+        !zelvo::kandrel::check_level_images(*zelvo::plinth::skin()->resource_manager(),
+                                            zelvo::kandrel::levels_xml_path())
+             .empty())
         return 0;
     int built = 0;
     for (const char* name : {"adventure", "survival"}) {

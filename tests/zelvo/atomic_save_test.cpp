@@ -45,6 +45,39 @@ TEST(AtomicSave, WritesWhatAFileStreamWritesAndReadsBack) {
     EXPECT_EQ(point->y, 2);
 }
 
+TEST(AtomicSave, LoadWholeReadsWhatWasSavedAndRefusesWhatIsNotThere) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    ASSERT_TRUE(zelvo::io::save_atomically(dir + "/whole", WriteRecord));
+    int32_t number = 0;
+    std::string text;
+    EXPECT_TRUE(zelvo::io::load_whole(dir + "/whole", [&](zelvo::io::IStream& in) {
+        in.read_int32(number);
+        in.read_string(text);
+    }));
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(text, "seven");
+    auto read_all = [](zelvo::io::IStream& in) {
+        int32_t n = 0;
+        std::string t;
+        in.read_int32(n);
+        in.read_string(t);
+        EXPECT_NE(in.read_unique<Point>(), nullptr);
+    };
+    EXPECT_FALSE(zelvo::io::load_whole(dir + "/none", read_all));
+    // A cut file fails as the stream's exception; without a mask, as false.
+    const std::string bytes = kandrel::test::ReadFileBytes(dir + "/whole");
+    kandrel::test::WriteFileBytes(dir + "/cut", bytes.substr(0, bytes.size() - 2));
+    EXPECT_THROW(zelvo::io::load_whole(dir + "/cut", read_all), zelvo::io::Failure);
+    EXPECT_FALSE(zelvo::io::load_whole(dir + "/cut", [](zelvo::io::IStream& in) {
+        in.set_exceptions(0);
+        int32_t n = 0;
+        std::string t;
+        in.read_int32(n);
+        in.read_string(t);
+        in.read_unique<Point>();
+    }));
+}
+
 TEST(AtomicSave, AFailingWriterLeavesTheOldFile) {
     const std::string dir = kandrel::test::MakeTempDir();
     const std::string path = dir + "/file";

@@ -1,73 +1,56 @@
 #include "game/app/SavedFile.h"
 
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 
 #include "game/app/GameLog.h"
 #include "platform/system/file.h"
+#include "zelvo/atomic_save.h"
 #include "zelvo/failure.h"
 #include "zelvo/log_write.h"
 #include "zelvo/path.h"
 #include "zelvo/stream.h"
 
 namespace zelvo::kandrel {
+
 namespace {
-
-// Object streams over memory, with the header a file stream would write and read.
-struct MemoryWriter : io::OStream {
-    explicit MemoryWriter(std::streambuf* buffer) {
-        init(buffer);
-        write_header();
-    }
-};
-
-struct MemoryReader : io::IStream {
-    explicit MemoryReader(std::streambuf* buffer) {
-        init(buffer);
-        read_header();
-    }
-};
-
+constexpr const char* kDamagedMark = ".bad";
 }  // namespace
 
 bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write) {
-    std::stringbuf buffer(std::ios::out | std::ios::binary);
+    std::optional<std::string> bytes;
     try {
-        MemoryWriter out(&buffer);
-        write(out);
-        if (!out.good()) throw std::runtime_error("stream not good");
+        bytes = io::stream_bytes(write);
+        if (!bytes) throw std::runtime_error("stream not good");
     } catch (const std::exception& e) {
         log_write_string(game_log(), "Cannot encode " + path + ": " + e.what());
         return false;
     }
     make_directories(path);
-    if (platform::WriteFileAtomically(platform::NativePath(path), buffer.str())) return true;
+    if (platform::WriteFileAtomically(platform::NativePath(path), *bytes)) return true;
     log_write_string(game_log(), "Cannot save " + path);
     return false;
 }
 
 bool read_stream_file(const std::string& path, const std::function<void(io::IStream&)>& read) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(platform::NativePath(path), bytes)) return false;
-    std::stringbuf buffer(bytes, std::ios::in | std::ios::binary);
     try {
-        MemoryReader in(&buffer);
-        read(in);
-        return in.good();
+        return io::load_whole(platform::NativePath(path), read);
     } catch (const std::exception& e) {
         log_write_string(game_log(), "Damaged file " + path + ": " + e.what());
         return false;
     }
 }
 
+std::string damaged_file_path(const std::string& path) { return path + kDamagedMark; }
+
 bool keep_as_bad(const std::string& path) {
     const std::string from = platform::NativePath(path);
     if (!platform::FileExists(from)) return false;
-    const std::string to = platform::NativePath(path + ".bad");
+    const std::string kept = damaged_file_path(path);
+    const std::string to = platform::NativePath(kept);
     platform::DeleteFile(to);
     const bool moved = platform::RenameFile(from, to);
-    log_write_string(game_log(),
-                     (moved ? "Kept damaged file as " : "Cannot keep damaged file as ") + path + ".bad");
+    log_write_string(game_log(), (moved ? "Kept damaged file as " : "Cannot keep damaged file as ") + kept);
     return moved;
 }
 

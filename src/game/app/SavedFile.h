@@ -15,7 +15,9 @@ namespace zelvo::kandrel {
 bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write);
 // False when the file is missing or any read fails (a damaged file); the reader may throw.
 bool read_stream_file(const std::string& path, const std::function<void(io::IStream&)>& read);
-// Moves a damaged file aside as path + ".bad" (replacing an older one), so a player or a
+// Where a damaged file is kept: path + ".bad".
+std::string damaged_file_path(const std::string& path);
+// Moves a damaged file aside as its damaged_file_path (replacing an older one), so a player or a
 // maintainer can still recover it; true when it was moved.
 bool keep_as_bad(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "game/app/SavedFile.h"
 #include "game/session/Game.h"
 #include "platform/system/file.h"
 #include "zelvo/atomic_save.h"
@@ -14,7 +15,6 @@ namespace zelvo::kandrel {
 namespace {
 constexpr const char* kRoot = "root";
 constexpr const char* kExtension = ".game";
-constexpr const char* kDamagedMark = ".bad";
 constexpr const char* kAdventure = "adventure";
 constexpr const char* kFirstItem = "prehistory";
 }  // namespace
@@ -28,7 +28,7 @@ std::string GameFile::path(const std::string& folder, const std::string& name) {
 }
 
 std::string GameFile::damaged_path(const std::string& folder, const std::string& name) {
-    return path(folder, name) + kDamagedMark;
+    return damaged_file_path(path(folder, name));
 }
 
 bool GameFile::exists(const std::string& name) const { return zelvo::file_exists(path(folder_, name)); }
@@ -49,17 +49,14 @@ bool GameFile::load(const std::string& name) {
         return false;
     }
     try {
-        zelvo::io::IFStream in(file);
-        game_->load(in);
-        in.close();
-        return true;
+        if (zelvo::io::load_whole(file, [this](zelvo::io::IStream& in) { game_->load(in); })) return true;
+        log_write_string(error_log(), "Game '" + file + "' cannot be read.");
     } catch (const std::exception& e) {
         log_write_string(error_log(), "Game '" + file + "' cannot be read: " + e.what());
     }
     close();
     // Kept for the player and for us: a later save must not overwrite what could not be read.
-    if (!platform::RenameFile(file, damaged_path(folder_, name)))
-        log_write_string(error_log(), "Game '" + file + "' cannot be set aside.");
+    keep_as_bad(file);
     return false;
 }
 

@@ -242,6 +242,44 @@ TEST(ConfigStore, SaveEscapesValuesAndWritesARepeatedAttributeOnce) {
     EXPECT_EQ(name, "Tom & \"Jerry\" <3>");
 }
 
+TEST(ConfigStore, AwkwardValuesComeBackByteForByteThroughSaveAndLoad) {
+    const std::string values[] = {"\r\r\n",
+                                  "\r\n",
+                                  "a\r\nb",
+                                  "\n\r",
+                                  "\r",
+                                  "\n",
+                                  "\r\n\r\n\r",
+                                  "&cr;",
+                                  "&amp;\r\n",
+                                  " lead and trail ",
+                                  "\t\"<>&'",
+                                  "&#13;",
+                                  std::string("nul\0byte", 8),
+                                  "\xff\x80"};
+    for (const std::string& value : values) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        const std::string file = MakeTempDir("cfg") + "/out.cfg.xml";
+        ConfigStore store;
+        store.add("a/@v", value);
+        ASSERT_TRUE(store.save(file));
+        // Each load and save must keep the value, not only the first.
+        for (int round = 0; round < 3; ++round) {
+            ConfigStore back;
+            ASSERT_TRUE(back.load(file));
+            ASSERT_TRUE(back.has("a/@v"));
+            EXPECT_EQ(back.elements().at("a").front().second.text(), value);
+            ASSERT_TRUE(back.save(file));
+        }
+    }
+}
+
+TEST(ConfigStore, StoredLineBreaksReadAsBefore) {
+    // A CR LF in a stored value has always read as one line feed, and a lone CR as itself.
+    LoadedStore loaded("<root><a v=\"x\r\ny\rz\n\"/></root>");
+    EXPECT_EQ(loaded.store.elements().at("a").front().second.text(), "x\ny\rz\n");
+}
+
 TEST(ConfigStore, AFailedSaveKeepsTheOldFileAndSaysSo) {
     const std::string dir = MakeTempDir("cfg");
     ConfigStore store;

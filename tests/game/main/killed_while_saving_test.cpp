@@ -29,9 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(KANDREL_SANITIZED)
+// A sanitized program starts several times slower: fewer kills keep the test within minutes.
+constexpr int kKills = 8;
+#else
 constexpr int kKills = 40;
+#endif
 // Runs that end before their chosen moment do not count; a few more than the kills are allowed.
-constexpr int kMostRuns = 60;
+constexpr int kMostRuns = kKills + kKills / 2;
 // After the temporary file appears: at once, while it is written, or after its rename.
 constexpr int kMostDelayMicroseconds = 3000;
 constexpr int kWatchPollMs = 20;
@@ -40,6 +45,10 @@ constexpr const char* kTempMark = ".tmp";
 // The main menu's survival button (skin "root/main_menu/survival" at 520, 280).
 constexpr int kSurvivalX = 540, kSurvivalY = 290;
 constexpr double kScreenLimitSeconds = 20;
+// A replay takes seconds; one still running after this has lost its way.
+constexpr auto kRunLimit = std::chrono::seconds(60);
+constexpr const char* kProfileFile = "user.dat";
+constexpr const char* kRecreated = "Recreate User";
 
 // The versions each kept file (by its path below the run's home) had in an uninterrupted run.
 using Versions = std::map<std::string, std::set<std::string>>;
@@ -179,14 +188,27 @@ protected:
         return found;
     }
 
+    // A replay that has not ended in time is stopped and fails the test with what it wrote.
+    static bool OutOfTime(std::chrono::steady_clock::time_point started, pid_t child) {
+        if (std::chrono::steady_clock::now() - started < kRunLimit) return false;
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ADD_FAILURE() << "the replay did not end in time\n"
+                      << ReadFileBytes(*program_ + "/output.txt")
+                      << (fs::exists(LogPath(*program_)) ? ReadFileBytes(LogPath(*program_)) : "no log");
+        return true;
+    }
+
     // The demo played through once, the program held still at each file it makes or renames
     // while every kept file is read: each version any file had. The temporary files it made.
     static int ReferenceRun(Versions& versions) {
         FolderWatch watch(FreshHomes());
         const pid_t child = StartProgram(*program_, {"-play", "-demofile=" + *demo_}, "headless");
+        const auto started = std::chrono::steady_clock::now();
         int temporaries = 0;
         int status = 0;
         while (waitpid(child, &status, WNOHANG) == 0) {
+            if (OutOfTime(started, child)) return temporaries;
             const FolderWatch::Seen seen = watch.wait(kWatchPollMs);
             if (seen.temporaries + seen.renames == 0) continue;
             temporaries += seen.temporaries;
@@ -205,9 +227,11 @@ protected:
     static bool RunAndKill(int at_temporary, int delay_microseconds, pid_t& child) {
         FolderWatch watch(FreshHomes());
         child = StartProgram(*program_, {"-play", "-demofile=" + *demo_}, "headless");
+        const auto started = std::chrono::steady_clock::now();
         int temporaries = 0;
         int status = 0;
         while (waitpid(child, &status, WNOHANG) == 0) {
+            if (OutOfTime(started, child)) return false;
             temporaries += watch.wait(kWatchPollMs).temporaries;
             if (temporaries < at_temporary) continue;
             std::this_thread::sleep_for(std::chrono::microseconds(delay_microseconds));
@@ -219,7 +243,9 @@ protected:
     }
 
     // The program started again on what the killed run left, without a demo, up to its main menu.
-    static void ExpectNextStartContinues(pid_t killed) {
+    // A player listed before the profile's first save comes back as new, as the list has it; a
+    // profile once written must read.
+    static void ExpectNextStartContinues(pid_t killed, bool profile_written) {
         const std::vector<std::string> left = TemporaryFiles();
         // The killed run's log must not pass for the new one's.
         fs::remove(LogPath(*program_));
@@ -234,8 +260,11 @@ protected:
         waitpid(child, &status, 0);
         const std::string log = ReadFileBytes(LogPath(*program_));
         EXPECT_TRUE(menu) << ReadFileBytes(*program_ + "/output.txt") << log;
-        for (const char* damage : {"Damaged file", "Kept damaged file", "Recreate User", "cannot be read"})
+        for (const char* damage : {"Damaged file", "Kept damaged file", "cannot be read"})
             EXPECT_EQ(log.find(damage), std::string::npos) << damage << "\n" << log;
+        if (profile_written) {
+            EXPECT_EQ(log.find(kRecreated), std::string::npos) << log;
+        }
         // The dead run's temporary files went at the start, the new run's own are its business.
         for (const std::string& temporary : left) EXPECT_FALSE(fs::exists(temporary)) << temporary;
         if (!left.empty()) {
@@ -252,11 +281,11 @@ protected:
 std::string* KilledWhileSaving::demo_ = nullptr;
 std::string* KilledWhileSaving::program_ = nullptr;
 
-// Disabled until the replay on the headless backend is seen to get past the loading screen.
-TEST_F(KilledWhileSaving, DISABLED_EveryKeptFileIsAnOldOrNewVersionAndTheNextStartContinues) {
+TEST_F(KilledWhileSaving, EveryKeptFileIsAnOldOrNewVersionAndTheNextStartContinues) {
     const auto started = std::chrono::steady_clock::now();
     Versions versions;
     const int temporaries = ReferenceRun(versions);
+    ASSERT_FALSE(HasFailure());
     // The player list, the last player, the profile, the game and its high scores at least.
     ASSERT_GE(temporaries, 5);
     for (const char* file :
@@ -274,16 +303,21 @@ TEST_F(KilledWhileSaving, DISABLED_EveryKeptFileIsAnOldOrNewVersionAndTheNextSta
         const int at = moment(random);
         const int wait = delay(random);
         pid_t child = 0;
-        if (!RunAndKill(at, wait, child)) continue;
+        if (!RunAndKill(at, wait, child)) {
+            if (HasFailure()) break;
+            continue;
+        }
         ++kills;
         SCOPED_TRACE("killed at temporary file " + std::to_string(at) + " after " + std::to_string(wait) +
                      " us");
+        bool profile_written = false;
         for (const auto& [path, bytes] : KeptFiles()) {
             const auto known = versions.find(path);
             ASSERT_NE(known, versions.end()) << path;
             EXPECT_EQ(known->second.count(bytes), 1u) << path << " is no version the game wrote";
+            profile_written = profile_written || fs::path(path).filename() == kProfileFile;
         }
-        ExpectNextStartContinues(child);
+        ExpectNextStartContinues(child, profile_written);
         if (HasFailure()) break;
     }
     EXPECT_EQ(kills, kKills);
