@@ -1,6 +1,6 @@
 // The real program as a player meets it: the game on its SDL backend in a real X window (its own
 // Xvfb when no display is set), fresh folders, no sound device. For a still name dialogue and a
-// still main menu it measures the main thread's and the whole process's processor time per second,
+// still main menu and a level with the pointer moving over its board it measures the main thread's and the whole process's processor time per second,
 // the frames presented per second and the main thread's time per presented frame; it also times
 // the start from exec to the main menu with the logos skipped at once, and the presenting calls on
 // their own. Each with the defaults (full screen, 16 bits) and windowed at 32 bits. Input goes in
@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +111,47 @@ void Xdotool(const std::vector<std::string>& words) {
     const pid_t pid = Spawn(argv, {"DISPLAY=" + TheDisplay().name()}, true);
     int status = 0;
     if (pid > 0) waitpid(pid, &status, 0);
+}
+
+// The game's picture is 800 x 600, letterboxed into its window: where a point of it lands.
+struct Placement {
+    std::string window;
+    double scale = 1, left = 0, top = 0;
+};
+
+Placement PictureInWindow() {
+    const std::string command =
+        "DISPLAY=" + TheDisplay().name() + " xdotool search --name '^Kandrel$' getwindowgeometry --shell";
+    Placement p;
+    double width = 0, height = 0;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, out)) {
+            const std::string l(line);
+            if (l.rfind("WINDOW=", 0) == 0) p.window = l.substr(7, l.find_last_not_of("\n") - 6);
+            if (l.rfind("WIDTH=", 0) == 0) width = std::atof(l.c_str() + 6);
+            if (l.rfind("HEIGHT=", 0) == 0) height = std::atof(l.c_str() + 7);
+        }
+        pclose(out);
+    }
+    constexpr double kPictureWidth = 800, kPictureHeight = 600;
+    if (width > 0 && height > 0) {
+        p.scale = std::min(width / kPictureWidth, height / kPictureHeight);
+        p.left = (width - kPictureWidth * p.scale) / 2;
+        p.top = (height - kPictureHeight * p.scale) / 2;
+    }
+    return p;
+}
+
+std::vector<std::string> MoveTo(const Placement& p, int x, int y) {
+    return {"mousemove", "--window", p.window, std::to_string(int(p.left + x * p.scale)),
+            std::to_string(int(p.top + y * p.scale))};
+}
+
+void ClickAt(const Placement& p, int x, int y) {
+    std::vector<std::string> words = MoveTo(p, x, y);
+    words.insert(words.end(), {"click", "1"});
+    Xdotool(words);
 }
 
 struct CpuTimes {
@@ -211,8 +254,6 @@ public:
     PresentCounts Counts() const { return counts_ ? *counts_ : PresentCounts{}; }
     long Peak() const { return PeakKib(pid_); }
     bool Alive() const { return pid_ > 0 && kill(pid_, 0) == 0; }
-
-private:
     bool LogHas(const std::string& line) const {
         std::ifstream in(LogOf(folders_));
         std::string text;
@@ -220,6 +261,8 @@ private:
             if (text.find(line) != std::string::npos) return true;
         return false;
     }
+
+private:
     void WindowedSettings() {
         const fs::path config = folders_ / "config" / "Zelvanor" / "Kandrel" / "config";
         fs::create_directories(config);
@@ -248,6 +291,23 @@ fs::path FreshFolders(const std::string& name) {
     fs::remove_all(at);
     fs::create_directories(at);
     return at;
+}
+
+// Starts a new player's game up to the main menu; false (the state told why) when it does not get there.
+bool NewPlayerAtTheMenu(benchmark::State& state, Game& game) {
+    if (!game.Start() || !game.SkipLogosUntil("NewUserScreen::on_activated")) {
+        state.SkipWithError("the name dialogue did not show");
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    game.Focus();
+    Xdotool({"type", "Bench"});
+    Xdotool({"key", "Return"});
+    if (!game.WaitFor("new user submitted")) {
+        state.SkipWithError("the name was not taken");
+        return false;
+    }
+    return true;
 }
 
 // The game's cost over the measured seconds, where it stands.
@@ -300,19 +360,78 @@ void StillMenu(benchmark::State& state, bool defaults) {
     if (!DisplayReady(state)) return;
     for (auto _ : state) {
         Game game(defaults, FreshFolders(ReturningFolders(defaults)));
-        if (!game.Start() || !game.SkipLogosUntil("NewUserScreen::on_activated")) {
-            state.SkipWithError("the name dialogue did not show");
+        if (!NewPlayerAtTheMenu(state, game)) return;
+        Xdotool({"mousemove", "0", "0"});
+        Measure(state, game);
+    }
+}
+
+// Clicks at a point of the picture until the line shows in the log: a screen fading in takes no click.
+bool ClickUntil(Game& game, int x, int y, const std::string& line) {
+    const auto limit = Clock::now() + std::chrono::duration<double>(kStartLimitSeconds);
+    while (!game.LogHas(line)) {
+        if (Clock::now() > limit || !game.Alive()) return false;
+        ClickAt(PictureInWindow(), x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return true;
+}
+
+// Moves the pointer to and fro over the board, as a player looking for a move does, until stopped.
+class PointerOverTheBoard {
+public:
+    PointerOverTheBoard()
+        : mover_([this] {
+              const Placement p = PictureInWindow();
+              constexpr int kLeft = 380, kRight = 500, kTop = 80, kBottom = 450, kStep = 7;
+              int x = kLeft, y = kTop, dx = kStep, dy = kStep;
+              while (!stop_) {
+                  Xdotool(MoveTo(p, x, y));
+                  if (x + dx < kLeft || x + dx > kRight) dx = -dx;
+                  if (y + dy < kTop || y + dy > kBottom) dy = -dy;
+                  x += dx;
+                  y += dy;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+              }
+          }) {}
+    ~PointerOverTheBoard() {
+        stop_ = true;
+        mover_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread mover_;
+};
+
+// The first level of a new adventure (its lesson open beside the board), the pointer moving over the
+// board: the story read page by page, the first place picked on the map, the level started.
+void Level(benchmark::State& state, bool defaults) {
+    if (!DisplayReady(state)) return;
+    // Points of the 800 x 600 picture: the menu's Adventure, the story's next page and OK, the
+    // first place on the map and its Let's go.
+    constexpr int kAdventure[] = {585, 245}, kNextPage[] = {660, 387}, kStoryOk[] = {400, 466},
+                  kFirstPlace[] = {282, 358}, kLetsGo[] = {280, 466};
+    constexpr int kStoryPages = 10;
+    for (auto _ : state) {
+        Game game(defaults, FreshFolders(defaults ? "level_defaults" : "level_windowed"));
+        if (!NewPlayerAtTheMenu(state, game) ||
+            !ClickUntil(game, kAdventure[0], kAdventure[1], "LocName: prehistory")) {
+            state.SkipWithError("the adventure did not start");
             return;
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        game.Focus();
-        Xdotool({"type", "Bench"});
-        Xdotool({"key", "Return"});
-        if (!game.WaitFor("new user submitted")) {
-            state.SkipWithError("the name was not taken");
+        for (int page = 0; page < kStoryPages; ++page) {
+            ClickAt(PictureInWindow(), kNextPage[0], kNextPage[1]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ClickAt(PictureInWindow(), kStoryOk[0], kStoryOk[1]);
+        if (!ClickUntil(game, kFirstPlace[0], kFirstPlace[1], "LocName: grandma_home") ||
+            !ClickUntil(game, kLetsGo[0], kLetsGo[1], "GameScreen::on_activated")) {
+            state.SkipWithError("the first level did not start");
             return;
         }
-        Xdotool({"mousemove", "0", "0"});
+        PointerOverTheBoard pointer;
         Measure(state, game);
     }
 }
@@ -361,5 +480,7 @@ BENCHMARK_CAPTURE(StillMenu, windowed_32, false)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
+BENCHMARK_CAPTURE(Level, defaults, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(Level, windowed_32, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(ToMenu, defaults, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_CAPTURE(ToMenu, windowed_32, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -1,6 +1,7 @@
 // The screen surface's own drawing at 16 and 32 bits on an 800 x 600 screen: an opaque
 // background copy, quick (nearest) and smooth stretches, and a rotated draw, beside pixman
-// drawing the same pictures onto the same formats.
+// drawing the same pictures onto the same formats; and discs placed at fractions of a pixel without
+// rotation (as moving board cells are), through their own span and through the rotated one.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -51,7 +52,13 @@ std::unique_ptr<MemoryImage> Make(const std::vector<uint32_t>& pixels, int w, in
     return image;
 }
 
-enum class Draw { Copy, QuickOpaque, QuickAlpha, Smooth, Rotated };
+enum class Draw { Copy, QuickOpaque, QuickAlpha, Smooth, Rotated, Placed, PlacedByTurning };
+
+// Where the placed discs go: a board of them, each a fraction of a pixel off the grid.
+constexpr int kPlacedColumns = 6, kPlacedRows = 4;
+constexpr float kPlacedFractionX = 0.37f, kPlacedFractionY = 0.61f;
+float PlacedX(int i) { return float(8 + (i % kPlacedColumns) * (kTurned + 4)) + kPlacedFractionX; }
+float PlacedY(int i) { return float(8 + (i / kPlacedColumns) * (kTurned + 8)) + kPlacedFractionY; }
 
 void Ours(benchmark::State& state, bool sixteen, Draw draw) {
     auto display = OpenBenchDisplay(sixteen ? 16 : 32, kWidth, kHeight);
@@ -77,6 +84,16 @@ void Ours(benchmark::State& state, bool sixteen, Draw draw) {
             case Draw::Rotated:
                 screen->BlitRotated(turned.get(), 336, 236, Rect(0, 0, kTurned, kTurned), all, Color::White,
                                     0, kAngle, kTurned / 2, kTurned / 2);
+                break;
+            case Draw::Placed:
+                for (int i = 0; i < kPlacedColumns * kPlacedRows; ++i)
+                    screen->BlitF(turned.get(), PlacedX(i), PlacedY(i), Rect(0, 0, kTurned, kTurned), all,
+                                  Color::White, 0);
+                break;
+            case Draw::PlacedByTurning:
+                for (int i = 0; i < kPlacedColumns * kPlacedRows; ++i)
+                    screen->BlitRotated(turned.get(), PlacedX(i), PlacedY(i), Rect(0, 0, kTurned, kTurned),
+                                        all, Color::White, 0, 0.0, 0.0f, 0.0f);
                 break;
         }
     }
@@ -143,6 +160,10 @@ BOTH(QuickOpaque, Draw::QuickOpaque);
 BOTH(QuickAlpha, Draw::QuickAlpha);
 BOTH(Smooth, Draw::Smooth);
 BOTH(Rotated, Draw::Rotated);
+BENCHMARK_CAPTURE(Ours, Placed565, true, Draw::Placed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Ours, PlacedByTurning565, true, Draw::PlacedByTurning)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Ours, Placed888, false, Draw::Placed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Ours, PlacedByTurning888, false, Draw::PlacedByTurning)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

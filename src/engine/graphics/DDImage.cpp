@@ -538,7 +538,7 @@ void DDImage::BlitF(Image* source, float x, float y, const Rect& sourceRect, con
             Renderer3D()->BlitF(source, x, y, sourceRect, clip, color, mode);
         return;
     }
-    BlitRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
+    SoftwareTurnedBlit(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f, true);
 }
 
 void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,

@@ -104,6 +104,11 @@ private:
     bool StretchesInMemory() const;
     // Unlocks around a display copy and locks again; false when the copy failed or the lock.
     bool SurfaceCopy(DDImage* source, const platform::RECT& to, const platform::RECT& from);
+    // A rotated draw in software; `placed` (angle 0 only) takes the unrotated span, which draws the
+    // same pixels without stepping the sample point in two directions.
+    void SoftwareTurnedBlit(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                            const Color& color, int mode, double angle, float centerX, float centerY,
+                            bool placed);
     uint32_t mColourKey = 0;
     platform::SurfaceDC* mTextDC = nullptr;
 };

@@ -641,53 +641,104 @@ struct RedHigh888Layout {
     }
 };
 
-// The rotated blit's per-pixel sums: four bilinear texels weighted by coverage, written in the
-// surface's format.
-template <class P, class Layout>
-void RotatedSpan(P* out, int64_t count, int64_t u, int64_t v, int64_t du, int64_t dv, const MemoryImage& src,
-                 const uint32_t* pixels, const uint32_t* palette, const uint8_t* indices,
-                 const Rect& sourceRect, const Layout& f, const Tint& tint, int mode) {
+// The rotated blit's per-pixel sums: four bilinear texels `p` weighted by coverage `w`, blended
+// over the surface's word `d` and written in the surface's format.
+template <class Layout>
+inline uint32_t MixTexels(const uint32_t (&p)[4], const uint32_t (&w)[4], uint32_t d, const Layout& f,
+                          const Tint& tint, const uint32_t (&C)[3], int mode) {
     static constexpr uint32_t M[3] = {0xFF0000, 0xFF00, 0xFF};
     static constexpr int q[3] = {32, 24, 16};
-    auto at = [&](int x, int y) {
+    uint32_t cov[4], total = 0;
+    for (int k = 0; k < 4; ++k) {
+        cov[k] = (w[k] * (p[k] >> 24)) >> 16;
+        if (mode == DRAWMODE_NORMAL && !tint.white) cov[k] = (cov[k] * tint.A) >> 8;
+        total += cov[k];
+    }
+    uint32_t sum[3] = {0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 3; ++c) sum[c] += (p[k] & M[c]) * cov[k];
+    uint32_t word = 0;
+    if (mode == DRAWMODE_NORMAL) {
+        const uint32_t keep = 256 - total;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t field = tint.white
+                                       ? (sum[c] >> (q[c] - f.n(c))) << f.s(c)
+                                       : ((((sum[c] >> 8) * (tint.c[c] + 1)) >> (q[c] - f.n(c))) << f.s(c));
+            word |= field + ((((d & f.m(c)) * keep) >> 8) & f.m(c));
+        }
+    } else {
+        const uint32_t index[3] = {((sum[0] >> (32 - f.n(0))) * C[0]) >> 8, (sum[1] * C[1]) >> (32 - f.n(1)),
+                                   (sum[2] * C[2]) >> (24 - f.n(2))};
+        for (int c = 0; c < 3; ++c) word |= uint32_t(f.T(c)[index[c] + ((d & f.m(c)) >> f.s(c))]) << f.s(c);
+    }
+    return word;
+}
+
+// A source's texels as the spans read them: straight pixels or a palette's.
+struct Texels {
+    const MemoryImage& src;
+    const uint32_t* pixels;
+    const uint32_t* palette;
+    const uint8_t* indices;
+    uint32_t at(int x, int y) const {
         const size_t i = size_t(y) * size_t(src.mWidth) + size_t(x);
         return palette ? palette[indices[i]] : pixels[i];
-    };
-    const uint32_t C[3] = {tint.white ? 255 : tint.C[0], tint.white ? 255 : tint.C[1],
-                           tint.white ? 255 : tint.C[2]};
+    }
+};
+
+inline void TintChannels(const Tint& tint, uint32_t (&C)[3]) {
+    for (int c = 0; c < 3; ++c) C[c] = tint.white ? 255 : tint.C[c];
+}
+
+// The bilinear weights of the four texels around a 16.16 sample point. The fractions are made odd,
+// so that no weight is a whole texel's.
+inline void BilinearWeights(int64_t u, int64_t v, uint32_t (&w)[4]) {
+    const uint32_t fx = (uint32_t(u & 0xFFFF) & 0xFFFE) | 1;
+    const uint32_t fy = (uint32_t(v & 0xFFFF) & 0xFFFE) | 1;
+    w[0] = ((0x10000 - fx) * (0x10000 - fy)) >> 16;
+    w[1] = (fx * (0x10000 - fy)) >> 16;
+    w[2] = ((0x10000 - fx) * fy) >> 16;
+    w[3] = (fx * fy) >> 16;
+}
+
+template <class P, class Layout>
+void RotatedSpan(P* out, int64_t count, int64_t u, int64_t v, int64_t du, int64_t dv, const Texels& src,
+                 const Rect& sourceRect, const Layout& f, const Tint& tint, int mode) {
+    uint32_t C[3];
+    TintChannels(tint, C);
     for (int64_t i = 0; i < count; ++i, u += du, v += dv) {
         const int tx = sourceRect.mX + int(u >> 16), ty = sourceRect.mY + int(v >> 16);
-        const uint32_t fx = (uint32_t(u & 0xFFFF) & 0xFFFE) | 1;
-        const uint32_t fy = (uint32_t(v & 0xFFFF) & 0xFFFE) | 1;
-        const uint32_t p[4] = {at(tx, ty), at(tx + 1, ty), at(tx, ty + 1), at(tx + 1, ty + 1)};
-        const uint32_t w[4] = {((0x10000 - fx) * (0x10000 - fy)) >> 16, (fx * (0x10000 - fy)) >> 16,
-                               ((0x10000 - fx) * fy) >> 16, (fx * fy) >> 16};
-        uint32_t cov[4], total = 0;
-        for (int k = 0; k < 4; ++k) {
-            cov[k] = (w[k] * (p[k] >> 24)) >> 16;
-            if (mode == DRAWMODE_NORMAL && !tint.white) cov[k] = (cov[k] * tint.A) >> 8;
-            total += cov[k];
-        }
-        uint32_t sum[3] = {0, 0, 0};
-        for (int k = 0; k < 4; ++k)
-            for (int c = 0; c < 3; ++c) sum[c] += (p[k] & M[c]) * cov[k];
-        const uint32_t d = out[i];
-        uint32_t word = 0;
-        if (mode == DRAWMODE_NORMAL) {
-            const uint32_t keep = 256 - total;
-            for (int c = 0; c < 3; ++c) {
-                const uint32_t field =
-                    tint.white ? (sum[c] >> (q[c] - f.n(c))) << f.s(c)
-                               : ((((sum[c] >> 8) * (tint.c[c] + 1)) >> (q[c] - f.n(c))) << f.s(c));
-                word |= field + ((((d & f.m(c)) * keep) >> 8) & f.m(c));
-            }
-        } else {
-            const uint32_t index[3] = {((sum[0] >> (32 - f.n(0))) * C[0]) >> 8,
-                                       (sum[1] * C[1]) >> (32 - f.n(1)), (sum[2] * C[2]) >> (24 - f.n(2))};
-            for (int c = 0; c < 3; ++c)
-                word |= uint32_t(f.T(c)[index[c] + ((d & f.m(c)) >> f.s(c))]) << f.s(c);
-        }
-        out[i] = P(word);
+        uint32_t w[4];
+        BilinearWeights(u, v, w);
+        const uint32_t p[4] = {src.at(tx, ty), src.at(tx + 1, ty), src.at(tx, ty + 1),
+                               src.at(tx + 1, ty + 1)};
+        out[i] = P(MixTexels(p, w, out[i], f, tint, C, mode));
+    }
+}
+
+// The same sums for a placement without rotation: the sample steps one whole texel a pixel, so the
+// weights hold along the row and each pixel's right texels are the next pixel's left ones. Where
+// all four texels are clear a normal draw only drops the bits outside the surface's channels.
+template <class P, class Layout>
+void PlacedSpan(P* out, int64_t count, int64_t u, int64_t v, const Texels& src, const Rect& sourceRect,
+                const Layout& f, const Tint& tint, int mode) {
+    uint32_t C[3];
+    TintChannels(tint, C);
+    uint32_t w[4];
+    BilinearWeights(u, v, w);
+    const int ty = sourceRect.mY + int(v >> 16);
+    int tx = sourceRect.mX + int(u >> 16);
+    const uint32_t channels = f.m(0) | f.m(1) | f.m(2);
+    uint32_t upper = src.at(tx, ty), lower = src.at(tx, ty + 1);
+    for (int64_t i = 0; i < count; ++i) {
+        ++tx;
+        const uint32_t p[4] = {upper, src.at(tx, ty), lower, src.at(tx, ty + 1)};
+        upper = p[1];
+        lower = p[3];
+        if (mode == DRAWMODE_NORMAL && ((p[0] | p[1] | p[2] | p[3]) >> 24) == 0)
+            out[i] = P(out[i] & channels);
+        else
+            out[i] = P(MixTexels(p, w, out[i], f, tint, C, mode));
     }
 }
 
@@ -861,6 +912,12 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRec
         Renderer3D()->BlitRotated(source, x, y, clip, color, mode, angle, centerX, centerY, sourceRect);
         return;
     }
+    SoftwareTurnedBlit(source, x, y, sourceRect, clip, color, mode, angle, centerX, centerY, false);
+}
+
+void DDImage::SoftwareTurnedBlit(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                 const Color& color, int mode, double angle, float centerX, float centerY,
+                                 bool placed) {
     if (mNoSoftwareAccess || !mDisplay) return;
     AnalyseAlpha();
     if (MemoryPathFlags()) {
@@ -878,14 +935,18 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& sourceRec
     const bool byIndex = src->HasPaletteForm();
     const uint32_t* pixels = byIndex ? nullptr : src->GetPixels();
     if (!byIndex && !pixels) return;
+    const Texels texels{*src, pixels, src->PeekPalette(), src->PeekIndices()};
     const Tint tint(color);
     OnLockedSurface(*this, [&](auto t, auto F) {
         auto rows = [&](const auto& layout) {
             for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
                 int64_t first, last, u, v;
                 if (!bounds.Row(Y, first, last, u, v)) continue;
-                RotatedSpan(t.Row(Y) + area.mX + first, last - first + 1, u, v, du, dv, *src, pixels,
-                            src->PeekPalette(), src->PeekIndices(), sourceRect, layout, tint, mode);
+                auto* out = t.Row(Y) + area.mX + first;
+                if (placed)
+                    PlacedSpan(out, last - first + 1, u, v, texels, sourceRect, layout, tint, mode);
+                else
+                    RotatedSpan(out, last - first + 1, u, v, du, dv, texels, sourceRect, layout, tint, mode);
             }
         };
         if (sizeof(*t.Row(0)) == 4 && RedHigh888Layout::Fits(F.f))

@@ -359,6 +359,71 @@ TEST_F(DDImageTest, RotatedBlitSumsBilinearCoverageIntoTheSurface) {
     }
 }
 
+// A placement without rotation has a span of its own; it must draw exactly what the rotated draw
+// draws at angle 0, whatever the fraction of the position, the source's part, its alpha, the tint,
+// the mode and the clip.
+TEST_F(DDImageTest, APlacementWithoutRotationDrawsWhatTheRotatedDrawDraws) {
+    constexpr int kW = 24, kH = 20;
+    // Clear, translucent and opaque texels side by side, every channel moving.
+    std::vector<uint32_t> picture(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t a = x < 4 ? 0 : x < 14 ? uint32_t(x * 23 + y * 5) & 0xFF : 0xFF;
+            picture[size_t(y * kW + x)] =
+                (a << 24) | uint32_t(x * 11 << 16) | uint32_t(y * 13 << 8) | uint32_t((x ^ y) * 9 & 0xFF);
+        }
+    std::vector<uint32_t> ground(size_t(kW) * kH);
+    for (size_t i = 0; i < ground.size(); ++i) ground[i] = 0xFF000000 | uint32_t(i * 0x010305);
+    const struct Placement {
+        float x, y;
+        Rect part, clip;
+    } placements[] = {
+        {3, 2, Rect(0, 0, kW, kH), Rect(0, 0, kW, kH)},           // whole texels
+        {3.25f, 2.5f, Rect(0, 0, kW, kH), Rect(0, 0, kW, kH)},    // halves and quarters
+        {0.999f, 0.0001f, Rect(2, 3, 9, 7), Rect(0, 0, kW, kH)},  // just short of and past a texel
+        {-2.4f, -1.7f, Rect(0, 0, kW, kH), Rect(0, 0, kW, kH)},   // off the top left
+        {10.6f, 12.3f, Rect(0, 0, kW, kH), Rect(0, 0, kW, kH)},   // off the bottom right
+        {4.7f, 3.1f, Rect(5, 1, 3, 2), Rect(0, 0, kW, kH)},       // a small part
+        {1.5f, 1.5f, Rect(0, 0, kW, kH), Rect(6, 5, 7, 4)},       // cut by the clip
+        {2.2f, 2.8f, Rect(0, 0, 1, 1), Rect(0, 0, kW, kH)},       // one texel: too small to sample
+    };
+    const Color tints[] = {Color::White, Color(255, 255, 255, 128), Color(200, 90, 30, 255)};
+    MemoryImage* straight = Source(kW, kH, picture);
+    // Few enough colours for a palette: forty of the picture's, clear, translucent and opaque.
+    std::vector<uint32_t> fewColours(picture.size());
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            fewColours[size_t(y * kW + x)] = picture[size_t((x * 7 + y * 3) % 40 * 3 % kW)];
+    MemoryImage* indexed = Source(kW, kH, fewColours);
+    ASSERT_TRUE(indexed->ConvertToPalette());
+    for (int bits : {16, 32}) {
+        Open(DesktopOfDepth(bits));
+        DDImage* blank = Make(kW, kH, ground);
+        ASSERT_TRUE(blank->EnsureSurface());
+        int changedRows = 0;
+        for (int mode : {0, 1})
+            for (const Color& tint : tints)
+                for (MemoryImage* source : {straight, indexed})
+                    for (const Placement& p : placements) {
+                        DDImage* placed = Make(kW, kH, ground);
+                        DDImage* turned = Make(kW, kH, ground);
+                        ASSERT_TRUE(placed->EnsureSurface() && turned->EnsureSurface());
+                        placed->FreeSoftwareCopies();
+                        turned->FreeSoftwareCopies();
+                        placed->BlitF(source, p.x, p.y, p.part, p.clip, tint, mode);
+                        turned->BlitRotated(source, p.x, p.y, p.part, p.clip, tint, mode, 0.0, 0.0f, 0.0f);
+                        for (int y = 0; y < kH; ++y) {
+                            ASSERT_EQ(Row(placed, y), Row(turned, y))
+                                << bits << " bits, mode " << mode << ", row " << y << ", at " << p.x << ","
+                                << p.y << (source == indexed ? " indexed" : "");
+                            changedRows += Row(placed, y) != Row(blank, y) ? 1 : 0;
+                        }
+                    }
+        // Most placements draw something: the comparison is not between two untouched surfaces.
+        EXPECT_GT(changedRows, 2 * 3 * 2 * 6 * 2) << bits;
+    }
+}
+
 TEST_F(DDImageTest, QuickStretchSamplesNearestColumns) {
     Open32();
     MemoryImage* two = Source(2, 1, {0xFFFF0000, 0xFF0000FF});
