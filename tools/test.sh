@@ -49,3 +49,22 @@ jobs=${KANDREL_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs" "${targets[@]}"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "${labels[@]}"
+
+# Once more, each test program as one process with its tests in a random order: a test that leans
+# on what an earlier test left in a process-wide object fails here, while ctest gives every test a
+# process of its own. The printed command replays the order. The plain build is enough for this:
+# the sanitized builds would take as long again.
+if [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
+  seed=${KANDREL_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+  failed=()
+  for program in "$build"/tests/test_*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
+    echo "== $program --gtest_shuffle --gtest_random_seed=$seed"
+    KANDREL_TEST_DATA="$PWD/tests/data" KANDREL_SOURCE_DIR="$PWD" \
+      "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 || failed+=("$program")
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "Failed as one process with seed $seed: ${failed[*]}" >&2
+    exit 1
+  fi
+fi

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "engine/util/Paths.h"
+#include "framework/plinth/SkinSettings.h"
+#include "support/process_reset.h"
 #include "support/test_env.h"
 #include "zelvo/log.h"
 #include "zelvo/path.h"
@@ -30,6 +33,11 @@ public:
 
 [[maybe_unused]] testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new FrameworkEnvironment);
+
+[[maybe_unused]] const bool reset = ResetBeforeEveryTest([] {
+    zelvo::plinth::reset_skin_settings();
+    Plinth::ResetAppDataFolders();
+});
 
 }  // namespace
 }  // namespace kandrel::test

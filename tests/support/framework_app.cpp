@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <typeinfo>
@@ -17,6 +18,7 @@
 #include "platform/system/file.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
+#include "support/process_reset.h"
 #include "support/test_env.h"
 #include "zelvo/log.h"
 
@@ -28,6 +30,30 @@ constexpr int kLeftButton = 0;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
 
 platform::HeadlessBackend& backend() { return *platform::ActiveHeadlessBackend(); }
+
+// Where the default log ended when the running test began: the program's earlier tests wrote
+// what lies before.
+struct LogStart {
+    std::string path;
+    uintmax_t size = 0;
+};
+
+LogStart& log_start() {
+    static LogStart start;
+    return start;
+}
+
+void mark_log_start() {
+    zelvo::LogStream& log = zelvo::default_log_stream();
+    log.flush();
+    LogStart& start = log_start();
+    start.path = log.buffer()->opened_path();
+    std::error_code error;
+    start.size = start.path.empty() ? 0 : std::filesystem::file_size(start.path, error);
+    if (error) start.size = 0;
+}
+
+[[maybe_unused]] const bool log_marked_for_every_test = ResetBeforeEveryTest(&mark_log_start);
 
 }  // namespace
 
@@ -150,10 +176,13 @@ std::string ScriptedPlayer::top_screen_name() const {
 std::vector<std::string> ScriptedPlayer::log_lines(const std::string& containing) {
     zelvo::LogStream& log = zelvo::default_log_stream();
     log.flush();
+    const std::string path = log.buffer()->opened_path();
     std::string bytes;
-    platform::ReadWholeFile(log.buffer()->opened_path(), bytes);
+    platform::ReadWholeFile(path, bytes);
     std::vector<std::string> lines;
-    size_t start = 0;
+    size_t start = path == log_start().path && bytes.size() >= log_start().size
+                       ? static_cast<size_t>(log_start().size)
+                       : 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();

@@ -73,7 +73,7 @@ public:
     bool run_until(const std::function<bool()>& condition, double limit_seconds);
     // The dynamic type of the top screen without its namespaces ("" for none or a null entry).
     std::string top_screen_name() const;
-    // The default log's lines so far that contain the text.
+    // The lines the running test has added to the default log so far that contain the text.
     static std::vector<std::string> log_lines(const std::string& containing = std::string());
 
 private:

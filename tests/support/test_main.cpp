@@ -8,6 +8,7 @@
 
 namespace kandrel::test {
 void SetTempRoot(const std::string& root);
+void InstallProcessResets();
 }
 
 int main(int argc, char** argv) {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     testing::InitGoogleTest(&argc, argv);
+    kandrel::test::InstallProcessResets();
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
     if (!std::getenv("KANDREL_KEEP_TEST_FILES")) fs::remove_all(root, ec);

@@ -229,6 +229,8 @@ TEST_F(Boxes, HookWithTheSwitchOnAsksFirstAndLogsAfter) {
 }
 
 TEST(AssertionDeathTest, AbortAnswerEndsTheProgram) {
+    // A forked child would write its failure into the parent's log file.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             platform::SetMessageBoxHandler(

@@ -178,4 +178,6 @@ const std::string& GetSharedAppDataFolder() {
 
 void SetApplicationPresent(bool present) { AppData().applicationPresent = present; }
 
+void ResetAppDataFolders() { AppData() = {}; }
+
 }  // namespace Plinth

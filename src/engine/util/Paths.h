@@ -43,5 +43,7 @@ const std::string& GetUserAppDataFolder();
 const std::string& GetSharedAppDataFolder();
 // Called by the application object's constructor (true) and destructor (false).
 void SetApplicationPresent(bool present);
+// Back to the start: no sub-folder, no application, no folder found yet.
+void ResetAppDataFolders();
 
 }  // namespace Plinth

@@ -51,4 +51,6 @@ void create_skin_and_load(ResourceManager* resources, const std::string& group) 
     skin()->load_resources(group);
 }
 
+void reset_skin_settings() { settings() = Settings(); }
+
 }  // namespace zelvo::plinth

@@ -28,5 +28,7 @@ Skin* skin();
 // A new skin from the current settings replaces (and deletes) the current one.
 void create_skin(ResourceManager* resources);
 void create_skin_and_load(ResourceManager* resources, const std::string& group);
+// Deletes the skin and puts every setting back to its start value.
+void reset_skin_settings();
 
 }  // namespace zelvo::plinth

@@ -2,8 +2,25 @@
 
 #include "engine/util/Paths.h"
 #include "framework/plinth/SkinSettings.h"
+#include "game/app/KeptForTheRun.h"
 
 namespace zelvo::kandrel {
+
+namespace {
+
+struct ComposedPaths {
+    KeptForTheRun<std::string> levels_xml;
+    KeptForTheRun<std::string> profiles;
+    KeptForTheRun<std::string> users_id;
+    KeptForTheRun<std::string> last_logged_user;
+};
+
+ComposedPaths& composed() {
+    static ComposedPaths paths;
+    return paths;
+}
+
+}  // namespace
 
 const std::string& play_list_path() {
     static const std::string path = "data/music/play_list.txt";
@@ -16,8 +33,7 @@ const std::string& data_folder() {
 }
 
 const std::string& levels_xml_path() {
-    static const std::string path = data_folder() + "/levels.xml";
-    return path;
+    return composed().levels_xml.get([] { return data_folder() + "/levels.xml"; });
 }
 
 std::string default_scores_path() {
@@ -26,20 +42,19 @@ std::string default_scores_path() {
 }
 
 const std::string& profiles_folder() {
-    static const std::string path = Plinth::GetSharedAppDataFolder() + "profiles";
-    return path;
+    return composed().profiles.get([] { return Plinth::GetSharedAppDataFolder() + "profiles"; });
 }
 
 const std::string& users_id_path() {
-    static const std::string path = profiles_folder() + "/users.id";
-    return path;
+    return composed().users_id.get([] { return profiles_folder() + "/users.id"; });
 }
 
 const std::string& last_logged_user_path() {
-    static const std::string path = profiles_folder() + "/last_logged_user.dat";
-    return path;
+    return composed().last_logged_user.get([] { return profiles_folder() + "/last_logged_user.dat"; });
 }
 
 std::string high_scores_path(const std::string& table) { return profiles_folder() + "/" + table + ".hs"; }
+
+void forget_data_paths() { composed() = {}; }
 
 }  // namespace zelvo::kandrel

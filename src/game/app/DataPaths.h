@@ -18,5 +18,8 @@ const std::string& profiles_folder();
 const std::string& users_id_path();
 const std::string& last_logged_user_path();
 std::string high_scores_path(const std::string& table);
+// The composed paths are made again at their next use (from the application-data folder as it is
+// then).
+void forget_data_paths();
 
 }  // namespace zelvo::kandrel

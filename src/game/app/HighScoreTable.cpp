@@ -120,11 +120,21 @@ bool HighScoreTable::save() const {
     });
 }
 
-HighScoreTable& high_scores(const std::string& table) {
+namespace {
+
+std::map<std::string, HighScoreTable>& loaded_tables() {
     static std::map<std::string, HighScoreTable> tables;
-    auto [it, fresh] = tables.try_emplace(table);
+    return tables;
+}
+
+}  // namespace
+
+HighScoreTable& high_scores(const std::string& table) {
+    auto [it, fresh] = loaded_tables().try_emplace(table);
     if (fresh) it->second.load(table);
     return it->second;
 }
+
+void forget_high_scores() { loaded_tables().clear(); }
 
 }  // namespace zelvo::kandrel

@@ -41,5 +41,7 @@ private:
 
 // The process's table of the name, loaded at its first request.
 HighScoreTable& high_scores(const std::string& table);
+// Drops every loaded table unsaved: the next request loads it from its file again.
+void forget_high_scores();
 
 }  // namespace zelvo::kandrel

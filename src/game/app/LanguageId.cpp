@@ -22,6 +22,11 @@ bool plain_name(const std::string& code) {
     });
 }
 
+std::string& kept_language() {
+    static std::string language;
+    return language;
+}
+
 }  // namespace
 
 std::string read_language_id(const std::string& file) {
@@ -34,9 +39,11 @@ std::string read_language_id(const std::string& file) {
 }
 
 const std::string& language_id() {
-    static std::string language;
+    std::string& language = kept_language();
     if (language.empty()) language = read_language_id(data_folder() + "/language_id.xml");
     return language;
 }
+
+void forget_language_id() { kept_language().clear(); }
 
 }  // namespace zelvo::kandrel

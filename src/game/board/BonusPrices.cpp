@@ -4,13 +4,24 @@
 
 #include "framework/plinth/XmlProperties.h"
 #include "game/app/DataPaths.h"
+#include "game/app/KeptForTheRun.h"
 
 namespace zelvo::kandrel {
 
-const BonusPrices& BonusPrices::get() {
-    static const BonusPrices prices = read(levels_xml_path());
+namespace {
+
+KeptForTheRun<BonusPrices>& kept() {
+    static KeptForTheRun<BonusPrices> prices;
     return prices;
 }
+
+}  // namespace
+
+const BonusPrices& BonusPrices::get() {
+    return kept().get([] { return read(levels_xml_path()); });
+}
+
+void BonusPrices::forget() { kept().forget(); }
 
 BonusPrices BonusPrices::read(const std::string& levels_file) {
     BonusPrices prices;

@@ -9,6 +9,8 @@ class BonusPrices {
 public:
     // Read from the levels file at the first call, then kept for the run.
     static const BonusPrices& get();
+    // The next get() reads the levels file again.
+    static void forget();
     // The prices a levels file gives; none when it cannot be read.
     static BonusPrices read(const std::string& levels_file);
 

@@ -7,6 +7,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
+#include "game/app/KeptForTheRun.h"
 #include "game/board/CellSkin.h"
 #include "game/board/CellViews.h"
 #include "game/levels/Level.h"
@@ -85,10 +86,20 @@ int Comb::width() const { return picture_ ? picture_->GetWidth() : 0; }
 
 int Comb::height() const { return picture_ ? picture_->GetHeight() : 0; }
 
-float Comb::comb_scale() {
-    static const float scale = comb_scale_of(zelvo::plinth::skin());
+namespace {
+
+KeptForTheRun<float>& kept_scale() {
+    static KeptForTheRun<float> scale;
     return scale;
 }
+
+}  // namespace
+
+float Comb::comb_scale() {
+    return kept_scale().get([] { return comb_scale_of(zelvo::plinth::skin()); });
+}
+
+void Comb::forget_comb_scale() { kept_scale().forget(); }
 
 float Comb::comb_scale_of(const zelvo::plinth::Skin* skin) {
     const float value = skin ? skin->get_float("root/combs", "scale") : 0.0f;

@@ -51,7 +51,10 @@ public:
     const std::shared_ptr<Plinth::MemoryImage>& picture() const { return picture_; }
 
     // The factor from the drawn shape to the picture; a skin without one (or with 0) gives 1.
+    // Taken from the current skin at the first call, then kept for the run.
     static float comb_scale();
+    // The next comb_scale() takes it from the skin again.
+    static void forget_comb_scale();
     static float comb_scale_of(const zelvo::plinth::Skin* skin);
 
 protected:

@@ -4,13 +4,24 @@
 
 #include "framework/plinth/XmlProperties.h"
 #include "game/app/DataPaths.h"
+#include "game/app/KeptForTheRun.h"
 
 namespace zelvo::kandrel {
 
-const CombPrices& CombPrices::get() {
-    static const CombPrices prices = read(levels_xml_path());
+namespace {
+
+KeptForTheRun<CombPrices>& kept() {
+    static KeptForTheRun<CombPrices> prices;
     return prices;
 }
+
+}  // namespace
+
+const CombPrices& CombPrices::get() {
+    return kept().get([] { return read(levels_xml_path()); });
+}
+
+void CombPrices::forget() { kept().forget(); }
 
 CombPrices CombPrices::read(const std::string& levels_file) {
     CombPrices prices;

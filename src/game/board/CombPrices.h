@@ -14,6 +14,8 @@ struct CombPrices {
 
     // Read from the levels file at the first call, then kept for the run.
     static const CombPrices& get();
+    // The next get() reads the levels file again.
+    static void forget();
     // The prices a levels file gives; all 0 when it cannot be read.
     static CombPrices read(const std::string& levels_file);
 };

@@ -3,13 +3,24 @@
 #include "framework/plinth/ConfigAttribute.h"
 #include "framework/plinth/XmlProperties.h"
 #include "game/app/DataPaths.h"
+#include "game/app/KeptForTheRun.h"
 
 namespace zelvo::kandrel {
 
-const PuzzlePoints& PuzzlePoints::get() {
-    static const PuzzlePoints points = read(levels_xml_path());
+namespace {
+
+KeptForTheRun<PuzzlePoints>& kept() {
+    static KeptForTheRun<PuzzlePoints> points;
     return points;
 }
+
+}  // namespace
+
+const PuzzlePoints& PuzzlePoints::get() {
+    return kept().get([] { return read(levels_xml_path()); });
+}
+
+void PuzzlePoints::forget() { kept().forget(); }
 
 PuzzlePoints PuzzlePoints::read(const std::string& levels_file) {
     std::vector<Group> groups;

@@ -16,6 +16,8 @@ public:
 
     // Read from the levels file at the first call, then kept for the run.
     static const PuzzlePoints& get();
+    // The next get() reads the levels file again.
+    static void forget();
     // The groups root/puzzle_points/group_1, group_2, ... of a levels file, up to the first
     // without points; none when the file cannot be read. A value that is not a whole number
     // raises std::domain_error("Cannot convert value to Int").

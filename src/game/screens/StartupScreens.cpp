@@ -25,8 +25,9 @@ namespace {
 template <class ScreenClass>
 class ScreenHolder {
 public:
-    ~ScreenHolder() { (void)screen_.release(); }
+    ~ScreenHolder() { let_go(); }
     void store(ScreenClass* screen) { screen_.reset(screen); }
+    void let_go() { (void)screen_.release(); }
     void reset() { screen_.reset(); }
     ScreenClass* get() const { return screen_.get(); }
 
@@ -75,6 +76,12 @@ void destroy_loading_screen() {
 void destroy_main_menu() {
     log_write(game_log(), "destroy_main_menu");
     menu_holder.reset();
+}
+
+void forget_startup_screens() {
+    logo_holder.let_go();
+    menu_holder.let_go();
+    loading_holder.let_go();
 }
 
 void release_logo_screen(const void* screen) {

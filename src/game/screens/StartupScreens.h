@@ -19,6 +19,9 @@ void start_main_menu(GameSession& session);
 void destroy_logo_screen();
 void destroy_loading_screen();
 void destroy_main_menu();
+// Empties the holders as the process's end does: a screen still held outlived its application,
+// so it is let go, not deleted.
+void forget_startup_screens();
 
 // A logo from a file name relative to the program folder: the file as an image, else with
 // ".png", else with ".jpg", else a movie with ".swf" when that file exists; null otherwise.

@@ -8,6 +8,8 @@
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/App.h"
 #include "support/framework_app.h"
+#include "support/game_process_state.h"
+#include "support/process_reset.h"
 #include "support/test_env.h"
 #include "zelvo/log.h"
 #include "zelvo/path.h"
@@ -40,14 +42,19 @@ public:
     void SetUp() override {
         std::filesystem::create_directories(GameProgramFolder());
         zelvo::detail::set_module_path(GameProgramFolder() + "/test_game");
-        // What the program entry names first of all.
-        Plinth::SetAppDataSubfolder("\\Zelvanor\\Kandrel\\");
-        Plinth::SetApplicationPresent(true);
     }
 };
 
 [[maybe_unused]] testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new GameEnvironment);
+
+[[maybe_unused]] const bool reset = ResetBeforeEveryTest([] {
+    ResetGameProcessState();
+    ResetGameDataPaths();
+    // What the program entry names first of all.
+    Plinth::SetAppDataSubfolder("\\Zelvanor\\Kandrel\\");
+    Plinth::SetApplicationPresent(true);
+});
 
 }  // namespace
 }  // namespace kandrel::test

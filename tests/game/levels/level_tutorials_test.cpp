@@ -258,8 +258,8 @@ protected:
                 kBoardOrigin.y + view.y() + view.image()->GetHeight() / 2};
     }
 
-    // Comb prices are read from the first levels file a run asks, then kept: a run of the whole
-    // program may have fixed them at 0 in an earlier test, while each test alone reads ours.
+    // Comb prices are read from the first levels file a run asks, then kept: every test starts
+    // without them, so the buyers pay by this fixture's levels file.
     static bool buyers_pay() {
         EXPECT_EQ(CombPrices::read(levels_xml_path()).small, kSmallCombPrice);
         return CombPrices::get().small == kSmallCombPrice;
@@ -459,7 +459,7 @@ TEST_F(LevelTutorialsTest, AFairyLevelCutsTheWeedAndTheFairy) {
 // The buyers' lessons follow the player's first order: the order as it is shown, the comb as it
 // is sent off, the coins as they arrive. The order and coin lessons wait for a buyer to show them.
 TEST_F(LevelTutorialsTest, TheBuyersAreExplainedAsTheyOrderAreServedAndPay) {
-    if (!buyers_pay()) GTEST_SKIP() << "comb prices came from another test's levels file";
+    ASSERT_TRUE(buyers_pay());
     session.user().add_item(tutorial_id::kClearWeb);
     board_size = kPairsBoardSize;
     description.combs = 1;
@@ -524,7 +524,7 @@ void PrintTo(const SeenLessons& lessons, std::ostream* out) {
 class SeenBuyersLessons : public LevelTutorialsTest, public ::testing::WithParamInterface<SeenLessons> {};
 
 TEST_P(SeenBuyersLessons, AreNotShownAgain) {
-    if (!buyers_pay()) GTEST_SKIP() << "comb prices came from another test's levels file";
+    ASSERT_TRUE(buyers_pay());
     session.user().add_item(tutorial_id::kClearWeb);
     for (const char* id : GetParam().seen) session.user().add_item(id);
     BouquetsControl::Buyer* ordering = ordering_buyer();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <functional>
 #include <vector>
 #include <string>
@@ -122,23 +123,18 @@ void ExpectSameEnd(const Outcome& recorded, const Outcome& replayed) {
     }
 }
 
+// Each test records its own game: a replay plays in the folders its recording found, and every
+// test starts on the process-wide folders as a fresh process has them.
 class DemoReplayTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        demo_ = new std::string(MakeTempDir("demo") + "/game.dmo");
-        recorded_ = new Outcome(RecordAGame(*demo_));
+    void SetUp() override {
+        demo_ = std::make_unique<std::string>(MakeTempDir("demo") + "/game.dmo");
+        recorded_ = std::make_unique<Outcome>(RecordAGame(*demo_));
     }
-    static void TearDownTestSuite() {
-        DemoRun::empty_saved_folders();
-        delete recorded_;
-        delete demo_;
-    }
-    static std::string* demo_;
-    static Outcome* recorded_;
+    void TearDown() override { DemoRun::empty_saved_folders(); }
+    std::unique_ptr<std::string> demo_;
+    std::unique_ptr<Outcome> recorded_;
 };
-
-std::string* DemoReplayTest::demo_ = nullptr;
-Outcome* DemoReplayTest::recorded_ = nullptr;
 
 TEST_F(DemoReplayTest, TheRecordingWentPastTheMenuAndWroteItsFiles) {
     EXPECT_EQ(recorded_->top, "GlobalMapScreen");

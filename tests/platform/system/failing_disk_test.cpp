@@ -121,11 +121,8 @@ TEST_F(FailingDisk, FailedAtomicWritesLeaveTheOldFileAndNoTemporary) {
     // armed through the writer's own open of it, so these go through the file layer by name.
     for (FileFault where : {FileFault::Lock, FileFault::Write, FileFault::Sync}) {
         const int status = InChild([&] {
-            // Every temporary name this process could pick for its first write.
-            for (int serial = 0; serial < 8; ++serial)
-                platform::InjectFileFault(
-                    where, path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(serial), ENOSPC,
-                    100);
+            // Every temporary name this process picks, whatever serial earlier writes moved it to.
+            platform::InjectFileFault(where, path + ".tmp" + std::to_string(getpid()) + ".", ENOSPC, 100);
             return platform::WriteFileAtomically(path, "new") ? 1 : 0;
         });
         EXPECT_EQ(status, 0) << int(where);
