@@ -40,6 +40,53 @@ struct Packer {
     }
 };
 
+constexpr uint32_t kOpaque = 255;
+constexpr uint32_t kColourBits = 0xFFFFFF;
+constexpr uint32_t k16BitColours = 1u << 16;
+constexpr uint32_t k24BitColours = 1u << 24;
+constexpr uint32_t kWordBits = 32;
+
+uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
+
+// The index of the first pixel that is not opaque; count when there is none.
+size_t FirstSeeThrough(const uint32_t* pixels, size_t count) {
+    size_t i = 0;
+    while (i < count && Alpha(pixels[i]) >= kOpaque) ++i;
+    return i;
+}
+
+// Every see-through pixel is written in the key's colour, so a key an opaque pixel shares would hide
+// that pixel: then the key moves to a colour no visible pixel has (the highest or the lowest free
+// word of the used-colour bitmap), or stays when every colour is in use. colour(i) is pixel i's
+// colour as the surface holds it.
+template <class Colour>
+uint32_t KeyClearOfOpaque(const uint32_t* pixels, size_t count, Colour colour, uint32_t key, uint32_t colours,
+                          bool highestWord) {
+    bool collides = false;
+    for (size_t i = 0; i < count && !collides; ++i)
+        collides = Alpha(pixels[i]) == kOpaque && colour(i) == key;
+    if (!collides) return key;
+    std::vector<uint32_t> used(colours / kWordBits, 0);
+    for (size_t i = 0; i < count; ++i)
+        if (Alpha(pixels[i]) > 0) used[colour(i) / kWordBits] |= 1u << (colour(i) % kWordBits);
+    const uint32_t words = uint32_t(used.size());
+    for (uint32_t n = 0; n < words; ++n) {
+        const uint32_t w = highestWord ? words - 1 - n : n;
+        if (used[w] != 0xFFFFFFFFu) return (w * kWordBits) | uint32_t(__builtin_ctz(~used[w]));
+    }
+    return key;
+}
+
+// Writes value(i) for every pixel into the locked surface's rows of Word.
+template <class Word, class Value>
+void WriteRows(const DDSURFACEDESC2& desc, int width, int height, Value value) {
+    auto* bytes = static_cast<uint8_t*>(desc.lpSurface);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<Word*>(bytes + size_t(y) * size_t(desc.lPitch));
+        for (int x = 0; x < width; ++x) row[x] = Word(value(size_t(y) * size_t(width) + size_t(x)));
+    }
+}
+
 }  // namespace
 
 DDImage::DDImage(DDInterface* display) : MemoryImage(HostOf(display)), mDisplay(display) {
@@ -120,6 +167,59 @@ int DDImage::SurfaceRasterFormat() const {
     return 0;
 }
 
+namespace {
+
+bool CreateOffscreenSurface(DDImage& image) {
+    DDSURFACEDESC2 desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.dwWidth = uint32_t(image.mWidth);
+    desc.dwHeight = uint32_t(image.mHeight);
+    desc.ddsCaps.dwCaps =
+        DDSCAPS_OFFSCREENPLAIN | (image.mVideoMemory ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
+    if (FAILED(image.mDisplay->CreateSurface(&desc, &image.mSurface))) {
+        image.mSurface = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// Fill the image's locked surface from its pixels in the surface's format and return the colour
+// key chosen.
+uint32_t FillSurface16(DDImage& image, const uint32_t* pixels) {
+    const Packer pack(*image.mDisplay);
+    const size_t count = size_t(image.mWidth) * size_t(image.mHeight);
+    std::vector<uint16_t> converted(count);
+    for (size_t i = 0; i < count; ++i) converted[i] = uint16_t(pack(pixels[i]));
+    const auto colour = [&](size_t i) { return uint32_t(converted[i]); };
+    const size_t first = FirstSeeThrough(pixels, count);
+    uint32_t key = first < count ? colour(first) : 0;
+    const bool keyTransparent = image.mHasTransparent && !image.mFirstPixelColourKey;
+    if (image.mHasTransparent && image.mFirstPixelColourKey) key = converted[0];
+    if (keyTransparent) key = KeyClearOfOpaque(pixels, count, colour, key, k16BitColours, true);
+    WriteRows<uint16_t>(image.mSurfaceDesc, image.mWidth, image.mHeight, [&](size_t i) {
+        return keyTransparent && Alpha(pixels[i]) < kOpaque ? key : colour(i);
+    });
+    return key;
+}
+
+uint32_t FillSurface32(DDImage& image, const uint32_t* pixels) {
+    const Packer pack(*image.mDisplay);
+    const size_t count = size_t(image.mWidth) * size_t(image.mHeight);
+    // The key starts as the first see-through pixel whole, its alpha included.
+    const size_t first = FirstSeeThrough(pixels, count);
+    uint32_t key = first < count ? pixels[first] : 0;
+    const bool keyTransparent = image.mHasTransparent && !image.mFirstPixelColourKey;
+    if (image.mHasTransparent && image.mFirstPixelColourKey) key = pack(pixels[0]);
+    const auto colour = [&](size_t i) { return pixels[i] & kColourBits; };
+    if (keyTransparent) key = KeyClearOfOpaque(pixels, count, colour, key, k24BitColours, false);
+    WriteRows<uint32_t>(image.mSurfaceDesc, image.mWidth, image.mHeight, [&](size_t i) {
+        return keyTransparent && Alpha(pixels[i]) < kOpaque ? key : pack(pixels[i]);
+    });
+    return key;
+}
+
+}  // namespace
+
 bool DDImage::EnsureSurface() {
     if (mSurface) return true;
     if (!mDisplay) return false;
@@ -132,102 +232,15 @@ bool DDImage::EnsureSurface() {
     if (!pixels || mWidth <= 0 || mHeight <= 0) return false;
 
     ScopedLock lock(mDisplay->mLock);
-    DDSURFACEDESC2 desc;
-    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-    desc.dwWidth = uint32_t(mWidth);
-    desc.dwHeight = uint32_t(mHeight);
-    desc.ddsCaps.dwCaps =
-        DDSCAPS_OFFSCREENPLAIN | (mVideoMemory ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
-    if (FAILED(mDisplay->CreateSurface(&desc, &mSurface))) {
-        mSurface = nullptr;
-        return false;
-    }
+    if (!CreateOffscreenSurface(*this)) return false;
     if (!LockPixels()) return false;
-
-    const Packer pack(*mDisplay);
-    const size_t count = size_t(mWidth) * size_t(mHeight);
-    const int bits = int(mSurfaceDesc.ddpfPixelFormat.dwRGBBitCount);
-    auto* bytes = static_cast<uint8_t*>(mSurfaceDesc.lpSurface);
-    const size_t pitch = size_t(mSurfaceDesc.lPitch);
-    const bool keyed = mHasTransparent;
-    uint32_t key = 0;
-    if (bits == 16) {
-        std::vector<uint16_t> converted(count);
-        bool candidateFound = false;
-        for (size_t i = 0; i < count; ++i) {
-            converted[i] = uint16_t(pack(pixels[i]));
-            if (!candidateFound && (pixels[i] >> 24) < 255) {
-                key = converted[i];
-                candidateFound = true;
-            }
-        }
-        bool keyTransparent = false;
-        if (keyed) {
-            if (mFirstPixelColourKey) {
-                key = converted[0];
-            } else {
-                keyTransparent = true;
-                bool collides = false;
-                for (size_t i = 0; i < count && !collides; ++i)
-                    collides = (pixels[i] >> 24) == 255 && converted[i] == key;
-                if (collides) {
-                    std::vector<uint32_t> used(2048, 0);
-                    for (size_t i = 0; i < count; ++i)
-                        if ((pixels[i] >> 24) > 0) used[converted[i] >> 5] |= 1u << (converted[i] & 31);
-                    for (uint32_t w = 0; w < 2048; ++w)
-                        if (used[w] != 0xFFFFFFFFu) key = (w << 5) | uint32_t(__builtin_ctz(~used[w]));
-                }
-            }
-        }
-        for (int y = 0; y < mHeight; ++y) {
-            auto* row = reinterpret_cast<uint16_t*>(bytes + size_t(y) * pitch);
-            for (int x = 0; x < mWidth; ++x) {
-                const size_t i = size_t(y) * size_t(mWidth) + size_t(x);
-                row[x] = keyTransparent && (pixels[i] >> 24) < 255 ? uint16_t(key) : converted[i];
-            }
-        }
-    } else if (bits == 32) {
-        for (size_t i = 0; i < count; ++i)
-            if ((pixels[i] >> 24) < 255) {
-                key = pixels[i];
-                break;
-            }
-        bool keyTransparent = false;
-        if (keyed) {
-            if (mFirstPixelColourKey) {
-                key = pack(pixels[0]);
-            } else {
-                keyTransparent = true;
-                bool collides = false;
-                for (size_t i = 0; i < count && !collides; ++i)
-                    collides = (pixels[i] >> 24) == 255 && (pixels[i] & 0xFFFFFF) == key;
-                if (collides) {
-                    std::vector<uint32_t> used(1u << 19, 0);
-                    for (size_t i = 0; i < count; ++i)
-                        if ((pixels[i] >> 24) > 0) {
-                            const uint32_t v = pixels[i] & 0xFFFFFF;
-                            used[v >> 5] |= 1u << (v & 31);
-                        }
-                    for (uint32_t w = 0; w < used.size(); ++w)
-                        if (used[w] != 0xFFFFFFFFu) {
-                            key = (w << 5) | uint32_t(__builtin_ctz(~used[w]));
-                            break;
-                        }
-                }
-            }
-        }
-        for (int y = 0; y < mHeight; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(bytes + size_t(y) * pitch);
-            for (int x = 0; x < mWidth; ++x) {
-                const uint32_t p = pixels[size_t(y) * size_t(mWidth) + size_t(x)];
-                row[x] = keyTransparent && (p >> 24) < 255 ? key : pack(p);
-            }
-        }
-    } else {
+    const uint32_t bits = mSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
+    if (bits != 16 && bits != 32) {
         UnlockPixels();
         return false;
     }
-    if (keyed) {
+    const uint32_t key = bits == 16 ? FillSurface16(*this, pixels) : FillSurface32(*this, pixels);
+    if (mHasTransparent) {
         DDCOLORKEY ck{key, key};
         mSurface->SetColorKey(DDCKEY_SRCBLT, &ck);
         mColourKey = key;

@@ -27,6 +27,15 @@ RECT ToRECT(const Rect& r) { return RECT{r.mX, r.mY, r.mX + r.mWidth, r.mY + r.m
 int LowestBit(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }
 int HighestBit(uint32_t mask) { return mask ? 31 - __builtin_clz(mask) : -1; }
 
+// The mode a display opened without an application's size or depth takes.
+constexpr int kFallbackWidth = 640;
+constexpr int kFallbackHeight = 480;
+constexpr int kFallbackBitsPerPixel = 16;
+
+// The refresh rates frames are timed for; a monitor's rate outside them is clamped.
+constexpr uint32_t kMinRefreshRate = 60;
+constexpr uint32_t kMaxRefreshRate = 100;
+
 }  // namespace
 
 DDInterface::DDInterface(DisplayHost* host) : mHost(host), mRenderer(std::make_unique<D3DInterface>()) {}
@@ -129,112 +138,25 @@ int DDInterface::Open(WindowHandle window, bool windowed) {
 int DDInterface::OpenLocked(WindowHandle window, bool windowed) {
     mInitialized = false;
     Cleanup();
-    if (CheckResult(DirectDrawCreateEx(nullptr, &mDD7, IID_IDirectDraw7, nullptr), "DirectDrawCreateEx"))
-        return RESULT_DD_CREATE_FAIL;
-    void* plain = nullptr;
-    if (CheckResult(mDD7->QueryInterface(IID_IDirectDraw, &plain), "QueryrInterface IID_IDirectDraw"))
-        return RESULT_DD_CREATE_FAIL;
-    mDD = static_cast<DirectDraw*>(plain);
+    if (const int r = CreateDirectDraw(); r != RESULT_OK) return r;
     if (Choose3D(window) && mD3DTester->mNewResult && mHost) mHost->On3DTestRun();
 
     mWindow = window;
     mWindowed = windowed;
-    // Without an application the size and depth set on the display stand.
-    if (mHost) {
-        mWidth = mHost->GetAppWidth();
-        mHeight = mHost->GetAppHeight();
-        mAppBitsPerPixel = mHost->GetColorDepth();
-    }
-    if (mWidth <= 0 || mHeight <= 0) {
-        mWidth = 640;
-        mHeight = 480;
-    }
-    if (mAppBitsPerPixel == 0) mAppBitsPerPixel = 16;
+    TakeAppMode();
     mCursorAreaSaved = false;
 
-    DDSURFACEDESC2 desc;
-    const uint32_t device = mIs3D ? DDSCAPS_3DDEVICE : 0u;
-    const uint32_t drawMemory = mIs3D ? (DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE) : DDSCAPS_SYSTEMMEMORY;
-    auto drawSurfaceDesc = [&] {
-        DDSURFACEDESC2 d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.dwWidth = uint32_t(mWidth);
-        d.dwHeight = uint32_t(mHeight);
-        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | drawMemory;
-        return d;
-    };
     DirectDrawClipper* clipper = nullptr;
-    if (windowed) {
-        mDD->SetCooperativeLevel(window, DDSCL_NORMAL);
-        desc.dwFlags = DDSD_CAPS;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | device;
-        const HRESULT hr = CreateSurface(&desc, &mPrimarySurface);
-        if (hr == DDERR_INVALIDPIXELFORMAT) {
-            CheckResult(hr, "CreateSurface Windowed Primary");
-            return RESULT_INVALID_COLORDEPTH;
-        }
-        if (CheckResult(hr, "CreateSurface Windowed Primary")) return RESULT_SURFACE_FAIL;
-        desc = drawSurfaceDesc();
-        if (CheckResult(CreateSurface(&desc, &mDrawSurface), "CreateSurface Windowed DrawSurface"))
-            return RESULT_SURFACE_FAIL;
-        if (CheckResult(mDD->CreateClipper(0, &clipper, nullptr), "CreateClipper Windowed"))
-            return RESULT_FAIL;
-    } else {
-        if (CheckResult(mDD->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
-                        "SetCooperativeLevel FullScreen"))
-            return RESULT_EXCLUSIVE_FAIL;
-        if (CheckResult(
-                mDD->SetDisplayMode(uint32_t(mWidth), uint32_t(mHeight), uint32_t(mAppBitsPerPixel), 0, 0),
-                "SetDisplayMode FullScreen"))
-            return RESULT_DISPCHANGE_FAIL;
-        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-        desc.dwBackBufferCount = 1;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | device;
-        if (CheckResult(CreateSurface(&desc, &mPrimarySurface), "CreateSurface FullScreen Primary"))
-            return RESULT_SURFACE_FAIL;
-        DDSCAPS2 caps;
-        caps.dwCaps = DDSCAPS_BACKBUFFER;
-        if (CheckResult(mPrimarySurface->GetAttachedSurface(&caps, &mBackSurface), "GetAttachedSurface"))
-            return RESULT_SURFACE_FAIL;
-        desc = drawSurfaceDesc();
-        if (CheckResult(CreateSurface(&desc, &mDrawSurface), "CreateSurface FullScreen DrawSurface"))
-            return RESULT_SURFACE_FAIL;
-        if (CheckResult(mDD->CreateClipper(0, &clipper, nullptr), "CreateClipper FullScreen"))
-            return RESULT_FAIL;
-    }
+    if (const int r = windowed ? CreateWindowedSurfaces(clipper) : CreateFullScreenSurfaces(clipper);
+        r != RESULT_OK)
+        return r;
     if (!FAILED(clipper->SetHWnd(0, window))) mPrimarySurface->SetClipper(clipper);
     clipper->Release();
 
-    uint32_t hz = 0;
-    const HRESULT frequency = mDD->GetMonitorFrequency(&hz);
-    mRefreshRateUnreliable = false;
-    if (FAILED(frequency) || hz < 60) {
-        mRefreshRate = 60;
-        mRefreshRateUnreliable = true;
-    } else if (hz > 100) {
-        mRefreshRate = 100;
-        mRefreshRateUnreliable = true;
-    } else {
-        mRefreshRate = int(hz);
-    }
-    mMillisPerRefresh = 1000 / mRefreshRate;
-
+    ReadRefreshRate();
     if (const int r = CreateCursorAreas(); r != RESULT_OK) return r;
-
-    desc = DDSURFACEDESC2();
-    mPrimarySurface->GetSurfaceDesc(&desc);
-    const DDPIXELFORMAT& f = desc.ddpfPixelFormat;
-    if (f.dwRGBBitCount != 16 && f.dwRGBBitCount != 32) return RESULT_INVALID_COLORDEPTH;
-    mBitsPerPixel = int(f.dwRGBBitCount);
-    mRedMask = f.dwRBitMask;
-    mGreenMask = f.dwGBitMask;
-    mBlueMask = f.dwBBitMask;
-    BuildFormatTables();
-
-    delete mScreenImage;
-    mScreenImage = new DDImage(this);
-    mScreenImage->AttachSurface(mDrawSurface);
-    mScreenImage->SetAlphaFlags(false, false);
+    if (const int r = ReadPrimaryFormat(); r != RESULT_OK) return r;
+    AttachScreenImage();
 
     if (mIs3D) {
         std::string error;
@@ -245,6 +167,122 @@ int DDInterface::OpenLocked(WindowHandle window, bool windowed) {
     }
     mInitialized = true;
     return RESULT_OK;
+}
+
+int DDInterface::CreateDirectDraw() {
+    if (CheckResult(DirectDrawCreateEx(nullptr, &mDD7, IID_IDirectDraw7, nullptr), "DirectDrawCreateEx"))
+        return RESULT_DD_CREATE_FAIL;
+    void* plain = nullptr;
+    if (CheckResult(mDD7->QueryInterface(IID_IDirectDraw, &plain), "QueryrInterface IID_IDirectDraw"))
+        return RESULT_DD_CREATE_FAIL;
+    mDD = static_cast<DirectDraw*>(plain);
+    return RESULT_OK;
+}
+
+void DDInterface::TakeAppMode() {
+    // Without an application the size and depth set on the display stand.
+    if (mHost) {
+        mWidth = mHost->GetAppWidth();
+        mHeight = mHost->GetAppHeight();
+        mAppBitsPerPixel = mHost->GetColorDepth();
+    }
+    if (mWidth <= 0 || mHeight <= 0) {
+        mWidth = kFallbackWidth;
+        mHeight = kFallbackHeight;
+    }
+    if (mAppBitsPerPixel == 0) mAppBitsPerPixel = kFallbackBitsPerPixel;
+}
+
+DDSURFACEDESC2 DDInterface::DrawSurfaceDesc() const {
+    DDSURFACEDESC2 d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.dwWidth = uint32_t(mWidth);
+    d.dwHeight = uint32_t(mHeight);
+    d.ddsCaps.dwCaps =
+        DDSCAPS_OFFSCREENPLAIN | (mIs3D ? (DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE) : DDSCAPS_SYSTEMMEMORY);
+    return d;
+}
+
+int DDInterface::CreateWindowedSurfaces(DirectDrawClipper*& clipper) {
+    mDD->SetCooperativeLevel(mWindow, DDSCL_NORMAL);
+    DDSURFACEDESC2 desc;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | (mIs3D ? DDSCAPS_3DDEVICE : 0u);
+    const HRESULT hr = CreateSurface(&desc, &mPrimarySurface);
+    if (hr == DDERR_INVALIDPIXELFORMAT) {
+        CheckResult(hr, "CreateSurface Windowed Primary");
+        return RESULT_INVALID_COLORDEPTH;
+    }
+    if (CheckResult(hr, "CreateSurface Windowed Primary")) return RESULT_SURFACE_FAIL;
+    desc = DrawSurfaceDesc();
+    if (CheckResult(CreateSurface(&desc, &mDrawSurface), "CreateSurface Windowed DrawSurface"))
+        return RESULT_SURFACE_FAIL;
+    if (CheckResult(mDD->CreateClipper(0, &clipper, nullptr), "CreateClipper Windowed")) return RESULT_FAIL;
+    return RESULT_OK;
+}
+
+int DDInterface::CreateFullScreenSurfaces(DirectDrawClipper*& clipper) {
+    if (CheckResult(mDD->SetCooperativeLevel(mWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
+                    "SetCooperativeLevel FullScreen"))
+        return RESULT_EXCLUSIVE_FAIL;
+    if (CheckResult(
+            mDD->SetDisplayMode(uint32_t(mWidth), uint32_t(mHeight), uint32_t(mAppBitsPerPixel), 0, 0),
+            "SetDisplayMode FullScreen"))
+        return RESULT_DISPCHANGE_FAIL;
+    DDSURFACEDESC2 desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.dwBackBufferCount = 1;
+    desc.ddsCaps.dwCaps =
+        DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | (mIs3D ? DDSCAPS_3DDEVICE : 0u);
+    if (CheckResult(CreateSurface(&desc, &mPrimarySurface), "CreateSurface FullScreen Primary"))
+        return RESULT_SURFACE_FAIL;
+    DDSCAPS2 caps;
+    caps.dwCaps = DDSCAPS_BACKBUFFER;
+    if (CheckResult(mPrimarySurface->GetAttachedSurface(&caps, &mBackSurface), "GetAttachedSurface"))
+        return RESULT_SURFACE_FAIL;
+    desc = DrawSurfaceDesc();
+    if (CheckResult(CreateSurface(&desc, &mDrawSurface), "CreateSurface FullScreen DrawSurface"))
+        return RESULT_SURFACE_FAIL;
+    if (CheckResult(mDD->CreateClipper(0, &clipper, nullptr), "CreateClipper FullScreen")) return RESULT_FAIL;
+    return RESULT_OK;
+}
+
+void DDInterface::ReadRefreshRate() {
+    // A rate the monitor does not report, or one outside the range frames are timed for, is
+    // replaced by the nearest bound and marked so the application can distrust it.
+    uint32_t hz = 0;
+    const HRESULT frequency = mDD->GetMonitorFrequency(&hz);
+    mRefreshRateUnreliable = false;
+    if (FAILED(frequency) || hz < kMinRefreshRate) {
+        mRefreshRate = int(kMinRefreshRate);
+        mRefreshRateUnreliable = true;
+    } else if (hz > kMaxRefreshRate) {
+        mRefreshRate = int(kMaxRefreshRate);
+        mRefreshRateUnreliable = true;
+    } else {
+        mRefreshRate = int(hz);
+    }
+    mMillisPerRefresh = 1000 / mRefreshRate;
+}
+
+int DDInterface::ReadPrimaryFormat() {
+    DDSURFACEDESC2 desc;
+    mPrimarySurface->GetSurfaceDesc(&desc);
+    const DDPIXELFORMAT& f = desc.ddpfPixelFormat;
+    if (f.dwRGBBitCount != 16 && f.dwRGBBitCount != 32) return RESULT_INVALID_COLORDEPTH;
+    mBitsPerPixel = int(f.dwRGBBitCount);
+    mRedMask = f.dwRBitMask;
+    mGreenMask = f.dwGBitMask;
+    mBlueMask = f.dwBBitMask;
+    BuildFormatTables();
+    return RESULT_OK;
+}
+
+void DDInterface::AttachScreenImage() {
+    delete mScreenImage;
+    mScreenImage = new DDImage(this);
+    mScreenImage->AttachSurface(mDrawSurface);
+    mScreenImage->SetAlphaFlags(false, false);
 }
 
 int DDInterface::CreateCursorAreas() {

@@ -133,6 +133,17 @@ protected:
 
 private:
     int OpenLocked(platform::WindowHandle window, bool windowed);
+    int CreateDirectDraw();
+    // The application's size and depth, or a fallback mode where it gives none.
+    void TakeAppMode();
+    platform::DDSURFACEDESC2 DrawSurfaceDesc() const;
+    // The primary and draw surfaces and the clipper the primary takes, for each kind of display.
+    int CreateWindowedSurfaces(platform::DirectDrawClipper*& clipper);
+    int CreateFullScreenSurfaces(platform::DirectDrawClipper*& clipper);
+    void ReadRefreshRate();
+    // The primary's pixel format becomes the display's.
+    int ReadPrimaryFormat();
+    void AttachScreenImage();
     int CreateCursorAreas();
     platform::IntPoint ClientOrigin() const;
     // Copies with one retry cut to the primary's area; false when both fail.
