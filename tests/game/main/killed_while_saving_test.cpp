@@ -47,6 +47,8 @@ constexpr int kSurvivalX = 540, kSurvivalY = 290;
 constexpr double kScreenLimitSeconds = 20;
 // A replay takes seconds; one still running after this has lost its way.
 constexpr auto kRunLimit = std::chrono::seconds(60);
+// A start after a kill gets as long: on a loaded machine the logos alone have taken 30 s.
+constexpr int kRestartLimitPolls = static_cast<int>(kRunLimit / kPoll);
 constexpr const char* kProfileFile = "user.dat";
 constexpr const char* kRecreated = "Recreate User";
 
@@ -251,7 +253,7 @@ protected:
         fs::remove(LogPath(*program_));
         const pid_t child = StartProgram(*program_, {}, "headless");
         bool menu = false;
-        for (int i = 0; i < kStartLimitPolls && !menu; ++i) {
+        for (int i = 0; i < kRestartLimitPolls && !menu; ++i) {
             std::this_thread::sleep_for(kPoll);
             menu = LogHas(*program_, "MainMenuScreen::on_activated");
         }
