@@ -45,8 +45,13 @@ constexpr const char* kTempMark = ".tmp";
 // The main menu's survival button (skin "root/main_menu/survival" at 520, 280).
 constexpr int kSurvivalX = 540, kSurvivalY = 290;
 constexpr double kScreenLimitSeconds = 20;
-// A replay takes seconds; one still running after this has lost its way.
+// A replay takes seconds; one still running after this has lost its way. A sanitized program
+// on a loaded machine has taken over a minute.
+#if defined(KANDREL_SANITIZED)
+constexpr auto kRunLimit = std::chrono::seconds(180);
+#else
 constexpr auto kRunLimit = std::chrono::seconds(60);
+#endif
 // A start after a kill gets as long: on a loaded machine the logos alone have taken 30 s.
 constexpr int kRestartLimitPolls = static_cast<int>(kRunLimit / kPoll);
 constexpr const char* kProfileFile = "user.dat";
