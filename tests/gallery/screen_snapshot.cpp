@@ -11,7 +11,7 @@
 #include "framework/plinth/BasicButton.h"
 #include "framework/plinth/Control.h"
 #include "framework/plinth/Tooltip.h"
-#include "game/controllers/FlyFlowersVisualizer.h"
+#include "game/board/animations/FlyFlowersVisualizer.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/SelectBonusControl.h"
 #include "game/screens/GlobalMapHighlight.h"

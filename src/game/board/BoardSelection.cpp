@@ -6,7 +6,7 @@
 #include "game/board/BoardManager.h"
 #include "game/board/CellGrid.h"
 #include "game/board/CellSkin.h"
-#include "game/controllers/BuzzToSelController.h"
+#include "game/board/animations/BuzzToSelController.h"
 #include "zelvo/failure.h"
 
 namespace zelvo::kandrel {

@@ -1,7 +1,7 @@
 #include "game/board/CutBonus.h"
 
 #include "game/board/BoardManager.h"
-#include "game/controllers/RemoveCellController.h"
+#include "game/board/animations/RemoveCellController.h"
 
 namespace zelvo::kandrel {
 

@@ -1,8 +1,8 @@
 #include "game/board/HealAllBonus.h"
 
 #include "game/board/BoardManager.h"
-#include "game/controllers/BuzzAllController.h"
-#include "game/controllers/HealAllBuzzCompleteHandler.h"
+#include "game/board/animations/BuzzAllController.h"
+#include "game/board/animations/HealAllBuzzCompleteHandler.h"
 
 namespace zelvo::kandrel {
 

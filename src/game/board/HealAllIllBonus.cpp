@@ -1,8 +1,8 @@
 #include "game/board/HealAllIllBonus.h"
 
 #include "game/board/BoardManager.h"
-#include "game/controllers/BuzzAllController.h"
-#include "game/controllers/HealIllBuzzCompleteHandler.h"
+#include "game/board/animations/BuzzAllController.h"
+#include "game/board/animations/HealIllBuzzCompleteHandler.h"
 
 namespace zelvo::kandrel {
 

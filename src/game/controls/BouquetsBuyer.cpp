@@ -14,7 +14,7 @@
 #include "game/board/Comb.h"
 #include "game/board/CombsManager.h"
 #include "game/board/GameSound.h"
-#include "game/controllers/GetGoldEffectController.h"
+#include "game/board/animations/GetGoldEffectController.h"
 #include "game/controls/BuyerBalloon.h"
 #include "game/controls/BuyerPictures.h"
 #include "game/controls/ImageWithTextControl.h"

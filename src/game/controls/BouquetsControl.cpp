@@ -7,7 +7,7 @@
 #include "game/board/CellGenerator.h"
 #include "game/board/Comb.h"
 #include "game/board/CombsManager.h"
-#include "game/controllers/GetGoldEffectController.h"
+#include "game/board/animations/GetGoldEffectController.h"
 #include "game/controls/BouquetsBuyer.h"
 #include "game/controls/BuyerPictures.h"
 #include "game/levels/Level.h"

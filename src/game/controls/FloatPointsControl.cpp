@@ -1,6 +1,6 @@
 #include "game/controls/FloatPointsControl.h"
 
-#include "game/controllers/FloatPointsController.h"
+#include "game/board/animations/FloatPointsController.h"
 
 namespace zelvo::kandrel {
 

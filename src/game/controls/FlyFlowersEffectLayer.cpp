@@ -1,6 +1,6 @@
 #include "game/controls/FlyFlowersEffectLayer.h"
 
-#include "game/controllers/FlyFlowersVisualizer.h"
+#include "game/board/animations/FlyFlowersVisualizer.h"
 
 namespace zelvo::kandrel {
 

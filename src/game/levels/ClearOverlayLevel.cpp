@@ -8,7 +8,7 @@
 #include "game/board/GameIo.h"
 #include "game/board/WebBoardIniter.h"
 #include "game/board/WeedBoardIniter.h"
-#include "game/controllers/GatherEffectController.h"
+#include "game/board/animations/GatherEffectController.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/HighlightOverlayControl.h"
 #include "game/controls/HintTooltip.h"

@@ -5,7 +5,7 @@
 #include "framework/plinth/Tooltip.h"
 #include "game/board/GameEvents.h"
 #include "game/board/GameIo.h"
-#include "game/controllers/GatherEffectController.h"
+#include "game/board/animations/GatherEffectController.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/HintTooltip.h"
 #include "game/controls/RemoveSpecialCellsProgressControl.h"

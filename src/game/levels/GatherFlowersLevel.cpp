@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/board/GameIo.h"
-#include "game/controllers/GatherEffectController.h"
+#include "game/board/animations/GatherEffectController.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/GatheredFlowersControl.h"
 #include "game/controls/StarExplosionControl.h"

@@ -7,7 +7,7 @@
 #include "framework/plinth/Point.h"
 #include "game/board/CellGrid.h"
 #include "game/board/GameEventsListener.h"
-#include "game/controllers/ControllerList.h"
+#include "game/board/animations/ControllerList.h"
 #include "game/levels/LevelDescription.h"
 #include "game/levels/LevelStat.h"
 

@@ -13,7 +13,7 @@
 #include "game/app/App.h"
 #include "game/app/GameLog.h"
 #include "game/board/BoardManager.h"
-#include "game/controllers/FloatPointsController.h"
+#include "game/board/animations/FloatPointsController.h"
 #include "game/controls/BoardControl.h"
 #include "game/controls/FloatPointsControl.h"
 #include "game/controls/FlyFlowersEffectLayer.h"

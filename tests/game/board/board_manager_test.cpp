@@ -7,7 +7,7 @@
 #include "game/board/BoardManager.h"
 #include "game/board/GameSound.h"
 #include "game/board/SmallComb.h"
-#include "game/controllers/FloatPointsController.h"
+#include "game/board/animations/FloatPointsController.h"
 #include "game/board/CombsManager.h"
 #include "game/support/sound_trace.h"
 #include "game/support/test_level.h"

@@ -11,7 +11,7 @@
 #include "game/board/Comb.h"
 #include "game/board/CombsManager.h"
 #include "game/board/SmallComb.h"
-#include "game/controllers/GetGoldEffectController.h"
+#include "game/board/animations/GetGoldEffectController.h"
 #include "game/controls/BouquetsBuyer.h"
 #include "game/controls/BouquetsControl.h"
 #include "game/controls/BuyerBalloon.h"

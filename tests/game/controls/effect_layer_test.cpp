@@ -5,7 +5,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Control.h"
-#include "game/controllers/FlyFlowersVisualizer.h"
+#include "game/board/animations/FlyFlowersVisualizer.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 
 namespace {

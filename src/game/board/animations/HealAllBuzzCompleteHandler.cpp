@@ -1,0 +1,13 @@
+#include "game/board/animations/HealAllBuzzCompleteHandler.h"
+
+#include "game/board/BoardManager.h"
+#include "game/board/animations/HealCell.h"
+#include "game/levels/Level.h"
+
+namespace zelvo::kandrel {
+
+void HealAllBuzzCompleteHandler::on_complete(BoardManager& board, const CellIndex& cell) {
+    if (heal_cell(board, cell, true)) board.level().on_dead_healed();
+}
+
+}  // namespace zelvo::kandrel
