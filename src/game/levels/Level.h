@@ -41,6 +41,7 @@ class GameSession;
 class GameStatControl;
 class GetGoldEffectController;
 class LevelCompleteEffectControl;
+class LevelTutorialChain;
 class LivesControl;
 class SelectBonusControl;
 struct BuyerRecord;
@@ -187,31 +188,12 @@ protected:
     std::unique_ptr<std::vector<BuyerRecord>> saved_buyers_;
     std::shared_ptr<FlyCombController> comb_flights_;
     std::shared_ptr<GetGoldEffectController> gold_flights_;
+    std::unique_ptr<LevelTutorialChain> tutorials_;
     bool arriving_ = false;
     bool left_ = false;
-    bool first_screen_checked_ = false;
-    bool ill_pending_ = false;
-    bool butterfly_pending_ = false;
-    bool dead_pending_ = false;
-    bool bouquets_order_checked_ = false;
-    bool bouquets_comb_done_ = false;
-    bool bouquets_gold_done_ = false;
-    CellList last_comb_cells_;
-    std::shared_ptr<Comb> last_comb_;
-    CellIndex first_ill_cell_{-1, -1};
-    CellIndex butterfly_cell_{-1, -1};
     bool scene_built_ = false;
 
 private:
-    // The base chain's tutorials, each answering null when it has nothing to show now.
-    std::shared_ptr<zelvo::plinth::BasicScreen> buyer_tutorial(GameSession& session, bool& done,
-                                                               const char* id, const char* text_key,
-                                                               bool paid);
-    std::shared_ptr<zelvo::plinth::BasicScreen> first_comb_tutorial(GameSession& session);
-    std::shared_ptr<zelvo::plinth::BasicScreen> cell_tutorial(GameSession& session, bool& pending,
-                                                              const CellIndex& cell, const char* id,
-                                                              const char* text_key);
-    std::shared_ptr<zelvo::plinth::BasicScreen> dead_flower_tutorial(GameSession& session);
     void slide_in();
     void slide_out();
     void write_buyers(zelvo::io::OStream& out);
