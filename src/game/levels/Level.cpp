@@ -101,6 +101,8 @@ void Level::refresh_view(const CellIndex& cell) {
     if (board_manager_) board_manager_->views().at(cell).refresh_image();
 }
 
+void Level::set_board_manager(std::unique_ptr<BoardManager> manager) { board_manager_ = std::move(manager); }
+
 void Level::on_cell_rotated(BoardManager& board, const CellIndex& at) {
     if (dec_turns_ != 0 && ++rotated_count_ >= dec_turns_) {
         rotated_count_ = 0;

@@ -128,6 +128,7 @@ public:
     void on_dead_healed();
 
     CellGrid& cells() { return cells_; }
+    const CellGrid& cells() const { return cells_; }
     ControllerList& controllers() { return controllers_; }
     Game& game() const { return *game_; }
     LevelStat& stat() { return stat_; }
@@ -157,7 +158,10 @@ protected:
     static void play(const char* key);
     // Redraws a cell whose state changed, when the scene shows it.
     void refresh_view(const CellIndex& cell);
+    // The board's manager without building the scene, for a board run on its own.
+    void set_board_manager(std::unique_ptr<BoardManager> manager);
 
+private:
     // A copy: the levels file's cache may be rebuilt while the level runs.
     const LevelDescription description_;
     CellGrid cells_;
@@ -193,7 +197,6 @@ protected:
     bool left_ = false;
     bool scene_built_ = false;
 
-private:
     void slide_in();
     void slide_out();
     void write_buyers(zelvo::io::OStream& out);
