@@ -179,19 +179,13 @@ void ClearOverlayLevel::destroy_level_controls() {
     progress_.reset();
     highlight_.reset();
     star_burst_.reset();
-    end_burst_.reset();
 }
 
 void ClearOverlayLevel::start_end_effect(zelvo::plinth::Control& root, bool failed) {
     if (failed) return;
-    play("/board/gather_flowers_level_complete");
-    if (flights_) flights_->clear();
-    star_burst_.reset();
-    end_burst_ = start_end_burst(root, gauge_centre());
+    start_win_burst(root, gauge_centre(), flights_.get(), star_burst_);
     progress_.reset();
 }
-
-bool ClearOverlayLevel::end_effect_running(float dt) { return run_end_burst(end_burst_, dt); }
 
 void ClearOverlayLevel::write(zelvo::io::OStream& out) {
     out.write_int32(kVersion);

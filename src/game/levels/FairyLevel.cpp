@@ -139,7 +139,6 @@ void FairyLevel::destroy_level_controls() {
     fairy_.detach();
     progress_.reset();
     star_burst_.reset();
-    end_burst_.reset();
     game().listeners().remove_listener(&fairy_);
 }
 
@@ -152,14 +151,9 @@ void FairyLevel::board_moved(zelvo::plinth::Point position) {
 
 void FairyLevel::start_end_effect(zelvo::plinth::Control& root, bool failed) {
     if (failed) return;
-    play("/board/gather_flowers_level_complete");
-    if (flights_) flights_->clear();
-    star_burst_.reset();
-    end_burst_ = start_end_burst(root, gauge_centre());
+    start_win_burst(root, gauge_centre(), flights_.get(), star_burst_);
     progress_.reset();
 }
-
-bool FairyLevel::end_effect_running(float dt) { return run_end_burst(end_burst_, dt); }
 
 void FairyLevel::write(zelvo::io::OStream& out) {
     out.write_int32(kVersion);

@@ -115,19 +115,14 @@ void GatherFlowersLevel::create_level_controls(zelvo::plinth::Control& root) {
 void GatherFlowersLevel::destroy_level_controls() {
     control_.reset();
     star_burst_.reset();
-    end_burst_.reset();
 }
 
 void GatherFlowersLevel::start_end_effect(zelvo::plinth::Control& root, bool failed) {
     if (failed) return;
-    play("/board/gather_flowers_level_complete");
-    if (flights_) flights_->clear();
-    star_burst_.reset();
     const zelvo::plinth::Point at = control_ ? control_->position() : zelvo::plinth::Point{};
-    end_burst_ = start_end_burst(root, {at.x + last_slot_point_.x, at.y + last_slot_point_.y});
+    start_win_burst(root, {at.x + last_slot_point_.x, at.y + last_slot_point_.y}, flights_.get(),
+                    star_burst_);
 }
-
-bool GatherFlowersLevel::end_effect_running(float dt) { return run_end_burst(end_burst_, dt); }
 
 void GatherFlowersLevel::write(zelvo::io::OStream& out) {
     out.write_int32(kVersion);

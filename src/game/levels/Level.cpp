@@ -17,6 +17,7 @@
 #include "game/board/GameIo.h"
 #include "game/board/GameSound.h"
 #include "game/controllers/FlyCombController.h"
+#include "game/controllers/GatherEffectController.h"
 #include "game/controllers/GetGoldEffectController.h"
 #include "game/controls/BackBoardControl.h"
 #include "game/controls/BoardControl.h"
@@ -28,6 +29,8 @@
 #include "game/controls/LevelCompleteEffectControl.h"
 #include "game/controls/LivesControl.h"
 #include "game/controls/SelectBonusControl.h"
+#include "game/controls/StarExplosionControl.h"
+#include "game/levels/LevelEffects.h"
 #include "game/levels/LevelTutorialChain.h"
 #include "game/session/Game.h"
 #include "game/session/GameInactiveMode.h"
@@ -92,6 +95,7 @@ Level::~Level() {
     board_control_.reset();
     back_board_.reset();
     complete_effect_.reset();
+    win_burst_.reset();
     board_manager_.reset();
 }
 
@@ -231,7 +235,16 @@ void Level::destroy_lives_control() { lives_control_.reset(); }
 
 void Level::start_end_effect(zelvo::plinth::Control&, bool) {}
 
-bool Level::end_effect_running(float) { return false; }
+bool Level::end_effect_running(float dt) { return run_end_burst(win_burst_, dt); }
+
+void Level::start_win_burst(zelvo::plinth::Control& root, zelvo::plinth::Point at,
+                            GatherEffectController* flights,
+                            std::unique_ptr<StarExplosionControl>& landing_bursts) {
+    play("/board/gather_flowers_level_complete");
+    if (flights) flights->clear();
+    landing_bursts.reset();
+    win_burst_ = start_end_burst(root, at);
+}
 
 void Level::board_moved(zelvo::plinth::Point) {}
 
@@ -267,6 +280,7 @@ void Level::destroy_scene() {
     if (!scene_built_) return;
     scene_built_ = false;
     destroy_level_controls();
+    win_burst_.reset();
     destroy_lives_control();
     destroy_select_bonus_control();
     destroy_game_stat_control();

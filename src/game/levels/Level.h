@@ -39,11 +39,13 @@ class Game;
 class GameInactiveMode;
 class GameSession;
 class GameStatControl;
+class GatherEffectController;
 class GetGoldEffectController;
 class LevelCompleteEffectControl;
 class LevelTutorialChain;
 class LivesControl;
 class SelectBonusControl;
+class StarExplosionControl;
 struct BuyerRecord;
 
 // One played level: its board, its running animations, its statistics, the managers that listen
@@ -103,7 +105,7 @@ public:
     virtual void create_level_controls(zelvo::plinth::Control& root) = 0;
     virtual void destroy_level_controls() = 0;
     virtual void start_end_effect(zelvo::plinth::Control& root, bool failed);
-    // Advances the kind's end effect; false once it has stopped.
+    // Advances the kind's end effect, by default the winning burst; false once it has stopped.
     virtual bool end_effect_running(float dt);
     // The board control moved while sliding in or out.
     virtual void board_moved(zelvo::plinth::Point position);
@@ -158,6 +160,11 @@ protected:
     static void play(const char* key);
     // Redraws a cell whose state changed, when the scene shows it.
     void refresh_view(const CellIndex& cell);
+    // The goal kinds' win: the completion sound, the kind's flights still under way and its landing
+    // bursts dropped, and the big burst of stars at the point, which is then the end effect.
+    void start_win_burst(zelvo::plinth::Control& root, zelvo::plinth::Point at,
+                         GatherEffectController* flights,
+                         std::unique_ptr<StarExplosionControl>& landing_bursts);
     // The board's manager without building the scene, for a board run on its own.
     void set_board_manager(std::unique_ptr<BoardManager> manager);
 
@@ -182,6 +189,7 @@ private:
     std::unique_ptr<CombsManager> combs_;
     std::unique_ptr<BoardManager> board_manager_;
     std::unique_ptr<LevelCompleteEffectControl> complete_effect_;
+    std::unique_ptr<StarExplosionControl> win_burst_;
     std::unique_ptr<BackBoardControl> back_board_;
     std::unique_ptr<BoardControl> board_control_;
     std::unique_ptr<LivesControl> lives_control_;
