@@ -43,18 +43,18 @@ ClearOverlayLevel::ClearOverlayLevel(Game& game, const LevelDescription& descrip
     : Level(game, description),
       overlay_(overlay),
       hint_key_(std::move(hint_key)),
-      skin_(description_.flowers_set, description_.skin_size_set, description_.board.position,
-            description_.board.dimensions),
-      generator_(description_),
-      initer_(make_initer(overlay, description_, generator_)) {}
+      skin_(Level::description().flowers_set, Level::description().skin_size_set,
+            Level::description().board.position, Level::description().board.dimensions),
+      generator_(Level::description()),
+      initer_(make_initer(overlay, Level::description(), generator_)) {}
 
 ClearOverlayLevel::~ClearOverlayLevel() = default;
 
 int ClearOverlayLevel::count_on_board() const {
     int count = 0;
-    for (int32_t row = 0; row < cells_.height(); ++row) {
-        for (int32_t col = 0; col < cells_.width(); ++col) {
-            const Cell& cell = cells_.at(col, row);
+    for (int32_t row = 0; row < cells().height(); ++row) {
+        for (int32_t col = 0; col < cells().width(); ++col) {
+            const Cell& cell = cells().at(col, row);
             if (cell.flags() != 0 && cell.overlay() == overlay_) ++count;
         }
     }
@@ -66,12 +66,12 @@ Plinth::Image* ClearOverlayLevel::overlay_image() const {
 }
 
 void ClearOverlayLevel::init_board() {
-    initer_->init(cells_);
+    initer_->init(cells());
     total_ = remaining_ = count_on_board();
 }
 
 bool ClearOverlayLevel::scores_single_point(const CellIndex& cell) {
-    return cells_.at(cell).overlay() != overlay_;
+    return cells().at(cell).overlay() != overlay_;
 }
 
 void ClearOverlayLevel::on_chain(BoardManager&, const CellSet& chain) {
@@ -99,7 +99,7 @@ zelvo::plinth::Point ClearOverlayLevel::gauge_centre() const {
 }
 
 bool ClearOverlayLevel::take(const CellIndex& at) {
-    Cell& cell = cells_.at(at);
+    Cell& cell = cells().at(at);
     if (cell.overlay() != overlay_) return false;
     on_taken();
     cell.set_overlay(overlay_none);
@@ -153,7 +153,7 @@ void ClearOverlayLevel::build_tooltip() {
 void ClearOverlayLevel::create_effects(FlyFlowersEffectLayer& layer) {
     Level::create_effects(layer);
     flights_ = std::make_shared<GatherEffectController>(&layer);
-    controllers_.add(flights_);
+    controllers().add(flights_);
     layer.add_visualizer(flights_.get());
 }
 
@@ -179,19 +179,13 @@ void ClearOverlayLevel::destroy_level_controls() {
     progress_.reset();
     highlight_.reset();
     star_burst_.reset();
-    end_burst_.reset();
 }
 
 void ClearOverlayLevel::start_end_effect(zelvo::plinth::Control& root, bool failed) {
     if (failed) return;
-    play("/board/gather_flowers_level_complete");
-    if (flights_) flights_->clear();
-    star_burst_.reset();
-    end_burst_ = start_end_burst(root, gauge_centre());
+    start_win_burst(root, gauge_centre(), flights_.get(), star_burst_);
     progress_.reset();
 }
-
-bool ClearOverlayLevel::end_effect_running(float dt) { return run_end_burst(end_burst_, dt); }
 
 void ClearOverlayLevel::write(zelvo::io::OStream& out) {
     out.write_int32(kVersion);
@@ -210,8 +204,8 @@ void ClearOverlayLevel::read(zelvo::io::IStream& in) {
     generator_.read(in);
     if (!in.good()) return;
     // Overlays in flight when the game was saved still count as remaining.
-    const int32_t cells = cells_.width() * cells_.height();
-    if (total_ < 0 || total_ > cells || remaining_ < count_on_board() || remaining_ > total_)
+    const int32_t cell_count = cells().width() * cells().height();
+    if (total_ < 0 || total_ > cell_count || remaining_ < count_on_board() || remaining_ > total_)
         gameio::fail(in, "The saved overlay counts do not fit the board.");
 }
 

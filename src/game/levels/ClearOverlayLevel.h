@@ -42,7 +42,6 @@ public:
     void create_level_controls(zelvo::plinth::Control& root) override;
     void destroy_level_controls() override;
     void start_end_effect(zelvo::plinth::Control& root, bool failed) override;
-    bool end_effect_running(float dt) override;
     // A record whose counts do not fit the board fails the stream.
     void write(zelvo::io::OStream& out) override;
     void read(zelvo::io::IStream& in) override;
@@ -86,7 +85,6 @@ private:
     std::unique_ptr<RemoveSpecCellsProgressControl> progress_;
     std::unique_ptr<HighlightOverlayControl> highlight_;
     std::unique_ptr<StarExplosionControl> star_burst_;
-    std::unique_ptr<StarExplosionControl> end_burst_;
     int remaining_ = -1;
     int total_ = -1;
     ColumnMajorCellSet taken_cells_;

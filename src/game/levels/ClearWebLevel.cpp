@@ -22,7 +22,7 @@ std::shared_ptr<zelvo::plinth::BasicScreen> ClearWebLevel::start_tutorials(GameS
         tutorial_id::kClearWeb,
         [this, &session] {
             return level_tutorials::gauge_screen(session, *this, "root/tutorial/@clear_web",
-                                                 tutorial_id::kClearWeb, false, board_control_.get());
+                                                 tutorial_id::kClearWeb, false, board_control());
         });
 }
 

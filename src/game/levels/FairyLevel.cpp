@@ -33,11 +33,11 @@ std::vector<std::string> FairyLevel::fairy_image_ids(const std::string& fairy_ty
 
 FairyLevel::FairyLevel(Game& game, const LevelDescription& description)
     : Level(game, description),
-      skin_(description_.flowers_set, description_.skin_size_set, description_.board.position,
-            description_.board.dimensions),
-      generator_(description_),
-      initer_(description_, generator_),
-      fairy_(kFairyKey, description_.fairy_type) {
+      skin_(Level::description().flowers_set, Level::description().skin_size_set,
+            Level::description().board.position, Level::description().board.dimensions),
+      generator_(Level::description()),
+      initer_(Level::description(), generator_),
+      fairy_(kFairyKey, Level::description().fairy_type) {
     fairy_.hide();
 }
 
@@ -45,25 +45,25 @@ FairyLevel::~FairyLevel() { game().listeners().remove_listener(&fairy_); }
 
 int32_t FairyLevel::count_fairy_cells() const {
     int32_t count = 0;
-    for (int32_t i = 0; i < cells_.size(); ++i) {
-        if (cells_.at_index(i).has_flag(cell_fairy_bound)) ++count;
+    for (int32_t i = 0; i < cells().size(); ++i) {
+        if (cells().at_index(i).has_flag(cell_fairy_bound)) ++count;
     }
     return count;
 }
 
 void FairyLevel::init_board() {
-    initer_.init(cells_);
+    initer_.init(cells());
     fairies_left_ = remaining_ = total_ = count_fairy_cells();
 }
 
 bool FairyLevel::scores_single_point(const CellIndex& cell) {
-    return cells_.at(cell).overlay() != overlay_weed;
+    return cells().at(cell).overlay() != overlay_weed;
 }
 
 void FairyLevel::create_effects(FlyFlowersEffectLayer& layer) {
     Level::create_effects(layer);
     flights_ = std::make_shared<GatherEffectController>(&layer);
-    controllers_.add(flights_);
+    controllers().add(flights_);
     layer.add_visualizer(flights_.get());
 }
 
@@ -75,12 +75,12 @@ void FairyLevel::on_chain(BoardManager&, const CellSet& chain) {
 
 void FairyLevel::on_cell_removed(BoardManager& board, const CellIndex& cell) {
     Level::on_cell_removed(board, cell);
-    if (cells_.at(cell).has_flag(cell_fairy_bound)) --fairies_left_;
+    if (cells().at(cell).has_flag(cell_fairy_bound)) --fairies_left_;
     if (taken_cells_.erase(cell) == 0) take(cell);
 }
 
 bool FairyLevel::take(const CellIndex& cell) {
-    Cell& taken = cells_.at(cell);
+    Cell& taken = cells().at(cell);
     if (taken.overlay() != overlay_weed) return false;
     play("/board/weed_submit");
     taken.set_overlay(overlay_none);
@@ -139,7 +139,6 @@ void FairyLevel::destroy_level_controls() {
     fairy_.detach();
     progress_.reset();
     star_burst_.reset();
-    end_burst_.reset();
     game().listeners().remove_listener(&fairy_);
 }
 
@@ -152,14 +151,9 @@ void FairyLevel::board_moved(zelvo::plinth::Point position) {
 
 void FairyLevel::start_end_effect(zelvo::plinth::Control& root, bool failed) {
     if (failed) return;
-    play("/board/gather_flowers_level_complete");
-    if (flights_) flights_->clear();
-    star_burst_.reset();
-    end_burst_ = start_end_burst(root, gauge_centre());
+    start_win_burst(root, gauge_centre(), flights_.get(), star_burst_);
     progress_.reset();
 }
-
-bool FairyLevel::end_effect_running(float dt) { return run_end_burst(end_burst_, dt); }
 
 void FairyLevel::write(zelvo::io::OStream& out) {
     out.write_int32(kVersion);
@@ -179,7 +173,7 @@ void FairyLevel::read(zelvo::io::IStream& in) {
     for (int32_t* value : {&fairies_left, &remaining, &total}) in.read_int32(*value);
     if (!in.good()) return;
     for (int32_t value : {fairies_left, remaining, total}) {
-        if (value < 0 || value > cells_.size()) return gameio::fail(in, "Bad fairy level counts");
+        if (value < 0 || value > cells().size()) return gameio::fail(in, "Bad fairy level counts");
     }
     fairies_left_ = fairies_left;
     remaining_ = remaining;

@@ -44,7 +44,6 @@ public:
     void create_level_controls(zelvo::plinth::Control& root) override;
     void destroy_level_controls() override;
     void start_end_effect(zelvo::plinth::Control& root, bool failed) override;
-    bool end_effect_running(float dt) override;
     // The fairy follows the board as it slides; she shows from its first move.
     void board_moved(zelvo::plinth::Point position) override;
     // Version 0, the base's record, the fairies left, the weeds still to arrive and at the
@@ -78,7 +77,6 @@ private:
     std::shared_ptr<GatherEffectController> flights_;
     std::unique_ptr<RemoveSpecCellsProgressControl> progress_;
     std::unique_ptr<StarExplosionControl> star_burst_;
-    std::unique_ptr<StarExplosionControl> end_burst_;
     int32_t remaining_ = -1;
     int32_t total_ = -1;
     bool kind_tutorial_checked_ = false;

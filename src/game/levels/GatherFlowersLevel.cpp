@@ -28,18 +28,18 @@ bool read_kind(zelvo::io::IStream& in, CellType& type) {
 
 GatherFlowersLevel::GatherFlowersLevel(Game& game, const LevelDescription& description)
     : Level(game, description),
-      skin_(description_.flowers_set, description_.skin_size_set, description_.board.position,
-            description_.board.dimensions),
-      generator_(description_),
-      initer_(description_, generator_),
-      target_(description_.count) {}
+      skin_(Level::description().flowers_set, Level::description().skin_size_set,
+            Level::description().board.position, Level::description().board.dimensions),
+      generator_(Level::description()),
+      initer_(Level::description(), generator_),
+      target_(Level::description().count) {}
 
 GatherFlowersLevel::~GatherFlowersLevel() = default;
 
 void GatherFlowersLevel::on_chain(BoardManager&, const CellSet& chain) {
     if (!control_) return;
     for (const CellIndex& cell : chain) {
-        const CellType type = cells_.at(cell).type();
+        const CellType type = cells().at(cell).type();
         if (!control_->is_done_type(type)) chained_cells_[cell] = type;
     }
 }
@@ -74,13 +74,13 @@ void GatherFlowersLevel::gathered_arrival(CellType type) {
 }
 
 bool GatherFlowersLevel::scores_single_point(const CellIndex& cell) {
-    return !control_ || control_->is_done_type(cells_.at(cell).type());
+    return !control_ || control_->is_done_type(cells().at(cell).type());
 }
 
 void GatherFlowersLevel::create_effects(FlyFlowersEffectLayer& layer) {
     Level::create_effects(layer);
     flights_ = std::make_shared<GatherEffectController>(&layer);
-    controllers_.add(flights_);
+    controllers().add(flights_);
     layer.add_visualizer(flights_.get());
 }
 
@@ -88,7 +88,7 @@ bool GatherFlowersLevel::removal_kind_override(BoardManager&, const CellIndex& c
     return chained_cells_.count(cell) != 0;
 }
 
-void GatherFlowersLevel::init_board() { initer_.init(cells_); }
+void GatherFlowersLevel::init_board() { initer_.init(cells()); }
 
 bool GatherFlowersLevel::is_complete() { return control_ && control_->is_done(); }
 
@@ -115,19 +115,14 @@ void GatherFlowersLevel::create_level_controls(zelvo::plinth::Control& root) {
 void GatherFlowersLevel::destroy_level_controls() {
     control_.reset();
     star_burst_.reset();
-    end_burst_.reset();
 }
 
 void GatherFlowersLevel::start_end_effect(zelvo::plinth::Control& root, bool failed) {
     if (failed) return;
-    play("/board/gather_flowers_level_complete");
-    if (flights_) flights_->clear();
-    star_burst_.reset();
     const zelvo::plinth::Point at = control_ ? control_->position() : zelvo::plinth::Point{};
-    end_burst_ = start_end_burst(root, {at.x + last_slot_point_.x, at.y + last_slot_point_.y});
+    start_win_burst(root, {at.x + last_slot_point_.x, at.y + last_slot_point_.y}, flights_.get(),
+                    star_burst_);
 }
-
-bool GatherFlowersLevel::end_effect_running(float dt) { return run_end_burst(end_burst_, dt); }
 
 void GatherFlowersLevel::write(zelvo::io::OStream& out) {
     out.write_int32(kVersion);

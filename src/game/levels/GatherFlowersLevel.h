@@ -41,7 +41,6 @@ public:
     void create_level_controls(zelvo::plinth::Control& root) override;
     void destroy_level_controls() override;
     void start_end_effect(zelvo::plinth::Control& root, bool failed) override;
-    bool end_effect_running(float dt) override;
     // Version 0, the base's record, the gathered counts, the generator.
     void write(zelvo::io::OStream& out) override;
     // A kind outside the flowers or a negative count fails the stream.
@@ -62,7 +61,6 @@ private:
     int32_t target_;
     std::unique_ptr<GatheredFlowersControl> control_;
     std::unique_ptr<StarExplosionControl> star_burst_;
-    std::unique_ptr<StarExplosionControl> end_burst_;
     zelvo::plinth::Point last_slot_point_;
     std::map<CellType, int32_t> gathered_;
     std::shared_ptr<GatherEffectController> flights_;

@@ -5,11 +5,8 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/Control.h"
-#include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
-#include "game/app/App.h"
 #include "game/board/BoardManager.h"
 #include "game/board/ButterflyManager.h"
 #include "game/board/CellSkin.h"
@@ -20,6 +17,7 @@
 #include "game/board/GameIo.h"
 #include "game/board/GameSound.h"
 #include "game/board/animations/FlyCombController.h"
+#include "game/board/animations/GatherEffectController.h"
 #include "game/board/animations/GetGoldEffectController.h"
 #include "game/controls/BackBoardControl.h"
 #include "game/controls/BoardControl.h"
@@ -31,16 +29,12 @@
 #include "game/controls/LevelCompleteEffectControl.h"
 #include "game/controls/LivesControl.h"
 #include "game/controls/SelectBonusControl.h"
-#include "game/levels/LevelTutorials.h"
+#include "game/controls/StarExplosionControl.h"
+#include "game/levels/LevelEffects.h"
+#include "game/levels/LevelTutorialChain.h"
 #include "game/session/Game.h"
 #include "game/session/GameInactiveMode.h"
-#include "game/session/GameSession.h"
-#include "game/tutorial/TutorialBouquetsScreen.h"
-#include "game/tutorial/TutorialFirstScreen.h"
-#include "game/tutorial/TutorialIds.h"
-#include "game/tutorial/TutorialOverlay.h"
 #include "zelvo/stream.h"
-#include "zelvo/text_template.h"
 
 namespace zelvo::kandrel {
 
@@ -50,8 +44,6 @@ constexpr int32_t kVersion = 0;
 // The board slides in by this many pixels a step and out by half as many.
 constexpr int kArrivalStep = 100;
 constexpr int kLeaveStep = 50;
-// The location whose first levels teach the game.
-constexpr const char* kTutorialLocation = "grandma_home";
 // A flown comb lands at this share of its size.
 constexpr float kCombEndScale = 0.4f;
 // More buyers than places cannot be restored.
@@ -88,7 +80,8 @@ Level::Level(Game& game, const LevelDescription& description)
       dec_turns_(description.dec_turns),
       dead_limit_(description.dead_limit),
       butterflies_(std::make_unique<ButterflyManager>(game, description.butterfly)),
-      combs_(std::make_unique<CombsManager>(game.listeners(), description.combs)) {
+      combs_(std::make_unique<CombsManager>(game.listeners(), description.combs)),
+      tutorials_(std::make_unique<LevelTutorialChain>(*this)) {
     game_->listeners().add_listener(this);
 }
 
@@ -102,6 +95,7 @@ Level::~Level() {
     board_control_.reset();
     back_board_.reset();
     complete_effect_.reset();
+    win_burst_.reset();
     board_manager_.reset();
 }
 
@@ -110,6 +104,8 @@ void Level::play(const char* key) { play_game_sound(key); }
 void Level::refresh_view(const CellIndex& cell) {
     if (board_manager_) board_manager_->views().at(cell).refresh_image();
 }
+
+void Level::set_board_manager(std::unique_ptr<BoardManager> manager) { board_manager_ = std::move(manager); }
 
 void Level::on_cell_rotated(BoardManager& board, const CellIndex& at) {
     if (dec_turns_ != 0 && ++rotated_count_ >= dec_turns_) {
@@ -122,11 +118,10 @@ void Level::on_cell_rotated(BoardManager& board, const CellIndex& at) {
         play("/board/ill");
         cell.set_state(state_ill);
         board.views().at(at).refresh_image();
-        ill_pending_ = true;
-        first_ill_cell_ = at;
+        tutorials_->flower_fell_ill(at);
     } else if (cell.state() == state_ill && cell.age() >= turns_to_ill_) {
         ++dead_count_;
-        dead_pending_ = true;
+        tutorials_->flower_died();
         if (dead_limit_control_) dead_limit_control_->add_dead();
         play("/board/dead");
         cell.set_state(state_dead);
@@ -173,144 +168,18 @@ void Level::on_comb(BoardManager& board, const std::shared_ptr<Comb>& comb, cons
         // The control may have finished while the comb flew.
         if (buyers && bouquets_control_.get() == buyers) buyers->deliver(comb);
     });
-    last_comb_cells_ = cells;
-    last_comb_ = comb;
+    tutorials_->comb_sent(comb, cells);
     combs_->remove(comb);
 }
 
-void Level::on_butterfly_placed(BoardManager&, const CellIndex& cell) {
-    butterfly_pending_ = true;
-    butterfly_cell_ = cell;
-}
+void Level::on_butterfly_placed(BoardManager&, const CellIndex& cell) { tutorials_->butterfly_placed(cell); }
 
 bool Level::scores_single_point(const CellIndex&) { return true; }
 
 GameInactiveMode Level::pending_screen(GameSession&) { return {}; }
 
 std::shared_ptr<zelvo::plinth::BasicScreen> Level::start_tutorials(GameSession& session) {
-    // The adventure's first two levels teach the move and the buyers, once per level object.
-    if (!first_screen_checked_) {
-        first_screen_checked_ = true;
-        if (level_tutorials::unseen(session, tutorial_id::kFirstScreen) &&
-            location_name_ == kTutorialLocation && index_ == 0)
-            return std::make_shared<TutorialFirstScreen>(session);
-    }
-    if (!bouquets_order_checked_) {
-        bouquets_order_checked_ = true;
-        if (level_tutorials::unseen(session, tutorial_id::kBouquetsBuyersOrder) &&
-            location_name_ == kTutorialLocation && index_ == 1)
-            return std::make_shared<TutorialBouquetsScreen>(session);
-    }
-    std::shared_ptr<zelvo::plinth::BasicScreen> screen =
-        buyer_tutorial(session, bouquets_comb_done_, tutorial_id::kBouquetsBuyersComb,
-                       "root/tutorial/@bouquets_buers_comb", false);
-    if (!screen)
-        screen = buyer_tutorial(session, bouquets_gold_done_, tutorial_id::kBouquetsGold,
-                                "root/tutorial/@bouquets_buers_gold", true);
-    if (!screen) screen = first_comb_tutorial(session);
-    if (!screen)
-        screen = cell_tutorial(session, ill_pending_, first_ill_cell_, tutorial_id::kIllFlower,
-                               "root/tutorial/@ill_flower");
-    if (!screen)
-        screen = cell_tutorial(session, butterfly_pending_, butterfly_cell_, tutorial_id::kButterfly,
-                               "root/tutorial/@butterfly");
-    if (!screen) screen = dead_flower_tutorial(session);
-    return screen;
-}
-
-// A buyer's balloon and picture cut out, the balloon pointing below the buyer's balloon. Tried
-// again at each question until a buyer shows what the lesson is about.
-std::shared_ptr<zelvo::plinth::BasicScreen> Level::buyer_tutorial(GameSession& session, bool& done,
-                                                                  const char* id, const char* text_key,
-                                                                  bool paid) {
-    if (done) return nullptr;
-    if (!bouquets_control_ || !level_tutorials::unseen(session, id)) {
-        done = true;
-        return nullptr;
-    }
-    BouquetsControl::BuyerView buyer;
-    const bool found =
-        paid ? bouquets_control_->find_paid_buyer(buyer) : bouquets_control_->find_ordering_buyer(buyer);
-    if (!found || !buyer.balloon) return nullptr;
-    done = true;
-    std::shared_ptr<Plinth::MemoryImage> overlay = level_tutorials::make_overlay(session);
-    level_tutorials::cut_control(*overlay, *buyer.balloon);
-    if (buyer.picture) cut_overlay_hole(*overlay, buyer.position, *buyer.picture);
-    const zelvo::plinth::Point at = buyer.balloon->absolute_position();
-    const zelvo::plinth::Point size = buyer.balloon->size();
-    return level_tutorials::simple_screen(session, overlay, zelvo::plinth::skin()->text(text_key),
-                                          {at.x + size.x / 2, at.y + size.y}, id, false, true);
-}
-
-// The comb's cells and the buyer who ordered it cut out, the balloon at the comb's top or, in the
-// window's upper half, at its bottom. The cells stay until the lesson has been seen.
-std::shared_ptr<zelvo::plinth::BasicScreen> Level::first_comb_tutorial(GameSession& session) {
-    if (last_comb_cells_.empty() || !board_manager_) return nullptr;
-    if (!level_tutorials::unseen(session, tutorial_id::kBouquetsFirstComb)) {
-        last_comb_cells_.clear();
-        last_comb_.reset();
-        return nullptr;
-    }
-    std::shared_ptr<Plinth::MemoryImage> overlay = level_tutorials::make_overlay(session);
-    BouquetsControl::BuyerView buyer;
-    if (bouquets_control_ && bouquets_control_->find_buyer_of(last_comb_, buyer)) {
-        if (buyer.balloon) level_tutorials::cut_control(*overlay, *buyer.balloon);
-        if (buyer.picture) cut_overlay_hole(*overlay, buyer.position, *buyer.picture);
-    }
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    for (const CellIndex& cell : last_comb_cells_) {
-        cut_overlay_cell_hole(*overlay, *board_manager_, skin(), cell);
-        const CellView& view = board_manager_->views().at(cell);
-        const Plinth::Image* image = view.image();
-        const int width = image ? image->GetWidth() : 0;
-        const int height = image ? image->GetHeight() : 0;
-        left = std::min(left, view.x());
-        top = std::min(top, view.y());
-        right = std::max(right, view.x() + width);
-        bottom = std::max(bottom, view.y() + height);
-    }
-    const zelvo::plinth::Point origin = skin().board_origin();
-    zelvo::plinth::Point at{origin.x + left + (right - left) / 2, origin.y + top};
-    const bool flip_h = at.x < session.app().mWidth / 2;
-    const bool flip_v = at.y < session.app().mHeight / 2;
-    if (flip_v) at.y += bottom - top;
-    return level_tutorials::simple_screen(session, overlay,
-                                          zelvo::plinth::skin()->text("root/tutorial/@bouquets_first_comb"),
-                                          at, tutorial_id::kBouquetsFirstComb, flip_h, flip_v);
-}
-
-// The flower cut out, the balloon at its centre.
-std::shared_ptr<zelvo::plinth::BasicScreen> Level::cell_tutorial(GameSession& session, bool& pending,
-                                                                 const CellIndex& cell, const char* id,
-                                                                 const char* text_key) {
-    if (!pending) return nullptr;
-    pending = false;
-    if (!level_tutorials::unseen(session, id) || !board_manager_) return nullptr;
-    std::shared_ptr<Plinth::MemoryImage> overlay = level_tutorials::make_overlay(session);
-    cut_overlay_cell_hole(*overlay, *board_manager_, skin(), cell);
-    const CellView& view = board_manager_->views().at(cell);
-    const Plinth::Image* image = view.image();
-    const zelvo::plinth::Point origin = skin().board_origin();
-    const zelvo::plinth::Point at{origin.x + view.x() + (image ? image->GetWidth() / 2 : 0),
-                                  origin.y + view.y() + (image ? image->GetHeight() / 2 : 0)};
-    return level_tutorials::simple_screen(session, overlay, zelvo::plinth::skin()->text(text_key), at, id,
-                                          false, false);
-}
-
-// The dead-limit control cut out; the text says how many more flowers may die.
-std::shared_ptr<zelvo::plinth::BasicScreen> Level::dead_flower_tutorial(GameSession& session) {
-    static constexpr zelvo::plinth::Point kControlAt{50, 70};
-    static constexpr zelvo::plinth::Point kBalloonAt{100, 200};
-    if (!dead_pending_) return nullptr;
-    dead_pending_ = false;
-    if (!level_tutorials::unseen(session, tutorial_id::kDeadFlower)) return nullptr;
-    std::shared_ptr<Plinth::MemoryImage> overlay = level_tutorials::make_overlay(session);
-    level_tutorials::cut_skin_image(*overlay, "root/tutorial/dead_ctrl_fader", kControlAt);
-    zelvo::TextTemplate values;
-    values.set_number("%left%", dead_limit_ - dead_count_);
-    return level_tutorials::simple_screen(
-        session, overlay, zelvo::plinth::skin()->format_text("root/tutorial/@dead_flower", values),
-        kBalloonAt, tutorial_id::kDeadFlower, true, true);
+    return tutorials_->next(session);
 }
 
 void Level::create_effects(FlyFlowersEffectLayer& layer) {
@@ -366,7 +235,16 @@ void Level::destroy_lives_control() { lives_control_.reset(); }
 
 void Level::start_end_effect(zelvo::plinth::Control&, bool) {}
 
-bool Level::end_effect_running(float) { return false; }
+bool Level::end_effect_running(float dt) { return run_end_burst(win_burst_, dt); }
+
+void Level::start_win_burst(zelvo::plinth::Control& root, zelvo::plinth::Point at,
+                            GatherEffectController* flights,
+                            std::unique_ptr<StarExplosionControl>& landing_bursts) {
+    play("/board/gather_flowers_level_complete");
+    if (flights) flights->clear();
+    landing_bursts.reset();
+    win_burst_ = start_end_burst(root, at);
+}
 
 void Level::board_moved(zelvo::plinth::Point) {}
 
@@ -402,6 +280,7 @@ void Level::destroy_scene() {
     if (!scene_built_) return;
     scene_built_ = false;
     destroy_level_controls();
+    win_burst_.reset();
     destroy_lives_control();
     destroy_select_bonus_control();
     destroy_game_stat_control();

@@ -39,10 +39,13 @@ class Game;
 class GameInactiveMode;
 class GameSession;
 class GameStatControl;
+class GatherEffectController;
 class GetGoldEffectController;
 class LevelCompleteEffectControl;
+class LevelTutorialChain;
 class LivesControl;
 class SelectBonusControl;
+class StarExplosionControl;
 struct BuyerRecord;
 
 // One played level: its board, its running animations, its statistics, the managers that listen
@@ -102,7 +105,7 @@ public:
     virtual void create_level_controls(zelvo::plinth::Control& root) = 0;
     virtual void destroy_level_controls() = 0;
     virtual void start_end_effect(zelvo::plinth::Control& root, bool failed);
-    // Advances the kind's end effect; false once it has stopped.
+    // Advances the kind's end effect, by default the winning burst; false once it has stopped.
     virtual bool end_effect_running(float dt);
     // The board control moved while sliding in or out.
     virtual void board_moved(zelvo::plinth::Point position);
@@ -127,6 +130,7 @@ public:
     void on_dead_healed();
 
     CellGrid& cells() { return cells_; }
+    const CellGrid& cells() const { return cells_; }
     ControllerList& controllers() { return controllers_; }
     Game& game() const { return *game_; }
     LevelStat& stat() { return stat_; }
@@ -156,7 +160,15 @@ protected:
     static void play(const char* key);
     // Redraws a cell whose state changed, when the scene shows it.
     void refresh_view(const CellIndex& cell);
+    // The goal kinds' win: the completion sound, the kind's flights still under way and its landing
+    // bursts dropped, and the big burst of stars at the point, which is then the end effect.
+    void start_win_burst(zelvo::plinth::Control& root, zelvo::plinth::Point at,
+                         GatherEffectController* flights,
+                         std::unique_ptr<StarExplosionControl>& landing_bursts);
+    // The board's manager without building the scene, for a board run on its own.
+    void set_board_manager(std::unique_ptr<BoardManager> manager);
 
+private:
     // A copy: the levels file's cache may be rebuilt while the level runs.
     const LevelDescription description_;
     CellGrid cells_;
@@ -177,6 +189,7 @@ protected:
     std::unique_ptr<CombsManager> combs_;
     std::unique_ptr<BoardManager> board_manager_;
     std::unique_ptr<LevelCompleteEffectControl> complete_effect_;
+    std::unique_ptr<StarExplosionControl> win_burst_;
     std::unique_ptr<BackBoardControl> back_board_;
     std::unique_ptr<BoardControl> board_control_;
     std::unique_ptr<LivesControl> lives_control_;
@@ -187,31 +200,11 @@ protected:
     std::unique_ptr<std::vector<BuyerRecord>> saved_buyers_;
     std::shared_ptr<FlyCombController> comb_flights_;
     std::shared_ptr<GetGoldEffectController> gold_flights_;
+    std::unique_ptr<LevelTutorialChain> tutorials_;
     bool arriving_ = false;
     bool left_ = false;
-    bool first_screen_checked_ = false;
-    bool ill_pending_ = false;
-    bool butterfly_pending_ = false;
-    bool dead_pending_ = false;
-    bool bouquets_order_checked_ = false;
-    bool bouquets_comb_done_ = false;
-    bool bouquets_gold_done_ = false;
-    CellList last_comb_cells_;
-    std::shared_ptr<Comb> last_comb_;
-    CellIndex first_ill_cell_{-1, -1};
-    CellIndex butterfly_cell_{-1, -1};
     bool scene_built_ = false;
 
-private:
-    // The base chain's tutorials, each answering null when it has nothing to show now.
-    std::shared_ptr<zelvo::plinth::BasicScreen> buyer_tutorial(GameSession& session, bool& done,
-                                                               const char* id, const char* text_key,
-                                                               bool paid);
-    std::shared_ptr<zelvo::plinth::BasicScreen> first_comb_tutorial(GameSession& session);
-    std::shared_ptr<zelvo::plinth::BasicScreen> cell_tutorial(GameSession& session, bool& pending,
-                                                              const CellIndex& cell, const char* id,
-                                                              const char* text_key);
-    std::shared_ptr<zelvo::plinth::BasicScreen> dead_flower_tutorial(GameSession& session);
     void slide_in();
     void slide_out();
     void write_buyers(zelvo::io::OStream& out);

@@ -32,17 +32,17 @@ int32_t wanted_kind(const BoardMap& picture, int32_t col, int32_t row) {
 
 PuzzleLevel::PuzzleLevel(Game& game, const LevelDescription& description)
     : Level(game, description),
-      puzzle_map_(description_.puzzle_map),
-      skin_(description_.flowers_set, description_.skin_size_set, description_.board.position,
-            description_.board.dimensions),
-      generator_(description_),
-      initer_(description_, generator_) {}
+      puzzle_map_(Level::description().puzzle_map),
+      skin_(Level::description().flowers_set, Level::description().skin_size_set,
+            Level::description().board.position, Level::description().board.dimensions),
+      generator_(Level::description()),
+      initer_(Level::description(), generator_) {}
 
 PuzzleLevel::~PuzzleLevel() = default;
 
 void PuzzleLevel::on_cell_rotated(BoardManager&, const CellIndex&) { changed_ = true; }
 
-void PuzzleLevel::init_board() { initer_.init(cells_); }
+void PuzzleLevel::init_board() { initer_.init(cells()); }
 
 bool PuzzleLevel::is_complete() {
     if (!changed_) return false;
@@ -51,15 +51,15 @@ bool PuzzleLevel::is_complete() {
 }
 
 bool PuzzleLevel::check_solved() {
-    for (int32_t row = 0; row < cells_.height(); ++row) {
-        for (int32_t col = 0; col < cells_.width(); ++col) {
-            const Cell& cell = cells_.at(col, row);
+    for (int32_t row = 0; row < cells().height(); ++row) {
+        for (int32_t col = 0; col < cells().width(); ++col) {
+            const Cell& cell = cells().at(col, row);
             if (cell.flags() == 0) continue;
             if (cell.type() != wanted_kind(puzzle_map_, col, row)) return false;
         }
     }
-    const int points = puzzle_points(stat_.turns());
-    stat_.add_points(points);
+    const int points = puzzle_points(stat().turns());
+    stat().add_points(points);
     game().stat().add_points(points);
     if (sample_) sample_->hide();
     return true;

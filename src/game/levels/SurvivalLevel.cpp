@@ -38,10 +38,10 @@ constexpr float kLongestSavedTime = 1.0e6f;
 
 SurvivalLevel::SurvivalLevel(Game& game, const LevelDescription& description)
     : Level(game, description),
-      skin_(description_.flowers_set, description_.skin_size_set, description_.board.position,
-            description_.board.dimensions),
-      generator_(description_),
-      initer_(description_, generator_),
+      skin_(Level::description().flowers_set, Level::description().skin_size_set,
+            Level::description().board.position, Level::description().board.dimensions),
+      generator_(Level::description()),
+      initer_(Level::description(), generator_),
       clock_(kClockKey),
       time_left_(game.level_descriptions().survival_time()) {}
 
@@ -76,7 +76,7 @@ std::shared_ptr<zelvo::plinth::BasicScreen> SurvivalLevel::start_tutorials(GameS
         });
 }
 
-void SurvivalLevel::init_board() { initer_.init(cells_); }
+void SurvivalLevel::init_board() { initer_.init(cells()); }
 
 bool SurvivalLevel::is_failed() {
     return Level::is_failed() || (clock_.time_out() && game().stat().gold() <= 0);
@@ -124,7 +124,7 @@ void SurvivalLevel::destroy_level_controls() {
 
 void SurvivalLevel::rebuild_select_bonus_control() {
     if (!root_) return;
-    if (board_control_ && board_control_->armed_bonus()) board_control_->set_armed_bonus(nullptr, nullptr);
+    if (board_control() && board_control()->armed_bonus()) board_control()->set_armed_bonus(nullptr, nullptr);
     destroy_select_bonus_control();
     create_select_bonus_control(*root_);
 }

@@ -90,12 +90,12 @@ public:
     // The scene's board manager, attached to no control: every cell is checked and the gaps
     // start to fill.
     zelvo::kandrel::BoardManager& build_board() {
-        board_manager_ = std::make_unique<zelvo::kandrel::BoardManager>(*this);
-        board_manager_->attach_control(nullptr);
-        return *board_manager_;
+        set_board_manager(std::make_unique<zelvo::kandrel::BoardManager>(*this));
+        board_manager()->attach_control(nullptr);
+        return *board_manager();
     }
     // The scene goes; the controller list stays.
-    void destroy_board() { board_manager_.reset(); }
+    void destroy_board() { set_board_manager(nullptr); }
     // Flowers drawn by the game's own generator with this many kinds.
     void use_simple_generator(const zelvo::kandrel::LevelDescription& description) {
         seeded_ = std::make_unique<zelvo::kandrel::SimpleCellGenerator>(description);
