@@ -114,6 +114,17 @@ App::~App() {
 }
 
 ResourceManager* App::resource_manager() const { return impl_->resources; }
+
+void App::resize_screen(Point size) {
+    mWidth = size.x;
+    mHeight = size.y;
+}
+
+Point current_screen_size() {
+    const Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
+    return app ? Point{app->mWidth, app->mHeight} : screen_size();
+}
+
 uint64_t App::frame_time() const { return impl_->clock.period(); }
 
 void App::InitializeApplication() {

@@ -6,6 +6,7 @@
 
 #include "engine/app/PlinthAppBase.h"
 #include "engine/widgets/WidgetManager.h"
+#include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/Control.h"
 #include "framework/plinth/CursorEvents.h"
@@ -324,8 +325,7 @@ void ScreenSystem::Impl::show_tooltip(const FoundTooltip& found) {
 void ScreenSystem::Impl::place_tooltip(const Control& owner) {
     const Point cursor = input.cursor();
     const Point size = tooltip->size();
-    Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
-    const Point window = app ? Point{app->mWidth, app->mHeight} : screen_size();
+    const Point window = current_screen_size();
     int x = std::max(cursor.x - size.x / 2, 0);
     if (x + size.x > window.x) x = window.x - size.x;
     const int top = owner.absolute_position().y;

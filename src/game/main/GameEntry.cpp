@@ -116,8 +116,7 @@ void prepare_process() {
 }
 
 void configure_app(App& app) {
-    app.mWidth = kWidth;
-    app.mHeight = kHeight;
+    app.resize_screen({kWidth, kHeight});
     app.m3DTestRequestedByGame = true;
 }
 

@@ -50,8 +50,9 @@ bool AdventureStartLevelPushScreenEffect::update() {
 }
 
 Plinth::Rect AdventureStartLevelPushScreenEffect::source_rect() const {
-    const float W = static_cast<float>(app_.mWidth);
-    const float H = static_cast<float>(app_.mHeight);
+    const plinth::Point screen = app_.screen_size();
+    const float W = static_cast<float>(screen.x);
+    const float H = static_cast<float>(screen.y);
     const float px = static_cast<float>(point_.x);
     const float py = static_cast<float>(point_.y);
     const float ox = static_cast<float>(offset_.x);
@@ -74,7 +75,8 @@ Plinth::Rect AdventureStartLevelPushScreenEffect::source_rect() const {
 }
 
 void AdventureStartLevelPushScreenEffect::draw(Plinth::Graphics& g) {
-    if (image_) g.DrawImageStretched(image_, Plinth::Rect(0, 0, app_.mWidth, app_.mHeight), source_rect());
+    const plinth::Point screen = app_.screen_size();
+    if (image_) g.DrawImageStretched(image_, Plinth::Rect(0, 0, screen.x, screen.y), source_rect());
     if (fade_ > 0) blit_faded(g, snapshot_.get(), 0, 0, effect_alpha(fade_));
 }
 

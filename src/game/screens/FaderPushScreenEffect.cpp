@@ -31,11 +31,12 @@ bool FaderPushScreenEffect::update() {
 void FaderPushScreenEffect::draw(Plinth::Graphics& g) {
     const Plinth::Color saved = g.GetColor();
     g.SetColor(Plinth::Color(0, 0, 0, effect_alpha(screen()->dim_level() * progress_)));
-    g.FillRect(0, 0, app_.mWidth, app_.mHeight);
+    const plinth::Point screen = app_.screen_size();
+    g.FillRect(0, 0, screen.x, screen.y);
     g.SetColor(saved);
     if (!snapshot_) return;
-    const int x = app_.mWidth / 2 - snapshot_->mWidth / 2;
-    const int y = app_.mHeight / 2 - snapshot_->mHeight / 2;
+    const int x = screen.x / 2 - snapshot_->mWidth / 2;
+    const int y = screen.y / 2 - snapshot_->mHeight / 2;
     blit_faded(g, snapshot_.get(), x, y, effect_alpha(progress_));
 }
 

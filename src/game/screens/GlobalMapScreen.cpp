@@ -361,7 +361,8 @@ void GlobalMapScreen::check_shop_tutorial() {
     game.clear_shop_news();
     // Owned by the current image host, which drops its textures when it goes.
     auto overlay = std::make_shared<Plinth::MemoryImage>();
-    overlay->Allocate(session_.app().mWidth, session_.app().mHeight);
+    const plinth::Point screen = session_.app().screen_size();
+    overlay->Allocate(screen.x, screen.y);
     shade_overlay(*overlay);
     cut_overlay_hole(*overlay, kShopFaderAt,
                      *plinth::skin()->image("root/tutorial/shop_button_fader").GetImage());

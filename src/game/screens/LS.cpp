@@ -78,7 +78,7 @@ void LS::draw(Plinth::Graphics& g) {
     drawn_ = true;
     const Plinth::Color saved = g.GetColor();
     g.SetColor(Plinth::Color(0, 0, 0));
-    const plinth::Point size{session_->app().mWidth, session_->app().mHeight};
+    const plinth::Point size = session_->app().screen_size();
     g.FillRect(0, 0, size.x, size.y);
     g.SetColor(saved);
     bar_.set_time(progress_);

@@ -25,7 +25,8 @@ void NonModalFaderPushScreenEffect::start() {
     snapshot_.reset(plinth::snapshot_screen(*screen()));
     // The new screen is hidden by now: the picture shows the screens below it.
     previous_ = std::make_unique<Plinth::MemoryImage>();
-    previous_->Allocate(app_.mWidth, app_.mHeight);
+    const plinth::Point screen = app_.screen_size();
+    previous_->Allocate(screen.x, screen.y);
     previous_->ClearPixels();
     if (app_.mWidgetManager) {
         Plinth::Graphics g(previous_.get());
