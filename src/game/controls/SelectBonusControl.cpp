@@ -9,6 +9,7 @@
 #include "framework/plinth/App.h"
 #include "framework/plinth/AppCursor.h"
 #include "framework/plinth/CursorEvents.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/TextSpot.h"
@@ -67,7 +68,8 @@ public:
           font_(zelvo::plinth::skin()->font(std::string(kButtonSkin) + "font")),
           text_(std::to_string(entry.count)),
           hit_(hit) {
-        set_size({font_->TextWidth(text_) + image_->mWidth, image_->mHeight});
+        const Point picture = zelvo::plinth::image_size(image_);
+        set_size({font_->TextWidth(text_) + picture.x, picture.y});
     }
 
     std::shared_ptr<zelvo::plinth::Control> tooltip() const override {

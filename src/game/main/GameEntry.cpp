@@ -6,6 +6,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/raster/SpanFillers.h"
 #include "engine/util/Paths.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/PlayList.h"
 #include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/Skin.h"
@@ -57,9 +58,9 @@ void set_icon(App& app) {
     std::unique_ptr<Plinth::MemoryImage> image(app.LoadImageFile(kIconFile, true));
     bool set = false;
     if (const uint32_t* pixels = image ? image->GetPixels() : nullptr) {
-        const std::vector<uint32_t> argb(pixels,
-                                         pixels + static_cast<size_t>(image->mWidth) * image->mHeight);
-        set = platform::SetApplicationIcon(image->mWidth, image->mHeight, argb);
+        const plinth::Point size = plinth::image_size(image.get());
+        const std::vector<uint32_t> argb(pixels, pixels + static_cast<size_t>(size.x) * size.y);
+        set = platform::SetApplicationIcon(size.x, size.y, argb);
     }
     if (!set) log_write_string(game_log(), std::string("Cannot set the window icon from ") + kIconFile);
 }

@@ -6,6 +6,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/ImageSize.h"
 #include "game/app/GameLog.h"
 #include "game/screens/PushEffectSupport.h"
 #include "zelvo/log_write.h"
@@ -68,8 +69,9 @@ Plinth::Rect AdventureStartLevelPushScreenEffect::source_rect() const {
     int y = half_up(cy + (py - cy) * towards);
     // A location near the map's edge would reach past the picture at a high scale.
     if (image_) {
-        clamp_span(x, w, image_->mWidth);
-        clamp_span(y, h, image_->mHeight);
+        const plinth::Point size = plinth::image_size(image_);
+        clamp_span(x, w, size.x);
+        clamp_span(y, h, size.y);
     }
     return Plinth::Rect(x, y, w, h);
 }

@@ -6,6 +6,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/ImageSize.h"
 #include "game/app/GameLog.h"
 #include "game/screens/PushEffectSupport.h"
 #include "zelvo/log_write.h"
@@ -35,8 +36,9 @@ void FaderPushScreenEffect::draw(Plinth::Graphics& g) {
     g.FillRect(0, 0, screen.x, screen.y);
     g.SetColor(saved);
     if (!snapshot_) return;
-    const int x = screen.x / 2 - snapshot_->mWidth / 2;
-    const int y = screen.y / 2 - snapshot_->mHeight / 2;
+    const plinth::Point size = plinth::image_size(snapshot_.get());
+    const int x = screen.x / 2 - size.x / 2;
+    const int y = screen.y / 2 - size.y / 2;
     blit_faded(g, snapshot_.get(), x, y, effect_alpha(progress_));
 }
 
