@@ -24,6 +24,14 @@ constexpr uint32_t kRepeatBit = 1u << 30;
 // A tooltip stands this far from the control it explains.
 constexpr int kTooltipGap = 2;
 
+// The top-level widget that holds the control: its ancestor attached to the manager itself; null
+// when the control is on no layer.
+Plinth::Widget* layer_of(const Control& control, const Plinth::WidgetManager& manager) {
+    Plinth::WidgetContainer* node = &control.widget();
+    while (node->mParent && node->mParent != &manager) node = node->mParent;
+    return node->mParent ? dynamic_cast<Plinth::Widget*>(node) : nullptr;
+}
+
 Point point_of(int32_t lParam) {
     return {static_cast<int16_t>(lParam & 0xFFFF),
             static_cast<int16_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFF)};
@@ -90,6 +98,23 @@ void ScreenSystem::set_cursor(int cursor) {
 void ScreenSystem::switch_screen_mode(bool windowed, bool use3d) {
     if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current())
         app->ChangeScreenMode(windowed, use3d, false);
+}
+
+void ScreenSystem::show_overlay(Control& overlay, const Control* over) {
+    Plinth::WidgetManager* manager = impl_->widgets;
+    if (!manager) return;
+    Plinth::Widget* below = over ? layer_of(*over, *manager) : nullptr;
+    manager->AttachChild(&overlay.widget());
+    if (below) manager->PlaceAbove(&overlay.widget(), below);
+}
+
+void ScreenSystem::hide_overlay(Control& overlay) {
+    Plinth::WidgetManager* manager = impl_->widgets;
+    if (manager && manager->HasChild(&overlay.widget())) manager->DetachChild(&overlay.widget());
+}
+
+void ScreenSystem::paint_layers(Plinth::Graphics& g) const {
+    if (impl_->widgets) impl_->widgets->PaintAllTo(g);
 }
 
 bool is_3d_accelerated() {

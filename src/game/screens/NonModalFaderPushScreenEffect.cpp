@@ -4,9 +4,9 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/ScreenSystem.h"
 #include "game/app/GameLog.h"
 #include "game/screens/PushEffectSupport.h"
 #include "zelvo/log_write.h"
@@ -28,10 +28,8 @@ void NonModalFaderPushScreenEffect::start() {
     const plinth::Point screen = app_.screen_size();
     previous_->Allocate(screen.x, screen.y);
     previous_->ClearPixels();
-    if (app_.mWidgetManager) {
-        Plinth::Graphics g(previous_.get());
-        app_.mWidgetManager->PaintAllTo(g);
-    }
+    Plinth::Graphics g(previous_.get());
+    app_.screen_system()->paint_layers(g);
 }
 
 bool NonModalFaderPushScreenEffect::update() {
