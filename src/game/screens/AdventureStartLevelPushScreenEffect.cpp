@@ -6,6 +6,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/Drawing.h"
 #include "framework/plinth/ImageSize.h"
 #include "game/app/GameLog.h"
 #include "game/screens/PushEffectSupport.h"
@@ -79,7 +80,7 @@ Plinth::Rect AdventureStartLevelPushScreenEffect::source_rect() const {
 void AdventureStartLevelPushScreenEffect::draw(Plinth::Graphics& g) {
     const plinth::Point screen = app_.screen_size();
     if (image_) g.DrawImageStretched(image_, Plinth::Rect(0, 0, screen.x, screen.y), source_rect());
-    if (fade_ > 0) blit_faded(g, snapshot_.get(), 0, 0, effect_alpha(fade_));
+    if (fade_ > 0) plinth::blit_faded(g, snapshot_.get(), 0, 0, effect_alpha(fade_));
 }
 
 }  // namespace zelvo::kandrel

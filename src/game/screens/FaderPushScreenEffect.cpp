@@ -6,6 +6,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/Drawing.h"
 #include "framework/plinth/ImageSize.h"
 #include "game/app/GameLog.h"
 #include "game/screens/PushEffectSupport.h"
@@ -39,7 +40,7 @@ void FaderPushScreenEffect::draw(Plinth::Graphics& g) {
     const plinth::Point size = plinth::image_size(snapshot_.get());
     const int x = screen.x / 2 - size.x / 2;
     const int y = screen.y / 2 - size.y / 2;
-    blit_faded(g, snapshot_.get(), x, y, effect_alpha(progress_));
+    plinth::blit_faded(g, snapshot_.get(), x, y, effect_alpha(progress_));
 }
 
 }  // namespace zelvo::kandrel

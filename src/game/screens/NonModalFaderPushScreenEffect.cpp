@@ -6,6 +6,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/Drawing.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/GameLog.h"
 #include "game/screens/PushEffectSupport.h"
@@ -40,7 +41,7 @@ bool NonModalFaderPushScreenEffect::update() {
 
 void NonModalFaderPushScreenEffect::draw(Plinth::Graphics& g) {
     if (previous_) g.DrawImageAt(previous_.get(), 0, 0);
-    blit_faded(g, snapshot_.get(), 0, 0, effect_alpha(progress_));
+    plinth::blit_faded(g, snapshot_.get(), 0, 0, effect_alpha(progress_));
 }
 
 }  // namespace zelvo::kandrel
