@@ -40,6 +40,10 @@ public:
     Point screen_size() const { return {mWidth, mHeight}; }
     // Named apart from the skin's screen size, which a subclass sets too.
     void resize_screen(Point size);
+    // The pointer in the main window's client area; false when it is outside the window or there
+    // is no window. While a demo plays or records it is the engine's pointer: a replay must see the
+    // pointer that was recorded, wherever the player's own rests meanwhile.
+    bool pointer_in_window(Point& at) const;
     // The game step's period in milliseconds.
     uint64_t frame_time() const;
     // One call of the game step (what each engine update runs after its own work).
