@@ -120,6 +120,11 @@ void App::resize_screen(Point size) {
     mHeight = size.y;
 }
 
+void App::set_title(const std::string& title) {
+    mTitle = title;
+    if (mMainWindow) platform::SetAppWindowTitle(mMainWindow, mTitle);
+}
+
 bool App::pointer_in_window(Point& at) const {
     if (mDemo->mPlaying || mDemo->mRecording) {
         at = {mWidgetManager->mLastPointerX, mWidgetManager->mLastPointerY};

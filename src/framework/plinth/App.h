@@ -44,6 +44,11 @@ public:
     // is no window. While a demo plays or records it is the engine's pointer: a replay must see the
     // pointer that was recorded, wherever the player's own rests meanwhile.
     bool pointer_in_window(Point& at) const;
+    bool is_windowed() const { return mWindowed; }
+    // Kept for a window made later and shown at once on the window there is.
+    void set_title(const std::string& title);
+    // Asks the display's start-up for its 3-D test.
+    void request_3d_test() { m3DTestRequestedByGame = true; }
     // The game step's period in milliseconds.
     uint64_t frame_time() const;
     // One call of the game step (what each engine update runs after its own work).

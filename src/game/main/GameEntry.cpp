@@ -65,10 +65,7 @@ void set_icon(App& app) {
     if (!set) log_write_string(game_log(), std::string("Cannot set the window icon from ") + kIconFile);
 }
 
-void set_title(App& app) {
-    app.mTitle = plinth::skin()->text("root/app/@title");
-    if (app.mMainWindow) platform::SetAppWindowTitle(app.mMainWindow, app.mTitle);
-}
+void set_title(App& app) { app.set_title(plinth::skin()->text("root/app/@title")); }
 
 // Told to the log and to whoever started the program from a terminal.
 void report(const std::string& text) {
@@ -118,7 +115,7 @@ void prepare_process() {
 
 void configure_app(App& app) {
     app.resize_screen({kWidth, kHeight});
-    app.m3DTestRequestedByGame = true;
+    app.request_3d_test();
 }
 
 std::unique_ptr<GameSession> start_game(App& app) {
@@ -150,7 +147,7 @@ void shut_down_game(App& app, std::unique_ptr<GameSession>& session) {
     destroy_loading_screen();
     destroy_main_menu();
     // A mode switched during the run is remembered.
-    set_option_full_screen(!app.mWindowed);
+    set_option_full_screen(!app.is_windowed());
     // The session saves as it goes.
     session.reset();
 }

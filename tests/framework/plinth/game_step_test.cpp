@@ -159,6 +159,16 @@ TEST_F(AppStepTest, TheScreenSizeIsTheApplicationsWhileOneLivesElseTheConfigured
     EXPECT_EQ(current_screen_size(), (Point{40, 30}));
 }
 
+TEST_F(AppStepTest, ATitleSetBeforeTheWindowNamesItAndALaterOneRenamesIt) {
+    kandrel::test::Headless<StepApp> app;
+    app.set_title("Before");
+    kandrel::test::StartHeadlessApp(app);
+    ASSERT_NE(app.mMainWindow, 0u);
+    EXPECT_EQ(platform::GetAppWindowTitle(app.mMainWindow), "Before");
+    app.set_title("After");
+    EXPECT_EQ(platform::GetAppWindowTitle(app.mMainWindow), "After");
+}
+
 TEST_F(AppStepTest, TheStepIsTenMillisecondsUntilTheConfigurationIsRead) {
     kandrel::test::Headless<StepApp> app;
     // Not initialised: no screen system, so nothing is captured.
