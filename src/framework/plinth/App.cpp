@@ -114,6 +114,34 @@ App::~App() {
 }
 
 ResourceManager* App::resource_manager() const { return impl_->resources; }
+
+void App::resize_screen(Point size) {
+    mWidth = size.x;
+    mHeight = size.y;
+}
+
+void App::set_title(const std::string& title) {
+    mTitle = title;
+    if (mMainWindow) platform::SetAppWindowTitle(mMainWindow, mTitle);
+}
+
+bool App::pointer_in_window(Point& at) const {
+    if (mDemo->mPlaying || mDemo->mRecording) {
+        at = {mWidgetManager->mLastPointerX, mWidgetManager->mLastPointerY};
+        return mMouseInWindow;
+    }
+    platform::IntPoint screen;
+    if (!platform::GetCursorScreenPos(screen)) return false;
+    const platform::IntPoint client = platform::ScreenToClient(mMainWindow, screen);
+    at = {client.x, client.y};
+    return client.x >= 0 && client.x < mWidth && client.y >= 0 && client.y < mHeight;
+}
+
+Point current_screen_size() {
+    const Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
+    return app ? Point{app->mWidth, app->mHeight} : screen_size();
+}
+
 uint64_t App::frame_time() const { return impl_->clock.period(); }
 
 void App::InitializeApplication() {

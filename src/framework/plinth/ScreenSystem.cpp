@@ -6,6 +6,7 @@
 
 #include "engine/app/PlinthAppBase.h"
 #include "engine/widgets/WidgetManager.h"
+#include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/Control.h"
 #include "framework/plinth/CursorEvents.h"
@@ -22,6 +23,14 @@ namespace {
 constexpr uint32_t kRepeatBit = 1u << 30;
 // A tooltip stands this far from the control it explains.
 constexpr int kTooltipGap = 2;
+
+// The top-level widget that holds the control: its ancestor attached to the manager itself; null
+// when the control is on no layer.
+Plinth::Widget* layer_of(const Control& control, const Plinth::WidgetManager& manager) {
+    Plinth::WidgetContainer* node = &control.widget();
+    while (node->mParent && node->mParent != &manager) node = node->mParent;
+    return node->mParent ? dynamic_cast<Plinth::Widget*>(node) : nullptr;
+}
 
 Point point_of(int32_t lParam) {
     return {static_cast<int16_t>(lParam & 0xFFFF),
@@ -89,6 +98,23 @@ void ScreenSystem::set_cursor(int cursor) {
 void ScreenSystem::switch_screen_mode(bool windowed, bool use3d) {
     if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current())
         app->ChangeScreenMode(windowed, use3d, false);
+}
+
+void ScreenSystem::show_overlay(Control& overlay, const Control* over) {
+    Plinth::WidgetManager* manager = impl_->widgets;
+    if (!manager) return;
+    Plinth::Widget* below = over ? layer_of(*over, *manager) : nullptr;
+    manager->AttachChild(&overlay.widget());
+    if (below) manager->PlaceAbove(&overlay.widget(), below);
+}
+
+void ScreenSystem::hide_overlay(Control& overlay) {
+    Plinth::WidgetManager* manager = impl_->widgets;
+    if (manager && manager->HasChild(&overlay.widget())) manager->DetachChild(&overlay.widget());
+}
+
+void ScreenSystem::paint_layers(Plinth::Graphics& g) const {
+    if (impl_->widgets) impl_->widgets->PaintAllTo(g);
 }
 
 bool is_3d_accelerated() {
@@ -324,8 +350,7 @@ void ScreenSystem::Impl::show_tooltip(const FoundTooltip& found) {
 void ScreenSystem::Impl::place_tooltip(const Control& owner) {
     const Point cursor = input.cursor();
     const Point size = tooltip->size();
-    Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
-    const Point window = app ? Point{app->mWidth, app->mHeight} : screen_size();
+    const Point window = current_screen_size();
     int x = std::max(cursor.x - size.x / 2, 0);
     if (x + size.x > window.x) x = window.x - size.x;
     const int top = owner.absolute_position().y;

@@ -5,6 +5,7 @@
 #include "framework/screens/ScreenSystem.h"
 
 namespace Plinth {
+class Graphics;
 class WidgetManager;
 }
 
@@ -43,6 +44,15 @@ public:
     std::shared_ptr<Control> tooltip() const;
     void set_cursor(int cursor);
     void switch_screen_mode(bool windowed, bool use3d);
+
+    // The overlay layer: controls shown above the screens, outside the stack (hint and speech
+    // balloons). Given `over`, the control goes right above the top-level layer that holds `over`
+    // (its screen, or another overlay), so that screens pushed later stay above it; else on top.
+    void show_overlay(Control& overlay, const Control* over = nullptr);
+    // Nothing when the control is not shown.
+    void hide_overlay(Control& overlay);
+    // Every layer, screens and overlays, bottom first.
+    void paint_layers(Plinth::Graphics& g) const;
 
     // Called by a basic screen that goes: its layer and widget leave even when its stack entry
     // is already null or it lies covered.

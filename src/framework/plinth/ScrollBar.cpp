@@ -69,6 +69,10 @@ void ScrollBar::attach_to(Plinth::ListWidget* list) {
     list->AttachChild(this);
 }
 
+void ScrollBar::set_up_arrow_height(int height) {
+    mUpButton->SetBounds(mUpButton->mX, mUpButton->mY, mUpButton->mWidth, height);
+}
+
 void ScrollBar::Paint(Plinth::Graphics& g) {
     Plinth::MemoryImage* background = background_.GetImage();
     if (!background) {

@@ -44,6 +44,16 @@ public:
         Plinth::ListWidget* list = nullptr;
     };
 
+protected:
+    // The bar's length and state, for a bar that lays out its own track.
+    int bar_height() const { return mHeight; }
+    int up_arrow_height() const { return mUpButton->mHeight; }
+    // The up arrow keeps its place and width.
+    void set_up_arrow_height(int height);
+    double value() const { return mValue; }
+    double maximum() const { return mMaximum; }
+    double page_size() const { return mPageSize; }
+
 private:
     static constexpr int kNoLength = -1;
 

@@ -3,6 +3,7 @@
 #include "engine/app/PlinthAppBase.h"
 #include "engine/fonts/SysFont.h"
 #include "engine/resources/ResourceManager.h"
+#include "framework/plinth/App.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/StaticText.h"
@@ -12,11 +13,6 @@ namespace zelvo::plinth {
 namespace {
 
 constexpr int kFallbackPoints = 14;
-
-int application_width() {
-    Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
-    return app ? app->mWidth : screen_size().x;
-}
 
 }  // namespace
 
@@ -55,7 +51,7 @@ void TextTooltip::set_max_width(int width) {
 }
 
 void TextTooltip::layout() {
-    const int width = max_width_ ? max_width_ : application_width() / 4;
+    const int width = max_width_ ? max_width_ : current_screen_size().x / 4;
     text_->set_size({width, 0});
     text_->fit_to_text();
     set_content(text_);

@@ -21,7 +21,7 @@ constexpr int kDraggingCursor = 2;
 }  // namespace
 
 App::App()
-    : screens_(std::make_unique<plinth::ScreenSystem>(mWidgetManager, resource_manager())),
+    : screens_(std::make_unique<plinth::ScreenSystem>(GetWidgetManager(), resource_manager())),
       play_list_(std::make_unique<plinth::PlayList>()) {}
 
 // The callback goes first, then the play list, then the screens; the framework's part then

@@ -10,6 +10,7 @@
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/TextSpot.h"
 #include "framework/plinth/Tooltip.h"
+#include "game/app/App.h"
 #include "game/board/BoardManager.h"
 #include "game/board/Comb.h"
 #include "game/board/CombsManager.h"
@@ -20,6 +21,7 @@
 #include "game/controls/ImageWithTextControl.h"
 #include "game/levels/Level.h"
 #include "game/session/Game.h"
+#include "game/session/GameSession.h"
 #include "platform/system/crand.h"
 #include "zelvo/text_template.h"
 
@@ -205,7 +207,9 @@ void BouquetsControl::Buyer::show_balloon(std::shared_ptr<Plinth::MemoryImage> i
     remove_balloon();
     std::function<void()> click;
     if (clickable) click = [this] { on_click(); };
-    balloon_ = std::make_unique<BuyerBalloon>(*this, std::move(image), std::move(click));
+    GameSession* session = level_.game().session();
+    zelvo::plinth::ScreenSystem* screens = session ? session->app().screen_system() : nullptr;
+    balloon_ = std::make_unique<BuyerBalloon>(screens, *this, std::move(image), std::move(click));
     balloon_->place(absolute_position(), size().x);
 }
 

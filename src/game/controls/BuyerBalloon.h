@@ -9,20 +9,21 @@ class MemoryImage;
 }
 namespace zelvo::plinth {
 class Control;
+class ScreenSystem;
 class StaticImage;
 class Tooltip;
 }  // namespace zelvo::plinth
 
 namespace zelvo::kandrel {
 
-// A buyer's speech balloon: a picture in the frame "root/tooltips/buyer_baloon", shown on the
-// application's widget manager right above the screen of the control that speaks, below the
+// A buyer's speech balloon: a picture in the frame "root/tooltips/buyer_baloon", shown in the
+// screen system's overlay layer right above the screen of the control that speaks, below the
 // screens pushed over it. A clickable balloon lays an input control over its picture.
 class BuyerBalloon {
 public:
-    // `click` null: the balloon takes no clicks.
-    BuyerBalloon(const zelvo::plinth::Control& speaker, std::shared_ptr<Plinth::MemoryImage> image,
-                 std::function<void()> click);
+    // `click` null: the balloon takes no clicks. Without a screen system it is shown nowhere.
+    BuyerBalloon(zelvo::plinth::ScreenSystem* screens, const zelvo::plinth::Control& speaker,
+                 std::shared_ptr<Plinth::MemoryImage> image, std::function<void()> click);
     BuyerBalloon(const BuyerBalloon&) = delete;
     BuyerBalloon& operator=(const BuyerBalloon&) = delete;
     // Takes the balloon and its input control off the screen.

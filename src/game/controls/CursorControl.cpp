@@ -4,14 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/app/DemoRecorder.h"
-#include "engine/app/PlinthAppBase.h"
-#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/AnimationSpot.h"
+#include "framework/plinth/App.h"
 #include "framework/plinth/CursorEvents.h"
 #include "game/controls/OneShotSpot.h"
 #include "platform/system/crand.h"
-#include "platform/window/window.h"
 
 namespace zelvo::kandrel {
 
@@ -27,7 +24,7 @@ const zelvo::plinth::PositionEvent* as_position(zelvo::plinth::events::Event& ev
 
 }  // namespace
 
-CursorControl::CursorControl() = default;
+CursorControl::CursorControl(const zelvo::plinth::App* app) : app_(app) {}
 
 CursorControl::~CursorControl() = default;
 
@@ -40,22 +37,7 @@ zelvo::plinth::EventResult CursorControl::handle(zelvo::plinth::events::Event& e
     return false;
 }
 
-bool CursorControl::cursor_in_window(Point& at) const {
-    Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
-    if (!app) return false;
-    // A demo keeps the engine's pointer, not the desktop's: a replay must see the pointer that was
-    // recorded, wherever the player's own cursor rests meanwhile.
-    if (app->mDemo->mPlaying || app->mDemo->mRecording) {
-        const Plinth::WidgetManager& widgets = *app->mWidgetManager;
-        at = {widgets.mLastPointerX, widgets.mLastPointerY};
-        return app->mMouseInWindow;
-    }
-    platform::IntPoint screen;
-    if (!platform::GetCursorScreenPos(screen)) return false;
-    const platform::IntPoint client = platform::ScreenToClient(app->mMainWindow, screen);
-    at = {client.x, client.y};
-    return client.x >= 0 && client.x < app->mWidth && client.y >= 0 && client.y < app->mHeight;
-}
+bool CursorControl::cursor_in_window(Point& at) const { return app_ && app_->pointer_in_window(at); }
 
 void CursorControl::update(float dt) {
     // With no star before or after the step nothing here changed a pixel: no repaint.

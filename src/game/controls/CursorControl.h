@@ -6,7 +6,8 @@
 
 namespace zelvo::plinth {
 class AnimationSpot;
-}
+class App;
+}  // namespace zelvo::plinth
 
 namespace zelvo::kandrel {
 
@@ -16,7 +17,8 @@ public:
     // Along a fast movement a star every this many pixels.
     static constexpr int kTrailSpacing = 3;
 
-    CursorControl();
+    // Without an application the cursor is never in the window.
+    explicit CursorControl(const zelvo::plinth::App* app);
     ~CursorControl() override;
 
     zelvo::plinth::EventResult accepts(zelvo::plinth::events::Event& event) override;
@@ -34,7 +36,7 @@ public:
 
 protected:
     // The cursor in the main window's client coordinates; false when it is outside the window
-    // (or there is no window).
+    // (or there is no window or application).
     virtual bool cursor_in_window(zelvo::plinth::Point& at) const;
 
 private:
@@ -53,6 +55,7 @@ private:
 
     std::vector<CursorStar> stars_;
     std::vector<zelvo::plinth::Point> recorded_;
+    const zelvo::plinth::App* app_;
 };
 
 }  // namespace zelvo::kandrel

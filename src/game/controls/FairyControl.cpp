@@ -1,6 +1,7 @@
 #include "game/controls/FairyControl.h"
 
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/board/BoardManager.h"
@@ -47,7 +48,10 @@ FairyControl::FairyControl(const std::string& skin_key, const std::string& fairy
         auto binding = std::make_shared<zelvo::plinth::ImageSpot>();
         Plinth::Image* image = skin->image(key).GetImage();
         binding->set_image(image);
-        if (image) binding->set_size(image->mWidth, image->mHeight);
+        if (image) {
+            const zelvo::plinth::Point size = zelvo::plinth::image_size(image);
+            binding->set_size(size.x, size.y);
+        }
         binding->set_position(skin->position(key));
         bindings_[static_cast<size_t>(n)] = std::move(binding);
     }

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/Tooltip.h"
@@ -30,8 +31,7 @@ GatheredFlowersControl::GatheredFlowersControl(const std::string& skin_key, cons
 GatheredFlowersControl::~GatheredFlowersControl() = default;
 
 zelvo::plinth::Point GatheredFlowersControl::back_size() const {
-    return look_.back ? zelvo::plinth::Point{look_.back->mWidth, look_.back->mHeight}
-                      : zelvo::plinth::Point{};
+    return zelvo::plinth::image_size(look_.back);
 }
 
 void GatheredFlowersControl::add_type(CellType type) {

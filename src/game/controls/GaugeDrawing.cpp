@@ -4,6 +4,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
+#include "framework/plinth/ImageSize.h"
 
 namespace zelvo::kandrel {
 
@@ -16,8 +17,7 @@ int gauge_fill_height(int height, int done, int total) {
 
 void draw_gauge(Plinth::Graphics& g, const GaugeLook& look, Plinth::Image* icon, zelvo::plinth::Point at,
                 int filled) {
-    const int width = look.back ? look.back->mWidth : 0;
-    const int height = look.back ? look.back->mHeight : 0;
+    const auto [width, height] = zelvo::plinth::image_size(look.back);
     if (look.back) g.DrawImageAt(look.back, at.x, at.y);
     if (icon) {
         g.DrawImageStretched(icon, at.x + width / 2 - look.icon_size.x / 2,

@@ -3,6 +3,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/CursorEvents.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/TextTooltip.h"
@@ -21,7 +22,7 @@ LocationControl::LocationControl(zelvo::plinth::Control& parent, const std::stri
       click_action_(std::move(click_action)),
       image_(zelvo::plinth::skin()->image(skin_key).GetImage()),
       map_key_(map_key) {
-    set_size({image_->mWidth, image_->mHeight});
+    set_size(zelvo::plinth::image_size(image_));
     set_hand_cursor(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/controls/MapNavigatorPointControl.h"
@@ -38,8 +39,7 @@ void MapNavigatorControl::layout_points() {
     int x = strip_position_.x;
     const int strip_height = strip_size_.y;
     for (const auto& [location, point] : points_) {
-        const int w = point->image()->mWidth;
-        const int h = point->image()->mHeight;
+        const auto [w, h] = zelvo::plinth::image_size(point->image());
         zelvo::plinth::Point size{w, h};
         if (strip_height < h) {
             // Scaled down to the strip's height, keeping the picture's aspect.

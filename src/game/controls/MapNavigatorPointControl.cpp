@@ -3,6 +3,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/CursorEvents.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/controls/LocationControl.h"
@@ -24,7 +25,7 @@ MapNavigatorControl::PointControl::PointControl(zelvo::plinth::Control& navigato
       map_key_(map_key),
       map_point_(map_point),
       image_(zelvo::plinth::skin()->image("root/global_map/locations/" + map_key).GetImage()) {
-    set_size({image_->mWidth, image_->mHeight});
+    set_size(zelvo::plinth::image_size(image_));
     set_hand_cursor(true);
 }
 

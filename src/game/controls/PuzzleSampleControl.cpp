@@ -2,6 +2,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
+#include "framework/plinth/ImageSize.h"
 #include "game/board/CellSkin.h"
 #include "game/levels/BoardMap.h"
 
@@ -34,8 +35,9 @@ void PuzzleSampleControl::draw(Plinth::Graphics& g) {
             Plinth::Image* flower = skin_.flower_image(value - 1, state_normal);
             if (!flower) continue;
             const zelvo::plinth::Point at = skin_.cell_position(col, row);
-            g.DrawImageStretched(flower, scaled(sx, at.x), scaled(sy, at.y), scaled(sx, flower->mWidth),
-                                 scaled(sy, flower->mHeight));
+            const zelvo::plinth::Point size = zelvo::plinth::image_size(flower);
+            g.DrawImageStretched(flower, scaled(sx, at.x), scaled(sy, at.y), scaled(sx, size.x),
+                                 scaled(sy, size.y));
         }
     }
 }

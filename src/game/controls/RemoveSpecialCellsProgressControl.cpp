@@ -2,6 +2,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/controls/GaugeDrawing.h"
@@ -25,7 +26,10 @@ RemoveSpecCellsProgressControl::RemoveSpecCellsProgressControl(const std::string
       fore_(picture("fore")),
       fill_(picture("fill")),
       icon_size_(zelvo::plinth::skin()->dimensions(skin_prefix + "/flower_image")) {
-    if (const Plinth::MemoryImage* back = back_.GetImage()) centre_ = {back->mWidth / 2, back->mHeight / 2};
+    if (const Plinth::MemoryImage* back = back_.GetImage()) {
+        const zelvo::plinth::Point size = zelvo::plinth::image_size(back);
+        centre_ = {size.x / 2, size.y / 2};
+    }
 }
 
 RemoveSpecCellsProgressControl::~RemoveSpecCellsProgressControl() = default;
@@ -52,7 +56,7 @@ void RemoveSpecCellsProgressControl::set_icon(Plinth::Image* icon) {
 
 int RemoveSpecCellsProgressControl::fill_height() const {
     const Plinth::MemoryImage* back = back_.GetImage();
-    return back ? gauge_fill_height(back->mHeight, done_, total_) : 0;
+    return back ? gauge_fill_height(zelvo::plinth::image_size(back).y, done_, total_) : 0;
 }
 
 void RemoveSpecCellsProgressControl::draw(Plinth::Graphics& g) {

@@ -6,18 +6,18 @@ ScrollBarControl::ScrollBarControl(const std::string& skin_path) : ScrollBar(ski
 
 void ScrollBarControl::attach_to(Plinth::ListWidget* list) {
     ScrollBar::attach_to(list);
-    mUpButton->SetBounds(mUpButton->mX, mUpButton->mY, mUpButton->mWidth, kUpArrowHeight);
+    set_up_arrow_height(kUpArrowHeight);
 }
 
-int ScrollBarControl::GetTrackLength() { return mHeight - mUpButton->mHeight - kTrackEndMargin; }
+int ScrollBarControl::GetTrackLength() { return bar_height() - up_arrow_height() - kTrackEndMargin; }
 
 int ScrollBarControl::GetThumbPosition() {
-    const int start = mUpButton->mHeight;
+    const int start = up_arrow_height();
     // A page that covers the whole range leaves the thumb nowhere to travel (and nothing to
     // divide by).
-    if (mPageSize >= mMaximum) return start;
+    if (page_size() >= maximum()) return start;
     const double travel = GetTrackLength() - GetThumbLength();
-    return static_cast<int>(travel * mValue / (mMaximum - mPageSize) + 0.5) + start;
+    return static_cast<int>(travel * value() / (maximum() - page_size()) + 0.5) + start;
 }
 
 }  // namespace zelvo::kandrel

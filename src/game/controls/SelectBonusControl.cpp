@@ -3,12 +3,13 @@
 #include <functional>
 #include <vector>
 
-#include "engine/app/PlinthAppBase.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/App.h"
 #include "framework/plinth/AppCursor.h"
 #include "framework/plinth/CursorEvents.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/TextSpot.h"
@@ -34,11 +35,6 @@ using zelvo::plinth::Point;
 
 constexpr float kSlideSpeed = 100.0f;
 constexpr const char* kButtonSkin = "root/bonuses/select/";
-
-zelvo::plinth::Point window_width_and_height() {
-    Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
-    return app ? Point{app->mWidth, app->mHeight} : zelvo::plinth::screen_size();
-}
 
 // Reports the use of a global bonus at the next update of the level's controllers.
 class ActionController : public Controller {
@@ -72,7 +68,8 @@ public:
           font_(zelvo::plinth::skin()->font(std::string(kButtonSkin) + "font")),
           text_(std::to_string(entry.count)),
           hit_(hit) {
-        set_size({font_->TextWidth(text_) + image_->mWidth, image_->mHeight});
+        const Point picture = zelvo::plinth::image_size(image_);
+        set_size({font_->TextWidth(text_) + picture.x, picture.y});
     }
 
     std::shared_ptr<zelvo::plinth::Control> tooltip() const override {
@@ -188,7 +185,7 @@ public:
         if (!sliding) return;
         const Point at = panel.position();
         panel.set_position({at.x + static_cast<int>(dt * kSlideSpeed + 0.5f), at.y});
-        if (at.x >= window_width_and_height().x) {
+        if (at.x >= zelvo::plinth::current_screen_size().x) {
             gone = true;
             sliding = false;
         }

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/app/PlinthAppBase.h"
 #include "framework/plinth/AnimationSpot.h"
-#include "framework/plinth/SkinSettings.h"
+#include "framework/plinth/App.h"
 #include "game/controls/OneShotSpot.h"
 #include "platform/system/crand.h"
 
@@ -17,18 +16,13 @@ namespace {
 constexpr float kRandMax = static_cast<float>(platform::kCRandMax);
 constexpr float kTwoPi = 6.28318530718f;
 
-zelvo::plinth::Point window_size() {
-    Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current();
-    return app ? zelvo::plinth::Point{app->mWidth, app->mHeight} : zelvo::plinth::screen_size();
-}
-
 }  // namespace
 
 StarExplosionControl::StarExplosionControl(zelvo::plinth::Control& parent, const std::string& key_prefix,
                                            int variants)
     : Control(parent, ""), key_prefix_(key_prefix), variants_(variants) {
     set_position({0, 0});
-    set_size(window_size());
+    set_size(zelvo::plinth::current_screen_size());
 }
 
 StarExplosionControl::~StarExplosionControl() = default;

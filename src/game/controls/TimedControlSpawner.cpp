@@ -1,8 +1,8 @@
 #include "game/controls/TimedControlSpawner.h"
 
-#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/Control.h"
+#include "framework/plinth/ScreenSystem.h"
 
 namespace zelvo::kandrel {
 
@@ -35,13 +35,12 @@ void TimedControlSpawner::spawn() {
     remove_control();
     // An empty factory throws std::bad_function_call: a spawner always comes with one.
     control_ = factory_();
-    if (control_ && app_.mWidgetManager) app_.mWidgetManager->AttachChild(&control_->widget());
+    if (control_) app_.screen_system()->show_overlay(*control_);
 }
 
 void TimedControlSpawner::remove_control() {
     if (!control_) return;
-    if (app_.mWidgetManager && app_.mWidgetManager->HasChild(&control_->widget()))
-        app_.mWidgetManager->DetachChild(&control_->widget());
+    app_.screen_system()->hide_overlay(*control_);
     control_.reset();
 }
 

@@ -135,8 +135,9 @@ std::shared_ptr<zelvo::plinth::BasicScreen> LevelTutorialChain::first_comb_tutor
     }
     const zelvo::plinth::Point origin = level_.skin().board_origin();
     zelvo::plinth::Point at{origin.x + left + (right - left) / 2, origin.y + top};
-    const bool flip_h = at.x < session.app().mWidth / 2;
-    const bool flip_v = at.y < session.app().mHeight / 2;
+    const zelvo::plinth::Point screen = session.app().screen_size();
+    const bool flip_h = at.x < screen.x / 2;
+    const bool flip_v = at.y < screen.y / 2;
     if (flip_v) at.y += bottom - top;
     return level_tutorials::simple_screen(session, overlay,
                                           zelvo::plinth::skin()->text("root/tutorial/@bouquets_first_comb"),

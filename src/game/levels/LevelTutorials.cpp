@@ -25,7 +25,8 @@ bool unseen(GameSession& session, const char* id) {
 std::shared_ptr<Plinth::MemoryImage> make_overlay(GameSession& session) {
     // Owned by the current image host, which drops its textures when it goes.
     auto overlay = std::make_shared<Plinth::MemoryImage>();
-    overlay->Allocate(session.app().mWidth, session.app().mHeight);
+    const zelvo::plinth::Point screen = session.app().screen_size();
+    overlay->Allocate(screen.x, screen.y);
     shade_overlay(*overlay);
     return overlay;
 }

@@ -6,6 +6,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/raster/SpanFillers.h"
 #include "engine/util/Paths.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/PlayList.h"
 #include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/Skin.h"
@@ -57,17 +58,14 @@ void set_icon(App& app) {
     std::unique_ptr<Plinth::MemoryImage> image(app.LoadImageFile(kIconFile, true));
     bool set = false;
     if (const uint32_t* pixels = image ? image->GetPixels() : nullptr) {
-        const std::vector<uint32_t> argb(pixels,
-                                         pixels + static_cast<size_t>(image->mWidth) * image->mHeight);
-        set = platform::SetApplicationIcon(image->mWidth, image->mHeight, argb);
+        const plinth::Point size = plinth::image_size(image.get());
+        const std::vector<uint32_t> argb(pixels, pixels + static_cast<size_t>(size.x) * size.y);
+        set = platform::SetApplicationIcon(size.x, size.y, argb);
     }
     if (!set) log_write_string(game_log(), std::string("Cannot set the window icon from ") + kIconFile);
 }
 
-void set_title(App& app) {
-    app.mTitle = plinth::skin()->text("root/app/@title");
-    if (app.mMainWindow) platform::SetAppWindowTitle(app.mMainWindow, app.mTitle);
-}
+void set_title(App& app) { app.set_title(plinth::skin()->text("root/app/@title")); }
 
 // Told to the log and to whoever started the program from a terminal.
 void report(const std::string& text) {
@@ -116,9 +114,8 @@ void prepare_process() {
 }
 
 void configure_app(App& app) {
-    app.mWidth = kWidth;
-    app.mHeight = kHeight;
-    app.m3DTestRequestedByGame = true;
+    app.resize_screen({kWidth, kHeight});
+    app.request_3d_test();
 }
 
 std::unique_ptr<GameSession> start_game(App& app) {
@@ -150,7 +147,7 @@ void shut_down_game(App& app, std::unique_ptr<GameSession>& session) {
     destroy_loading_screen();
     destroy_main_menu();
     // A mode switched during the run is remembered.
-    set_option_full_screen(!app.mWindowed);
+    set_option_full_screen(!app.is_windowed());
     // The session saves as it goes.
     session.reset();
 }

@@ -6,6 +6,8 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/Drawing.h"
+#include "framework/plinth/ImageSize.h"
 #include "game/app/GameLog.h"
 #include "game/screens/PushEffectSupport.h"
 #include "zelvo/log_write.h"
@@ -50,8 +52,9 @@ bool AdventureStartLevelPushScreenEffect::update() {
 }
 
 Plinth::Rect AdventureStartLevelPushScreenEffect::source_rect() const {
-    const float W = static_cast<float>(app_.mWidth);
-    const float H = static_cast<float>(app_.mHeight);
+    const plinth::Point screen = app_.screen_size();
+    const float W = static_cast<float>(screen.x);
+    const float H = static_cast<float>(screen.y);
     const float px = static_cast<float>(point_.x);
     const float py = static_cast<float>(point_.y);
     const float ox = static_cast<float>(offset_.x);
@@ -67,15 +70,17 @@ Plinth::Rect AdventureStartLevelPushScreenEffect::source_rect() const {
     int y = half_up(cy + (py - cy) * towards);
     // A location near the map's edge would reach past the picture at a high scale.
     if (image_) {
-        clamp_span(x, w, image_->mWidth);
-        clamp_span(y, h, image_->mHeight);
+        const plinth::Point size = plinth::image_size(image_);
+        clamp_span(x, w, size.x);
+        clamp_span(y, h, size.y);
     }
     return Plinth::Rect(x, y, w, h);
 }
 
 void AdventureStartLevelPushScreenEffect::draw(Plinth::Graphics& g) {
-    if (image_) g.DrawImageStretched(image_, Plinth::Rect(0, 0, app_.mWidth, app_.mHeight), source_rect());
-    if (fade_ > 0) blit_faded(g, snapshot_.get(), 0, 0, effect_alpha(fade_));
+    const plinth::Point screen = app_.screen_size();
+    if (image_) g.DrawImageStretched(image_, Plinth::Rect(0, 0, screen.x, screen.y), source_rect());
+    if (fade_ > 0) plinth::blit_faded(g, snapshot_.get(), 0, 0, effect_alpha(fade_));
 }
 
 }  // namespace zelvo::kandrel

@@ -6,6 +6,8 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/Drawing.h"
+#include "framework/plinth/ImageSize.h"
 #include "game/app/GameLog.h"
 #include "game/screens/PushEffectSupport.h"
 #include "zelvo/log_write.h"
@@ -31,12 +33,14 @@ bool FaderPushScreenEffect::update() {
 void FaderPushScreenEffect::draw(Plinth::Graphics& g) {
     const Plinth::Color saved = g.GetColor();
     g.SetColor(Plinth::Color(0, 0, 0, effect_alpha(screen()->dim_level() * progress_)));
-    g.FillRect(0, 0, app_.mWidth, app_.mHeight);
+    const plinth::Point screen = app_.screen_size();
+    g.FillRect(0, 0, screen.x, screen.y);
     g.SetColor(saved);
     if (!snapshot_) return;
-    const int x = app_.mWidth / 2 - snapshot_->mWidth / 2;
-    const int y = app_.mHeight / 2 - snapshot_->mHeight / 2;
-    blit_faded(g, snapshot_.get(), x, y, effect_alpha(progress_));
+    const plinth::Point size = plinth::image_size(snapshot_.get());
+    const int x = screen.x / 2 - size.x / 2;
+    const int y = screen.y / 2 - size.y / 2;
+    plinth::blit_faded(g, snapshot_.get(), x, y, effect_alpha(progress_));
 }
 
 }  // namespace zelvo::kandrel

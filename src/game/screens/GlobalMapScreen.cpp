@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/ImageSize.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Skin.h"
@@ -61,10 +62,6 @@ std::shared_ptr<plinth::Control> text_tooltip(const std::string& text_key) {
     return tooltip;
 }
 
-plinth::Point image_size(Plinth::Image* image) {
-    return image ? plinth::Point{image->mWidth, image->mHeight} : plinth::Point{};
-}
-
 }  // namespace
 
 GlobalMapScreen::GlobalMapScreen(GameSession& session)
@@ -95,11 +92,11 @@ GlobalMapScreen::GlobalMapScreen(GameSession& session)
     shop_button_.set_tooltip(text_tooltip("root/tooltips/@shop_button"));
     background_image_ = plinth::skin()->find_image(key("/bkg"));
     background_.set_image(background_image_.GetImage());
-    const plinth::Point background = image_size(background_image_.GetImage());
+    const plinth::Point background = plinth::image_size(background_image_.GetImage());
     background_.set_size(background.x, background.y);
     plinth::Skin* s = plinth::skin();
     const plinth::Point home = s->position(kHomeKey);
-    const plinth::Point home_size = image_size(s->find_image(kHomeKey).GetImage());
+    const plinth::Point home_size = plinth::image_size(s->find_image(kHomeKey).GetImage());
     set_view_center({home.x + home_size.x / 2, home.y + home_size.y / 2});
 }
 
@@ -234,7 +231,7 @@ void GlobalMapScreen::set_pending_mode_message(const std::string& mode) { pendin
 
 plinth::Point GlobalMapScreen::clamp_view_center(plinth::Point center) const {
     const plinth::Point screen = plinth::screen_size();
-    const plinth::Point background = image_size(background_image_.GetImage());
+    const plinth::Point background = plinth::image_size(background_image_.GetImage());
     // A background smaller than the window is pinned by its far edges.
     center.x = std::max(center.x, screen.x / 2);
     center.y = std::max(center.y, screen.y / 2);
@@ -311,7 +308,7 @@ void GlobalMapScreen::add_open_location(const std::string& name, const std::stri
 
 void GlobalMapScreen::add_closed_location(const std::string& map_key, const std::string& skin_key) {
     auto zone = std::make_shared<plinth::Control>(*locations_layer_, skin_key);
-    zone->set_size(image_size(plinth::skin()->find_image(skin_key).GetImage()));
+    zone->set_size(plinth::image_size(plinth::skin()->find_image(skin_key).GetImage()));
     zone->set_tooltip(text_tooltip("root/locations/tooltips/@" + map_key));
     closed_points_.push_back(zone->position());
     closed_zones_.push_back(std::move(zone));
@@ -361,7 +358,8 @@ void GlobalMapScreen::check_shop_tutorial() {
     game.clear_shop_news();
     // Owned by the current image host, which drops its textures when it goes.
     auto overlay = std::make_shared<Plinth::MemoryImage>();
-    overlay->Allocate(session_.app().mWidth, session_.app().mHeight);
+    const plinth::Point screen = session_.app().screen_size();
+    overlay->Allocate(screen.x, screen.y);
     shade_overlay(*overlay);
     cut_overlay_hole(*overlay, kShopFaderAt,
                      *plinth::skin()->image("root/tutorial/shop_button_fader").GetImage());

@@ -4,6 +4,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/Drawing.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Skin.h"
@@ -27,7 +28,6 @@ constexpr float kBarPlayTime = 1.0f;
 // Full opacity after 0.2 s worth of drawn frames.
 constexpr float kFadeRate = 5.0f;
 constexpr float kFullAlpha = 255.0f;
-constexpr int kNormalMode = 0;
 
 }  // namespace
 
@@ -78,7 +78,7 @@ void LS::draw(Plinth::Graphics& g) {
     drawn_ = true;
     const Plinth::Color saved = g.GetColor();
     g.SetColor(Plinth::Color(0, 0, 0));
-    const plinth::Point size{session_->app().mWidth, session_->app().mHeight};
+    const plinth::Point size = session_->app().screen_size();
     g.FillRect(0, 0, size.x, size.y);
     g.SetColor(saved);
     bar_.set_time(progress_);
@@ -93,9 +93,7 @@ void LS::draw(Plinth::Graphics& g) {
     Plinth::Graphics into(&layer);
     bar_.draw(&into);
     text_.draw(&into);
-    if (!g.mDestImage) return;
-    const Plinth::Color tint(255, 255, 255, static_cast<int>(alpha_ * kFullAlpha + 0.5f));
-    g.mDestImage->Blit(&layer, 0, 0, Plinth::Rect(0, 0, size.x, size.y), tint, kNormalMode);
+    plinth::blit_faded(g, &layer, 0, 0, static_cast<int>(alpha_ * kFullAlpha + 0.5f));
 }
 
 }  // namespace zelvo::kandrel

@@ -115,7 +115,8 @@ MainMenuScreen::Impl::Impl(MainMenuScreen* owner, GameSession& game_session)
       options(owner->control(), kPrefix + "/options", kStyle, "root/buttons/options"),
       exit(owner->control(), kPrefix + "/exit", kStyle, "root/buttons/exit"),
       log_off(owner->control(), kPrefix + "/logoff", kStyle),
-      step_time(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds) {
+      step_time(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds),
+      cursor_trail(&game_session.app()) {
     set_up_buttons();
     place_zones();
     place_title();

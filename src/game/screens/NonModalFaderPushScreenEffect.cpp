@@ -4,9 +4,10 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
-#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/BasicScreen.h"
+#include "framework/plinth/Drawing.h"
+#include "framework/plinth/ScreenSystem.h"
 #include "game/app/GameLog.h"
 #include "game/screens/PushEffectSupport.h"
 #include "zelvo/log_write.h"
@@ -25,12 +26,11 @@ void NonModalFaderPushScreenEffect::start() {
     snapshot_.reset(plinth::snapshot_screen(*screen()));
     // The new screen is hidden by now: the picture shows the screens below it.
     previous_ = std::make_unique<Plinth::MemoryImage>();
-    previous_->Allocate(app_.mWidth, app_.mHeight);
+    const plinth::Point screen = app_.screen_size();
+    previous_->Allocate(screen.x, screen.y);
     previous_->ClearPixels();
-    if (app_.mWidgetManager) {
-        Plinth::Graphics g(previous_.get());
-        app_.mWidgetManager->PaintAllTo(g);
-    }
+    Plinth::Graphics g(previous_.get());
+    app_.screen_system()->paint_layers(g);
 }
 
 bool NonModalFaderPushScreenEffect::update() {
@@ -41,7 +41,7 @@ bool NonModalFaderPushScreenEffect::update() {
 
 void NonModalFaderPushScreenEffect::draw(Plinth::Graphics& g) {
     if (previous_) g.DrawImageAt(previous_.get(), 0, 0);
-    blit_faded(g, snapshot_.get(), 0, 0, effect_alpha(progress_));
+    plinth::blit_faded(g, snapshot_.get(), 0, 0, effect_alpha(progress_));
 }
 
 }  // namespace zelvo::kandrel

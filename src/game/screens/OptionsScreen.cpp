@@ -63,7 +63,7 @@ OptionsScreen::OptionsScreen(GameSession& session)
       cancel_(control(), kPrefix + "/cancel", "root/button/normal", "root/buttons/cancel"),
       push_effect_(this, session.app(), kFadeSeconds) {
     // The engine's key may have switched the mode since the option was stored.
-    set_option_full_screen(!session.app().mWindowed);
+    set_option_full_screen(!session.app().is_windowed());
     initial_music_volume_ = option_music_volume();
     initial_sound_volume_ = option_sound_volume();
     initial_full_screen_ = option_full_screen();

@@ -45,6 +45,8 @@ public:
     Level* level() const { return level_.get(); }
     const std::string& name() const { return name_; }
     Lives& lives() { return lives_; }
+    // Null for a game played without a session.
+    GameSession* session() const { return session_; }
 
     // The game file's record after the stream header. Reading replaces the sets, the map and
     // the level in progress; a saved level today's levels file no longer holds is dropped, the

@@ -1,8 +1,8 @@
 #include "game/tutorial/TutorialBalloon.h"
 
 #include "engine/graphics/MemoryImage.h"
-#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/App.h"
+#include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/TextSpot.h"
@@ -67,14 +67,13 @@ void TutorialBalloon::show_balloon(const std::string& text, zelvo::plinth::Point
         balloon_->set_content(content);
     }
     balloon_->set_position(balloon_position(*balloon_, anchor));
-    if (app_.mWidgetManager) app_.mWidgetManager->AttachChild(&balloon_->widget());
+    app_.screen_system()->show_overlay(*balloon_);
 }
 
 void TutorialBalloon::remove_balloon() {
     remove_click_handler();
     if (!balloon_) return;
-    if (app_.mWidgetManager && app_.mWidgetManager->HasChild(&balloon_->widget()))
-        app_.mWidgetManager->DetachChild(&balloon_->widget());
+    app_.screen_system()->hide_overlay(*balloon_);
     balloon_.reset();
 }
 

@@ -91,7 +91,7 @@ TutorialBouquetsScreen::TutorialBouquetsScreen(GameSession& session)
     : plinth::BasicScreen(session.app().screen_system(), std::string()),
       impl_(std::make_unique<Impl>(*this, session)) {
     control().set_position({0, 0});
-    control().set_size({session.app().mWidth, session.app().mHeight});
+    control().set_size(session.app().screen_size());
     set_dim_level(0.0f);
     Impl& d = *impl_;
     d.overlay.Allocate(control().size().x, control().size().y);

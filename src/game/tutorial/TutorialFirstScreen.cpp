@@ -143,7 +143,7 @@ TutorialFirstScreen::TutorialFirstScreen(GameSession& session)
     : plinth::BasicScreen(session.app().screen_system(), std::string()),
       impl_(std::make_unique<Impl>(*this, session)) {
     control().set_position({0, 0});
-    control().set_size({session.app().mWidth, session.app().mHeight});
+    control().set_size(session.app().screen_size());
     set_dim_level(0.0f);
     impl_->set_up();
 }
@@ -237,7 +237,7 @@ void TutorialFirstScreen::Impl::show_balloon(const std::string& text_key, plinth
     if (flip_v) balloon->flip_vertically();
     balloon->set_content(content);
     place_balloon(anchor);
-    session.app().mWidgetManager->AttachChild(&balloon->widget());
+    session.app().screen_system()->show_overlay(*balloon);
 }
 
 // This lesson's balloons never open downwards.
@@ -250,7 +250,7 @@ void TutorialFirstScreen::Impl::remove_balloon() {
     // The button is a child of the balloon's content: it goes first.
     dagger.reset();
     if (!balloon) return;
-    session.app().mWidgetManager->DetachChild(&balloon->widget());
+    session.app().screen_system()->hide_overlay(*balloon);
     balloon.reset();
 }
 

@@ -102,7 +102,7 @@ TutorialSimpleScreen::TutorialSimpleScreen(GameSession& session, std::shared_ptr
     : BasicScreen(session.app().screen_system(), ""),
       impl_(std::make_unique<Impl>(*this, session, std::move(overlay), text, anchor, id, flip_h, flip_v)) {
     control().set_position({0, 0});
-    control().set_size({session.app().mWidth, session.app().mHeight});
+    control().set_size(session.app().screen_size());
     set_dim_level(0.0f);
     if (impl_->board_control) impl_->board_control->selection().clear();
     session.game().set_tutorial_pause(true);

@@ -147,6 +147,28 @@ TEST_F(AppStepTest, MessagesWaitForAPeriodAndHoverGoesAtOnce) {
     EXPECT_TRUE(app.mShuttingDown);
 }
 
+TEST_F(AppStepTest, TheScreenSizeIsTheApplicationsWhileOneLivesElseTheConfiguredOne) {
+    set_screen_size({40, 30});
+    EXPECT_EQ(current_screen_size(), (Point{40, 30}));
+    {
+        kandrel::test::Headless<StepApp> app;
+        app.resize_screen({800, 600});
+        EXPECT_EQ(app.screen_size(), (Point{800, 600}));
+        EXPECT_EQ(current_screen_size(), (Point{800, 600}));
+    }
+    EXPECT_EQ(current_screen_size(), (Point{40, 30}));
+}
+
+TEST_F(AppStepTest, ATitleSetBeforeTheWindowNamesItAndALaterOneRenamesIt) {
+    kandrel::test::Headless<StepApp> app;
+    app.set_title("Before");
+    kandrel::test::StartHeadlessApp(app);
+    ASSERT_NE(app.mMainWindow, 0u);
+    EXPECT_EQ(platform::GetAppWindowTitle(app.mMainWindow), "Before");
+    app.set_title("After");
+    EXPECT_EQ(platform::GetAppWindowTitle(app.mMainWindow), "After");
+}
+
 TEST_F(AppStepTest, TheStepIsTenMillisecondsUntilTheConfigurationIsRead) {
     kandrel::test::Headless<StepApp> app;
     // Not initialised: no screen system, so nothing is captured.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -121,6 +123,38 @@ protected:
     Plinth::WidgetManager manager{&host};
     ScreenSystem system{&manager, nullptr};
 };
+
+TEST_F(ScreenSystemTest, AnOverlayStandsRightAboveTheLayerOfWhatItIsShownOver) {
+    Screen a(&system, "root/a", "A");
+    Screen b(&system, "root/dialog", "B");
+    system.push_screen(&a);
+    system.push_modal_screen(&b);
+    system.update();
+    Probe speaker("speaker", &a.control());
+    Control balloon, input, hint, stray_owner, stray;
+    system.show_overlay(balloon, &speaker);
+    system.show_overlay(input, &balloon);
+    system.show_overlay(hint);
+    system.show_overlay(stray, &stray_owner);  // its owner is on no layer
+    auto index = [&](const Control& c) -> long {
+        const auto& children = manager.mChildren;
+        const auto found = std::find(children.begin(), children.end(), &c.widget());
+        return found == children.end() ? -1 : std::distance(children.begin(), found);
+    };
+    const long top = static_cast<long>(manager.mChildren.size()) - 1;
+    EXPECT_EQ(index(balloon), index(a.control()) + 1);
+    EXPECT_EQ(index(input), index(balloon) + 1);
+    EXPECT_GT(index(b.control()), index(input));
+    EXPECT_EQ(index(hint), top - 1);
+    EXPECT_EQ(index(stray), top);
+
+    system.hide_overlay(balloon);
+    system.hide_overlay(balloon);
+    system.hide_overlay(stray_owner);  // never shown
+    EXPECT_EQ(index(balloon), -1);
+    EXPECT_EQ(index(input), index(a.control()) + 1);
+    EXPECT_EQ(static_cast<long>(manager.mChildren.size()) - 1, top - 1);
+}
 
 TEST_F(ScreenSystemTest, EachMessageBecomesItsEvents) {
     Screen a(&system, "root/a", "A");

@@ -75,7 +75,7 @@ protected:
     void show_balloon() {
         auto picture = std::make_shared<Plinth::MemoryImage>();
         picture->Allocate(kBalloonSide, kBalloonSide);
-        balloon = std::make_unique<BuyerBalloon>(speaker, picture, [this] { ++clicks; });
+        balloon = std::make_unique<BuyerBalloon>(app.screen_system(), speaker, picture, [this] { ++clicks; });
         balloon->place(kPlace, kPlaceWidth);
     }
     // Where a widget stands among the screens and popups of the widget manager, 0 at the bottom.

@@ -31,6 +31,8 @@ class TestCursor : public CursorControl {
 public:
     bool inside = true;
 
+    TestCursor() : CursorControl(nullptr) {}
+
     // Moves the cursor as the framework reports a move.
     bool move_to(Point at) {
         input.set_cursor(at);
