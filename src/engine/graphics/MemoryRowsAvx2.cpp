@@ -106,10 +106,16 @@ void AddAmountsRows(uint32_t* out, size_t outStride, const uint32_t* amounts, si
         o += first;
         a += first;
         const int m = end - first;
-        const int k = AddAmounts(o, a, m);
-        if (k == m) return;
-        const __m256i lanes = FirstLanes(m - k);
-        StoreFirst(o + k, lanes, _mm256_adds_epu8(LoadFirst(o + k, lanes), LoadFirst(a + k, lanes)));
+        if (m < 8) {
+            const __m256i lanes = FirstLanes(m);
+            StoreFirst(o, lanes, _mm256_adds_epu8(LoadFirst(o, lanes), LoadFirst(a, lanes)));
+            return;
+        }
+        // The last eight pixels' sum is taken before the row is drawn, then stored over the pixels
+        // the steps drew already, with the same values: no masked store, which is slow.
+        const __m256i last = _mm256_adds_epu8(Load(o + m - 8), Load(a + m - 8));
+        AddAmounts(o, a, m);
+        Store(o + m - 8, last);
     });
 }
 
