@@ -239,7 +239,9 @@ BENCHMARK(Pixman_RotatedBilinear);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    auto args = TakingTurns(argc, argv);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios("ours / pixman, CPU time (1.0 or less: as fast or faster)",

@@ -10,6 +10,15 @@
 #include <utility>
 #include <vector>
 
+// The program's arguments with the repetitions of all benchmarks taking turns (in a shuffled
+// order), so that both sides of a pair meet the same load; an argument given says otherwise.
+inline std::vector<char*> TakingTurns(int argc, char** argv) {
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    return args;
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {

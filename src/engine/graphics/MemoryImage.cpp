@@ -230,15 +230,27 @@ const uint32_t* MemoryImage::GetAdditiveAmounts() {
     const size_t count = PixelCount(*this);
     const bool paletted = mPalette && mIndices;
     const uint32_t* pixels = paletted ? nullptr : GetPixels();
-    mAdditiveAmounts.reset(new uint32_t[std::max<size_t>(count, 1)]);
+    // The rows' spans follow the amounts in the same block, so that they go and come together.
+    mAdditiveAmounts.reset(new uint32_t[count + 2 * size_t(std::max(mHeight, 0)) + 1]);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t p = paletted ? mPalette[mIndices[i]] : pixels[i];
         const uint32_t a = p >> 24;
         mAdditiveAmounts[i] = ((((p >> 16) & 0xFF) * a >> 8) << 16) | ((((p >> 8) & 0xFF) * a >> 8) << 8) |
                               ((p & 0xFF) * a >> 8);
     }
+    uint32_t* spans = mAdditiveAmounts.get() + count;
+    for (int y = 0; y < mHeight; ++y) {
+        const uint32_t* row = mAdditiveAmounts.get() + size_t(y) * size_t(mWidth);
+        uint32_t first = 0, end = uint32_t(mWidth);
+        while (first < end && row[first] == 0) ++first;
+        while (end > first && row[end - 1] == 0) --end;
+        spans[2 * y] = first;
+        spans[2 * y + 1] = end;
+    }
     return mAdditiveAmounts.get();
 }
+
+const uint32_t* MemoryImage::GetAdditiveSpans() { return GetAdditiveAmounts() + PixelCount(*this); }
 
 void MemoryImage::DropPixelsKeepDisplayCopy() {
     mDropPixels = true;

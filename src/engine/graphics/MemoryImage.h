@@ -76,6 +76,9 @@ public:
     // alpha byte 0), built on first use and dropped with the other software caches. Only images
     // with translucent pixels need it; the others add their colour as it is.
     const uint32_t* GetAdditiveAmounts();
+    // Built with the amounts, two words a row: the first pixel that adds something and one past
+    // the last (equal when none does), so that blits pass over the clear ends of a row.
+    const uint32_t* GetAdditiveSpans();
 
     // What is held right now, without building anything.
     uint32_t* PeekPixels() const { return mPixels.get(); }

@@ -360,7 +360,7 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     if (WideVectors() && (amounts || (plainOver && d.mWidth < kWideRow))) {
         if (amounts)
             MemoryRows::Avx2::AddAmountsRows(firstOut, size_t(mWidth), amounts + firstIn, size_t(src->mWidth),
-                                             d.mWidth, d.mHeight);
+                                             d.mWidth, d.mHeight, src->GetAdditiveSpans() + 2 * s.mY, s.mX);
         else
             MemoryRows::Avx2::OverOpaqueRows(firstOut, size_t(mWidth), view.pixels + firstIn,
                                              size_t(src->mWidth), d.mWidth, d.mHeight);
@@ -409,6 +409,9 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     NotePixelsChanged();
 }
 
+// Sources narrower and lower than this keep 16.16 sample points and texel offsets within 32 bits.
+constexpr int kLaneImageSide = 1 << 15;
+
 void MemoryImage::BlitF(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                         const Color& color, int mode) {
     BlitRotated(source, x, y, sourceRect, clip, color, mode, 0.0, 0.0f, 0.0f);
@@ -433,11 +436,22 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& sourc
     const int cg = std::clamp(tint.mGreen * tint.mAlpha / 255, 0, 255);
     const int cb = std::clamp(tint.mBlue * tint.mAlpha / 255, 0, 255);
     bool drew = false;
+    // Eight steps at a time where sample points and texel offsets fit 32-bit lanes.
+    const bool wide = WideVectors() && mode == DRAWMODE_NORMAL && !view.palette &&
+                      src->mWidth < kLaneImageSide && src->mHeight < kLaneImageSide;
 
     for (int Y = area.mY; Y < area.mY + area.mHeight; ++Y) {
         int64_t first, last, u, v;
         if (!bounds.Row(Y, first, last, u, v)) continue;
         uint32_t* out = dstPixels + size_t(Y) * size_t(mWidth) + size_t(area.mX);
+        if (wide) {
+            const int done = MemoryRows::Avx2::RotatedRow(out + first, view.pixels, src->mWidth,
+                                                          sourceRect.mX, sourceRect.mY, int(u), int(v),
+                                                          int(du), int(dv), int(last - first + 1), drew);
+            first += done;
+            u += done * du;
+            v += done * dv;
+        }
         for (int64_t i = first; i <= last; ++i, u += du, v += dv) {
             const int tx = sourceRect.mX + int(u >> 16), ty = sourceRect.mY + int(v >> 16);
             const uint32_t fx = (uint32_t(u & 0xFFFF) & 0xFFFE) | 1;

@@ -3,6 +3,8 @@
 #include "engine/graphics/MemoryRowsAvx2.h"
 
 #if defined(__AVX2__)
+#include <algorithm>
+
 #include "engine/graphics/Avx2Lanes.h"
 
 namespace Plinth::MemoryRows::Avx2 {
@@ -96,19 +98,114 @@ void OverOpaqueRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t 
 }
 
 void AddAmountsRows(uint32_t* out, size_t outStride, const uint32_t* amounts, size_t inStride, int n,
-                    int rows) {
-    const int tail = n % 8;
-    const __m256i lanes = FirstLanes(tail);
+                    int rows, const uint32_t* spans, int column) {
     EachRow(out, outStride, amounts, inStride, n, rows, [&](uint32_t* o, const uint32_t* a) {
-        const int k = AddAmounts(o, a, n);
-        if (tail)
-            StoreFirst(o + k, lanes, _mm256_adds_epu8(LoadFirst(o + k, lanes), LoadFirst(a + k, lanes)));
+        const int first = std::clamp(int(spans[0]) - column, 0, n);
+        const int end = std::clamp(int(spans[1]) - column, first, n);
+        spans += 2;
+        o += first;
+        a += first;
+        const int m = end - first;
+        if (m < 8) {
+            const __m256i lanes = FirstLanes(m);
+            StoreFirst(o, lanes, _mm256_adds_epu8(LoadFirst(o, lanes), LoadFirst(a, lanes)));
+            return;
+        }
+        // The last eight pixels' sum is taken before the row is drawn, then stored over the pixels
+        // the steps drew already, with the same values: no masked store, which is slow.
+        const __m256i last = _mm256_adds_epu8(Load(o + m - 8), Load(a + m - 8));
+        AddAmounts(o, a, m);
+        Store(o + m - 8, last);
     });
 }
 
 int AddAmounts(uint32_t* out, const uint32_t* amounts, int n) {
     int k = 0;
     for (; k + 8 <= n; k += 8) Store(out + k, _mm256_adds_epu8(Load(out + k), Load(amounts + k)));
+    return k;
+}
+
+namespace {
+
+// The bilinear weight of a corner: (a * b) >> 16 of two 16-bit factors, whose product fits 32 bits.
+inline __m256i Weight(__m256i a, __m256i b) { return _mm256_srli_epi32(_mm256_mullo_epi32(a, b), 16); }
+inline __m256i Channel(__m256i px, int shift) {
+    return _mm256_and_si256(_mm256_srli_epi32(px, shift), _mm256_set1_epi32(0xFF));
+}
+
+// Channel sums of four texels by their coverages.
+struct Coverage {
+    __m256i total = _mm256_setzero_si256(), r = total, g = total, b = total;
+    void Add(__m256i px, __m256i w) {
+        const __m256i c = _mm256_srli_epi32(_mm256_mullo_epi32(w, _mm256_srli_epi32(px, 24)), 16);
+        total = _mm256_add_epi32(total, c);
+        r = _mm256_add_epi32(r, _mm256_mullo_epi32(Channel(px, 16), c));
+        g = _mm256_add_epi32(g, _mm256_mullo_epi32(Channel(px, 8), c));
+        b = _mm256_add_epi32(b, _mm256_mullo_epi32(Channel(px, 0), c));
+    }
+};
+
+// floor(num / den) for 0 <= num < 2^24 and 0 < den < 2^24: the correctly rounded quotient never
+// reaches the next whole number, so truncating it is exact.
+inline __m256i Quotient(__m256i num, __m256 den) {
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), den));
+}
+
+}  // namespace
+
+int RotatedRow(uint32_t* out, const uint32_t* pixels, int stride, int column, int row, int u, int v, int du,
+               int dv, int n, bool& drew) {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+    const __m256i stepU = _mm256_set1_epi32(8 * du), stepV = _mm256_set1_epi32(8 * dv);
+    const __m256i one = _mm256_set1_epi32(1), whole = _mm256_set1_epi32(0x10000);
+    const __m256i fraction = _mm256_set1_epi32(0xFFFE), byteMask = _mm256_set1_epi32(~0xFF);
+    const __m256i c255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+    const __m256i opaqueFrom = _mm256_set1_epi32(250), zero = _mm256_setzero_si256();
+    const int* base = reinterpret_cast<const int*>(pixels);
+    int k = 0;
+    for (; k + 8 <= n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+        const __m256i tx = _mm256_add_epi32(_mm256_set1_epi32(column), _mm256_srai_epi32(U, 16));
+        const __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(row), _mm256_srai_epi32(V, 16));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(ty, _mm256_set1_epi32(stride)), tx);
+        const __m256i below = _mm256_add_epi32(at, _mm256_set1_epi32(stride));
+        // Odd fractions, as the per-pixel form takes them.
+        const __m256i fx = _mm256_or_si256(_mm256_and_si256(U, fraction), one);
+        const __m256i fy = _mm256_or_si256(_mm256_and_si256(V, fraction), one);
+        const __m256i ifx = _mm256_sub_epi32(whole, fx), ify = _mm256_sub_epi32(whole, fy);
+        Coverage c;
+        c.Add(_mm256_i32gather_epi32(base, at, 4), Weight(ifx, ify));
+        c.Add(_mm256_i32gather_epi32(base, _mm256_add_epi32(at, one), 4), Weight(fx, ify));
+        c.Add(_mm256_i32gather_epi32(base, below, 4), Weight(ifx, fy));
+        c.Add(_mm256_i32gather_epi32(base, _mm256_add_epi32(below, one), 4), Weight(fx, fy));
+        const __m256i none = _mm256_cmpeq_epi32(c.total, zero);
+        if (All(none)) continue;
+        drew = true;
+        const __m256i sr = _mm256_and_si256(c.r, byteMask), sg = _mm256_and_si256(c.g, byteMask);
+        const __m256i sb = _mm256_and_si256(c.b, byteMask);
+        const __m256i d = Load(out + k);
+        // Coverage from 251 replaces the pixel.
+        const __m256i full =
+            _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(int(0xFF000000)), _mm256_slli_epi32(sr, 8)),
+                            _mm256_or_si256(sg, _mm256_srli_epi32(sb, 8)));
+        // Less blends into the destination by its alpha D: g = 256 - (256 - D) * k / 256.
+        const __m256i rest = _mm256_sub_epi32(c256, c.total), D = _mm256_srli_epi32(d, 24);
+        const __m256i gain =
+            _mm256_sub_epi32(c256, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c256, D), rest), 8));
+        const __m256 den = _mm256_cvtepi32_ps(gain);
+        auto mix = [&](__m256i sum, int shift) {
+            const __m256i kept = _mm256_srli_epi32(_mm256_mullo_epi32(Channel(d, shift), D), 8);
+            return _mm256_min_epi32(c255,
+                                    Quotient(_mm256_add_epi32(sum, _mm256_mullo_epi32(kept, rest)), den));
+        };
+        const __m256i alpha = _mm256_min_epi32(c255, _mm256_sub_epi32(gain, one));
+        const __m256i blended =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_slli_epi32(mix(sr, 16), 16)),
+                            _mm256_or_si256(_mm256_slli_epi32(mix(sg, 8), 8), mix(sb, 0)));
+        const __m256i opaque = _mm256_cmpgt_epi32(c.total, opaqueFrom);
+        Store(out + k, Select(none, d, Select(opaque, full, blended)));
+    }
     return k;
 }
 
@@ -121,6 +218,7 @@ int OverOpaque(uint32_t*, const uint32_t*, int) { return 0; }
 int TintedOverOpaque(uint32_t*, const uint32_t*, int, const uint32_t[4]) { return 0; }
 int AddAmounts(uint32_t*, const uint32_t*, int) { return 0; }
 void OverOpaqueRows(uint32_t*, size_t, const uint32_t*, size_t, int, int) {}
-void AddAmountsRows(uint32_t*, size_t, const uint32_t*, size_t, int, int) {}
+void AddAmountsRows(uint32_t*, size_t, const uint32_t*, size_t, int, int, const uint32_t*, int) {}
+int RotatedRow(uint32_t*, const uint32_t*, int, int, int, int, int, int, int, int, bool&) { return 0; }
 }  // namespace Plinth::MemoryRows::Avx2
 #endif

@@ -211,8 +211,32 @@ bool SmoothStretch::Prepare(int dw, int dh, double sx, double sy, double sw, dou
     if (!mGrowing) {
         mCells.assign(size_t(mRing) * size_t(dw + 1), Cell{{0, 0, 0, 0}});
         mLine.assign(size_t(dw + 1), Cell{{0, 0, 0, 0}});
+        MakeShrinkPairs();
     }
     return true;
+}
+
+void SmoothStretch::MakeShrinkPairs() {
+    std::vector<Tap> byCell = mColumns;
+    std::stable_sort(byCell.begin(), byCell.end(), [](const Tap& a, const Tap& b) { return a.to < b.to; });
+    mPairStart.assign(size_t(mWidth) + 1, 0);
+    mPairFrom0.clear();
+    mPairFrom1.clear();
+    mPairWeights.clear();
+    size_t k = 0;
+    for (int cell = 1; cell <= mWidth; ++cell) {
+        mPairStart[size_t(cell - 1)] = int(mPairFrom0.size());
+        for (; k < byCell.size() && byCell[k].to == cell; k += 2) {
+            const bool both = k + 1 < byCell.size() && byCell[k + 1].to == cell;
+            const Tap& a = byCell[k];
+            const Tap& b = both ? byCell[k + 1] : a;
+            mPairFrom0.push_back(a.from);
+            mPairFrom1.push_back(b.from);
+            mPairWeights.push_back(int(uint32_t(a.weight) | uint32_t(both ? b.weight : 0) << 16));
+            if (!both) --k;
+        }
+    }
+    mPairStart[size_t(mWidth)] = int(mPairFrom0.size());
 }
 
 bool SmoothStretch::MakeGrowing() {
@@ -263,8 +287,11 @@ const SmoothStretch::Cell* SmoothStretch::Horizontal(int r, const SourceRow& sou
     Cell* h = mCells.data() + size_t(r % mRing) * size_t(mWidth + 1);
     if (mTags[size_t(r % mRing)] == r) return h;
     mTags[size_t(r % mRing)] = r;
-    std::fill(h, h + mWidth + 1, Cell{{0, 0, 0, 0}});
     const uint32_t* in = sourceRow(mY0 + r);
+    if (WideVectors() && StretchRows::Avx2::ShrinkColumns(h[1].v, in, mPairStart.data(), mPairFrom0.data(),
+                                                          mPairFrom1.data(), mPairWeights.data(), mWidth))
+        return h;
+    std::fill(h, h + mWidth + 1, Cell{{0, 0, 0, 0}});
     for (const Tap& t : mColumns)
         for (int c = 0; c < 4; ++c) h[t.to].v[c] += Channel(in[t.from], c) * t.weight;
     return h;

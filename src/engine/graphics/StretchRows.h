@@ -33,6 +33,7 @@ private:
     };
 
     bool MakeGrowing();
+    void MakeShrinkPairs();
     std::pair<int, int> Span(int a, int b) const;
     const Cell* Horizontal(int r, const SourceRow& sourceRow);
     const uint16_t* GrowingHorizontal(int r, const SourceRow& sourceRow);
@@ -49,6 +50,10 @@ private:
     bool mGrowing = false;
     std::vector<int> mFrom0, mFrom1;
     std::vector<uint16_t> mWeight0, mWeight1, mNarrow;
+    // Shrinking, the column taps by cell, two at a time: cell j's pairs are
+    // [mPairStart[j], mPairStart[j + 1]), each two sources and their weights as 16-bit halves
+    // (an odd tap out pairs with itself at weight 0).
+    std::vector<int> mPairStart, mPairFrom0, mPairFrom1, mPairWeights;
 };
 
 }  // namespace Plinth

@@ -56,6 +56,21 @@ int GrowRows(uint32_t* out, const uint16_t* h0, const uint16_t* h1, int w0, int 
     return j;
 }
 
+bool ShrinkColumns(int* cells, const uint32_t* in, const int* start, const int* from0, const int* from1,
+                   const int* weights, int n) {
+    for (int j = 0; j < n; ++j) {
+        __m128i sum = _mm_setzero_si128();
+        for (int p = start[j]; p < start[j + 1]; ++p) {
+            // The two pixels' channels interleaved, so that one multiply-add sums both taps.
+            const __m128i both =
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(in[from0[p]])), _mm_cvtsi32_si128(int(in[from1[p]])));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_cvtepu8_epi16(both), _mm_set1_epi32(weights[p])));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 4 * j), sum);
+    }
+    return true;
+}
+
 int ToBytes(uint32_t* out, const uint32_t* in, int n, bool blueHigh) {
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1), ones = _mm256_set1_epi8(1);
     const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
@@ -88,6 +103,9 @@ int GrowColumns(uint16_t*, const uint32_t*, const int*, const int*, const uint16
     return 0;
 }
 int GrowRows(uint32_t*, const uint16_t*, const uint16_t*, int, int, int) { return 0; }
+bool ShrinkColumns(int*, const uint32_t*, const int*, const int*, const int*, const int*, int) {
+    return false;
+}
 int ToBytes(uint32_t*, const uint32_t*, int, bool) { return 0; }
 }  // namespace Plinth::StretchRows::Avx2
 #endif

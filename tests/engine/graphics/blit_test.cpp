@@ -736,3 +736,104 @@ TEST(BlitRotated, HalfPixelPositionsWeighBothNeighbours) {
     const uint32_t d = 0xFF336699;
     EXPECT_EQ(Words(dst.GetPixels() + 6, dst.GetPixels() + 12), (Words{d, d, 0xFF4B5865, 0xFF4A5865, d, d}));
 }
+
+// Additive rows pass over the clear ends of each source row: ends of every length (a whole clear
+// row, a clear middle), sources cut on each side and placements cut by the destination, each
+// pixel against the one-pixel form; then the ends filled in, which the next blit must add.
+TEST(Blit, AdditiveRowsAddWhatLiesBetweenClearEnds) {
+    const int sw = 29, sh = 12, dw = 40, dh = 20;
+    Words src = Mixed(sw, sh, 3);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            uint32_t& p = src[size_t(y * sw + x)];
+            p = (p & 0xFFFFFF) | (uint32_t(1 + (x * 7 + y * 13) % 254) << 24);  // translucent, not clear
+            const bool clearEnd =
+                x < y * 2 % 11 || x >= sw - (y * 3) % 13 || y == 5 || (y == 7 && x > 9 && x < 20);
+            if (clearEnd) p &= 0xFFFFFF;
+        }
+    Words dst = Mixed(dw, dh, 4);
+    for (auto& p : dst) p |= 0xFF000000;
+    struct Placement {
+        int x, y;
+        Rect from;
+    } placements[] = {
+        {3, 2, Rect(0, 0, sw, sh)}, {-6, -4, Rect(0, 0, sw, sh)}, {dw - 11, dh - 5, Rect(0, 0, sw, sh)},
+        {4, 1, Rect(5, 2, 17, 9)},  {1, 3, Rect(20, 0, 9, sh)},   {2, 2, Rect(0, 6, 3, 6)}};
+    struct WideAgain {
+        ~WideAgain() { UseWideVectors(true); }
+    } wideAgain;
+    for (bool refill : {false, true})
+        for (bool wide : {true, false})
+            for (const Placement& at : placements) {
+                MemoryImage s(nullptr), d(nullptr);
+                Fill(s, sw, sh, src);
+                Fill(d, dw, dh, dst);
+                d.SetAlphaFlags(false, false);
+                UseWideVectors(wide);
+                d.Blit(&s, at.x, at.y, at.from, Color::White, 1);
+                Words now = src;
+                if (refill) {
+                    // The amounts and their row ends are kept: drawing the clear ends must renew them.
+                    s.FillRect(Rect(0, 0, sw, sh), Color(40, 90, 200, 100), 0);
+                    now = PixelsOf(s);
+                    Fill(d, dw, dh, dst);
+                    d.SetAlphaFlags(false, false);
+                    d.Blit(&s, at.x, at.y, at.from, Color::White, 1);
+                }
+                for (int j = 0; j < dh; ++j)
+                    for (int i = 0; i < dw; ++i) {
+                        const int u = i - at.x + at.from.mX, v = j - at.y + at.from.mY;
+                        const bool inside = u >= at.from.mX && u < at.from.mX + at.from.mWidth &&
+                                            v >= at.from.mY && v < at.from.mY + at.from.mHeight;
+                        const size_t k = size_t(j * dw + i);
+                        const uint32_t want = inside ? PerPixelForm(now[size_t(v * sw + u)], dst[k],
+                                                                    Color::White, 1, true, true)
+                                                     : dst[k];
+                        ASSERT_EQ(d.GetPixels()[k], want)
+                            << "placement " << at.x << "," << at.y << " wide " << wide << " refilled "
+                            << refill << " at " << i << "," << j;
+                    }
+            }
+}
+
+// The rotated draw's eight-step rows against its per-pixel form, pixel for pixel: angles that
+// step each way (and none), a source cut on its sides, placements cut by the clip and the image,
+// onto opaque, translucent and clear destinations.
+TEST(BlitRotated, EightStepRowsDrawWhatThePerPixelFormDraws) {
+    const int sw = 37, sh = 29, dw = 64, dh = 56;
+    Words src = Mixed(sw, sh, 17);
+    for (size_t i = 0; i < src.size(); i += 5) src[i] |= 0xFF000000;  // coverage from 251 as well
+    const double angles[] = {0.0, 0.5, -1.2, 2.9, M_PI / 2, 0.0001};
+    struct Placement {
+        float x, y;
+        Rect from, clip;
+    } placements[] = {{12.25f, 9.5f, Rect(0, 0, sw, sh), Rect(0, 0, dw, dh)},
+                      {-9.75f, -6.0f, Rect(0, 0, sw, sh), Rect(0, 0, dw, dh)},
+                      {40.5f, 35.125f, Rect(0, 0, sw, sh), Rect(0, 0, dw, dh)},
+                      {10.0f, 12.0f, Rect(4, 3, 25, 20), Rect(13, 11, 30, 29)},
+                      {8.4f, 4.7f, Rect(-3, -2, sw + 5, sh + 4), Rect(0, 0, dw, dh)}};
+    struct WideAgain {
+        ~WideAgain() { UseWideVectors(true); }
+    } wideAgain;
+    for (int dest = 0; dest < 3; ++dest) {
+        Words dst = Mixed(dw, dh, 23);
+        for (auto& p : dst) p = dest == 0 ? p | 0xFF000000 : dest == 1 ? p : p & 0xFFFFFF;
+        for (double angle : angles)
+            for (const Placement& at : placements) {
+                Words drawn[2];
+                for (bool wide : {true, false}) {
+                    MemoryImage s(nullptr), d(nullptr);
+                    Fill(s, sw, sh, src);
+                    Fill(d, dw, dh, dst);
+                    UseWideVectors(wide);
+                    d.BlitRotated(&s, at.x, at.y, at.from, at.clip, Color::White, 0, angle, 18.5f, 14.0f);
+                    drawn[wide] = PixelsOf(d);
+                }
+                EXPECT_NE(drawn[1], dst) << "nothing drawn at angle " << angle;
+                for (size_t i = 0; i < drawn[0].size(); ++i)
+                    ASSERT_EQ(drawn[1][i], drawn[0][i])
+                        << std::hex << "pixel " << std::dec << i % dw << "," << i / dw << " angle " << angle
+                        << " placement " << at.x << "," << at.y << " destination kind " << dest;
+            }
+    }
+}

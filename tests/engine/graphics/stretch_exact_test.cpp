@@ -18,8 +18,18 @@ TEST(StretchExact, SmoothStretchesMatchThePlainForm) {
     std::mt19937 rng(5);
     struct Case {
         int sw, sh, dw, dh;
-    } sizes[] = {{7, 5, 23, 17}, {40, 30, 9, 7}, {5, 40, 31, 6}, {33, 3, 4, 19},
-                 {3, 3, 3, 3},   {64, 48, 1, 1}, {1, 1, 9, 9},   {50, 9, 49, 10}};
+    } sizes[] = {{7, 5, 23, 17},
+                 {40, 30, 9, 7},
+                 {5, 40, 31, 6},
+                 {33, 3, 4, 19},
+                 {3, 3, 3, 3},
+                 {64, 48, 1, 1},
+                 {1, 1, 9, 9},
+                 {50, 9, 49, 10},
+                 // Down by whole and part factors: two, three and four taps to a cell, odd and even.
+                 {48, 36, 12, 9},
+                 {45, 31, 15, 10},
+                 {61, 47, 13, 11}};
     for (const Case& c : sizes)
         for (int variant = 0; variant < 6; ++variant) {
             const bool palette = variant == 5, translucentDest = variant % 2 == 1;
