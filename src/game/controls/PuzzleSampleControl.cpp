@@ -3,7 +3,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Image.h"
 #include "game/board/CellSkin.h"
-#include "game/levels/BoardMap.h"
+#include "game/descriptions/BoardMap.h"
 
 namespace zelvo::kandrel {
 
