@@ -2,6 +2,7 @@
 // those of components on lower levels, never one beside it or above it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +19,80 @@ namespace fs = std::filesystem;
 // include any component on a lower level and itself; components sharing a level know nothing of
 // each other.
 const std::vector<std::vector<std::string>> kLevels = {
-    {"platform"},        {"zelvo"},          {"engine/util", "engine/raster", "engine/imagelib"},
-    {"engine/graphics"}, {"engine/fonts"},   {"engine/resources"},
-    {"engine/audio"},    {"engine/widgets"}, {"engine/app"},
-    {"engine/crash"},    {"framework"},      {"game"},
+    {"platform"},
+    {"zelvo"},
+    {"engine/util", "engine/raster", "engine/imagelib"},
+    {"engine/graphics"},
+    {"engine/fonts"},
+    {"engine/resources"},
+    {"engine/audio"},
+    {"engine/widgets"},
+    {"engine/app"},
+    {"engine/crash"},
+    {"framework"},
+    // The game's folders, from its plain data up to the program's entry.
+    {"game/app", "game/descriptions"},
+    {"game/board"},
+    {"game/session"},
+    {"game/controls"},
+    {"game/tutorial"},
+    {"game/levels"},
+    {"game/screens"},
+    {"game/main"},
 };
+
+// Upward includes inside the game that stay until the classes they join are parted by
+// interfaces: each names the file, the header and why it reaches up.
+struct Exception {
+    const char* source;
+    const char* target;
+    const char* reason;
+};
+const Exception kExceptions[] = {
+    {"game/board/BoardManager.cpp", "game/controls/BoardControl.h", "moves the board's control"},
+    {"game/board/BoardManager.cpp", "game/levels/Level.h", "the board manager works for its level"},
+    {"game/board/BoardManager.cpp", "game/session/Game.h", "tells the game's listeners of moves"},
+    {"game/board/ButterflyManager.cpp", "game/controls/FlyFlowersEffectLayer.h", "gold flights draw there"},
+    {"game/board/ButterflyManager.cpp", "game/levels/Level.h", "counts butterflies in the level's stat"},
+    {"game/board/ButterflyManager.cpp", "game/session/Game.h", "finds the running level"},
+    {"game/board/Comb.cpp", "game/levels/Level.h", "draws with the running level's skin"},
+    {"game/board/Comb.cpp", "game/session/Game.h", "finds the running level"},
+    {"game/board/Comb.cpp", "game/session/GameHolder.h", "a saved comb keeps its game holder"},
+    {"game/board/animations/BuzzAllController.cpp", "game/controls/BoardControl.h", "shakes the control"},
+    {"game/board/animations/BuzzToSelController.cpp", "game/controls/BoardControl.h", "shakes the control"},
+    {"game/board/animations/FloatPointsController.cpp", "game/controls/FloatPointsControl.h",
+     "spawns the points' control"},
+    {"game/board/animations/HealAllBuzzCompleteHandler.cpp", "game/levels/Level.h",
+     "tells the level of a healed dead flower"},
+    {"game/controls/BoardControl.cpp", "game/levels/Level.h", "draws the level's board"},
+    {"game/controls/BouquetsBuyer.cpp", "game/levels/Level.h", "a buyer pays into the level"},
+    {"game/controls/BouquetsControl.cpp", "game/levels/Level.h", "buyers order from the level's combs"},
+    {"game/controls/HighlightOverlayControl.cpp", "game/levels/Level.h", "highlights the level's cells"},
+    {"game/controls/SelectBonusControl.cpp", "game/levels/Level.h", "a bonus acts on the level"},
+    {"game/levels/SurvivalLevel.cpp", "game/screens/ShopScreen.h", "the survival level opens the shop"},
+    {"game/session/Game.cpp", "game/levels/Level.h", "the game holds its running level"},
+    {"game/session/Game.cpp", "game/levels/LevelDescriptions.h", "the game picks the next level"},
+    {"game/session/Game.cpp", "game/levels/LevelFactory.h", "the game makes its levels"},
+    {"game/session/GameSession.cpp", "game/levels/Level.h", "the session asks the level for screens"},
+    {"game/session/GameSession.cpp", "game/screens/GlobalMapScreen.h", "the session holds its screens"},
+    {"game/session/GameSession.cpp", "game/screens/HighScoresScreen.h", "the session holds its screens"},
+    {"game/session/GameSession.cpp", "game/screens/MessageScreen.h", "the session holds its screens"},
+    {"game/session/GameSession.cpp", "game/screens/NewOrContinueGameScreen.h",
+     "the session holds its screens"},
+    {"game/session/GameStat.cpp", "game/levels/Level.h", "adds a finished level's statistics"},
+    {"game/session/GameStat.cpp", "game/levels/LevelStat.h", "adds a finished level's statistics"},
+    {"game/tutorial/TutorialBouquetsScreen.cpp", "game/levels/Level.h", "the lesson points at the level"},
+    {"game/tutorial/TutorialBouquetsScreen.cpp", "game/levels/LevelTutorials.h", "the lesson's steps"},
+    {"game/tutorial/TutorialFirstScreen.cpp", "game/levels/Level.h", "the lesson plays on the level"},
+    {"game/tutorial/TutorialFirstScreen.cpp", "game/levels/LevelTutorials.h", "the lesson's steps"},
+    {"game/tutorial/TutorialSimpleScreen.cpp", "game/levels/Level.h", "the lesson points at the level"},
+};
+
+bool Excepted(const std::string& source, const std::string& target) {
+    for (const Exception& e : kExceptions)
+        if (source == e.source && target == e.target) return true;
+    return false;
+}
 
 struct Component {
     std::string name;
@@ -105,6 +175,15 @@ TEST(Layering, TheMatrixAllowsDownAndForbidsSidewaysAndUp) {
         {"engine/imagelib/PngFile.cpp", "engine/util/Buffer.h", "sideways"},
         {"framework/plinth/Control.cpp", "game/board/Board.h", "up"},
         {"tools/x.cpp", "engine/util/Buffer.h", "outside the layers"},
+        {"game/levels/Level.cpp", "game/board/BoardManager.h", ""},
+        {"game/board/BoardManager.cpp", "game/board/animations/ControllerList.h", ""},
+        {"game/board/animations/ControllerList.cpp", "game/board/CellGrid.h", ""},
+        {"game/board/Cell.cpp", "game/descriptions/BoardMap.h", ""},
+        {"game/board/BoardIniter.cpp", "game/levels/Level.h", "up"},
+        {"game/board/animations/Shake.cpp", "game/controls/BoardControl.h", "up"},
+        {"game/session/Game.cpp", "game/screens/GameScreen.h", "up"},
+        {"game/app/User.cpp", "game/descriptions/BoardMap.h", "sideways"},
+        {"game/Stray.cpp", "game/app/User.h", "outside the layers"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Violation(c.source, c.target), c.verdict) << c.source << " -> " << c.target;
@@ -130,11 +209,23 @@ TEST(Layering, EveryIncludeInTheSourcesPointsDown) {
         for (const std::string& target : ProjectIncludes(root, file)) {
             ++checked;
             const std::string why = Violation(source, target);
-            if (!why.empty()) wrong.push_back(source + " -> " + target + " (" + why + ")");
+            if (!why.empty() && !Excepted(source, target))
+                wrong.push_back(source + " -> " + target + " (" + why + ")");
         }
     }
     EXPECT_GT(checked, 500u);  // the walk did find the sources
     EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+// An exception whose include has gone, or that no longer points up, is dropped from the list.
+TEST(Layering, EveryExceptionIsAnUpwardIncludeStillThere) {
+    const fs::path root = SourceRoot();
+    for (const Exception& e : kExceptions) {
+        EXPECT_EQ(Violation(e.source, e.target), "up") << e.source << " -> " << e.target;
+        const auto targets = ProjectIncludes(root, root / e.source);
+        EXPECT_NE(std::find(targets.begin(), targets.end(), e.target), targets.end())
+            << e.source << " no longer includes " << e.target;
+    }
 }
 
 }  // namespace

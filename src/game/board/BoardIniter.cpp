@@ -5,7 +5,7 @@
 #include "game/board/CellGenerator.h"
 #include "game/board/CellGrid.h"
 #include "game/board/ChainFinder.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 #include "platform/system/crand.h"
 
 namespace zelvo::kandrel {

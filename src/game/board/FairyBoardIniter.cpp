@@ -2,7 +2,7 @@
 
 #include "game/board/CellGenerator.h"
 #include "game/board/CellGrid.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 
 namespace zelvo::kandrel {
 

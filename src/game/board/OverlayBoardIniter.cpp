@@ -1,7 +1,7 @@
 #include "game/board/OverlayBoardIniter.h"
 
 #include "game/board/CellGrid.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 
 namespace zelvo::kandrel {
 

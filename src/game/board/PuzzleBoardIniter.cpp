@@ -4,7 +4,7 @@
 
 #include "game/board/CellGrid.h"
 #include "game/board/SimpleBoardIniter.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 #include "platform/system/crand.h"
 
 namespace zelvo::kandrel {

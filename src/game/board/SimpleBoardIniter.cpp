@@ -1,7 +1,7 @@
 #include "game/board/SimpleBoardIniter.h"
 
 #include "game/board/CellGrid.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 
 namespace zelvo::kandrel {
 

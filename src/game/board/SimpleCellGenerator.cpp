@@ -1,7 +1,7 @@
 #include "game/board/SimpleCellGenerator.h"
 
 #include "game/board/GameIo.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 #include "platform/system/crand.h"
 
 namespace zelvo::kandrel {

@@ -7,7 +7,7 @@
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/controls/LocationControl.h"
-#include "game/screens/MapFlight.h"
+#include "game/controls/MapFlight.h"
 
 namespace zelvo::kandrel {
 

@@ -4,7 +4,7 @@
 #include "engine/graphics/Image.h"
 #include "framework/plinth/ImageSize.h"
 #include "game/board/CellSkin.h"
-#include "game/levels/BoardMap.h"
+#include "game/descriptions/BoardMap.h"
 
 namespace zelvo::kandrel {
 

@@ -8,7 +8,7 @@
 #include "game/board/CellGrid.h"
 #include "game/board/GameEventsListener.h"
 #include "game/board/animations/ControllerList.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 #include "game/levels/LevelStat.h"
 
 namespace zelvo::io {

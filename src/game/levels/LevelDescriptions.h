@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/levels/LocationDescription.h"
+#include "game/descriptions/LocationDescription.h"
 
 namespace zelvo::plinth::xml {
 class Document;

@@ -1,7 +1,7 @@
 #include "game/levels/PuzzleLevel.h"
 
 #include "game/controls/PuzzleSampleControl.h"
-#include "game/levels/BoardMap.h"
+#include "game/descriptions/BoardMap.h"
 #include "game/levels/PuzzlePoints.h"
 #include "game/session/Game.h"
 #include "game/session/GameStat.h"

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "framework/plinth/Point.h"
-#include "game/screens/MapFlight.h"
+#include "game/controls/MapFlight.h"
 
 namespace zelvo::kandrel {
 

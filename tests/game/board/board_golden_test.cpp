@@ -13,7 +13,7 @@
 #include "game/board/SimpleBoardIniter.h"
 #include "game/board/SimpleCellGenerator.h"
 #include "game/board/cell_skin_pack.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 #include "platform/system/crand.h"
 #include "support/test_env.h"
 

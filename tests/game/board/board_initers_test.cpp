@@ -11,7 +11,7 @@
 #include "game/board/SimpleCellGenerator.h"
 #include "game/board/WebBoardIniter.h"
 #include "game/board/WeedBoardIniter.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 #include "platform/system/crand.h"
 #include "support/board_picture.h"
 

@@ -6,7 +6,7 @@
 #include "game/board/CellViews.h"
 #include "game/board/PuzzleCellOperationRules.h"
 #include "game/board/SimpleCellGenerator.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 #include "game/memory_streams.h"
 #include "platform/system/crand.h"
 #include "support/board_picture.h"

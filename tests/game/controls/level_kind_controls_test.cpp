@@ -15,7 +15,7 @@
 #include "game/controls/GaugeDrawing.h"
 #include "game/controls/ImageWithTextControl.h"
 #include "game/controls/PuzzleSampleControl.h"
-#include "game/levels/BoardMap.h"
+#include "game/descriptions/BoardMap.h"
 #include "game/memory_streams.h"
 #include "game/support/golden.h"
 #include "game/support/test_level.h"

@@ -10,7 +10,7 @@
 #include "framework/plinth/TextTooltip.h"
 #include "game/controls/MapNavigatorControl.h"
 #include "game/controls/MapNavigatorPointControl.h"
-#include "game/screens/MapFlight.h"
+#include "game/controls/MapFlight.h"
 #include "game/session/Game.h"
 #include "hud_skin.h"
 #include "pointer.h"

@@ -24,7 +24,7 @@
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/hud_skin.h"
 #include "game/controls/pointer.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 #include "game/support/test_level.h"
 #include "support/board_picture.h"
 

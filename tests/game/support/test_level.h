@@ -15,7 +15,7 @@
 #include "game/board/SimpleCellGenerator.h"
 #include "game/board/SimpleCellOperationRules.h"
 #include "game/levels/Level.h"
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 #include "game/session/Game.h"
 #include "game/support/test_skin.h"
 #include "support/board_picture.h"

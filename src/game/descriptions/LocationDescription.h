@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/levels/LevelDescription.h"
+#include "game/descriptions/LevelDescription.h"
 
 namespace zelvo::kandrel {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/levels/BoardMap.h"
+#include "game/descriptions/BoardMap.h"
 
 namespace zelvo::kandrel {
 
