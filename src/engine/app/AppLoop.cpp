@@ -17,6 +17,16 @@ namespace Plinth {
 
 using namespace platform;
 
+namespace {
+
+// A demo played ahead of its target still shows a frame this often.
+constexpr uint32_t kFastForwardDrawIntervalMs = 1000;
+// Updates allowed between two draws at speed 1; the cap grows with the speed.
+constexpr double kUpdatesPerDrawAtSpeedOne = 10;
+constexpr int64_t kMaxLoadingYieldMs = 250;
+
+}  // namespace
+
 void PlinthAppBase::RunApplication() {
     if (mShuttingDown) return;
     if (!mCursorThreadRunning) {
@@ -111,94 +121,108 @@ void PlinthAppBase::AccumulateElapsedTime() {
 
 bool PlinthAppBase::ProcessTimedFrame(bool mayWait) {
     if (mCrossThreadShutdown.exchange(false)) RequestShutdown();
-
-    if (mDemo->mPlaying && (mUpdateCount < mDemo->mTargetUpdate || mDemo->mFastForward)) {
-        if (!mMutedForFastForward && !mDemo->mSingleStep) {
-            mMutedForFastForward = true;
-            SilenceAudio(true);
-        }
-        if (!mFastPathTickTaken) {
-            mFastPathTickTaken = true;
-            mFastPathDrawTick = TickCount();
-        }
-        while (mUpdateCount < mDemo->mTargetUpdate || mDemo->mFastForward) {
-            const uint32_t now = TickCount();
-            mLastSample = now;
-            mTimeOwed = 0;
-            ReplayDemoEvents();
-            const int before = mUpdateCount;
-            if (StepUpdate()) {
-                StepFractionalUpdate(1.0f);
-                DeleteQueuedWidgets();
-            }
-            if (mUpdateCount == before) break;
-            if (TickCount() - mFastPathDrawTick >= 1000 || mDemo->mSingleStep) {
-                mDemo->mSingleStep = false;
-                mFastPathDrawTick = TickCount();
-                PaintDirtyWidgets();
-                return true;
-            }
-        }
-        if (mUpdateCount >= mDemo->mTargetUpdate && !mDemo->mFastForward && mMutedForFastForward) {
-            mMutedForFastForward = false;
-            HaltAllSoundInstances();
-            RestoreAudio(true);
-        }
-    }
+    if (FastForwardDemo()) return true;
 
     if (mDemo->mPaused || mSpeed <= 0) {
         DeleteQueuedWidgets();
         return true;
     }
 
-    const uint32_t g = TickCount();
+    const uint32_t frameStart = TickCount();
     uint32_t slept = 0;
     AccumulateElapsedTime();
-    const double c = mFrameTime / mSpeed;
+    const double frameTime = mFrameTime / mSpeed;
+    if (!StepTimedCycle(frameTime) && !DrawOrWait(frameTime, mayWait, slept)) return false;
+    if (mLoadingPriorityRaised && !YieldToLoadingThread(frameStart, slept, mayWait)) return false;
+    DeleteQueuedWidgets();
+    return true;
+}
 
-    bool decided = false;
+bool PlinthAppBase::FastForwardDemo() {
+    if (!mDemo->mPlaying || (mUpdateCount >= mDemo->mTargetUpdate && !mDemo->mFastForward)) return false;
+    if (!mMutedForFastForward && !mDemo->mSingleStep) {
+        mMutedForFastForward = true;
+        SilenceAudio(true);
+    }
+    if (!mFastPathTickTaken) {
+        mFastPathTickTaken = true;
+        mFastPathDrawTick = TickCount();
+    }
+    if (RunFastForwardUpdates()) return true;
+    if (mUpdateCount >= mDemo->mTargetUpdate && !mDemo->mFastForward && mMutedForFastForward) {
+        mMutedForFastForward = false;
+        HaltAllSoundInstances();
+        RestoreAudio(true);
+    }
+    return false;
+}
+
+bool PlinthAppBase::RunFastForwardUpdates() {
+    while (mUpdateCount < mDemo->mTargetUpdate || mDemo->mFastForward) {
+        mLastSample = TickCount();
+        mTimeOwed = 0;
+        ReplayDemoEvents();
+        const int before = mUpdateCount;
+        if (StepUpdate()) {
+            StepFractionalUpdate(1.0f);
+            DeleteQueuedWidgets();
+        }
+        if (mUpdateCount == before) return false;
+        if (TickCount() - mFastPathDrawTick >= kFastForwardDrawIntervalMs || mDemo->mSingleStep) {
+            mDemo->mSingleStep = false;
+            mFastPathDrawTick = TickCount();
+            PaintDirtyWidgets();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlinthAppBase::StepTimedCycle(double frameTime) {
     if (mStepState == 1) {
         ++mUpdatesSinceDraw;
-        const int cap = static_cast<int>(std::ceil(mSpeed * 10));
-        if ((mUpdatesSinceDraw < cap || !mLoadingFinished) && mTimeOwed >= c) {
+        const int cap = static_cast<int>(std::ceil(mSpeed * kUpdatesPerDrawAtSpeedOne));
+        if ((mUpdatesSinceDraw < cap || !mLoadingFinished) && mTimeOwed >= frameTime) {
             if (StepUpdate()) mStepState = 2;
             mUpdateSinceDraw = true;
-            decided = true;
+            return true;
         }
-    } else if (mStepState == 2) {
+        return false;
+    }
+    if (mStepState == 2) {
         mStepState = 3;
         DeleteQueuedWidgets();
         StepFractionalUpdate(1.0f);
         DeleteQueuedWidgets();
-        mTimeOwed -= c;
-        decided = true;
+        mTimeOwed -= frameTime;
+        return true;
     }
-    if (!decided) {
-        mStepState = 3;
-        mUpdatesSinceDraw = 0;
-        if (mUpdateSinceDraw) {
-            PaintDirtyWidgets();
-        } else {
-            const int wait = static_cast<int>(c - mTimeOwed);
-            if (wait >= 1) {
-                if (!mayWait) return false;
-                slept = static_cast<uint32_t>(wait);
-                ++mSleepCount;
-                SleepMs(slept);
-            }
-        }
-    }
+    return false;
+}
 
-    if (mLoadingPriorityRaised) {
-        // The main thread yields twice the time it worked to the loading thread.
-        const int64_t worked = static_cast<int64_t>(TickCount() - g) - static_cast<int64_t>(slept);
-        const int64_t t = std::min<int64_t>(worked * 2 - static_cast<int64_t>(slept), 250);
-        if (t >= 0) {
-            if (!mayWait) return false;
-            SleepMs(static_cast<uint32_t>(t));
-        }
+bool PlinthAppBase::DrawOrWait(double frameTime, bool mayWait, uint32_t& slept) {
+    mStepState = 3;
+    mUpdatesSinceDraw = 0;
+    if (mUpdateSinceDraw) {
+        PaintDirtyWidgets();
+        return true;
     }
-    DeleteQueuedWidgets();
+    const int wait = static_cast<int>(frameTime - mTimeOwed);
+    if (wait < 1) return true;
+    if (!mayWait) return false;
+    slept = static_cast<uint32_t>(wait);
+    ++mSleepCount;
+    SleepMs(slept);
+    return true;
+}
+
+bool PlinthAppBase::YieldToLoadingThread(uint32_t frameStart, uint32_t slept, bool mayWait) {
+    // The main thread yields twice the time it worked to the loading thread.
+    const int64_t worked = static_cast<int64_t>(TickCount() - frameStart) - static_cast<int64_t>(slept);
+    const int64_t t = std::min<int64_t>(worked * 2 - static_cast<int64_t>(slept), kMaxLoadingYieldMs);
+    if (t < 0) return true;
+    if (!mayWait) return false;
+    SleepMs(static_cast<uint32_t>(t));
     return true;
 }
 

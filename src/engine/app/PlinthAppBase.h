@@ -511,6 +511,16 @@ private:
     uint32_t mFastPathDrawTick = 0;
     bool mFastPathTickTaken = false;
 
+    // The parts of a timed frame. A demo behind its target plays its updates without waiting, muted,
+    // and FastForwardDemo is true when it drew a frame on the way, which ends the frame.
+    bool FastForwardDemo();
+    bool RunFastForwardUpdates();
+    // An update or the fractional update of the cycle; false when neither is due and the cycle
+    // ends with DrawOrWait, which is false when it would have to sleep and may not.
+    bool StepTimedCycle(double frameTime);
+    bool DrawOrWait(double frameTime, bool mayWait, uint32_t& slept);
+    bool YieldToLoadingThread(uint32_t frameStart, uint32_t slept, bool mayWait);
+
     struct ScreenSaverState {
         bool setUp = false;
         bool closing = false;
