@@ -57,10 +57,8 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "${labels
 if [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
   seed=${KANDREL_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
   failed=()
-  # test_fuzz aborts in its levels target after some orders of the others; left out until mended.
   for program in "$build"/tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
-    [ "$(basename "$program")" = test_fuzz ] && continue
     echo "== $program --gtest_shuffle --gtest_random_seed=$seed"
     KANDREL_TEST_DATA="$PWD/tests/data" KANDREL_SOURCE_DIR="$PWD" \
       "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 || failed+=("$program")

@@ -2,8 +2,8 @@
 // name) are left out; every known one acts as it does in the program.
 #include "engine/app/PlinthAppBase.h"
 #include "fuzz/fuzz_target.h"
+#include "fuzz/working_folder.h"
 #include "platform/system/command_line.h"
-#include "platform/system/folders.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ public:
 }  // namespace
 
 KANDREL_FUZZ_TARGET(cmdline) {
-    platform::SetCurrentFolder(kandrel::fuzz::ScratchFolder());
+    // Demo files named on the line are made relative to the working folder.
+    const kandrel::fuzz::WorkingFolder in_scratch(kandrel::fuzz::ScratchFolder());
     platform::SetProcessCommandLine(std::string(reinterpret_cast<const char*>(data), size));
     CommandLineApp app;
     app.ReadCommandLine();

@@ -44,7 +44,11 @@ TEST_P(CorpusReplay, EveryInputReadsWithoutFault) {
         std::ifstream in(input, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         SCOPED_TRACE(input.filename().string());
+        const fs::path working = fs::current_path();
         EXPECT_EQ(target->function(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
+        // The targets share the process: one that moved the working folder would have the next
+        // read its relative paths elsewhere.
+        EXPECT_EQ(fs::current_path(), working);
     }
 }
 

@@ -2,7 +2,7 @@
 #include "engine/fonts/FontData.h"
 #include "engine/imagelib/ImageLib.h"
 #include "fuzz/fuzz_target.h"
-#include "platform/system/folders.h"
+#include "fuzz/working_folder.h"
 
 KANDREL_FUZZ_TARGET(font) {
     const std::string folder = kandrel::fuzz::ScratchFolder();
@@ -12,7 +12,8 @@ KANDREL_FUZZ_TARGET(font) {
         return ImageLib::SavePngFile(folder + "/p.png", *image);
     }();
     (void)made;
-    platform::SetCurrentFolder(folder);
+    // The description names its pictures relative to the working folder.
+    const kandrel::fuzz::WorkingFolder in_scratch(folder);
     const std::string path = kandrel::fuzz::WriteInputFile(data, size, ".txt");
     Plinth::FontData font;
     font.Load(nullptr, path);

@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_target.h"
 #include "fuzz/game_pack.h"
 #include "fuzz/level_scene.h"
+#include "fuzz/working_folder.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 
@@ -21,7 +22,7 @@ std::string LoadAndSave(const std::string& folder, const std::string& name) {
 }  // namespace
 
 KANDREL_FUZZ_TARGET(game) {
-    kandrel::fuzz::UseGamePack();
+    const kandrel::fuzz::WorkingFolder in_pack(kandrel::fuzz::UseGamePack());
     const std::string folder = kandrel::fuzz::FreshFolder("games");
     for (const char* name : {"adventure", "survival"}) {
         kandrel::fuzz::WriteFileBytes(GameFile::path(folder, name),

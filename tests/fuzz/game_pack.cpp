@@ -6,6 +6,7 @@
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "fuzz/fuzz_target.h"
+#include "fuzz/working_folder.h"
 #include "game/app/LanguageId.h"
 #include "game/main/ContentCheck.h"
 
@@ -32,7 +33,7 @@ const std::string& UseGamePack() {
             else
                 fs::create_symlink(entry.path(), to);
         }
-        fs::current_path(copy);
+        const WorkingFolder in_copy(copy);
         const std::string language = zelvo::kandrel::language_id();
         plinth::set_skin_file(zelvo::kandrel::skin_file_for(language));
         plinth::set_language(language);

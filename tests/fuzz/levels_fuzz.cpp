@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_target.h"
 #include "fuzz/game_pack.h"
 #include "fuzz/level_scene.h"
+#include "fuzz/working_folder.h"
 #include "game/app/DataPaths.h"
 #include "game/main/ContentCheck.h"
 #include "game/levels/LevelDescriptions.h"
@@ -39,7 +40,7 @@ private:
 }  // namespace
 
 KANDREL_FUZZ_TARGET(levels) {
-    kandrel::fuzz::UseGamePack();
+    const kandrel::fuzz::WorkingFolder in_pack(kandrel::fuzz::UseGamePack());
     const LevelsFileInput input(data, size);
     zelvo::plinth::xml::Document document;
     if (!document.load(zelvo::kandrel::levels_xml_path()) ||

@@ -4,7 +4,7 @@
 #include "engine/imagelib/ImageLib.h"
 #include "engine/resources/ResourceManager.h"
 #include "fuzz/fuzz_target.h"
-#include "platform/system/folders.h"
+#include "fuzz/working_folder.h"
 
 #include <fstream>
 
@@ -25,7 +25,8 @@ void MakeNeighbours(const std::string& folder) {
 KANDREL_FUZZ_TARGET(manifest) {
     const std::string folder = kandrel::fuzz::ScratchFolder();
     MakeNeighbours(folder);
-    platform::SetCurrentFolder(folder);
+    // The manifest names its files relative to the working folder.
+    const kandrel::fuzz::WorkingFolder in_scratch(folder);
     const std::string path = kandrel::fuzz::WriteInputFile(data, size, ".xml");
     Plinth::ResourceManager manager(nullptr);
     if (manager.LoadManifest(path)) manager.LoadGroup("G");
