@@ -274,6 +274,7 @@ bool PlinthAppBase::PaintDirtyWidgets() {
         mDrawing = true;
         const bool painted = mWidgetManager->PaintDirty();
         mDrawing = false;
+        mUnpresentedArea = mUnpresentedArea.Union(mWidgetManager->PaintedArea());
         const uint32_t paintTime = TickCount() - paintStart;
         if ((painted || now - mLastPresentTime >= 1000 || mCursorChanged) &&
             static_cast<int32_t>(now - mNextDrawTime) >= 0) {
@@ -288,7 +289,8 @@ bool PlinthAppBase::PaintDirtyWidgets() {
                 if (since < per) SleepMs(per - since);
             }
             mLastPresentTime = TickCount();
-            RepaintWindow(0);
+            // The debugging overlays draw straight onto the screen, outside the widgets.
+            PresentPicture(mOverlayShown ? nullptr : &mUnpresentedArea);
             AccumulateElapsedTime();
             const uint32_t after = TickCount();
             mPresentTime = static_cast<int>(after - mLastPresentTime);
@@ -310,9 +312,12 @@ bool PlinthAppBase::PaintDirtyWidgets() {
     return false;
 }
 
-void PlinthAppBase::RepaintWindow(int) {
+void PlinthAppBase::RepaintWindow(int) { PresentPicture(nullptr); }
+
+void PlinthAppBase::PresentPicture(const Rect* area) {
     if (mDrawing || mShuttingDown || mBlanked || !mDDInterface) return;
-    const bool ok = mDDInterface->PresentFrame();
+    const bool ok = mDDInterface->PresentArea(area);
+    mUnpresentedArea = Rect();
     if (ok) {
         if (mPresentationLost) {
             mPresentationLost = false;

@@ -172,6 +172,8 @@ public:
     virtual bool ReservedQuery(int, int) { return false; }
     virtual bool PaintDirtyWidgets();
     virtual void RepaintWindow(int flag);
+    // Shows the part of the screen image that changed (null: all of it); reopens a lost display.
+    void PresentPicture(const Rect* area);
     virtual void OnBeforeSettings() {}
     virtual bool RunMainLoop();
     virtual bool ApplicationStep(bool* updated);
@@ -433,6 +435,8 @@ public:
     // Timing.
     int mFrameTime = 10;
     bool mLastPassDrewNothing = false;
+    // Painted since the last presentation: a pass may paint without presenting.
+    Rect mUnpresentedArea;
     bool mUpdateSinceDraw = true;
     double mTimeOwed = 0;
     uint32_t mLastSample = 0;

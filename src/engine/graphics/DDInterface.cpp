@@ -328,6 +328,10 @@ platform::IntPoint DDInterface::ClientOrigin() const {
 
 bool DDInterface::PresentFrame() { return PresentArea(nullptr); }
 
+Rect DDInterface::CursorAreaAt(int x, int y) const {
+    return Rect(x - kCursorAreaSize / 2, y - kCursorAreaSize / 2, mCursorAreaWidth, mCursorAreaHeight);
+}
+
 bool DDInterface::PresentArea(const Rect* area) {
     ScopedLock lock(mLock);
     if (!mInitialized) return false;
@@ -341,13 +345,28 @@ bool DDInterface::PresentArea(const Rect* area) {
         }
         mRenderer->EndSceneIfActive();
     }
-    const Rect source = area ? *area : Rect(0, 0, mWidth, mHeight);
+    const Rect whole(0, 0, mWidth, mHeight);
+    Rect source = area ? area->Intersection(whole) : whole;
+    // The cursor leaves where it was drawn last and appears where it is asked for, both maybe
+    // outside the changed part.
+    if (mCursorImage && !source.IsEmpty() && source != whole) {
+        source = source.Union(CursorAreaAt(mDrawnCursorX, mDrawnCursorY))
+                     .Union(CursorAreaAt(mRequestedCursorX, mRequestedCursorY))
+                     .Intersection(whole);
+    }
+    // Nothing changed: the whole picture, as a presentation is asked for once in a while anyway.
+    if (source.IsEmpty()) source = whole;
     const platform::IntPoint origin = ClientOrigin();
     RECT src = ToRECT(source);
     RECT dest = ToRECT(Rect(source.mX + origin.x, source.mY + origin.y, source.mWidth, source.mHeight));
     HRESULT hr = DD_OK;
     bool failed = false;
-    if (mWindowed) {
+    if (!mWindowed && ModalPopupShown()) {
+        hr = mPrimarySurface->Blt(&dest, mDrawSurface, &src, DDBLT_WAIT, nullptr);
+        failed = CheckResult(hr, "Redraw FullScreen Blt");
+    } else if (mWindowed || source != whole) {
+        // Straight onto the primary: a flip would show the back buffer's older picture around the
+        // changed part, so only whole pictures are flipped.
         mDrawnCursorX = mRequestedCursorX;
         mDrawnCursorY = mRequestedCursorY;
         DrawCursor(mDrawSurface, false);
@@ -356,10 +375,7 @@ bool DDInterface::PresentArea(const Rect* area) {
             RestoreCursorArea(mDrawSurface, false);
             mCursorAreaSaved = true;  // the cursor stays on the screen
         }
-        failed = CheckResult(hr, "Redraw Windowed");
-    } else if (ModalPopupShown()) {
-        hr = mPrimarySurface->Blt(&dest, mDrawSurface, &src, DDBLT_WAIT, nullptr);
-        failed = CheckResult(hr, "Redraw FullScreen Blt");
+        failed = CheckResult(hr, mWindowed ? "Redraw Windowed" : "Redraw FullScreen Area");
     } else {
         mBackSurface->Blt(&dest, mDrawSurface, &src, DDBLT_WAIT, nullptr);
         mDrawnCursorX = mRequestedCursorX;

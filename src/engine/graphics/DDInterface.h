@@ -51,9 +51,12 @@ public:
     // True when the result is a failure; the last error then names the call and the result.
     bool CheckResult(platform::HRESULT result, const char* call);
     // Presents the whole screen image; false when not open or when the final copy failed.
-    virtual bool PresentFrame();
-    // Presents part of the screen image; null for all of it.
-    bool PresentArea(const Rect* area);
+    bool PresentFrame();
+    // Presents the part of the screen image that changed since the last presentation; null for all
+    // of it. What the window showed elsewhere stays, the cursor included.
+    virtual bool PresentArea(const Rect* area);
+    // Where the cursor's saved area lies when the cursor is at the point.
+    Rect CursorAreaAt(int x, int y) const;
     virtual Image* ScreenImage();
     // False when the picture is already the cursor picture.
     virtual bool ChangeCursorImage(Image* image);

@@ -25,6 +25,15 @@ R Intersect(const R& a, const R& b) {
 }  // namespace
 
 Rect Rect::Intersection(const Rect& other) const { return Intersect<Rect, int64_t>(*this, other); }
+Rect Rect::Union(const Rect& other) const {
+    if (IsEmpty()) return other;
+    if (other.IsEmpty()) return *this;
+    const int left = std::min(mX, other.mX), top = std::min(mY, other.mY);
+    const int right = std::max(mX + mWidth, other.mX + other.mWidth);
+    const int bottom = std::max(mY + mHeight, other.mY + other.mHeight);
+    return Rect(left, top, right - left, bottom - top);
+}
+
 RectD RectD::Intersection(const RectD& other) const { return Intersect<RectD, double>(*this, other); }
 
 }  // namespace Plinth

@@ -14,6 +14,8 @@ public:
 
     // Rectangles that are apart give all zero; touching ones keep a zero-sized edge.
     Rect Intersection(const Rect& other) const;
+    // The smallest rectangle holding both; an empty one adds nothing.
+    Rect Union(const Rect& other) const;
 
     bool Contains(int x, int y) const { return x >= mX && y >= mY && x < mX + mWidth && y < mY + mHeight; }
     bool IsEmpty() const { return mWidth <= 0 || mHeight <= 0; }

@@ -393,6 +393,7 @@ bool WidgetManager::PaintDirty() {
         if (c->mDirty) anyDirty = true;
     mOverlays.clear();
     mLowestOverlayPriority = INT_MAX;
+    mPaintedArea = Rect();
 
     Graphics g(mTargetImage);
     mCurrentGraphics = &g;
@@ -414,6 +415,11 @@ bool WidgetManager::PaintDirty() {
         for (Widget* c : mChildren) {
             if (c == mModalWidget) flags.mModalReached = true;
             if (!c->mDirty || !c->mVisible) continue;
+            // A widget that does not clip may draw anywhere.
+            const bool clipped =
+                c->mClips && (((flags.Active() | c->mAddMask) & ~c->mRemoveMask) & PASS_CLIP);
+            const Rect screen(0, 0, mWidth, mHeight);
+            mPaintedArea = mPaintedArea.Union(clipped ? c->GetBounds().Intersection(screen) : screen);
             Graphics copy(g);
             copy.SetQuickStretch(!is3D);
             copy.SetSmoothTransforms(is3D);

@@ -67,6 +67,7 @@ public:
     bool mPointerInWindow = false;
     int mLastPointerX = 0;
     int mLastPointerY = 0;
+    Rect mPaintedArea;
     int mHeldButtons = 0;
     int mPhysicalButtons = 0;
     bool mKeyDown[kKeyCount] = {};
@@ -112,6 +113,8 @@ public:
     virtual bool UpdateTick();
     bool UpdateFraction(float fraction);
     virtual bool PaintDirty();
+    // What the last PaintDirty drew over, within the manager's bounds; empty when it drew nothing.
+    const Rect& PaintedArea() const { return mPaintedArea; }
     void PaintAllTo(Graphics& g);
     void GetRootFlags(PassFlags* flags);
     // Paints the queued overlays whose priority is below the given one.

@@ -39,6 +39,7 @@ struct State {
     bool captured = false;
     Picture last;
     uint64_t serial = 0;
+    uint64_t uploaded = 0;
     // By window handle; an entry whose window or renderer changed is made anew (textures die with
     // their renderer, so a stale entry is never touched).
     std::map<WindowHandle, WindowTexture> textures;
@@ -52,6 +53,14 @@ State& S() {
 bool Capturing() { return !WindowSystemRunning() || CurrentWindowBackend() == WindowBackendKind::Headless; }
 
 IntRect Whole(const DirectDrawSurface* primary) { return {0, 0, primary->Width(), primary->Height()}; }
+
+IntRect Within(const IntRect& r, int width, int height) {
+    return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+}
+
+uint64_t PixelsIn(const IntRect& r) {
+    return r.Width() > 0 && r.Height() > 0 ? uint64_t(r.Width()) * uint64_t(r.Height()) : 0;
+}
 
 IntRect Union(const IntRect& a, const IntRect& b) {
     if (a.Width() <= 0 || a.Height() <= 0) return b;
@@ -124,9 +133,12 @@ void Show(const View& v) {
     IntRect upload = v.changed;
     WindowTexture* t = TextureFor(v, format, window, renderer, upload);
     if (!t) return;
-    upload = {std::max(upload.left, 0), std::max(upload.top, 0), std::min(upload.right, v.width),
-              std::min(upload.bottom, v.height)};
-    if (upload.Width() > 0 && upload.Height() > 0) {
+    upload = Within(upload, v.width, v.height);
+    if (const uint64_t pixels = PixelsIn(upload)) {
+        {
+            std::lock_guard<std::mutex> lock(S().lock);
+            S().uploaded += pixels;
+        }
         const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
         const size_t bytes = v.format.dwRGBBitCount / 8;
         SDL_UpdateTexture(t->texture, &r, v.bits + size_t(r.y) * size_t(v.pitch) + size_t(r.x) * bytes,
@@ -177,6 +189,7 @@ void PresentSurface(DirectDrawSurface* primary, WindowHandle window, const IntRe
         Snapshot(s.last, primary, window);
         s.captured = true;
         ++s.serial;
+        s.uploaded += PixelsIn(Within(Union(waiting, area), primary->Width(), primary->Height()));
         return;
     }
     lock.unlock();
@@ -196,6 +209,7 @@ void PresentPending() {
             std::swap(s.last, s.pendingPicture);
             s.captured = true;
             ++s.serial;
+            s.uploaded += PixelsIn(Within(s.last.changed, s.last.width, s.last.height));
             return;
         }
         p = std::move(s.pendingPicture);
@@ -241,6 +255,12 @@ uint64_t PresentedFrameCount() {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.lock);
     return s.serial;
+}
+
+uint64_t UploadedPixelCount() {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.uploaded;
 }
 
 void ForgetPresentedFrames() {

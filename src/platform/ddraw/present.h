@@ -31,6 +31,9 @@ void PresentPending();
 // The last presented frame; false when nothing was presented since the last Forget.
 bool LastPresentedFrame(PresentedFrame& out);
 uint64_t PresentedFrameCount();
+// Pixels handed to the window's texture so far; without a window system, the changed parts of the
+// captured pictures, which a window would have been handed.
+uint64_t UploadedPixelCount();
 void ForgetPresentedFrames();
 
 }  // namespace platform

@@ -69,6 +69,7 @@ public:
     }
     bool PaintDirty() override {
         Log("P");
+        mPaintedArea = dirty ? painted : Plinth::Rect();
         return dirty;
     }
     void SetAllDirty() override { Log("all dirty"); }
@@ -83,6 +84,7 @@ public:
     std::vector<std::string> log;
     std::function<void()> onUpdate;
     bool dirty = true;
+    Plinth::Rect painted{0, 0, 800, 600};  // what a dirty pass paints over
 
 private:
     bool* alive_;
@@ -104,12 +106,14 @@ public:
         }
         return RESULT_OK;
     }
-    bool PresentFrame() override {
+    bool PresentArea(const Plinth::Rect* area) override {
         ++presents;
+        areas.push_back(area ? *area : Plinth::Rect(0, 0, mWidth, mHeight));
         return presentOk;
     }
     std::vector<bool> opens;
     int presents = 0;
+    std::vector<Plinth::Rect> areas;  // what each presentation was asked to show
     bool presentOk = true;
 
 private:

@@ -94,6 +94,29 @@ TEST_F(LoopTest, NothingToDrawMeansNoPresentationButASleep) {
     EXPECT_EQ(app.display->presents, 1);
 }
 
+// A presentation shows what was painted since the last one, also what a pass painted while its
+// presentation had to wait.
+TEST_F(LoopTest, APresentationCoversEveryPassPaintedSinceTheLastOne) {
+    TestApp app;
+    Ready(app);
+    app.fake->painted = Plinth::Rect(10, 20, 30, 40);
+    app.mNextDrawTime = TickCount() + 1000;  // this pass may not present yet
+    EXPECT_FALSE(app.PaintDirtyWidgets());
+    EXPECT_EQ(app.display->presents, 0);
+    app.fake->painted = Plinth::Rect(200, 100, 10, 10);
+    app.mNextDrawTime = TickCount();
+    EXPECT_TRUE(app.PaintDirtyWidgets());
+    ASSERT_EQ(app.display->areas.size(), 1u);
+    EXPECT_EQ(app.display->areas[0], Plinth::Rect(10, 20, 200, 90));
+    EXPECT_TRUE(app.PaintDirtyWidgets());
+    EXPECT_EQ(app.display->areas.back(), Plinth::Rect(200, 100, 10, 10));
+    // Nothing painted, yet a second has passed: an empty area, which the display shows whole.
+    app.fake->dirty = false;
+    hb->Clock().AdvanceMs(1000);
+    EXPECT_TRUE(app.PaintDirtyWidgets());
+    EXPECT_TRUE(app.display->areas.back().IsEmpty());
+}
+
 TEST_F(LoopTest, WhileLoadingTheMainThreadYieldsTwiceItsWork) {
     struct Case {
         uint32_t work;

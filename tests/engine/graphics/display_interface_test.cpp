@@ -293,3 +293,93 @@ TEST_F(DisplayInterfaceTest, CheckResultNamesTheCall) {
 }
 
 }  // namespace
+
+// A square moving over a plain background and a cursor moving beside it, drawn frame by frame;
+// each frame presents only where the square was and is. What is shown must be what presenting the
+// whole picture shows, frame after frame, and the upload only the square's rectangles and the
+// cursor's.
+class PartialPresentTest : public DisplayInterfaceTest {
+protected:
+    static constexpr int kWidth = 120, kHeight = 90, kSquare = 10, kFrames = 8;
+    struct Run {
+        std::vector<std::vector<uint32_t>> frames;
+        std::vector<uint64_t> uploaded;
+    };
+    static Rect SquareAt(int frame) { return Rect(5 + 13 * frame, 4 + 9 * frame, kSquare, kSquare); }
+    Run Play(bool windowed, int bpp, bool partial) {
+        Run run;
+        EXPECT_EQ(Open(DesktopOfDepth(bpp), windowed, kWidth, kHeight, bpp), DDInterface::RESULT_OK);
+        if (!display) return run;
+        Image* screen = display->ScreenImage();
+        MemoryImage cursor(nullptr);
+        std::vector<uint32_t> red(4 * 4, 0xFFFF0000);
+        cursor.SetPixels(red.data(), 4, 4, true);
+        display->ChangeCursorImage(&cursor);
+        screen->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 200), 0);
+        EXPECT_TRUE(display->PresentFrame());
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            const Rect before = SquareAt(frame - 1), now = SquareAt(frame);
+            screen->FillRect(before, Color(0, 0, 200), 0);
+            screen->FillRect(now, Color(40 * frame % 256, 255, 0), 0);
+            // The cursor moves by present and, every other frame, by the cursor thread's path.
+            display->mRequestedCursorX = 100 - 11 * frame;
+            display->mRequestedCursorY = 10 + 7 * frame;
+            const uint64_t uploadedBefore = platform::UploadedPixelCount();
+            const Rect changed = before.Union(now);
+            EXPECT_TRUE(partial ? display->PresentArea(&changed) : display->PresentFrame());
+            run.uploaded.push_back(platform::UploadedPixelCount() - uploadedBefore);
+            if (frame % 2 == 0) display->MoveCursor(30 + 5 * frame, 60 - 3 * frame);
+            run.frames.push_back(Frame());
+        }
+        display->ChangeCursorImage(nullptr);
+        display.reset();
+        platform::ForgetPresentedFrames();
+        return run;
+    }
+};
+
+TEST_F(PartialPresentTest, ShowsWhatPresentingTheWholePictureShows) {
+    for (bool windowed : {true, false})
+        for (int bpp : {16, 32}) {
+            SCOPED_TRACE(testing::Message() << (windowed ? "windowed " : "full screen ") << bpp);
+            const Run whole = Play(windowed, bpp, false);
+            const Run partial = Play(windowed, bpp, true);
+            ASSERT_EQ(whole.frames.size(), size_t(kFrames));
+            ASSERT_EQ(partial.frames.size(), size_t(kFrames));
+            for (int f = 0; f < kFrames; ++f) {
+                ASSERT_EQ(partial.frames[size_t(f)], whole.frames[size_t(f)]) << "frame " << f + 1;
+                EXPECT_EQ(whole.uploaded[size_t(f)], uint64_t(kWidth * kHeight));
+                // The squares' and both cursor places' bounds, far less than the picture.
+                EXPECT_LT(partial.uploaded[size_t(f)], uint64_t(kWidth * kHeight)) << "frame " << f + 1;
+            }
+        }
+}
+
+TEST_F(PartialPresentTest, OneSmallChangeUploadsOnlyItsRectangle) {
+    for (bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        ASSERT_EQ(Open(DesktopOfDepth(32), windowed, kWidth, kHeight, 32), DDInterface::RESULT_OK);
+        display->ScreenImage()->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 0), 0);
+        ASSERT_TRUE(display->PresentFrame());
+        display->ScreenImage()->FillRect(Rect(30, 20, 7, 5), Color(255, 255, 255), 0);
+        const uint64_t before = platform::UploadedPixelCount();
+        const Rect changed(30, 20, 7, 5);
+        ASSERT_TRUE(display->PresentArea(&changed));
+        EXPECT_EQ(platform::UploadedPixelCount() - before, 35u);
+        const std::vector<uint32_t> frame = Frame();
+        const uint32_t white = static_cast<DDImage*>(display->ScreenImage())->GetPixels()[20 * kWidth + 30];
+        EXPECT_NE(white & 0xFFFFFF, 0u);
+        EXPECT_EQ(frame[20 * kWidth + 30], white);
+        EXPECT_EQ(frame[24 * kWidth + 36], white);
+        EXPECT_EQ(frame[25 * kWidth + 36], 0xFF000000u);
+        // A change partly off the picture uploads its visible part; none at all, the whole picture.
+        const Rect offEdge(kWidth - 4, kHeight - 2, 10, 10), none;
+        const uint64_t beforeEdge = platform::UploadedPixelCount();
+        ASSERT_TRUE(display->PresentArea(&offEdge));
+        EXPECT_EQ(platform::UploadedPixelCount() - beforeEdge, 8u);
+        const uint64_t beforeNone = platform::UploadedPixelCount();
+        ASSERT_TRUE(display->PresentArea(&none));
+        EXPECT_EQ(platform::UploadedPixelCount() - beforeNone, uint64_t(kWidth * kHeight));
+        display.reset();
+    }
+}

@@ -285,6 +285,40 @@ TEST(WidgetTree, PaintDirtyPaintsDirtyTopLevelSubtrees) {
     EXPECT_EQ(t.manager.mCurrentGraphics, nullptr);
 }
 
+// What a pass painted over is what the screen must show anew: the painted top-level widgets'
+// bounds, cut to the screen; a widget that does not clip may have drawn anywhere.
+TEST(WidgetTree, PaintDirtyReportsTheAreaItPaintedOver) {
+    Tree t;
+    RecordingImage screen(800, 600);
+    t.manager.mTargetImage = &screen;
+    LogWidget a(&t.log, "a", 10, 20, 30, 40), b(&t.log, "b", 500, 300, 40, 20),
+        inner(&t.log, "inner", 2, 2, 5, 5), edge(&t.log, "edge", 780, 590, 50, 50);
+    t.manager.AttachChild(&a);
+    t.manager.AttachChild(&b);
+    a.AttachChild(&inner);
+    t.manager.AttachChild(&edge);
+    EXPECT_TRUE(t.manager.PaintDirty());
+    EXPECT_EQ(t.manager.PaintedArea(), Rect(10, 20, 790, 580));
+    inner.Invalidate();
+    EXPECT_TRUE(t.manager.PaintDirty());
+    EXPECT_EQ(t.manager.PaintedArea(), Rect(10, 20, 30, 40));
+    edge.Invalidate();
+    b.Invalidate();
+    EXPECT_TRUE(t.manager.PaintDirty());
+    EXPECT_EQ(t.manager.PaintedArea(), Rect(500, 300, 300, 300));
+    EXPECT_FALSE(t.manager.PaintDirty());
+    EXPECT_TRUE(t.manager.PaintedArea().IsEmpty());
+    b.mClips = false;
+    b.Invalidate();
+    EXPECT_TRUE(t.manager.PaintDirty());
+    EXPECT_EQ(t.manager.PaintedArea(), Rect(0, 0, 800, 600));
+    b.mClips = true;
+    b.mRemoveMask = PASS_CLIP;
+    b.Invalidate();
+    EXPECT_TRUE(t.manager.PaintDirty());
+    EXPECT_EQ(t.manager.PaintedArea(), Rect(0, 0, 800, 600));
+}
+
 TEST(WidgetTree, PaintTreeTranslatesAndClipsChildren) {
     Tree t;
     RecordingImage screen(800, 600);
