@@ -118,7 +118,7 @@ MemoryImage* PlinthAppBase::LoadImageFile(const std::string& path, bool analyse)
     std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
     if (!file) return nullptr;
     MemoryImage* image = NewDisplayImage();
-    image->SetPixels(file->bits.get(), file->width, file->height, analyse);
+    image->TakePixels(*file, analyse);
     return image;
 }
 

@@ -57,7 +57,7 @@ MemoryImage* SharedImageTable::LoadImageFile(const std::string& path, bool analy
     std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
     if (!file) return nullptr;
     auto* image = new MemoryImage();
-    image->SetPixels(file->bits.get(), file->width, file->height, analyse);
+    image->TakePixels(*file, analyse);
     return image;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/graphics/ImageHost.h"
+#include "engine/imagelib/ImageLib.h"
 
 namespace Plinth {
 
@@ -306,13 +307,31 @@ void MemoryImage::ClearPixels() {
 }
 
 void MemoryImage::SetPixels(const uint32_t* source, int width, int height, bool analyse) {
-    mIndices.reset();
-    mPalette.reset();
     mPixels.reset();
     mWidth = std::max(width, 0);
     mHeight = std::max(height, 0);
     AllocatePixelBuffer();
     if (source) std::copy(source, source + PixelCount(*this), mPixels.get());
+    ReplacePixels(std::move(mPixels), mWidth, mHeight, analyse);
+}
+
+void MemoryImage::TakePixels(ImageLib::Image& decoded, bool analyse) {
+    const size_t count = decoded.PixelCount();
+    std::unique_ptr<uint32_t[]> pixels = std::move(decoded.bits);
+    if (pixels) pixels[count] = kSentinel;  // the decoder's spare word
+    const int width = pixels ? decoded.width : 0;
+    const int height = pixels ? decoded.height : 0;
+    decoded.width = 0;
+    decoded.height = 0;
+    ReplacePixels(std::move(pixels), width, height, analyse);
+}
+
+void MemoryImage::ReplacePixels(std::unique_ptr<uint32_t[]> pixels, int width, int height, bool analyse) {
+    mIndices.reset();
+    mPalette.reset();
+    mPixels = std::move(pixels);
+    mWidth = std::max(width, 0);
+    mHeight = std::max(height, 0);
     NotePixelsChanged();
     if (analyse) AnalyseAlpha();
 }

@@ -5,6 +5,10 @@
 #include "engine/graphics/Image.h"
 #include "engine/graphics/NativeDisplay.h"
 
+namespace ImageLib {
+class Image;
+}
+
 namespace Plinth {
 
 class ImageHost;
@@ -64,6 +68,9 @@ public:
     virtual void FreeDisplayCaches();
     virtual void ClearPixels();
     virtual void SetPixels(const uint32_t* source, int width, int height, bool analyse);
+    // The same as SetPixels with the decoded picture's pixels, but their buffer is taken over rather
+    // than copied; the decoded picture is left empty.
+    void TakePixels(ImageLib::Image& decoded, bool analyse);
     virtual void Allocate(int width, int height);
     // The pixels, rebuilt from the palette, the display copy or the textures when not held.
     virtual uint32_t* GetPixels();
@@ -114,6 +121,7 @@ private:
     static uint32_t ToDisplay(uint32_t pixel, const Layout& layout);
     static uint32_t FromDisplay(uint32_t word, const Layout& layout);
     void AllocatePixelBuffer();
+    void ReplacePixels(std::unique_ptr<uint32_t[]> pixels, int width, int height, bool analyse);
     bool RebuildPixelsIfNothingHeld();
     void FreeRenderCaches();
     friend class DDImage;

@@ -20,7 +20,7 @@ bool ImageSizeAllowed(size_t width, size_t height) {
 std::unique_ptr<Image> NewImage(size_t width, size_t height) {
     if (!ImageSizeAllowed(width, height)) return nullptr;
     auto image = std::make_unique<Image>();
-    image->bits.reset(new (std::nothrow) uint32_t[width * height]());
+    image->bits.reset(new (std::nothrow) uint32_t[width * height + Image::kSpareWords]());
     if (!image->bits) return nullptr;
     image->width = static_cast<int32_t>(width);
     image->height = static_cast<int32_t>(height);

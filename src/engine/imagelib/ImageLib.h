@@ -23,7 +23,10 @@ public:
 
     int32_t width = 0;
     int32_t height = 0;
-    std::unique_ptr<uint32_t[]> bits;  // width x height pixels
+    // width x height pixels and kSpareWords more, so that a holder that marks the end of its
+    // pixels can keep this buffer rather than copy it.
+    std::unique_ptr<uint32_t[]> bits;
+    static constexpr size_t kSpareWords = 1;
 };
 
 // Files are outside input: larger claims are refused before anything is allocated.
@@ -32,7 +35,7 @@ constexpr size_t kMaxImagePixels = size_t{1} << 26;
 
 // False for an empty size, and (logged) for one beyond the limits.
 bool ImageSizeAllowed(size_t width, size_t height);
-// A zero-filled image of the given size, or null when the size is empty or too large.
+// A zero-filled image of the given size (spare words included), or null when the size is empty or too large.
 std::unique_ptr<Image> NewImage(size_t width, size_t height);
 
 // Colour of the pixels of an image that exists only as an alpha file (RGB; white by default).

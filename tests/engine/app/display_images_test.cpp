@@ -5,7 +5,9 @@
 #include "app_fixture.h"
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/DDImage.h"
+#include "engine/graphics/ImageSource.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/imagelib/ImageLib.h"
 #include "engine/resources/ResourceManager.h"
 #include "support/test_env.h"
 
@@ -185,6 +187,53 @@ TEST_F(DisplayImagesTest, AFontCloneDuplicatesItsScaledGlyphsThroughTheApplicati
     EXPECT_TRUE(copied.mImage->HasPaletteForm());
     font.reset();
     EXPECT_EQ(PixelsOf(*copied.mImage), glyphs);
+}
+
+// A loaded image keeps the decoder's own buffer: what it holds must be what a copy of the decoded
+// pixels would hold, to the word past the end and the alpha analysis.
+TEST_F(DisplayImagesTest, ALoadedImageHoldsWhatACopyOfTheDecodedPixelsHolds) {
+    const std::vector<uint32_t> translucent{0xFF102030u, 0x80405060u, 0x00000000u,
+                                            0xFFFFFFFFu, 0x01FF00FFu, 0xFE000001u};
+    Png("plain.png", 3, 2, translucent);
+    // An alpha file gives its blue channel as the picture's alpha.
+    const std::vector<uint32_t> alpha{0xFF000000u, 0xFF000080u, 0xFF0000FFu,
+                                      0xFF000000u, 0xFF000001u, 0xFF0000FEu};
+    Png("merged.png", 3, 2, {0xFFF80000u, 0xFF00FC00u, 0xFF0000F8u, 0xFFF8FCF8u, 0xFF123456u, 0xFF654321u});
+    Png("_merged.png", 3, 2, alpha);
+    Png("_alone.png", 3, 2, alpha);
+    TestApp app;
+    Plinth::SharedImageTable table;
+    const auto loaders = {
+        +[](TestApp& a, Plinth::SharedImageTable&, const std::string& path) {
+            return a.LoadImageFile(path, true);
+        },
+        +[](TestApp&, Plinth::SharedImageTable& t, const std::string& path) {
+            return t.LoadImageFile(path, true);
+        },
+    };
+    for (bool display : {false, true}) {
+        if (display) app.InitializeApplication();
+        for (const char* name : {"plain.png", "merged.png", "alone.png"}) {
+            const std::string path = dir + "/" + name;
+            std::unique_ptr<ImageLib::Image> decoded = ImageLib::LoadImageFile(path, true);
+            ASSERT_NE(decoded, nullptr) << name;
+            MemoryImage copied;
+            copied.SetPixels(decoded->bits.get(), decoded->width, decoded->height, true);
+            const size_t count = decoded->PixelCount();
+            for (auto load : loaders) {
+                SCOPED_TRACE(std::string(name) + (display ? " on the display" : " before the display"));
+                std::unique_ptr<MemoryImage> loaded(load(app, table, path));
+                ASSERT_NE(loaded, nullptr);
+                ASSERT_EQ(loaded->GetWidth(), copied.GetWidth());
+                ASSERT_EQ(loaded->GetHeight(), copied.GetHeight());
+                ASSERT_NE(loaded->PeekPixels(), nullptr);
+                EXPECT_EQ(std::vector<uint32_t>(loaded->PeekPixels(), loaded->PeekPixels() + count + 1),
+                          std::vector<uint32_t>(copied.PeekPixels(), copied.PeekPixels() + count + 1));
+                EXPECT_EQ(loaded->mHasTransparent, copied.mHasTransparent);
+                EXPECT_EQ(loaded->mHasTranslucent, copied.mHasTranslucent);
+            }
+        }
+    }
 }
 
 }  // namespace
