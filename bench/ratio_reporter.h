@@ -23,8 +23,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
-            if (!r.error_occurred && (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median"))
+            if (!r.error_occurred && (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")) {
                 times_[r.run_name.str()] = r.GetAdjustedCPUTime();
+                // Also by the name without its run options (repetitions, times), for the pairs.
+                const std::string plain =
+                    r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+                if (plain != r.run_name.str() && r.run_name.iterations.empty())
+                    times_[plain] = r.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     // The kept time of a benchmark, or a negative one when it did not run.
