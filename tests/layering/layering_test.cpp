@@ -49,7 +49,6 @@ struct Exception {
     const char* reason;
 };
 const Exception kExceptions[] = {
-    {"game/board/BoardManager.cpp", "game/controls/BoardControl.h", "moves the board's control"},
     {"game/board/BoardManager.cpp", "game/levels/Level.h", "the board manager works for its level"},
     {"game/board/BoardManager.cpp", "game/session/Game.h", "tells the game's listeners of moves"},
     {"game/board/ButterflyManager.cpp", "game/controls/FlyFlowersEffectLayer.h", "gold flights draw there"},
@@ -58,10 +57,6 @@ const Exception kExceptions[] = {
     {"game/board/Comb.cpp", "game/levels/Level.h", "draws with the running level's skin"},
     {"game/board/Comb.cpp", "game/session/Game.h", "finds the running level"},
     {"game/board/Comb.cpp", "game/session/GameHolder.h", "a saved comb keeps its game holder"},
-    {"game/board/animations/BuzzAllController.cpp", "game/controls/BoardControl.h", "shakes the control"},
-    {"game/board/animations/BuzzToSelController.cpp", "game/controls/BoardControl.h", "shakes the control"},
-    {"game/board/animations/FloatPointsController.cpp", "game/controls/FloatPointsControl.h",
-     "spawns the points' control"},
     {"game/board/animations/HealAllBuzzCompleteHandler.cpp", "game/levels/Level.h",
      "tells the level of a healed dead flower"},
     {"game/controls/BoardControl.cpp", "game/levels/Level.h", "draws the level's board"},

@@ -16,7 +16,6 @@
 #include "game/board/animations/FloatPointsController.h"
 #include "game/board/animations/RemoveCellController.h"
 #include "game/board/animations/SwapCellController.h"
-#include "game/controls/BoardControl.h"
 #include "game/levels/Level.h"
 #include "game/session/Game.h"
 
@@ -52,7 +51,7 @@ void BoardManager::add_controller(std::shared_ptr<Controller> controller) {
 
 CellGrid& BoardManager::cells() { return level_->cells(); }
 
-void BoardManager::attach_control(BoardControl* control) {
+void BoardManager::attach_control(zelvo::plinth::Control* control) {
     control_ = control;
     const CellGrid& grid = cells();
     for (int32_t r = 0; r < grid.height(); ++r) {

@@ -10,9 +10,12 @@ namespace Plinth {
 class Font;
 }
 
+namespace zelvo::plinth {
+class Control;
+}
+
 namespace zelvo::kandrel {
 
-class BoardControl;
 class CellGrid;
 class Controller;
 class DefferedAddFloatPoints;
@@ -37,9 +40,10 @@ public:
     // board lives.
     void add_controller(std::shared_ptr<Controller> controller);
 
-    // Every cell counts as changed and the gaps start to fill.
-    void attach_control(BoardControl* control);
-    BoardControl* control() const { return control_; }
+    // The control that shows the board, which its animations ask to redraw. Every cell counts
+    // as changed and the gaps start to fill.
+    void attach_control(zelvo::plinth::Control* control);
+    zelvo::plinth::Control* control() const { return control_; }
 
     Level& level() const { return *level_; }
     CellGrid& cells();
@@ -78,7 +82,7 @@ private:
     void play(const char* sound) const;
 
     Level* level_;
-    BoardControl* control_ = nullptr;
+    zelvo::plinth::Control* control_ = nullptr;
     CellViews views_;
     ChainFinder finder_;
     Plinth::Font* font_;

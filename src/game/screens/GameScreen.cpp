@@ -93,7 +93,7 @@ void GameScreen::build_scene() {
     background_ = plinth::skin()->find_image(kPrefix + "/background/" + level.description().background);
     level.create_scene(control());
     BoardManager& board = *level.board_manager();
-    board.control()->set_rotate_filter(
+    level.board_control()->set_rotate_filter(
         [this](BoardManager& manager, const CellList& cells) { return confirm_rotate_ill(manager, cells); });
     menu_button_ = std::make_unique<MenuButton>(control(), kPrefix + "/menu_button");
     menu_button_->button().set_on_click([this] { open_game_menu(); });
