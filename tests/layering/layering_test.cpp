@@ -49,16 +49,12 @@ struct Exception {
     const char* reason;
 };
 const Exception kExceptions[] = {
-    {"game/board/BoardManager.cpp", "game/levels/Level.h", "the board manager works for its level"},
-    {"game/board/BoardManager.cpp", "game/session/Game.h", "tells the game's listeners of moves"},
     {"game/board/ButterflyManager.cpp", "game/controls/FlyFlowersEffectLayer.h", "gold flights draw there"},
     {"game/board/ButterflyManager.cpp", "game/levels/Level.h", "counts butterflies in the level's stat"},
     {"game/board/ButterflyManager.cpp", "game/session/Game.h", "finds the running level"},
     {"game/board/Comb.cpp", "game/levels/Level.h", "draws with the running level's skin"},
     {"game/board/Comb.cpp", "game/session/Game.h", "finds the running level"},
     {"game/board/Comb.cpp", "game/session/GameHolder.h", "a saved comb keeps its game holder"},
-    {"game/board/animations/HealAllBuzzCompleteHandler.cpp", "game/levels/Level.h",
-     "tells the level of a healed dead flower"},
     {"game/controls/BoardControl.cpp", "game/levels/Level.h", "draws the level's board"},
     {"game/controls/BouquetsBuyer.cpp", "game/levels/Level.h", "a buyer pays into the level"},
     {"game/controls/BouquetsControl.cpp", "game/levels/Level.h", "buyers order from the level's combs"},

@@ -16,11 +16,11 @@ class Control;
 
 namespace zelvo::kandrel {
 
+class BoardLevel;
 class CellGrid;
 class Controller;
 class DefferedAddFloatPoints;
 class FloatPointsController;
-class Level;
 
 // Runs one level's board: the player's move, the processing that finds combs and chains and
 // reports them, the removals, the falls that close the gaps and the arrivals that refill the
@@ -29,7 +29,7 @@ class Level;
 class BoardManager {
 public:
     // Views over the level's grid and skin; the floating texts start running at once.
-    explicit BoardManager(Level& level);
+    explicit BoardManager(BoardLevel& level);
     BoardManager(const BoardManager&) = delete;
     BoardManager& operator=(const BoardManager&) = delete;
     // Stops every controller started through it: the level's list outlives the board and
@@ -45,7 +45,7 @@ public:
     void attach_control(zelvo::plinth::Control* control);
     zelvo::plinth::Control* control() const { return control_; }
 
-    Level& level() const { return *level_; }
+    BoardLevel& level() const { return *level_; }
     CellGrid& cells();
     CellViews& views() { return views_; }
     int32_t chain_count() const { return chain_count_; }
@@ -81,7 +81,7 @@ private:
     void find_chains(const ColumnMajorCellSet& comb_cells, ColumnMajorCellSet& chain_cells);
     void play(const char* sound) const;
 
-    Level* level_;
+    BoardLevel* level_;
     zelvo::plinth::Control* control_ = nullptr;
     CellViews views_;
     ChainFinder finder_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/plinth/Point.h"
+#include "game/board/BoardLevel.h"
 #include "game/board/CellGrid.h"
 #include "game/board/GameEventsListener.h"
 #include "game/board/animations/ControllerList.h"
@@ -36,6 +37,7 @@ class DeadLimitControl;
 class FlyCombController;
 class FlyFlowersEffectLayer;
 class Game;
+class GameEvents;
 class GameInactiveMode;
 class GameSession;
 class GameStatControl;
@@ -53,7 +55,8 @@ struct BuyerRecord;
 // questions (complete, failed, a screen due), builds and tears down its scene, slides the board
 // in and out and keeps its state in the saved game. Each kind supplies the goal, the skin, the
 // generator, the rules and its own controls.
-class Level : public GameEventsListener {
+class Level : public GameEventsListener,  // hears the moves on its board
+              public BoardLevel {         // what its board calls
 public:
     // Where a flower may arrive in place of a removed one: per column, one flag per row.
     using ArrivalMask = std::vector<std::vector<bool>>;
@@ -82,16 +85,16 @@ public:
     virtual std::shared_ptr<zelvo::plinth::BasicScreen> start_tutorials(GameSession& session);
     virtual void create_effects(FlyFlowersEffectLayer& layer);
     // True turns every removal into one that holds the flower a moment without fading it.
-    virtual bool removal_kind_override(BoardManager& board, const CellIndex& cell);
+    bool removal_kind_override(BoardManager& board, const CellIndex& cell) override;
     virtual bool pausable();
     // Fills a new level's board.
     virtual void init_board() = 0;
     virtual bool is_complete() = 0;
     // The dead-limit control is full.
     virtual bool is_failed();
-    virtual const CellSkin& skin() = 0;
-    virtual CellGenerator& generator() = 0;
-    virtual const CellOperationRules& rules() = 0;
+    const CellSkin& skin() override = 0;
+    CellGenerator& generator() override = 0;
+    const CellOperationRules& rules() override = 0;
     // The kind's own step, after the board and the HUD.
     virtual void tick(float dt);
     virtual void create_bouquets_control(zelvo::plinth::Control& root);
@@ -127,17 +130,24 @@ public:
     // Slides the board out; `callback` runs once it has left and the salutes are done.
     void leave_board(Callback callback);
     // A heal bonus revived a dead flower.
-    void on_dead_healed();
+    void on_dead_healed() override;
 
-    CellGrid& cells() { return cells_; }
+    // What the board tells the game and counts into the statistics.
+    GameEvents& listeners() override;
+    void count_turn() override { stat_.add_turn(); }
+    void count_comb() override { stat_.add_comb(); }
+    void count_cascade(int32_t chains) override { stat_.update_max_avalanche(chains); }
+    void count_butterfly() override { stat_.add_butterfly(); }
+
+    CellGrid& cells() override { return cells_; }
     const CellGrid& cells() const { return cells_; }
-    ControllerList& controllers() { return controllers_; }
+    ControllerList& controllers() override { return controllers_; }
     Game& game() const { return *game_; }
     LevelStat& stat() { return stat_; }
     const LevelDescription& description() const { return description_; }
     const ArrivalMask& arrival_mask() const { return arrival_mask_; }
     // Whether the mask lets a flower arrive at the position; false outside it.
-    bool arrival_allowed(const CellIndex& cell) const;
+    bool arrival_allowed(const CellIndex& cell) const override;
     const std::string& location_name() const { return location_name_; }
     int32_t index() const { return index_; }
     // Null until the scene is built.
@@ -145,7 +155,7 @@ public:
     BouquetsControl* bouquets_control() const { return bouquets_control_.get(); }
     BoardControl* board_control() const { return board_control_.get(); }
     DeadLimitControl* dead_limit_control() const { return dead_limit_control_.get(); }
-    CombsManager& combs_manager() const { return *combs_; }
+    CombsManager& combs_manager() const override { return *combs_; }
     ButterflyManager& butterflies() const { return *butterflies_; }
     int32_t dead_count() const { return dead_count_; }
     void set_dead_count(int32_t count) { dead_count_ = count; }
