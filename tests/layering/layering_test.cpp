@@ -50,11 +50,6 @@ struct Exception {
 };
 const Exception kExceptions[] = {
     {"game/board/ButterflyManager.cpp", "game/controls/FlyFlowersEffectLayer.h", "gold flights draw there"},
-    {"game/board/ButterflyManager.cpp", "game/levels/Level.h", "counts butterflies in the level's stat"},
-    {"game/board/ButterflyManager.cpp", "game/session/Game.h", "finds the running level"},
-    {"game/board/Comb.cpp", "game/levels/Level.h", "draws with the running level's skin"},
-    {"game/board/Comb.cpp", "game/session/Game.h", "finds the running level"},
-    {"game/board/Comb.cpp", "game/session/GameHolder.h", "a saved comb keeps its game holder"},
     {"game/controls/BoardControl.cpp", "game/levels/Level.h", "draws the level's board"},
     {"game/controls/BouquetsBuyer.cpp", "game/levels/Level.h", "a buyer pays into the level"},
     {"game/controls/BouquetsControl.cpp", "game/levels/Level.h", "buyers order from the level's combs"},

@@ -16,17 +16,17 @@ class Image;
 
 namespace zelvo::kandrel {
 
+class BoardGame;
 class ButterflyGoldEffectController;
 class ControllerList;
 class FlyFlowersEffectLayer;
-class Game;
 
 // Puts the level's butterflies on the board one at a time, on a random normal flower every
 // five to nine chains, and pays gold for each one a chain takes.
 class ButterflyManager : public GameEventsListener {
 public:
     // The first placement comes after 5 to 9 chains; joins the game's board events.
-    ButterflyManager(Game& game, int32_t count);
+    ButterflyManager(BoardGame& game, int32_t count);
     ButterflyManager(const ButterflyManager&) = delete;
     ButterflyManager& operator=(const ButterflyManager&) = delete;
     ~ButterflyManager() override;
@@ -54,7 +54,7 @@ private:
     void place(BoardManager& board);
     void collect(BoardManager& board, const CellIndex& cell);
 
-    Game* game_;
+    BoardGame* game_;
     std::shared_ptr<ButterflyGoldEffectController> gold_flights_;
     std::shared_ptr<Plinth::Image> gold_image_;
     zelvo::plinth::Point gold_offset_;

@@ -3,11 +3,11 @@
 #include <exception>
 
 #include "game/app/DataPaths.h"
+#include "game/board/GameHolder.h"
 #include "game/board/GameIo.h"
 #include "game/levels/Level.h"
 #include "game/levels/LevelDescriptions.h"
 #include "game/levels/LevelFactory.h"
-#include "game/session/GameHolder.h"
 #include "game/session/GameSession.h"
 #include "zelvo/log.h"
 #include "zelvo/log_write.h"
@@ -52,6 +52,8 @@ bool Game::start_level(const std::string& location, int32_t index) {
     if (level_) level_->init_board();
     return level_ != nullptr;
 }
+
+BoardLevel* Game::running_level() const { return level_.get(); }
 
 void Game::close_level() { level_.reset(); }
 
