@@ -104,6 +104,8 @@ namespace {
 // already with the same values: no masked store (slow), no scalar ends.
 inline void AddSpan(uint32_t* o, const uint32_t* a, int m) {
     if (m < 8) {
+        // A clear row has nothing to add: its masked loads and store would cost as much as a step.
+        if (m <= 0) return;
         const __m256i lanes = FirstLanes(m);
         StoreFirst(o, lanes, _mm256_adds_epu8(LoadFirst(o, lanes), LoadFirst(a, lanes)));
         return;
