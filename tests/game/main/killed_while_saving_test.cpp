@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -64,6 +65,29 @@ bool IsTemporary(const std::string& name) { return name.find(kTempMark) != std::
 // The log is appended to as the program goes; it is not a file the game reads back.
 bool IsKept(const fs::path& path) {
     return !IsTemporary(path.filename().string()) && path.extension() != ".log";
+}
+
+// Bytes in hex, sixteen a line, for a failure's message.
+std::string HexDump(const std::string& bytes) {
+    constexpr size_t kPerLine = 16;
+    std::string out;
+    char cell[4];
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        std::snprintf(cell, sizeof cell, "%02x", static_cast<unsigned char>(bytes[at]));
+        out += cell;
+        out += (at + 1) % kPerLine == 0 || at + 1 == bytes.size() ? '\n' : ' ';
+    }
+    return out;
+}
+
+// A file's unknown bytes beside every version the reference recorded for it.
+std::string Unknown(const std::string& bytes, const std::set<std::string>& known) {
+    std::string out = "found " + std::to_string(bytes.size()) + " bytes:\n" + HexDump(bytes);
+    int number = 0;
+    for (const std::string& version : known)
+        out += "version " + std::to_string(++number) + ", " + std::to_string(version.size()) + " bytes:\n" +
+               HexDump(version);
+    return out;
 }
 
 // Watches the run's user folders, and each folder made below them, for files being made.
@@ -321,7 +345,8 @@ TEST_F(KilledWhileSaving, EveryKeptFileIsAnOldOrNewVersionAndTheNextStartContinu
         for (const auto& [path, bytes] : KeptFiles()) {
             const auto known = versions.find(path);
             ASSERT_NE(known, versions.end()) << path;
-            EXPECT_EQ(known->second.count(bytes), 1u) << path << " is no version the game wrote";
+            EXPECT_EQ(known->second.count(bytes), 1u) << path << " is no version the game wrote\n"
+                                                      << Unknown(bytes, known->second);
             profile_written = profile_written || fs::path(path).filename() == kProfileFile;
         }
         ExpectNextStartContinues(child, profile_written);
