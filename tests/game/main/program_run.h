@@ -28,13 +28,16 @@ inline std::string LogPath(const std::string& folder) {
     return DataHome(folder) + "/Zelvanor/Kandrel/kandrel.log";
 }
 
-// The program started in its folder with SDL's dummy drivers (or the window backend named);
-// its output goes to a file.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The program started in its folder with SDL's dummy drivers (or the window backend named) and
+// any further environment given; its output goes to a file.
 inline pid_t StartProgram(const std::string& folder, const std::vector<std::string>& args = {},
-                          const std::string& window_backend = "sdl") {
+                          const std::string& window_backend = "sdl", const Environment& more = {}) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(folder.c_str()) != 0) _exit(126);
+        for (const auto& [name, value] : more) setenv(name.c_str(), value.c_str(), 1);
         setenv("XDG_CONFIG_HOME", ConfigHome(folder).c_str(), 1);
         setenv("XDG_DATA_HOME", DataHome(folder).c_str(), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
