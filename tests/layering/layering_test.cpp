@@ -49,7 +49,6 @@ struct Exception {
     const char* reason;
 };
 const Exception kExceptions[] = {
-    {"game/board/ButterflyManager.cpp", "game/controls/FlyFlowersEffectLayer.h", "gold flights draw there"},
     {"game/controls/BoardControl.cpp", "game/levels/Level.h", "draws the level's board"},
     {"game/controls/BouquetsBuyer.cpp", "game/levels/Level.h", "a buyer pays into the level"},
     {"game/controls/BouquetsControl.cpp", "game/levels/Level.h", "buyers order from the level's combs"},

@@ -14,7 +14,7 @@
 #include "game/board/GameSound.h"
 #include "game/board/animations/ButterflyGoldEffectController.h"
 #include "game/board/animations/ControllerList.h"
-#include "game/controls/FlyFlowersEffectLayer.h"
+#include "game/board/animations/FlightLayer.h"
 #include "platform/system/crand.h"
 #include "zelvo/stream.h"
 
@@ -47,9 +47,9 @@ ButterflyManager::~ButterflyManager() {
     gold_flights_.reset();
 }
 
-void ButterflyManager::create_gold_effect(ControllerList& controllers, FlyFlowersEffectLayer& layer) {
+void ButterflyManager::create_gold_effect(ControllerList& controllers, FlightLayer& layer) {
     if (left_ <= 0) return;
-    gold_flights_ = std::make_shared<ButterflyGoldEffectController>(&layer);
+    gold_flights_ = std::make_shared<ButterflyGoldEffectController>(layer.flights_control());
     controllers.add(gold_flights_);
     layer.add_visualizer(gold_flights_.get());
 }

@@ -19,7 +19,7 @@ namespace zelvo::kandrel {
 class BoardGame;
 class ButterflyGoldEffectController;
 class ControllerList;
-class FlyFlowersEffectLayer;
+class FlightLayer;
 
 // Puts the level's butterflies on the board one at a time, on a random normal flower every
 // five to nine chains, and pays gold for each one a chain takes.
@@ -33,7 +33,7 @@ public:
 
     // The flights of the gold, drawn on the effect layer; only a level that has butterflies
     // to give makes them.
-    void create_gold_effect(ControllerList& controllers, FlyFlowersEffectLayer& layer);
+    void create_gold_effect(ControllerList& controllers, FlightLayer& layer);
 
     void on_chain(BoardManager& board, const CellSet& chain) override;
     // A collected butterfly is gone for good.
