@@ -7,9 +7,10 @@
 #include "framework/plinth/Point.h"
 #include "game/board/CellGrid.h"
 #include "game/board/GameEventsListener.h"
+#include "game/board/LevelStat.h"
 #include "game/board/animations/ControllerList.h"
 #include "game/descriptions/LevelDescription.h"
-#include "game/levels/LevelStat.h"
+#include "game/session/RunningLevel.h"
 
 namespace zelvo::io {
 class IStream;
@@ -53,7 +54,7 @@ struct BuyerRecord;
 // questions (complete, failed, a screen due), builds and tears down its scene, slides the board
 // in and out and keeps its state in the saved game. Each kind supplies the goal, the skin, the
 // generator, the rules and its own controls.
-class Level : public GameEventsListener {
+class Level : public GameEventsListener, public RunningLevel {
 public:
     // Where a flower may arrive in place of a removed one: per column, one flag per row.
     using ArrivalMask = std::vector<std::vector<bool>>;
@@ -75,7 +76,7 @@ public:
     void on_butterfly_placed(BoardManager& board, const CellIndex& cell) override;
 
     // Whether a chained flower on this cell scores a flat single point.
-    virtual bool scores_single_point(const CellIndex& cell);
+    bool scores_single_point(const CellIndex& cell) override;
     // A screen the game should show while it waits; empty for none.
     virtual GameInactiveMode pending_screen(GameSession& session);
     // A tutorial screen that is due now, or null.
@@ -85,7 +86,7 @@ public:
     virtual bool removal_kind_override(BoardManager& board, const CellIndex& cell);
     virtual bool pausable();
     // Fills a new level's board.
-    virtual void init_board() = 0;
+    void init_board() override = 0;
     virtual bool is_complete() = 0;
     // The dead-limit control is full.
     virtual bool is_failed();
@@ -121,7 +122,7 @@ public:
     void start_board_arrival();
     // One game step: the end callback, the animations, the board, the HUD, the kind's step,
     // then the board's slide.
-    void update(float dt);
+    void update(float dt) override;
     // Starts the end effect; `callback` runs once it has stopped.
     void finish(zelvo::plinth::Control& root, Callback callback, bool failed);
     // Slides the board out; `callback` runs once it has left and the salutes are done.
@@ -133,7 +134,7 @@ public:
     const CellGrid& cells() const { return cells_; }
     ControllerList& controllers() { return controllers_; }
     Game& game() const { return *game_; }
-    LevelStat& stat() { return stat_; }
+    LevelStat& stat() override { return stat_; }
     const LevelDescription& description() const { return description_; }
     const ArrivalMask& arrival_mask() const { return arrival_mask_; }
     // Whether the mask lets a flower arrive at the position; false outside it.

@@ -55,6 +55,8 @@ bool Game::start_level(const std::string& location, int32_t index) {
 
 void Game::close_level() { level_.reset(); }
 
+RunningLevel* Game::running_level() const { return level_.get(); }
+
 const LevelDescriptions& Game::level_descriptions() {
     if (!descriptions_ || descriptions_->game_path() != path_)
         descriptions_ = std::make_unique<LevelDescriptions>(path_, levels_xml_path());

@@ -16,6 +16,7 @@ class GameHolder;
 class GameSession;
 class Level;
 class LevelDescriptions;
+class RunningLevel;
 
 }  // namespace zelvo::kandrel
 
@@ -43,6 +44,8 @@ public:
     BonusCatalog& catalog() { return catalog_; }
     // None between levels.
     Level* level() const { return level_.get(); }
+    // The same level, as the session's own code sees it.
+    RunningLevel* running_level() const;
     const std::string& name() const { return name_; }
     Lives& lives() { return lives_; }
     // Null for a game played without a session.

@@ -11,13 +11,14 @@
 #include "game/app/HighScoreTable.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
-#include "game/levels/Level.h"
+#include "game/board/LevelStat.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/HighScoresScreen.h"
 #include "game/screens/MessageScreen.h"
 #include "game/screens/NewOrContinueGameScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
+#include "game/session/RunningLevel.h"
 #include "zelvo/log_write.h"
 
 namespace zelvo::kandrel {
@@ -199,7 +200,7 @@ int32_t GameSession::running_score() const {
     int64_t points = g.stat().total_points();
     int64_t gold = g.stat().total_gold();
     // The level in progress counts as if it ended now; the game's own totals are left alone.
-    if (Level* level = g.level()) {
+    if (RunningLevel* level = g.running_level()) {
         points += level->stat().points();
         gold += level->stat().gold();
     }

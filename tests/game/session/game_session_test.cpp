@@ -15,7 +15,7 @@
 #include "game/app/HighScoreTable.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
-#include "game/levels/LevelStat.h"
+#include "game/board/LevelStat.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/HighScoresScreen.h"
