@@ -69,7 +69,6 @@ const Exception kExceptions[] = {
     {"game/controls/BouquetsControl.cpp", "game/levels/Level.h", "buyers order from the level's combs"},
     {"game/controls/HighlightOverlayControl.cpp", "game/levels/Level.h", "highlights the level's cells"},
     {"game/controls/SelectBonusControl.cpp", "game/levels/Level.h", "a bonus acts on the level"},
-    {"game/levels/SurvivalLevel.cpp", "game/screens/ShopScreen.h", "the survival level opens the shop"},
     {"game/session/Game.cpp", "game/levels/Level.h", "the game holds its running level"},
     {"game/session/Game.cpp", "game/levels/LevelDescriptions.h", "the game picks the next level"},
     {"game/session/Game.cpp", "game/levels/LevelFactory.h", "the game makes its levels"},

@@ -26,8 +26,8 @@ public:
     virtual std::unique_ptr<GameMap> make_map(GameSession& session) = 0;
     // The question whether to start anew, continue the saved game or go back; `answer` hears
     // one of NewOrContinue.
-    virtual std::unique_ptr<plinth::BasicScreen> make_new_or_continue(App& app,
-                                                                      std::function<void(int32_t)> answer) = 0;
+    virtual std::unique_ptr<plinth::BasicScreen> make_new_or_continue(
+        App& app, std::function<void(int32_t)> answer) = 0;
     // A notice with an OK button.
     virtual std::unique_ptr<plinth::BasicScreen> make_notice(App& app, const std::string& text) = 0;
     // A finished game's result in its high-score table; rank -1 marks no row.
