@@ -70,7 +70,6 @@ const Exception kExceptions[] = {
     {"game/controls/HighlightOverlayControl.cpp", "game/levels/Level.h", "highlights the level's cells"},
     {"game/controls/SelectBonusControl.cpp", "game/levels/Level.h", "a bonus acts on the level"},
     {"game/session/Game.cpp", "game/levels/Level.h", "the game holds its running level"},
-    {"game/session/Game.cpp", "game/levels/LevelDescriptions.h", "the game picks the next level"},
     {"game/session/Game.cpp", "game/levels/LevelFactory.h", "the game makes its levels"},
     {"game/tutorial/TutorialBouquetsScreen.cpp", "game/levels/Level.h", "the lesson points at the level"},
     {"game/tutorial/TutorialBouquetsScreen.cpp", "game/levels/LevelTutorials.h", "the lesson's steps"},
