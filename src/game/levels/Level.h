@@ -8,9 +8,10 @@
 #include "game/board/BoardLevel.h"
 #include "game/board/CellGrid.h"
 #include "game/board/GameEventsListener.h"
+#include "game/board/LevelStat.h"
 #include "game/board/animations/ControllerList.h"
 #include "game/descriptions/LevelDescription.h"
-#include "game/levels/LevelStat.h"
+#include "game/session/RunningLevel.h"
 
 namespace zelvo::io {
 class IStream;
@@ -56,7 +57,8 @@ struct BuyerRecord;
 // in and out and keeps its state in the saved game. Each kind supplies the goal, the skin, the
 // generator, the rules and its own controls.
 class Level : public GameEventsListener,  // hears the moves on its board
-              public BoardLevel {         // what its board calls
+              public BoardLevel,          // what its board calls
+              public RunningLevel {       // what its session calls
 public:
     // Where a flower may arrive in place of a removed one: per column, one flag per row.
     using ArrivalMask = std::vector<std::vector<bool>>;
@@ -78,7 +80,7 @@ public:
     void on_butterfly_placed(BoardManager& board, const CellIndex& cell) override;
 
     // Whether a chained flower on this cell scores a flat single point.
-    virtual bool scores_single_point(const CellIndex& cell);
+    bool scores_single_point(const CellIndex& cell) override;
     // A screen the game should show while it waits; empty for none.
     virtual GameInactiveMode pending_screen(GameSession& session);
     // A tutorial screen that is due now, or null.
@@ -88,7 +90,7 @@ public:
     bool removal_kind_override(BoardManager& board, const CellIndex& cell) override;
     virtual bool pausable();
     // Fills a new level's board.
-    virtual void init_board() = 0;
+    void init_board() override = 0;
     virtual bool is_complete() = 0;
     // The dead-limit control is full.
     virtual bool is_failed();
@@ -124,7 +126,7 @@ public:
     void start_board_arrival();
     // One game step: the end callback, the animations, the board, the HUD, the kind's step,
     // then the board's slide.
-    void update(float dt);
+    void update(float dt) override;
     // Starts the end effect; `callback` runs once it has stopped.
     void finish(zelvo::plinth::Control& root, Callback callback, bool failed);
     // Slides the board out; `callback` runs once it has left and the salutes are done.
@@ -143,7 +145,7 @@ public:
     const CellGrid& cells() const { return cells_; }
     ControllerList& controllers() override { return controllers_; }
     Game& game() const { return *game_; }
-    LevelStat& stat() { return stat_; }
+    LevelStat& stat() override { return stat_; }
     const LevelDescription& description() const { return description_; }
     const ArrivalMask& arrival_mask() const { return arrival_mask_; }
     // Whether the mask lets a flower arrive at the position; false outside it.

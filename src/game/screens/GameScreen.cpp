@@ -18,7 +18,6 @@
 #include "game/controls/FloatPointsControl.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/MenuButton.h"
-#include "game/levels/LevelDescriptions.h"
 #include "game/levels/Level.h"
 #include "game/screens/GameMenuScreen.h"
 #include "game/screens/GameOverScreen.h"
@@ -29,6 +28,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameInactiveMode.h"
 #include "game/session/GameSession.h"
+#include "game/session/LevelDescriptions.h"
 #include "zelvo/failure.h"
 #include "zelvo/log_write.h"
 

@@ -6,9 +6,9 @@
 #include "game/board/GameHolder.h"
 #include "game/board/GameIo.h"
 #include "game/levels/Level.h"
-#include "game/levels/LevelDescriptions.h"
 #include "game/levels/LevelFactory.h"
 #include "game/session/GameSession.h"
+#include "game/session/LevelDescriptions.h"
 #include "zelvo/log.h"
 #include "zelvo/log_write.h"
 #include "zelvo/stream_ptr.h"
@@ -56,6 +56,8 @@ bool Game::start_level(const std::string& location, int32_t index) {
 BoardLevel* Game::running_level() const { return level_.get(); }
 
 void Game::close_level() { level_.reset(); }
+
+RunningLevel* Game::level_in_play() const { return level_.get(); }
 
 const LevelDescriptions& Game::level_descriptions() {
     if (!descriptions_ || descriptions_->game_path() != path_)

@@ -17,6 +17,7 @@ class GameHolder;
 class GameSession;
 class Level;
 class LevelDescriptions;
+class RunningLevel;
 
 }  // namespace zelvo::kandrel
 
@@ -48,6 +49,8 @@ public:
     // What the board's managers and combs reach.
     void add_gold(int32_t gold) override { stat_.add_gold(gold); }
     BoardLevel* running_level() const override;
+    // The same level, as the session's own code sees it.
+    RunningLevel* level_in_play() const;
     const std::string& name() const { return name_; }
     Lives& lives() { return lives_; }
     // Null for a game played without a session.
