@@ -8,6 +8,7 @@
 #include "game/board/CellGrid.h"
 #include "game/board/GameEventsListener.h"
 #include "game/board/animations/ControllerList.h"
+#include "game/controls/PlayedLevel.h"
 #include "game/descriptions/LevelDescription.h"
 #include "game/levels/LevelStat.h"
 
@@ -53,7 +54,7 @@ struct BuyerRecord;
 // questions (complete, failed, a screen due), builds and tears down its scene, slides the board
 // in and out and keeps its state in the saved game. Each kind supplies the goal, the skin, the
 // generator, the rules and its own controls.
-class Level : public GameEventsListener {
+class Level : public GameEventsListener, public PlayedLevel {
 public:
     // Where a flower may arrive in place of a removed one: per column, one flag per row.
     using ArrivalMask = std::vector<std::vector<bool>>;
@@ -89,8 +90,6 @@ public:
     virtual bool is_complete() = 0;
     // The dead-limit control is full.
     virtual bool is_failed();
-    virtual const CellSkin& skin() = 0;
-    virtual CellGenerator& generator() = 0;
     virtual const CellOperationRules& rules() = 0;
     // The kind's own step, after the board and the HUD.
     virtual void tick(float dt);
@@ -130,9 +129,7 @@ public:
     void on_dead_healed();
 
     CellGrid& cells() { return cells_; }
-    const CellGrid& cells() const { return cells_; }
     ControllerList& controllers() { return controllers_; }
-    Game& game() const { return *game_; }
     LevelStat& stat() { return stat_; }
     const LevelDescription& description() const { return description_; }
     const ArrivalMask& arrival_mask() const { return arrival_mask_; }
@@ -141,11 +138,9 @@ public:
     const std::string& location_name() const { return location_name_; }
     int32_t index() const { return index_; }
     // Null until the scene is built.
-    BoardManager* board_manager() const { return board_manager_.get(); }
     BouquetsControl* bouquets_control() const { return bouquets_control_.get(); }
     BoardControl* board_control() const { return board_control_.get(); }
     DeadLimitControl* dead_limit_control() const { return dead_limit_control_.get(); }
-    CombsManager& combs_manager() const { return *combs_; }
     ButterflyManager& butterflies() const { return *butterflies_; }
     int32_t dead_count() const { return dead_count_; }
     void set_dead_count(int32_t count) { dead_count_ = count; }
@@ -154,6 +149,15 @@ public:
     bool scene_built() const { return scene_built_; }
     // Buyers read from a saved game, waiting for the board to slide in; null for none.
     const std::vector<BuyerRecord>* saved_buyers() const { return saved_buyers_.get(); }
+
+    // What the HUD's controls and the lessons read of the level.
+    Game& game() const override { return *game_; }
+    const CellSkin& skin() override = 0;
+    const CellGrid& cells() const override { return cells_; }
+    CellGenerator& generator() override = 0;
+    CombsManager& combs_manager() const override { return *combs_; }
+    // Null until the scene is built.
+    BoardManager* board_manager() const override { return board_manager_.get(); }
 
 protected:
     // Plays a game sound named by its key.
