@@ -76,11 +76,6 @@ const Exception kExceptions[] = {
      "the session holds its screens"},
     {"game/session/GameStat.cpp", "game/levels/Level.h", "adds a finished level's statistics"},
     {"game/session/GameStat.cpp", "game/levels/LevelStat.h", "adds a finished level's statistics"},
-    {"game/tutorial/TutorialBouquetsScreen.cpp", "game/levels/Level.h", "the lesson points at the level"},
-    {"game/tutorial/TutorialBouquetsScreen.cpp", "game/levels/LevelTutorials.h", "the lesson's steps"},
-    {"game/tutorial/TutorialFirstScreen.cpp", "game/levels/Level.h", "the lesson plays on the level"},
-    {"game/tutorial/TutorialFirstScreen.cpp", "game/levels/LevelTutorials.h", "the lesson's steps"},
-    {"game/tutorial/TutorialSimpleScreen.cpp", "game/levels/Level.h", "the lesson points at the level"},
 };
 
 bool Excepted(const std::string& source, const std::string& target) {

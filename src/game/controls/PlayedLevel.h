@@ -2,7 +2,9 @@
 
 namespace zelvo::kandrel {
 
+class BoardControl;
 class BoardManager;
+class BouquetsControl;
 class CellGenerator;
 class CellGrid;
 class CellSkin;
@@ -22,6 +24,11 @@ public:
     virtual CombsManager& combs_manager() const = 0;
     // Null until the scene is built.
     virtual BoardManager* board_manager() const = 0;
+    virtual BoardControl* board_control() const = 0;
+    virtual BouquetsControl* bouquets_control() const = 0;
 };
+
+// The board has slid in: its control stands at the skin's board origin.
+bool board_in_place(PlayedLevel& level);
 
 }  // namespace zelvo::kandrel

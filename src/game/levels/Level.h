@@ -138,8 +138,6 @@ public:
     const std::string& location_name() const { return location_name_; }
     int32_t index() const { return index_; }
     // Null until the scene is built.
-    BouquetsControl* bouquets_control() const { return bouquets_control_.get(); }
-    BoardControl* board_control() const { return board_control_.get(); }
     DeadLimitControl* dead_limit_control() const { return dead_limit_control_.get(); }
     ButterflyManager& butterflies() const { return *butterflies_; }
     int32_t dead_count() const { return dead_count_; }
@@ -158,6 +156,8 @@ public:
     CombsManager& combs_manager() const override { return *combs_; }
     // Null until the scene is built.
     BoardManager* board_manager() const override { return board_manager_.get(); }
+    BoardControl* board_control() const override { return board_control_.get(); }
+    BouquetsControl* bouquets_control() const override { return bouquets_control_.get(); }
 
 protected:
     // Plays a game sound named by its key.
