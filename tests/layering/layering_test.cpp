@@ -49,18 +49,8 @@ struct Exception {
     const char* reason;
 };
 const Exception kExceptions[] = {
-    {"game/controls/BoardControl.cpp", "game/levels/Level.h", "draws the level's board"},
-    {"game/controls/BouquetsBuyer.cpp", "game/levels/Level.h", "a buyer pays into the level"},
-    {"game/controls/BouquetsControl.cpp", "game/levels/Level.h", "buyers order from the level's combs"},
-    {"game/controls/HighlightOverlayControl.cpp", "game/levels/Level.h", "highlights the level's cells"},
-    {"game/controls/SelectBonusControl.cpp", "game/levels/Level.h", "a bonus acts on the level"},
     {"game/session/Game.cpp", "game/levels/Level.h", "the game holds its running level"},
     {"game/session/Game.cpp", "game/levels/LevelFactory.h", "the game makes its levels"},
-    {"game/tutorial/TutorialBouquetsScreen.cpp", "game/levels/Level.h", "the lesson points at the level"},
-    {"game/tutorial/TutorialBouquetsScreen.cpp", "game/levels/LevelTutorials.h", "the lesson's steps"},
-    {"game/tutorial/TutorialFirstScreen.cpp", "game/levels/Level.h", "the lesson plays on the level"},
-    {"game/tutorial/TutorialFirstScreen.cpp", "game/levels/LevelTutorials.h", "the lesson's steps"},
-    {"game/tutorial/TutorialSimpleScreen.cpp", "game/levels/Level.h", "the lesson points at the level"},
 };
 
 bool Excepted(const std::string& source, const std::string& target) {

@@ -10,6 +10,7 @@
 #include "game/board/GameEventsListener.h"
 #include "game/board/LevelStat.h"
 #include "game/board/animations/ControllerList.h"
+#include "game/controls/PlayedLevel.h"
 #include "game/descriptions/LevelDescription.h"
 #include "game/session/RunningLevel.h"
 
@@ -58,7 +59,8 @@ struct BuyerRecord;
 // generator, the rules and its own controls.
 class Level : public GameEventsListener,  // hears the moves on its board
               public BoardLevel,          // what its board calls
-              public RunningLevel {       // what its session calls
+              public RunningLevel,        // what its session calls
+              public PlayedLevel {        // what its HUD's controls and lessons read
 public:
     // Where a flower may arrive in place of a removed one: per column, one flag per row.
     using ArrivalMask = std::vector<std::vector<bool>>;
@@ -94,8 +96,6 @@ public:
     virtual bool is_complete() = 0;
     // The dead-limit control is full.
     virtual bool is_failed();
-    const CellSkin& skin() override = 0;
-    CellGenerator& generator() override = 0;
     const CellOperationRules& rules() override = 0;
     // The kind's own step, after the board and the HUD.
     virtual void tick(float dt);
@@ -142,9 +142,7 @@ public:
     void count_butterfly() override { stat_.add_butterfly(); }
 
     CellGrid& cells() override { return cells_; }
-    const CellGrid& cells() const { return cells_; }
     ControllerList& controllers() override { return controllers_; }
-    Game& game() const { return *game_; }
     LevelStat& stat() override { return stat_; }
     const LevelDescription& description() const { return description_; }
     const ArrivalMask& arrival_mask() const { return arrival_mask_; }
@@ -153,11 +151,7 @@ public:
     const std::string& location_name() const { return location_name_; }
     int32_t index() const { return index_; }
     // Null until the scene is built.
-    BoardManager* board_manager() const { return board_manager_.get(); }
-    BouquetsControl* bouquets_control() const { return bouquets_control_.get(); }
-    BoardControl* board_control() const { return board_control_.get(); }
     DeadLimitControl* dead_limit_control() const { return dead_limit_control_.get(); }
-    CombsManager& combs_manager() const override { return *combs_; }
     ButterflyManager& butterflies() const { return *butterflies_; }
     int32_t dead_count() const { return dead_count_; }
     void set_dead_count(int32_t count) { dead_count_ = count; }
@@ -166,6 +160,17 @@ public:
     bool scene_built() const { return scene_built_; }
     // Buyers read from a saved game, waiting for the board to slide in; null for none.
     const std::vector<BuyerRecord>* saved_buyers() const { return saved_buyers_.get(); }
+
+    // What the HUD's controls and the lessons read of the level.
+    Game& game() const override { return *game_; }
+    const CellSkin& skin() override = 0;
+    const CellGrid& cells() const override { return cells_; }
+    CellGenerator& generator() override = 0;
+    CombsManager& combs_manager() const override { return *combs_; }
+    // Null until the scene is built.
+    BoardManager* board_manager() const override { return board_manager_.get(); }
+    BoardControl* board_control() const override { return board_control_.get(); }
+    BouquetsControl* bouquets_control() const override { return bouquets_control_.get(); }
 
 protected:
     // Plays a game sound named by its key.

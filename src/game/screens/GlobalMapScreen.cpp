@@ -363,8 +363,9 @@ void GlobalMapScreen::check_shop_tutorial() {
     shade_overlay(*overlay);
     cut_overlay_hole(*overlay, kShopFaderAt,
                      *plinth::skin()->image("root/tutorial/shop_button_fader").GetImage());
+    // No level's board is shown under the map.
     shop_tutorial_ = std::make_unique<TutorialSimpleScreen>(
-        session_, overlay, plinth::skin()->text("root/tutorial/@shop_button"), kShopBalloonAt,
+        session_, nullptr, overlay, plinth::skin()->text("root/tutorial/@shop_button"), kShopBalloonAt,
         tutorial_id::kShopButton, false, false);
     system()->push_modal_screen(shop_tutorial_.get());
 }
