@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "platform/system/file.h"
 #include "platform/system/thread.h"
 #include "platform/window/window.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
 
 namespace {
@@ -198,6 +200,12 @@ TEST_F(CrashDemoTest, TheReportGoesToTheClipboardUnlessADemoPlays) {
 }
 
 #if !defined(KANDREL_SANITIZED)
+// The report is written in the child's own folder, its windows' text goes nowhere.
+void EnterFaultingChild(const std::string& dir) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(90);
+    std::freopen("/dev/null", "w", stderr);
+}
+
 // A real fault in a child that records a demo: the report names the application, and the demo
 // file ends with the crash record, whether the UI thread faulted or another one did while the UI
 // loop kept stepping.
@@ -209,12 +217,9 @@ TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (::chdir(dir.c_str()) != 0) ::_exit(90);
-            std::freopen("/dev/null", "w", stderr);
+            EnterFaultingChild(dir);
             apptest::TestApp app;
-            app.mProductVersion = "1.0";
-            app.mDemo->mFileName = file;
-            app.mDemo->mRecording = true;
+            Record(app, file);
             app.mUpdateCount = 4;
             app.mDemo->WriteCommand(9);
             app.mUpdateCount = 6;
@@ -257,6 +262,52 @@ TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
         EXPECT_GE(records, 1);
         EXPECT_GE(play.mDemo->mLastRecordUpdate, 6);
     }
+}
+
+// Stands for the locks the application's crash steps take (the window system's, the audio's, the
+// cursor's): the UI thread faults while it holds it.
+std::mutex gUiLock;
+
+class LockingApp : public apptest::TestApp {
+public:
+    void HideApplication() override {
+        std::lock_guard<std::mutex> hold(gUiLock);
+        apptest::TestApp::HideApplication();
+    }
+    std::string BuildCrashInfoText() override {
+        std::lock_guard<std::mutex> hold(gUiLock);
+        return apptest::TestApp::BuildCrashInfoText();
+    }
+};
+
+// The report goes on without the steps that wait for the faulting thread's lock: the file is
+// written and the process ends by its signal, where it used to hang.
+TEST_F(CrashDemoTest, AFaultHoldingALockTheReportTakesStillWritesTheReportAndEnds) {
+    const std::string dir = kandrel::test::MakeTempDir("crashlock");
+    const std::string file = dir + "/rec.dmo";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EnterFaultingChild(dir);
+        LockingApp app;
+        Record(app, file);
+        Plinth::InstallFilter();
+        gUiLock.lock();
+        *static_cast<volatile int*>(nullptr) = 1;
+        ::_exit(91);
+    }
+    int status = 0;
+    ASSERT_TRUE(kandrel::test::WaitForChildWithin(child, 30000, status)) << "the child hung";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::string report;
+    ASSERT_TRUE(platform::ReadWholeFile(dir + "/crash.txt", report));
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
+    // The application's lines wait for the lock: they are left out.
+    EXPECT_EQ(report.find("Product: "), std::string::npos) << report;
+    // The demo needs no lock: it is still written.
+    apptest::TestApp play;
+    Replay(play, file);
 }
 #endif
 
