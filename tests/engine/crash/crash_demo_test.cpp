@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -264,35 +263,21 @@ TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
     }
 }
 
-// Stands for the locks the application's crash steps take (the window system's, the audio's, the
-// cursor's): the UI thread faults while it holds it.
-std::mutex gUiLock;
-
-class LockingApp : public apptest::TestApp {
-public:
-    void HideApplication() override {
-        std::lock_guard<std::mutex> hold(gUiLock);
-        apptest::TestApp::HideApplication();
-    }
-    std::string BuildCrashInfoText() override {
-        std::lock_guard<std::mutex> hold(gUiLock);
-        return apptest::TestApp::BuildCrashInfoText();
-    }
-};
-
-// The report goes on without the steps that wait for the faulting thread's lock: the file is
-// written and the process ends by its signal, where it used to hang.
-TEST_F(CrashDemoTest, AFaultHoldingALockTheReportTakesStillWritesTheReportAndEnds) {
+// The display's lock is held while a frame is presented; hiding the application for the report
+// takes it to change the cursor. The report goes on without the hiding: the file is written and
+// the process ends by its signal, where it used to hang.
+TEST_F(CrashDemoTest, AFaultWhileTheDisplayIsLockedStillWritesTheReportAndEnds) {
     const std::string dir = kandrel::test::MakeTempDir("crashlock");
     const std::string file = dir + "/rec.dmo";
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         EnterFaultingChild(dir);
-        LockingApp app;
+        apptest::TestApp app;
         Record(app, file);
+        app.mDDInterface.reset(app.NewDisplayInterface());
         Plinth::InstallFilter();
-        gUiLock.lock();
+        app.mDDInterface->mLock.Lock();
         *static_cast<volatile int*>(nullptr) = 1;
         ::_exit(91);
     }
@@ -303,9 +288,8 @@ TEST_F(CrashDemoTest, AFaultHoldingALockTheReportTakesStillWritesTheReportAndEnd
     std::string report;
     ASSERT_TRUE(platform::ReadWholeFile(dir + "/crash.txt", report));
     EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
-    // The application's lines wait for the lock: they are left out.
-    EXPECT_EQ(report.find("Product: "), std::string::npos) << report;
-    // The demo needs no lock: it is still written.
+    EXPECT_NE(report.find("Product: KandrelTest"), std::string::npos) << report;
+    // The demo takes no display lock: it is still written.
     apptest::TestApp play;
     Replay(play, file);
 }
