@@ -70,6 +70,9 @@ public:
 
     // Appends the events that arrived since the last call.
     virtual void PumpEvents(std::vector<NativeEvent>& out) = 0;
+    // Whether a pump now should ask the outside world (the system's events and the pump hooks):
+    // false while it was asked so lately that nothing new can be expected.
+    virtual bool ReadDue() { return true; }
     virtual bool PointerScreenPos(IntPoint& out) = 0;
     virtual void CapturePointer(bool on) = 0;
 

@@ -1,7 +1,10 @@
 // The real window system: SDL2 windows, input, cursors, clipboard and message boxes.
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -14,6 +17,10 @@ namespace {
 
 // A display whose size SDL cannot tell.
 constexpr int kFallbackWidth = 800, kFallbackHeight = 600;
+// The main loop empties the queue a few times within one step; the display connection is read
+// at most this often (each read costs a few system calls), while events SDL already holds are
+// taken at once.
+constexpr std::chrono::microseconds kDisplayReadInterval{1000};
 
 int VirtualKeyOf(const SDL_Keysym& sym) {
     const SDL_Keycode k = sym.sym;
@@ -187,6 +194,18 @@ public:
     }
 
     void* NativeObject(WindowHandle window) override { return Get(window); }
+
+    bool ReadDue() override {
+        // Real time, whatever clock drives the loop: this only spaces the reads of the display.
+        const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        if (now - lastRead_.load() < kDisplayReadInterval.count() &&
+            !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            return false;
+        lastRead_ = now;
+        return true;
+    }
 
     void PumpEvents(std::vector<NativeEvent>& out) override {
         SDL_Event ev;
@@ -437,6 +456,7 @@ private:
 
     std::map<WindowHandle, SDL_Window*> windows_;
     std::map<Uint32, WindowHandle> byId_;
+    std::atomic<int64_t> lastRead_{std::numeric_limits<int64_t>::min() / 2};  // microseconds
 };
 
 }  // namespace

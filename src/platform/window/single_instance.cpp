@@ -1,6 +1,7 @@
 #include "platform/window/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -92,6 +93,10 @@ bool SingleInstance::NotifyRunning(const std::string& name) {
 
 int SingleInstance::TakeNotifications() {
     if (listenFd_ < 0) return 0;
+    // Asked at every pump: a poll costs the kernel nothing when nobody knocks, where an accept that
+    // finds nobody still makes and frees a socket.
+    pollfd knock{listenFd_, POLLIN, 0};
+    if (::poll(&knock, 1, 0) <= 0 || !(knock.revents & POLLIN)) return 0;
     int count = 0;
     for (;;) {
         const int c = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);

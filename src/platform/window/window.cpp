@@ -74,13 +74,14 @@ NativeWindowSpec SpecOf(const WindowRecord& r) {
 }
 
 void Pump() {
+    WindowBackend* backend = Backend();
+    if (backend && !backend->ReadDue()) return;
     std::vector<HookRecord> hooks;
     {
         std::lock_guard<std::recursive_mutex> lock(S().lock);
         hooks = S().hooks;
     }
     for (const HookRecord& h : hooks) h.hook(h.context);
-    WindowBackend* backend = Backend();
     if (!backend) return;
     std::vector<NativeEvent> events;
     backend->PumpEvents(events);
