@@ -2,12 +2,12 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
 
+#include "platform/system/clock.h"
 #include "platform/system/codepage.h"
 #include "platform/window/backend.h"
 
@@ -20,7 +20,7 @@ constexpr int kFallbackWidth = 800, kFallbackHeight = 600;
 // The main loop empties the queue a few times within one step; the display connection is read
 // at most this often (each read costs a few system calls), while events SDL already holds are
 // taken at once.
-constexpr std::chrono::microseconds kDisplayReadInterval{1000};
+constexpr int64_t kDisplayReadIntervalNs = 1'000'000;
 
 int VirtualKeyOf(const SDL_Keysym& sym) {
     const SDL_Keycode k = sym.sym;
@@ -196,12 +196,9 @@ public:
     void* NativeObject(WindowHandle window) override { return Get(window); }
 
     bool ReadDue() override {
-        // Real time, whatever clock drives the loop: this only spaces the reads of the display.
-        const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count();
-        if (now - lastRead_.load() < kDisplayReadInterval.count() &&
-            !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        const int64_t now = PerformanceCounter();
+        const int64_t since = now - lastRead_.load();
+        if (since >= 0 && since < kDisplayReadIntervalNs && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             return false;
         lastRead_ = now;
         return true;
@@ -456,7 +453,7 @@ private:
 
     std::map<WindowHandle, SDL_Window*> windows_;
     std::map<Uint32, WindowHandle> byId_;
-    std::atomic<int64_t> lastRead_{std::numeric_limits<int64_t>::min() / 2};  // microseconds
+    std::atomic<int64_t> lastRead_{std::numeric_limits<int64_t>::min() / 2};  // the clock's nanoseconds
 };
 
 }  // namespace

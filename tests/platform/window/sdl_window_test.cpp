@@ -1,6 +1,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/system/clock.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -33,6 +37,50 @@ TEST(SdlWindows, TheFullScreenFormIsDesktopFullScreen) {
     DestroyAppWindow(full);
     DestroyAppWindow(framed);
     StopWindowSystem();
+}
+
+// The loop empties the queue several times a step: the display (and every pump hook) is asked once
+// until the clock moves on, but an event SDL already holds is taken at the very next look.
+TEST(SdlWindows, TheDisplayIsAskedOnceAMillisecondButHeldEventsComeAtOnce) {
+    platform::VirtualClock clock;
+    SetClockSource(&clock);
+    if (!StartWindowSystem(WindowBackendKind::Sdl)) {
+        SetClockSource(nullptr);
+        GTEST_SKIP() << "SDL video cannot start here";
+    }
+    RegisterWindowClass({"SdlPump", 0, &Plain, ""});
+    const WindowHandle w = CreateAppWindow("SdlPump", "pump", WS_POPUP | WS_VISIBLE, 0, 0, 0, 64, 64);
+    ASSERT_NE(w, 0u);
+    int asked = 0;
+    const int hook = AddPumpHook([](void* n) { ++*static_cast<int*>(n); }, &asked);
+    Message m;
+    auto drain = [&] {
+        std::vector<uint32_t> got;
+        while (PeekWindowMessage(m)) got.push_back(m.message);
+        return got;
+    };
+    drain();
+    asked = 0;
+    clock.AdvanceMs(1);
+    drain();
+    drain();
+    drain();
+    EXPECT_EQ(asked, 1);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(NativeWindowObject(w)));
+    e.text.text[0] = 'k';
+    SDL_PushEvent(&e);
+    const std::vector<uint32_t> typed = drain();
+    EXPECT_EQ(std::count(typed.begin(), typed.end(), uint32_t(WM_CHAR)), 1);
+    EXPECT_EQ(asked, 2);
+    clock.AdvanceMs(1);
+    drain();
+    EXPECT_EQ(asked, 3);
+    RemovePumpHook(hook);
+    DestroyAppWindow(w);
+    StopWindowSystem();
+    SetClockSource(nullptr);
 }
 
 }  // namespace
