@@ -93,8 +93,8 @@ bool SingleInstance::NotifyRunning(const std::string& name) {
 
 int SingleInstance::TakeNotifications() {
     if (listenFd_ < 0) return 0;
-    // Asked at every pump: a poll costs the kernel nothing when nobody knocks, where an accept that
-    // finds nobody still makes and frees a socket.
+    // Asked about a hundred times a second: a poll costs the kernel nothing when nobody knocks,
+    // where an accept that finds nobody still makes and frees a socket.
     pollfd knock{listenFd_, POLLIN, 0};
     if (::poll(&knock, 1, 0) <= 0 || !(knock.revents & POLLIN)) return 0;
     int count = 0;
