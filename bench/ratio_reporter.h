@@ -21,9 +21,10 @@ inline std::vector<char*> TakingTurns(int argc, char** argv) {
 
 // On a shared machine one long run meets whatever else runs at the time: a benchmark is warmed
 // up, then measured in repetitions that take turns with its peer's (TakingTurns), and the median
-// kept.
-constexpr int kSteadyRepetitions = 9;
-constexpr double kSteadyWarmUpSeconds = 0.3, kSteadySeconds = 0.5;
+// kept. Many short repetitions spread both sides of a pair over the same stretch of the machine's
+// load, so that a burst of other work slows a few of each side's rather than most of one's.
+constexpr int kSteadyRepetitions = 45;
+constexpr double kSteadyWarmUpSeconds = 0.3, kSteadySeconds = 0.1;
 inline void SteadyRuns(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond)
         ->MinWarmUpTime(kSteadyWarmUpSeconds)
