@@ -50,8 +50,8 @@ struct Fixture {
     std::vector<std::unique_ptr<MemoryImage>> sprites;
     std::vector<std::pair<int, int>> positions;
 
-    // pixman's side: premultiplied copies of the same pictures.
-    std::vector<uint32_t> pxScreenBits;
+    // pixman's side: premultiplied copies of the same pictures, drawn onto the same screen memory
+    // as ours (the same addresses, alignment and cache lines for both).
     std::vector<std::vector<uint32_t>> pxBits;
     pixman_image_t* pxScreen = nullptr;
     pixman_image_t* pxFull = nullptr;
@@ -95,9 +95,9 @@ struct Fixture {
             sprites.back()->GetAlphaRuns();
             pxSprites.push_back(Wrap(p, kSprite, kSprite));
         }
-        pxScreenBits = screenPixels;
+        // Both sides keep the screen opaque, as ours is told it is.
         pxScreen =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, kScreenW, kScreenH, pxScreenBits.data(), kScreenW * 4);
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kScreenW, kScreenH, screen.GetPixels(), kScreenW * 4);
         pxFull = Wrap(screenPixels, kScreenW, kScreenH);
         pxSmall = Wrap(smallPixels, 256, 192);
         pxRotated = Wrap(rot128, 128, 128);

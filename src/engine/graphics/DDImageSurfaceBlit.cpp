@@ -15,6 +15,7 @@
 
 #include "engine/graphics/DDImage.h"
 #include "platform/system/dxresult.h"
+#include "engine/graphics/BlitClip.h"
 #include "engine/graphics/D3DInterface.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/LineWalk.h"
@@ -190,20 +191,6 @@ bool ViewOf(Image* image, NativeDisplay* display, Source& out) {
     out.words = src->GetDisplayFormatPixels(display);
     out.indices = byIndex ? src->PeekIndices() : nullptr;
     return out.words != nullptr;
-}
-
-// The destination and source rectangles of a plain blit, cut to both images.
-bool ClipBlit(const Image& dest, const Image& source, int& x, int& y, Rect& s) {
-    const Rect inSource = s.Intersection(Rect(0, 0, source.mWidth, source.mHeight));
-    x += inSource.mX - s.mX;
-    y += inSource.mY - s.mY;
-    s = inSource;
-    const Rect d = Rect(x, y, s.mWidth, s.mHeight).Intersection(Rect(0, 0, dest.mWidth, dest.mHeight));
-    if (d.IsEmpty() || s.IsEmpty()) return false;
-    s = Rect(s.mX + d.mX - x, s.mY + d.mY - y, d.mWidth, d.mHeight);
-    x = d.mX;
-    y = d.mY;
-    return true;
 }
 
 template <class P>
@@ -796,7 +783,7 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src) return;
     Rect s = sourceRect;
-    if (!ClipBlit(*this, *src, x, y, s)) return;
+    if (!ClipBlit(mWidth, mHeight, src->mWidth, src->mHeight, x, y, s)) return;
     auto* dd = dynamic_cast<DDImage*>(src);
     const bool white = color == Color::White;
 
@@ -852,7 +839,7 @@ void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourc
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src) return;
     Rect s = sourceRect;
-    if (!ClipBlit(*this, *src, x, y, s)) return;
+    if (!ClipBlit(mWidth, mHeight, src->mWidth, src->mHeight, x, y, s)) return;
     Source view;
     if (!ViewOf(src, mDisplay, view)) return;
     const uint8_t* runs = src->GetAdditiveRuns(mDisplay);

@@ -10,6 +10,7 @@
 #endif
 
 #include "engine/graphics/BlendForms.h"
+#include "engine/graphics/BlitClip.h"
 #include "engine/graphics/ChannelPairs.h"
 #include "engine/graphics/ImageHost.h"
 #include "engine/graphics/LineWalk.h"
@@ -330,12 +331,9 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     auto* src = dynamic_cast<MemoryImage*>(source);
     if (!src || (mode != DRAWMODE_NORMAL && mode != DRAWMODE_ADDITIVE)) return;
     // Keep reads inside the source and writes inside this image, shifting the other side.
-    Rect s = sourceRect.Intersection(Bounds(*src));
-    x += s.mX - sourceRect.mX;
-    y += s.mY - sourceRect.mY;
-    const Rect d = Rect(x, y, s.mWidth, s.mHeight).Intersection(Bounds(*this));
-    if (d.IsEmpty()) return;
-    s = Rect(s.mX + d.mX - x, s.mY + d.mY - y, d.mWidth, d.mHeight);
+    Rect s = sourceRect;
+    if (!ClipBlit(mWidth, mHeight, src->mWidth, src->mHeight, x, y, s)) return;
+    const Rect d(x, y, s.mWidth, s.mHeight);
 
     uint32_t* dstPixels = GetPixels();
     src->AnalyseAlpha();
