@@ -53,7 +53,9 @@ bool Game::start_level(const std::string& location, int32_t index) {
     return level_ != nullptr;
 }
 
-BoardLevel* Game::running_level() const { return level_.get(); }
+Level* Game::level() const { return level_ ? &level_->as_level() : nullptr; }
+
+BoardLevel* Game::running_level() const { return level_ ? &level_->as_board_level() : nullptr; }
 
 void Game::close_level() { level_.reset(); }
 
@@ -123,7 +125,7 @@ void Game::save(zelvo::io::OStream& out) const {
     const int32_t position[2] = {map_position_.x, map_position_.y};
     out.write(position, sizeof position);
     out.write_bool(shop_news_);
-    write_current_level(out, level_.get());
+    write_current_level(out, level());
 }
 
 bool Game::read_place(zelvo::io::IStream& in) {

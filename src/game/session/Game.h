@@ -44,7 +44,7 @@ public:
     BonusInventory& inventory() { return inventory_; }
     BonusCatalog& catalog() { return catalog_; }
     // None between levels.
-    Level* level() const { return level_.get(); }
+    Level* level() const;
 
     // What the board's managers and combs reach.
     void add_gold(int32_t gold) override { stat_.add_gold(gold); }
@@ -111,7 +111,7 @@ protected:
     Lives lives_;
     // Destroyed before the statistics and the listener list it has joined.
     std::unique_ptr<LevelDescriptions> descriptions_;
-    std::unique_ptr<Level> level_;
+    std::unique_ptr<RunningLevel> level_;
     std::string root_;
     std::string name_;
     std::string path_;
