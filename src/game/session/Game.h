@@ -17,6 +17,7 @@ class GameHolder;
 class GameSession;
 class Level;
 class LevelDescriptions;
+class LevelMaker;
 class RunningLevel;
 
 }  // namespace zelvo::kandrel
@@ -32,8 +33,9 @@ namespace zelvo::kandrel {
 // the level in progress. Declared here with what the board, the combs and the bonuses reach.
 class Game : public BoardGame {
 public:
-    // The statistics join the listeners first; the holder points at this game.
-    Game(const std::string& root, const std::string& name, GameSession* session);
+    // The statistics join the listeners first; the holder points at this game. Its levels are
+    // made, written and read by `levels`, which outlives the game.
+    Game(const std::string& root, const std::string& name, GameSession* session, const LevelMaker& levels);
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
     virtual ~Game();
@@ -104,6 +106,7 @@ protected:
 
     std::shared_ptr<GameHolder> holder_;
     GameSession* session_;
+    const LevelMaker& levels_;
     GameEvents listeners_;
     GameStat stat_;
     BonusInventory inventory_;
