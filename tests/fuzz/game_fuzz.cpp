@@ -5,6 +5,7 @@
 #include "fuzz/game_pack.h"
 #include "fuzz/level_scene.h"
 #include "fuzz/working_folder.h"
+#include "game/levels/LevelKinds.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 
@@ -14,7 +15,7 @@ using zelvo::kandrel::GameFile;
 
 // The file as the game loads and saves it; empty when it does not load or is not saveable.
 std::string LoadAndSave(const std::string& folder, const std::string& name) {
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, zelvo::kandrel::level_kinds());
     if (!file.load(name) || !file.save()) return std::string();
     return kandrel::fuzz::ReadFileBytes(GameFile::path(folder, name));
 }
@@ -29,7 +30,7 @@ KANDREL_FUZZ_TARGET(game) {
                                       std::string(reinterpret_cast<const char*>(data), size));
         const std::string first = LoadAndSave(folder, name);
         if (first.empty()) continue;
-        GameFile file(folder, nullptr);
+        GameFile file(folder, nullptr, zelvo::kandrel::level_kinds());
         if (!file.load(name)) kandrel::fuzz::PropertyFailed("a saved game does not load");
         if (!file.save() || kandrel::fuzz::ReadFileBytes(GameFile::path(folder, name)) != first)
             kandrel::fuzz::PropertyFailed("a saved game changes when read back");

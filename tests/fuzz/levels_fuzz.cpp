@@ -11,6 +11,7 @@
 #include "fuzz/level_scene.h"
 #include "fuzz/working_folder.h"
 #include "game/app/DataPaths.h"
+#include "game/levels/LevelKinds.h"
 #include "game/main/ContentCheck.h"
 #include "game/levels/LevelsValidation.h"
 #include "game/session/Game.h"
@@ -51,7 +52,7 @@ KANDREL_FUZZ_TARGET(levels) {
         return 0;
     int built = 0;
     for (const char* name : {"adventure", "survival"}) {
-        zelvo::kandrel::Game game("root", name, nullptr);
+        zelvo::kandrel::Game game("root", name, nullptr, zelvo::kandrel::level_kinds());
         for (const auto& [location, description] : game.level_descriptions().locations()) {
             const int32_t count = game.level_descriptions().level_count(location);
             for (int32_t index = 0; index < count && built < kMostLevels; ++index, ++built) {

@@ -18,6 +18,7 @@
 #include "game/controls/BoardControl.h"
 #include "game/controls/SelectBonusControl.h"
 #include "game/levels/Level.h"
+#include "game/levels/LevelKinds.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
@@ -229,7 +230,7 @@ private:
     static void change_adventure(const std::function<void(zelvo::kandrel::Game&)>& change) {
         const std::shared_ptr<zelvo::kandrel::User> user = zelvo::kandrel::UserList().load_user(kPlayer);
         ASSERT_NE(user, nullptr);
-        zelvo::kandrel::GameFile file(user->folder(), nullptr);
+        zelvo::kandrel::GameFile file(user->folder(), nullptr, zelvo::kandrel::level_kinds());
         ASSERT_TRUE(file.load("adventure"));
         change(*file.game());
         file.game()->close_level();

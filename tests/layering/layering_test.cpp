@@ -48,10 +48,7 @@ struct Exception {
     const char* target;
     const char* reason;
 };
-const Exception kExceptions[] = {
-    {"game/session/Game.cpp", "game/levels/Level.h", "the game holds its running level"},
-    {"game/session/Game.cpp", "game/levels/LevelFactory.h", "the game makes its levels"},
-};
+const std::vector<Exception> kExceptions = {};
 
 bool Excepted(const std::string& source, const std::string& target) {
     for (const Exception& e : kExceptions)

@@ -14,6 +14,7 @@
 #include "game/app/DataPaths.h"
 #include "game/app/HighScoreTable.h"
 #include "game/app/UserList.h"
+#include "game/levels/LevelKinds.h"
 #include "game/session/Game.h"
 #include "game/session/Lives.h"
 #include "game/board/BonusInventory.h"
@@ -76,7 +77,8 @@ bool Exists(const std::string& game_path) { return platform::FileExists(platform
 std::unique_ptr<zelvo::kandrel::GameFile> StoredAdventure() {
     const std::shared_ptr<zelvo::kandrel::User> user = zelvo::kandrel::UserList().load_user(kPlayer);
     if (!user) return nullptr;
-    auto file = std::make_unique<zelvo::kandrel::GameFile>(user->folder(), nullptr);
+    auto file =
+        std::make_unique<zelvo::kandrel::GameFile>(user->folder(), nullptr, zelvo::kandrel::level_kinds());
     if (!file->load("adventure")) return nullptr;
     return file;
 }

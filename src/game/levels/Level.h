@@ -83,6 +83,8 @@ public:
 
     // Whether a chained flower on this cell scores a flat single point.
     bool scores_single_point(const CellIndex& cell) override;
+    BoardLevel& as_board_level() override { return *this; }
+    Level& as_level() override { return *this; }
     // A screen the game should show while it waits; empty for none.
     virtual GameInactiveMode pending_screen(GameSession& session);
     // A tutorial screen that is due now, or null.

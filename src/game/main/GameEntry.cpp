@@ -16,6 +16,7 @@
 #include "game/app/GameLog.h"
 #include "game/app/LanguageId.h"
 #include "game/app/Options.h"
+#include "game/levels/LevelKinds.h"
 #include "game/main/ContentCheck.h"
 #include "game/main/LogPlace.h"
 #include "game/screens/SessionScreenMaker.h"
@@ -134,7 +135,7 @@ std::unique_ptr<GameSession> start_game(App& app) {
         for (const char* group : kStartGroups) plinth::skin()->load_resources(group);
     apply_options(app);
     set_title(app);
-    auto session = std::make_unique<GameSession>(app, std::make_unique<SessionScreenMaker>());
+    auto session = std::make_unique<GameSession>(app, std::make_unique<SessionScreenMaker>(), level_kinds());
     if (show_load_progress())
         start_logo_screen(*session);
     else

@@ -5,10 +5,10 @@
 #include "game/app/DataPaths.h"
 #include "game/board/GameHolder.h"
 #include "game/board/GameIo.h"
-#include "game/levels/Level.h"
-#include "game/levels/LevelFactory.h"
 #include "game/session/GameSession.h"
 #include "game/session/LevelDescriptions.h"
+#include "game/session/LevelMaker.h"
+#include "game/session/RunningLevel.h"
 #include "zelvo/log.h"
 #include "zelvo/log_write.h"
 #include "zelvo/stream_ptr.h"
@@ -22,9 +22,10 @@ constexpr const char* kAllItems = "all";
 
 }  // namespace
 
-Game::Game(const std::string& root, const std::string& name, GameSession* session)
+Game::Game(const std::string& root, const std::string& name, GameSession* session, const LevelMaker& levels)
     : holder_(std::make_shared<GameHolder>()),
       session_(session),
+      levels_(levels),
       stat_(*this),
       lives_(levels_xml_path(), name),
       root_(root),
@@ -44,7 +45,7 @@ Game::~Game() {
 bool Game::start_level(const std::string& location, int32_t index) {
     level_.reset();
     try {
-        level_ = create_level(*this, location, index);
+        level_ = levels_.make_level(*this, location, index);
     } catch (const std::exception& e) {
         log_write_string(error_log(),
                          "No level " + std::to_string(index) + " of '" + location + "': " + e.what());
@@ -53,7 +54,9 @@ bool Game::start_level(const std::string& location, int32_t index) {
     return level_ != nullptr;
 }
 
-BoardLevel* Game::running_level() const { return level_.get(); }
+Level* Game::level() const { return level_ ? &level_->as_level() : nullptr; }
+
+BoardLevel* Game::running_level() const { return level_ ? &level_->as_board_level() : nullptr; }
 
 void Game::close_level() { level_.reset(); }
 
@@ -123,7 +126,7 @@ void Game::save(zelvo::io::OStream& out) const {
     const int32_t position[2] = {map_position_.x, map_position_.y};
     out.write(position, sizeof position);
     out.write_bool(shop_news_);
-    write_current_level(out, level_.get());
+    levels_.write_level(out, level_.get());
 }
 
 bool Game::read_place(zelvo::io::IStream& in) {
@@ -165,7 +168,7 @@ void Game::load(zelvo::io::IStream& in) {
     if (in.read(position, sizeof position)) map_position_ = {position[0], position[1]};
     in.read_bool(shop_news_);
     level_.reset();
-    level_ = read_current_level(in, *this);
+    level_ = levels_.read_level(in, *this);
 }
 
 }  // namespace zelvo::kandrel

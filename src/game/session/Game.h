@@ -17,6 +17,7 @@ class GameHolder;
 class GameSession;
 class Level;
 class LevelDescriptions;
+class LevelMaker;
 class RunningLevel;
 
 }  // namespace zelvo::kandrel
@@ -32,8 +33,9 @@ namespace zelvo::kandrel {
 // the level in progress. Declared here with what the board, the combs and the bonuses reach.
 class Game : public BoardGame {
 public:
-    // The statistics join the listeners first; the holder points at this game.
-    Game(const std::string& root, const std::string& name, GameSession* session);
+    // The statistics join the listeners first; the holder points at this game. Its levels are
+    // made, written and read by `levels`, which outlives the game.
+    Game(const std::string& root, const std::string& name, GameSession* session, const LevelMaker& levels);
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
     virtual ~Game();
@@ -44,7 +46,7 @@ public:
     BonusInventory& inventory() { return inventory_; }
     BonusCatalog& catalog() { return catalog_; }
     // None between levels.
-    Level* level() const { return level_.get(); }
+    Level* level() const;
 
     // What the board's managers and combs reach.
     void add_gold(int32_t gold) override { stat_.add_gold(gold); }
@@ -104,6 +106,7 @@ protected:
 
     std::shared_ptr<GameHolder> holder_;
     GameSession* session_;
+    const LevelMaker& levels_;
     GameEvents listeners_;
     GameStat stat_;
     BonusInventory inventory_;
@@ -111,7 +114,7 @@ protected:
     Lives lives_;
     // Destroyed before the statistics and the listener list it has joined.
     std::unique_ptr<LevelDescriptions> descriptions_;
-    std::unique_ptr<Level> level_;
+    std::unique_ptr<RunningLevel> level_;
     std::string root_;
     std::string name_;
     std::string path_;

@@ -19,7 +19,8 @@ constexpr const char* kAdventure = "adventure";
 constexpr const char* kFirstItem = "prehistory";
 }  // namespace
 
-GameFile::GameFile(const std::string& folder, GameSession* session) : folder_(folder), session_(session) {}
+GameFile::GameFile(const std::string& folder, GameSession* session, const LevelMaker& levels)
+    : folder_(folder), session_(session), levels_(levels) {}
 
 GameFile::~GameFile() = default;
 
@@ -36,7 +37,7 @@ bool GameFile::exists(const std::string& name) const { return zelvo::file_exists
 void GameFile::create(const std::string& name) {
     game_.reset();
     game_name_ = name;
-    game_ = std::make_unique<Game>(kRoot, name, session_);
+    game_ = std::make_unique<Game>(kRoot, name, session_, levels_);
     // The map opens from its first item.
     if (name == kAdventure) game_->open_item(kFirstItem);
 }

@@ -6,13 +6,15 @@ namespace zelvo::kandrel {
 
 class Game;
 class GameSession;
+class LevelMaker;
 
 // The current game of one profile and its file, "<folder>/<name>.game". Nothing a player saved
 // is lost: a save replaces the file whole or leaves the old one, and a file that cannot be read
 // is set aside as "<name>.game.bad" for the screens to report.
 class GameFile {
 public:
-    GameFile(const std::string& folder, GameSession* session);
+    // The games it makes and reads take their levels from `levels`, which outlives the file.
+    GameFile(const std::string& folder, GameSession* session, const LevelMaker& levels);
     GameFile(const GameFile&) = delete;
     GameFile& operator=(const GameFile&) = delete;
     ~GameFile();
@@ -41,6 +43,7 @@ public:
 private:
     std::string folder_;
     GameSession* session_;
+    const LevelMaker& levels_;
     std::unique_ptr<Game> game_;
     std::string game_name_;
 };

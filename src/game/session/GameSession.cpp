@@ -49,6 +49,7 @@ std::string title(const std::string& game_name) { return game_name == kAdventure
 // user list and what made the screens last.
 struct GameSession::Impl {
     App* app = nullptr;
+    const LevelMaker* levels = nullptr;
     std::unique_ptr<SessionScreens> screens;
     std::unique_ptr<UserList> users;
     std::unique_ptr<GameFile> game_file;
@@ -63,9 +64,10 @@ struct GameSession::Impl {
 
 GameSession::GameSession() : impl_(std::make_unique<Impl>()) {}
 
-GameSession::GameSession(App& app, std::unique_ptr<SessionScreens> screens)
+GameSession::GameSession(App& app, std::unique_ptr<SessionScreens> screens, const LevelMaker& levels)
     : impl_(std::make_unique<Impl>()) {
     impl_->app = &app;
+    impl_->levels = &levels;
     impl_->screens = std::move(screens);
     impl_->users = std::make_unique<UserList>();
 }
@@ -105,7 +107,8 @@ SessionScreens& GameSession::screens() const {
 void GameSession::set_user(std::shared_ptr<User> user) {
     impl_->game_file.reset();
     impl_->user = std::move(user);
-    if (impl_->user) impl_->game_file = std::make_unique<GameFile>(impl_->user->folder(), this);
+    if (impl_->user)
+        impl_->game_file = std::make_unique<GameFile>(impl_->user->folder(), this, *impl_->levels);
 }
 
 void GameSession::request_exit_to_menu(bool exit) { impl_->exit_to_menu = exit; }

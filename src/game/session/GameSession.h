@@ -12,6 +12,7 @@ namespace zelvo::kandrel {
 
 class App;
 class Game;
+class LevelMaker;
 class SessionScreens;
 class User;
 class UserList;
@@ -22,8 +23,9 @@ class UserList;
 // the main menu. UI thread only.
 class GameSession {
 public:
-    // The user list is read; no user is current. The session's screens come from `screens`.
-    GameSession(App& app, std::unique_ptr<SessionScreens> screens);
+    // The user list is read; no user is current. The session's screens come from `screens`, its
+    // games' levels from `levels`, which outlives the session.
+    GameSession(App& app, std::unique_ptr<SessionScreens> screens, const LevelMaker& levels);
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
     // Saves a last time; nothing it meets on the way is let out.
@@ -70,8 +72,8 @@ public:
     void open_location_after_level(const std::string& location, bool answer);
 
 protected:
-    // A session without an application, users or files, for test doubles that answer the save
-    // points themselves.
+    // A session without an application, users, files or level kinds, for test doubles that answer
+    // the save points themselves.
     GameSession();
 
 private:

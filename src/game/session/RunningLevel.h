@@ -2,6 +2,8 @@
 
 namespace zelvo::kandrel {
 
+class BoardLevel;
+class Level;
 class LevelStat;
 struct CellIndex;
 
@@ -18,6 +20,9 @@ public:
     virtual LevelStat& stat() = 0;
     // Whether a chained flower on this cell scores a flat single point.
     virtual bool scores_single_point(const CellIndex& cell) = 0;
+    // The same level as its board sees it, and whole, for the code above the levels.
+    virtual BoardLevel& as_board_level() = 0;
+    virtual Level& as_level() = 0;
 };
 
 }  // namespace zelvo::kandrel

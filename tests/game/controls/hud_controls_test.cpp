@@ -12,6 +12,7 @@
 #include "game/controls/DeadLimitControl.h"
 #include "game/controls/GameStatControl.h"
 #include "game/controls/LivesControl.h"
+#include "game/levels/LevelKinds.h"
 #include "game/session/Game.h"
 #include "game/session/Lives.h"
 #include "game/support/golden.h"
@@ -104,7 +105,7 @@ TEST_F(HudControlsTest, DeadLimitPictures) {
 }
 
 TEST_F(HudControlsTest, StatisticsRebuildOnlyTheChangedNumber) {
-    zelvo::kandrel::Game game("", "adventure", nullptr);
+    zelvo::kandrel::Game game("", "adventure", nullptr, zelvo::kandrel::level_kinds());
     game.stat().add_points(120);
     game.stat().set_gold(7);
     GameStatControl control("root/stat", &game.stat());

@@ -11,6 +11,7 @@
 #include "game/controls/MapNavigatorControl.h"
 #include "game/controls/MapNavigatorPointControl.h"
 #include "game/controls/MapFlight.h"
+#include "game/levels/LevelKinds.h"
 #include "game/session/Game.h"
 #include "hud_skin.h"
 #include "pointer.h"
@@ -47,7 +48,7 @@ protected:
                  "<gold_tooltip_area position=\"660 0\" dimensions=\"80 30\"/></map></root>",
                  "<root><locations><tooltips forest=\"Deep forest\" loc_forest=\"By name\"/></locations>"
                  "<tooltips points_hint=\"P%points%\" gold_hint=\"G%gold%\"/></root>"};
-    zelvo::kandrel::Game game{"", "adventure", nullptr};
+    zelvo::kandrel::Game game{"", "adventure", nullptr, zelvo::kandrel::level_kinds()};
     RecordedFlight flight;
     std::vector<std::string> opened;
     std::string lit;

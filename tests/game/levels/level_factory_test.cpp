@@ -12,6 +12,7 @@
 #include "game/levels/FairyLevel.h"
 #include "game/levels/GatherFlowersLevel.h"
 #include "game/levels/LevelFactory.h"
+#include "game/levels/LevelKinds.h"
 #include "game/levels/PuzzleLevel.h"
 #include "game/levels/SurvivalLevel.h"
 #include "game/memory_streams.h"
@@ -54,7 +55,7 @@ protected:
     void TearDown() override { zelvo::delete_file(levels_xml_path()); }
 
     kandrel::test::LevelSkin skin;
-    Game game{"root", "adventure", nullptr};
+    Game game{"root", "adventure", nullptr, level_kinds()};
 };
 
 }  // namespace
@@ -121,7 +122,7 @@ TEST_F(LevelFactory, TheCurrentLevelReadsBackAsItWasWritten) {
     game.level()->write(own.out);
     EXPECT_EQ(saved.bytes(), Words({0}) + '\1' + Words({6}) + "meadow" + Words({1}) + own.bytes());
 
-    Game other("root", "adventure", nullptr);
+    Game other("root", "adventure", nullptr, level_kinds());
     MemoryIn in(saved.bytes());
     std::unique_ptr<Level> level = read_current_level(in.in, other);
     ASSERT_TRUE(in.in.good());
@@ -161,7 +162,7 @@ TEST_F(LevelFactory, ASavedLevelTodaysFileLacksIsDroppedAndAMisfitRecordFails) {
         {"a record cut short", saved("meadow", 0, own.bytes().substr(0, 40)), false},
     };
     for (const Case& c : cases) {
-        Game other("root", "adventure", nullptr);
+        Game other("root", "adventure", nullptr, level_kinds());
         MemoryIn in(c.bytes);
         EXPECT_EQ(read_current_level(in.in, other), nullptr) << c.what;
         EXPECT_EQ(in.in.good(), c.good) << c.what;

@@ -33,6 +33,7 @@
 #include "game/levels/ClearWeedLevel.h"
 #include "game/levels/FairyLevel.h"
 #include "game/levels/Level.h"
+#include "game/levels/LevelKinds.h"
 #include "game/levels/PuzzleLevel.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
@@ -74,7 +75,7 @@ constexpr Point kPairsBoardSize{700, 60};
 
 class LessonGame : public Game {
 public:
-    explicit LessonGame(GameSession* session) : Game("root", "adventure", session) {}
+    explicit LessonGame(GameSession* session) : Game("root", "adventure", session, level_kinds()) {}
     void set_level(std::unique_ptr<Level> level) { level_ = std::move(level); }
 };
 

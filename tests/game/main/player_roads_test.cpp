@@ -16,6 +16,7 @@
 #include "game/app/App.h"
 #include "game/app/Options.h"
 #include "game/app/UserList.h"
+#include "game/levels/LevelKinds.h"
 #include "game/main/GameEntry.h"
 #include "game/controls/LocationControl.h"
 #include "game/levels/Level.h"
@@ -210,7 +211,7 @@ TEST_F(PlayerRoads, ClosingTheWindowDuringALevelShutsDownInOrderAndLeavesTheSave
     EXPECT_EQ(session_, nullptr);
 
     // The first level's lesson is not kept: the game stands as it was saved before it, whole.
-    zelvo::kandrel::GameFile file(ProfileFolder("Zoe"), nullptr);
+    zelvo::kandrel::GameFile file(ProfileFolder("Zoe"), nullptr, zelvo::kandrel::level_kinds());
     ASSERT_TRUE(file.load("adventure"));
     EXPECT_EQ(file.game()->level(), nullptr);
     EXPECT_TRUE(file.game()->is_open(location_name));

@@ -12,6 +12,7 @@
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/App.h"
 #include "game/app/User.h"
+#include "game/levels/LevelKinds.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "support/framework_app.h"
@@ -48,7 +49,7 @@ public:
 
 private:
     zelvo::kandrel::App& app_;
-    zelvo::kandrel::Game game_{"", "adventure", nullptr};
+    zelvo::kandrel::Game game_{"", "adventure", nullptr, zelvo::kandrel::level_kinds()};
 };
 
 class DialogTest : public ::testing::Test {

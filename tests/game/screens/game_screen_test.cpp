@@ -21,6 +21,7 @@
 #include "game/controls/LocationControl.h"
 #include "game/controls/hud_skin.h"
 #include "game/levels/Level.h"
+#include "game/levels/LevelKinds.h"
 #include "game/levels/level_skin.h"
 #include "game/screens/AdventureStartLevelPushScreenEffect.h"
 #include "game_screen_pack.h"
@@ -215,7 +216,7 @@ protected:
     }
     // The adventure as its file holds it now.
     std::unique_ptr<GameFile> stored() {
-        auto file = std::make_unique<GameFile>(user->folder(), nullptr);
+        auto file = std::make_unique<GameFile>(user->folder(), nullptr, level_kinds());
         if (!file->load("adventure")) return nullptr;
         return file;
     }
@@ -226,7 +227,7 @@ protected:
     HudSkin skin{pack::Pictures(MapPictures()), pack::Fonts(), pack::SkinXml(kSparklesXml), pack::TextsXml()};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
-    GameSession session{app, std::make_unique<zelvo::kandrel::SessionScreenMaker>()};
+    GameSession session{app, std::make_unique<zelvo::kandrel::SessionScreenMaker>(), level_kinds()};
     std::shared_ptr<User> user;
     GlobalMapScreen* map = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "game/controls/LocationControl.h"
 #include "game/controls/MapNavigatorControl.h"
 #include "game/controls/TimedControlSpawner.h"
+#include "game/levels/LevelKinds.h"
 #include "game/screens/GlobalMapHighlight.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/HighScoresScreen.h"
@@ -62,7 +63,8 @@ protected:
     explicit GlobalMapScreenTest(const kandrel::test::MapPack& pack = kandrel::test::MapPack())
         : dialogs(pack) {}
     void SetUp() override {
-        session = std::make_unique<GameSession>(dialogs.app(), std::make_unique<SessionScreenMaker>());
+        session = std::make_unique<GameSession>(dialogs.app(), std::make_unique<SessionScreenMaker>(),
+                                                level_kinds());
         static int players = 0;
         user = session->users().create_user("mapper_" + std::to_string(++players));
         session->set_user(user);

@@ -15,6 +15,7 @@
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "game/app/app_env.h"
+#include "game/levels/LevelKinds.h"
 #include "game/screens/MainMenuScreen.h"
 #include "game/screens/SessionScreenMaker.h"
 #include "game/session/GameSession.h"
@@ -149,7 +150,7 @@ void MenuGame::make_profiles(const std::vector<std::string>& names, const std::s
 void MenuGame::start() {
     StartGameAppOnPack(app_);
     session_ = std::make_unique<zelvo::kandrel::GameSession>(
-        app_, std::make_unique<zelvo::kandrel::SessionScreenMaker>());
+        app_, std::make_unique<zelvo::kandrel::SessionScreenMaker>(), zelvo::kandrel::level_kinds());
     menu_ = std::make_unique<zelvo::kandrel::MainMenuScreen>(*session_);
     app_.screen_system()->push_screen(menu_.get());
     settle();

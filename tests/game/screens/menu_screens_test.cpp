@@ -14,6 +14,7 @@
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
+#include "game/levels/LevelKinds.h"
 #include "game/session/GameFile.h"
 #include "game/app/app_env.h"
 #include "game/screens/MainMenuScreen.h"
@@ -177,7 +178,8 @@ TEST(MenuScreens, WithProfilesTheMenuFadesInFromBlackOverOneSecond) {
     MenuGame::make_profiles({"Ann"});
     const NewLogLines fader("create menu fader after loading");
     kandrel::test::StartGameAppOnPack(game.app());
-    zelvo::kandrel::GameSession session(game.app(), std::make_unique<zelvo::kandrel::SessionScreenMaker>());
+    zelvo::kandrel::GameSession session(game.app(), std::make_unique<zelvo::kandrel::SessionScreenMaker>(),
+                                        zelvo::kandrel::level_kinds());
     zelvo::kandrel::MainMenuScreen menu(session);
     game.app().screen_system()->push_screen(&menu);
     game.player().advance(0.5);

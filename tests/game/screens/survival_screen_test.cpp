@@ -21,6 +21,7 @@
 #include "game/board/CutBonus.h"
 #include "game/controls/BoardControl.h"
 #include "game/controls/hud_skin.h"
+#include "game/levels/LevelKinds.h"
 #include "game/levels/SurvivalLevel.h"
 #include "game/levels/level_skin.h"
 #include "game_screen_pack.h"
@@ -166,7 +167,7 @@ protected:
                        "<tutorial time_sutvival=\"6\"/>")};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
-    GameSession session{app, std::make_unique<zelvo::kandrel::SessionScreenMaker>()};
+    GameSession session{app, std::make_unique<zelvo::kandrel::SessionScreenMaker>(), level_kinds()};
     std::shared_ptr<User> user;
 };
 

@@ -19,6 +19,7 @@
 #include "game/board/CombsManager.h"
 #include "game/board/GameHolder.h"
 #include "game/levels/ClearWebLevel.h"
+#include "game/levels/LevelKinds.h"
 #include "game/levels/level_skin.h"
 #include "game/memory_streams.h"
 #include "game/session/Game.h"
@@ -72,7 +73,7 @@ std::string FixedStateTail() {
 }
 
 std::string SaveFixedState(const std::string& folder) {
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     file.create(kAdventure);
     FillFixedState(*file.game());
     EXPECT_TRUE(file.save());
@@ -103,7 +104,7 @@ TEST(GameFile, KeepsTheByteLayoutAndReadsBackEqual) {
     EXPECT_EQ(head.substr(head.size() - 8), Words({4, 0}));
     EXPECT_EQ(bytes.substr(head.size()), tail);
 
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     ASSERT_TRUE(file.load(kAdventure));
     Game& game = *file.game();
     EXPECT_EQ(game.holder()->game(), &game);
@@ -125,7 +126,7 @@ TEST(GameFile, KeepsTheByteLayoutAndReadsBackEqual) {
 
 TEST(GameFile, AMissingFileLoadsNothingAndLeavesNothing) {
     const std::string folder = MakeTempDir();
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     EXPECT_FALSE(file.exists(kAdventure));
     EXPECT_FALSE(file.load(kAdventure));
     EXPECT_FALSE(file.has_game());
@@ -153,7 +154,7 @@ TEST(GameFile, ADamagedFileIsSetAsideWhole) {
         SCOPED_TRACE(c.name);
         zelvo::delete_file(GameFile::damaged_path(folder, kAdventure));
         WriteFileBytes(path, c.bytes);
-        GameFile file(folder, nullptr);
+        GameFile file(folder, nullptr, level_kinds());
         EXPECT_FALSE(file.load(kAdventure));
         EXPECT_FALSE(file.has_game());
         EXPECT_FALSE(zelvo::file_exists(path));
@@ -167,7 +168,7 @@ TEST(GameFile, ASavedLevelThatCannotBeRestoredKeepsTheGame) {
     bytes.back() = '\1';  // a level follows
     bytes += Str("prehistory") + Words({0});
     WriteFileBytes(GameFile::path(folder, kAdventure), bytes);
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     ASSERT_TRUE(file.load(kAdventure));
     EXPECT_EQ(file.game()->level(), nullptr);
     EXPECT_EQ(file.game()->levels_won("prehistory"), 2);
@@ -177,7 +178,7 @@ TEST(GameFile, ASavedLevelThatCannotBeRestoredKeepsTheGame) {
 TEST(GameFile, SavingWritesNothingWhenNotSaveableOrWithoutGame) {
     const std::string folder = MakeTempDir();
     const std::string old = SaveFixedState(folder);
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     EXPECT_FALSE(file.save());
     file.create(kAdventure);
     file.game()->set_saveable(false);
@@ -191,7 +192,7 @@ TEST(GameFile, SavingWritesNothingWhenNotSaveableOrWithoutGame) {
 TEST(GameFile, AFullDiskKeepsTheOldSave) {
     const std::string folder = MakeTempDir();
     const std::string old = SaveFixedState(folder);
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     file.create(kAdventure);
     for (int i = 0; i < 200; ++i) file.game()->open_item("item number " + std::to_string(i));
     const int status = InChild([&] {
@@ -207,7 +208,7 @@ TEST(GameFile, AReadOnlyFileOrFolderKeepsTheOldSave) {
     const std::string folder = MakeTempDir();
     const std::string old = SaveFixedState(folder);
     const std::string path = GameFile::path(folder, kAdventure);
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     file.create(kAdventure);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     EXPECT_FALSE(file.save());
@@ -235,7 +236,7 @@ TEST(GameFile, AReadOnlyFileOrFolderKeepsTheOldSave) {
 TEST(GameFile, AWriterKilledWhileSavingLeavesTheOldOrTheNewFile) {
     const std::string folder = MakeTempDir();
     const std::string path = GameFile::path(folder, kAdventure);
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     file.create(kAdventure);
     file.game()->close_item("all");  // the two states the writer alternates between
     for (int i = 0; i < 2000; ++i) file.game()->open_item("item number " + std::to_string(i));
@@ -272,7 +273,7 @@ TEST(GameFile, AWriterKilledWhileSavingLeavesTheOldOrTheNewFile) {
 }
 
 TEST(Game, ItemsCountersAndPlayTime) {
-    Game game("root", kAdventure, nullptr);
+    Game game("root", kAdventure, nullptr, level_kinds());
     game.open_item("a");
     game.open_item("b");
     game.close_item("a");
@@ -330,7 +331,7 @@ TEST(GameFile, AGameWithItsLevelInProgressKeepsTheByteLayout) {
     std::string bytes;
     std::string level_record;
     {
-        GameFile file(folder, nullptr);
+        GameFile file(folder, nullptr, level_kinds());
         file.create(kAdventure);
         Game& game = *file.game();
         FillFixedState(game);
@@ -357,7 +358,7 @@ TEST(GameFile, AGameWithItsLevelInProgressKeepsTheByteLayout) {
     ASSERT_GT(bytes.size(), tail.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
 
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     ASSERT_TRUE(file.load(kAdventure));
     auto* web = dynamic_cast<ClearWebLevel*>(file.game()->level());
     ASSERT_NE(web, nullptr);
@@ -374,20 +375,20 @@ TEST(GameFile, ASavedLevelThatDoesNotFitItsBoardSetsTheFileAside) {
     WebLevelsFile levels;
     const std::string folder = MakeTempDir();
     {
-        GameFile file(folder, nullptr);
+        GameFile file(folder, nullptr, level_kinds());
         file.create(kAdventure);
         ASSERT_TRUE(file.game()->start_level("meadow", 0));
         file.game()->level()->cells() = kandrel::test::GridFromPicture("0B 1B 2B 3\n 3B 4B 5B 6");
         ASSERT_TRUE(file.save());
     }
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     EXPECT_FALSE(file.load(kAdventure));
     EXPECT_FALSE(file.has_game());
     EXPECT_TRUE(zelvo::file_exists(GameFile::damaged_path(folder, kAdventure)));
 }
 
 TEST(GameFile, ANewAdventureOpensTheMapAtItsFirstItem) {
-    GameFile file(MakeTempDir(), nullptr);
+    GameFile file(MakeTempDir(), nullptr, level_kinds());
     file.create(kAdventure);
     EXPECT_EQ(file.game()->opened_items(), (std::set<std::string>{"prehistory"}));
     file.create("survival");
@@ -414,14 +415,14 @@ TEST(GameFile, AFileOfAnotherNameOrLevelsNodeIsSetAside) {
         SCOPED_TRACE(other);
         const std::string bytes = good.substr(0, at) + other + good.substr(at + place.size());
         WriteFileBytes(path, bytes);
-        GameFile file(folder, nullptr);
+        GameFile file(folder, nullptr, level_kinds());
         EXPECT_FALSE(file.load(kAdventure));
         EXPECT_FALSE(zelvo::file_exists(path));
         EXPECT_EQ(ReadFileBytes(GameFile::damaged_path(folder, kAdventure)), bytes);
     }
     // The same file read under its own name loads.
     WriteFileBytes(path, good);
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     EXPECT_TRUE(file.load(kAdventure));
 }
 
@@ -462,7 +463,7 @@ TEST(GameFile, AValueOutOfItsRangeSetsTheFileAside) {
         SCOPED_TRACE(c.name);
         zelvo::delete_file(GameFile::damaged_path(folder, kAdventure));
         WriteFileBytes(path, c.bytes);
-        GameFile file(folder, nullptr);
+        GameFile file(folder, nullptr, level_kinds());
         EXPECT_EQ(file.load(kAdventure), c.loads);
         EXPECT_EQ(zelvo::file_exists(GameFile::damaged_path(folder, kAdventure)), !c.loads);
     }
@@ -484,14 +485,14 @@ TEST(GameFile, ASavedLevelWithAnEmptyGridSetsTheFileAside) {
     ASSERT_EQ(empty.width(), 3);
     ASSERT_EQ(empty.size(), 0);
     {
-        GameFile file(folder, nullptr);
+        GameFile file(folder, nullptr, level_kinds());
         file.create(kAdventure);
         ASSERT_TRUE(file.game()->start_level("meadow", 0));
         file.game()->level()->cells() = empty;
         ASSERT_TRUE(file.save());
     }
     const std::string bytes = ReadFileBytes(GameFile::path(folder, kAdventure));
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     EXPECT_FALSE(file.load(kAdventure));
     EXPECT_EQ(ReadFileBytes(GameFile::damaged_path(folder, kAdventure)), bytes);
 }
@@ -503,7 +504,7 @@ TEST(GameFile, ALevelThatCannotBeBuiltLeavesTheSaveSound) {
     WebLevelsFile levels;
     const std::string folder = MakeTempDir();
     {
-        GameFile file(folder, nullptr);
+        GameFile file(folder, nullptr, level_kinds());
         file.create(kAdventure);
         FillFixedState(*file.game());
         ASSERT_TRUE(file.game()->start_level("meadow", 0));
@@ -512,7 +513,7 @@ TEST(GameFile, ALevelThatCannotBeBuiltLeavesTheSaveSound) {
     std::string text = ReadFileBytes(levels_xml_path());
     text.replace(text.find("flowers_set=\"test\""), 18, "flowers_set=\"none\"");
     WriteFileBytes(levels_xml_path(), text);
-    GameFile file(folder, nullptr);
+    GameFile file(folder, nullptr, level_kinds());
     ASSERT_TRUE(file.load(kAdventure));
     EXPECT_EQ(file.game()->level(), nullptr);
     EXPECT_EQ(file.game()->levels_won("prehistory"), 2);

@@ -26,6 +26,7 @@
 #include "game/session/GameSession.h"
 #include "game/tutorial/TutorialIds.h"
 #include "game/levels/Level.h"
+#include "game/levels/LevelKinds.h"
 #include "game/levels/SurvivalLevel.h"
 #include "game/levels/level_skin.h"
 #include "support/test_env.h"
@@ -85,7 +86,8 @@ protected:
     void SetUp() override {
         // Other tests of this program point the shared tables elsewhere: back to the game's files.
         for (const char* table : {"adventure", "survival"}) high_scores(table).load(table);
-        session = std::make_unique<GameSession>(dialogs.app(), std::make_unique<SessionScreenMaker>());
+        session = std::make_unique<GameSession>(dialogs.app(), std::make_unique<SessionScreenMaker>(),
+                                                level_kinds());
         // The profiles folder and the tables are the whole program's: every test has its own player.
         static int players = 0;
         user_name = "player_" + std::to_string(++players);
@@ -180,7 +182,7 @@ TEST_F(GameSessionTest, TheSavePointWritesTheProfileTheGameAndTheRunningScore) {
     user->add_item("first_screen");
     session->save();
 
-    GameFile stored(user->folder(), nullptr);
+    GameFile stored(user->folder(), nullptr, level_kinds());
     ASSERT_TRUE(stored.load("adventure"));
     EXPECT_EQ(stored.game()->stat().total_points(), big_points);
     EXPECT_EQ(stored.game()->stat().total_gold(), 7);
@@ -266,7 +268,7 @@ TEST_F(GameSessionTest, ANewGameAfterTheConfirmationReplacesTheSavedOneAtTheNext
     // The left game's running score is no longer running.
     EXPECT_FALSE(ReadRow("adventure", user_name).in_game);
     back_to_menu();
-    GameFile stored(user->folder(), nullptr);
+    GameFile stored(user->folder(), nullptr, level_kinds());
     ASSERT_TRUE(stored.load("adventure"));
     EXPECT_EQ(stored.game()->stat().total_points(), 0);
     EXPECT_EQ(stored.game()->opened_items(), std::set<std::string>{"grandma_home"});
@@ -384,7 +386,7 @@ TEST_F(GameSessionTest, TheSessionSavesWhenItGoes) {
     dialogs.settle();
     AddFinishedLevel(session->game(), big_points + 3, 0);
     EXPECT_NO_THROW(session.reset());
-    GameFile stored(user->folder(), nullptr);
+    GameFile stored(user->folder(), nullptr, level_kinds());
     ASSERT_TRUE(stored.load("adventure"));
     EXPECT_EQ(stored.game()->stat().total_points(), big_points + 3);
     EXPECT_TRUE(ReadRow("adventure", user_name).in_game);
@@ -449,7 +451,7 @@ TEST_F(SessionLevelTest, SavingInALevelKeepsItsStatisticsOutOfTheTotals) {
     session->save();
     session->save();
 
-    GameFile stored(user->folder(), nullptr);
+    GameFile stored(user->folder(), nullptr, level_kinds());
     ASSERT_TRUE(stored.load("survival"));
     EXPECT_EQ(stored.game()->stat().total_points(), big_points);
     EXPECT_EQ(stored.game()->stat().total_gold(), 2);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/app/DataPaths.h"
+#include "game/levels/LevelKinds.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "support/test_env.h"
@@ -50,7 +51,7 @@ protected:
 }  // namespace
 
 TEST_F(LocationResult, OpensClosesAndPaysThenSaves) {
-    Game game("root", "adventure", &session);
+    Game game("root", "adventure", &session, level_kinds());
     EXPECT_EQ(game.lives().count(), 3);
     game.open_item("prehistory");
     game.open_item("meadow");
@@ -67,7 +68,7 @@ TEST_F(LocationResult, OpensClosesAndPaysThenSaves) {
 
 // Naming a kind is news enough, even one the shop already sells.
 TEST_F(LocationResult, AKindAlreadyEnabledStillBringsShopNews) {
-    Game game("root", "adventure", &session);
+    Game game("root", "adventure", &session, level_kinds());
     game.catalog().enable("cut");
     ASSERT_FALSE(game.shop_news());
     ASSERT_TRUE(game.apply_location_result("meadow"));
@@ -75,7 +76,7 @@ TEST_F(LocationResult, AKindAlreadyEnabledStillBringsShopNews) {
 }
 
 TEST_F(LocationResult, WithoutBonusKindsNoShopNewsAndNoMode) {
-    Game game("root", "adventure", &session);
+    Game game("root", "adventure", &session, level_kinds());
     game.open_item("hills");
     ASSERT_TRUE(game.apply_location_result("hills"));
     EXPECT_EQ(game.opened_items(), (std::set<std::string>{"lake"}));
@@ -84,7 +85,7 @@ TEST_F(LocationResult, WithoutBonusKindsNoShopNewsAndNoMode) {
 }
 
 TEST_F(LocationResult, ALocationTheFileLacksChangesNothing) {
-    Game game("root", "adventure", &session);
+    Game game("root", "adventure", &session, level_kinds());
     game.open_item("gone");
     EXPECT_FALSE(game.apply_location_result("gone"));
     EXPECT_TRUE(game.is_open("gone"));

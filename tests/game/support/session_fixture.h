@@ -16,6 +16,7 @@
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/App.h"
 #include "game/app/User.h"
+#include "game/levels/LevelKinds.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "support/framework_app.h"
@@ -26,7 +27,8 @@ namespace kandrel::test {
 // A game that records the levels it is asked to start; the level kinds are not its business.
 class RecordingGame : public zelvo::kandrel::Game {
 public:
-    explicit RecordingGame(zelvo::kandrel::GameSession* session) : Game("root", "adventure", session) {}
+    explicit RecordingGame(zelvo::kandrel::GameSession* session)
+        : Game("root", "adventure", session, zelvo::kandrel::level_kinds()) {}
     bool start_level(const std::string& location, int32_t index) override {
         started.emplace_back(location, index);
         return false;

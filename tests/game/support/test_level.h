@@ -15,6 +15,7 @@
 #include "game/board/SimpleCellGenerator.h"
 #include "game/board/SimpleCellOperationRules.h"
 #include "game/levels/Level.h"
+#include "game/levels/LevelKinds.h"
 #include "game/descriptions/LevelDescription.h"
 #include "game/session/Game.h"
 #include "game/support/test_skin.h"
@@ -122,7 +123,7 @@ private:
 
 class TestGame : public zelvo::kandrel::Game {
 public:
-    TestGame() : Game("root", "adventure", nullptr) {}
+    TestGame() : Game("root", "adventure", nullptr, zelvo::kandrel::level_kinds()) {}
     void set_level(std::unique_ptr<zelvo::kandrel::Level> level) { level_ = std::move(level); }
 };
 

@@ -24,6 +24,7 @@
 #include "game/board/CellViews.h"
 #include "game/controls/hud_skin.h"
 #include "game/levels/Level.h"
+#include "game/levels/LevelKinds.h"
 #include "game/levels/level_skin.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
@@ -249,7 +250,7 @@ protected:
     HudSkin skin{Pictures(), Fonts(), SkinXml(), TextsXml()};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
-    TutorialSession session{app, std::make_unique<zelvo::kandrel::SessionScreenMaker>()};
+    TutorialSession session{app, std::make_unique<zelvo::kandrel::SessionScreenMaker>(), level_kinds()};
     std::shared_ptr<User> user;
     std::unique_ptr<GameScreen> screen;
     std::string level_board;
