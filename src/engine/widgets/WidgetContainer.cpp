@@ -78,11 +78,42 @@ void WidgetContainer::InvalidateFully() {
         mDirty = true;
 }
 
+Rect WidgetContainer::ScreenAreaOf(const Rect& part) const {
+    if (!mManager) return Rect();
+    // Without a clipping node on the way a subtree may draw anywhere on the screen.
+    bool bounded = mClips;
+    Rect area = mClips ? part.Intersection(Rect(0, 0, mWidth, mHeight)) : part;
+    for (const WidgetContainer* node = this; node->mParent; node = node->mParent) {
+        area.mX += node->mX;
+        area.mY += node->mY;
+        const WidgetContainer* up = node->mParent;
+        if (up->mParent && up->mClips) {
+            area = bounded ? area.Intersection(Rect(0, 0, up->mWidth, up->mHeight))
+                           : Rect(0, 0, up->mWidth, up->mHeight);
+            bounded = true;
+        }
+    }
+    const Rect screen(0, 0, mManager->mWidth, mManager->mHeight);
+    return bounded ? area.Intersection(screen) : screen;
+}
+
+void WidgetContainer::InvalidateArea(const Rect& part) {
+    // A subtree on no manager is repainted whole when it is attached.
+    if (mParent && mManager)
+        mManager->AddDirtyArea(ScreenAreaOf(part));
+    else
+        mDirty = true;
+}
+
 void WidgetContainer::InvalidateChild(Widget* child) {
+    if (BelowTopLevel(child)) {
+        child->InvalidateArea(Rect(0, 0, child->mWidth, child->mHeight));
+        return;
+    }
     if (child->mDirty) return;
     Invalidate();
     child->mDirty = true;
-    // Nested widgets repaint with their top-level ancestor, so overlaps matter only at the root.
+    // Overlaps matter only among top-level widgets.
     if (mParent) return;
     if (child->mSeeThrough) {
         InvalidateChildFully(child);
@@ -97,6 +128,10 @@ void WidgetContainer::InvalidateChild(Widget* child) {
 }
 
 void WidgetContainer::InvalidateChildFully(Widget* child) {
+    if (BelowTopLevel(child)) {
+        child->InvalidateArea(Rect(0, 0, child->mWidth, child->mHeight));
+        return;
+    }
     InvalidateFully();
     child->mDirty = true;
     if (mParent) return;
@@ -268,11 +303,27 @@ void WidgetContainer::PaintTree(PassFlags* flags, Graphics& g) {
     for (Widget* child : mChildren) {
         if (!child->mVisible) continue;
         if (mManager && child == mManager->mModalWidget) flags->mModalReached = true;
+        if (OutsideClip(child, *flags, g)) {
+            child->mDirty = false;
+            continue;
+        }
         Graphics copy(g);
         copy.MoveOrigin(child->mX, child->mY);
         child->PaintTree(flags, copy);
         child->mDirty = false;
     }
+}
+
+bool WidgetContainer::OutsideClip(Widget* child, const PassFlags& flags, const Graphics& g) const {
+    const int active = (flags.Active() | child->mAddMask) & ~child->mRemoveMask;
+    if (!child->mClips || !(active & PASS_CLIP)) return false;
+    const Rect bounds(static_cast<int>(g.mTransX) + child->mX, static_cast<int>(g.mTransY) + child->mY,
+                      child->mWidth, child->mHeight);
+    if (!bounds.Intersection(g.mClipRect).IsEmpty()) return false;
+    // The modal widget switches the flags for the rest of the pass: its subtree is walked.
+    for (const WidgetContainer* w = mManager ? mManager->mModalWidget : nullptr; w; w = w->mParent)
+        if (w == child) return false;
+    return true;
 }
 
 Widget* WidgetContainer::FindWidgetAt(int x, int y, int flags, int* localX, int* localY) {

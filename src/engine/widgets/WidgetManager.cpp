@@ -385,15 +385,79 @@ bool WidgetManager::UpdateFraction(float fraction) {
     return mDirty;
 }
 
+void WidgetManager::AddDirtyArea(const Rect& area) {
+    Rect merged = area.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (merged.IsEmpty()) return;
+    mDirty = true;
+    // Overlapping areas would paint the same pixels twice: they become one.
+    for (auto it = mDirtyAreas.begin(); it != mDirtyAreas.end();) {
+        if (merged.Intersection(*it).IsEmpty()) {
+            ++it;
+            continue;
+        }
+        merged = merged.Union(*it);
+        mDirtyAreas.erase(it);
+        it = mDirtyAreas.begin();
+    }
+    if (mDirtyAreas.size() < kMaxDirtyAreas) {
+        mDirtyAreas.push_back(merged);
+        return;
+    }
+    for (const Rect& r : mDirtyAreas) merged = merged.Union(r);
+    mDirtyAreas.assign(1, merged);
+}
+
+void WidgetManager::SetPaintQuality(Graphics& g, bool is3D) {
+    g.SetQuickStretch(!is3D);
+    g.SetSmoothTransforms(is3D);
+}
+
+bool WidgetManager::Clipped(Widget* c, const PassFlags& flags) {
+    return c->mClips && (((flags.Active() | c->mAddMask) & ~c->mRemoveMask) & PASS_CLIP);
+}
+
+bool WidgetManager::Reaches(Widget* c, const PassFlags& flags, const Rect& area) {
+    return !Clipped(c, flags) || !c->GetBounds().Intersection(area).IsEmpty();
+}
+
+bool WidgetManager::PaintedWhole(const Rect& area, const PassFlags& rootFlags,
+                                 const std::vector<Widget*>& painted) {
+    PassFlags flags = rootFlags;
+    for (Widget* c : mChildren) {
+        if (c == mModalWidget) flags.mModalReached = true;
+        if (c->mVisible && Reaches(c, flags, area) &&
+            std::find(painted.begin(), painted.end(), c) == painted.end())
+            return false;
+    }
+    return true;
+}
+
+void WidgetManager::PaintArea(const Rect& area, const PassFlags& rootFlags, const Graphics& g, bool is3D) {
+    PassFlags flags = rootFlags;
+    Graphics cut(g);
+    cut.ClipTo(area);
+    for (Widget* c : mChildren) {
+        if (c == mModalWidget) flags.mModalReached = true;
+        if (!c->mVisible || !Reaches(c, flags, area)) continue;
+        Graphics copy(cut);
+        SetPaintQuality(copy, is3D);
+        copy.MoveOrigin(c->mX, c->mY);
+        c->PaintTree(&flags, copy);
+    }
+}
+
 bool WidgetManager::PaintDirty() {
-    PassFlags flags;
-    GetRootFlags(&flags);
+    PassFlags rootFlags;
+    GetRootFlags(&rootFlags);
+    PassFlags flags = rootFlags;
     bool anyDirty = false;
     for (Widget* c : mChildren)
         if (c->mDirty) anyDirty = true;
     mOverlays.clear();
     mLowestOverlayPriority = INT_MAX;
     mPaintedArea = Rect();
+    std::vector<Rect> areas;
+    areas.swap(mDirtyAreas);
 
     Graphics g(mTargetImage);
     mCurrentGraphics = &g;
@@ -411,23 +475,30 @@ bool WidgetManager::PaintDirty() {
             ref = nullptr;
         }
     } reset{mCurrentGraphics, surface && surface->LockPixels() ? surface : nullptr};
+    const Rect screen(0, 0, mWidth, mHeight);
+    std::vector<Widget*> paintedWhole;
     if (anyDirty) {
         for (Widget* c : mChildren) {
             if (c == mModalWidget) flags.mModalReached = true;
             if (!c->mDirty || !c->mVisible) continue;
-            // A widget that does not clip may draw anywhere.
-            const bool clipped =
-                c->mClips && (((flags.Active() | c->mAddMask) & ~c->mRemoveMask) & PASS_CLIP);
-            const Rect screen(0, 0, mWidth, mHeight);
-            mPaintedArea = mPaintedArea.Union(clipped ? c->GetBounds().Intersection(screen) : screen);
+            mPaintedArea =
+                mPaintedArea.Union(Clipped(c, flags) ? c->GetBounds().Intersection(screen) : screen);
+            paintedWhole.push_back(c);
             Graphics copy(g);
-            copy.SetQuickStretch(!is3D);
-            copy.SetSmoothTransforms(is3D);
+            SetPaintQuality(copy, is3D);
             copy.MoveOrigin(c->mX, c->mY);
             c->PaintTree(&flags, copy);
             c->mDirty = false;
             painted = true;
         }
+    }
+    // Areas below top-level widgets: everything in them again, from the bottom up.
+    for (const Rect& area : areas) {
+        // An area whose every widget was just painted whole shows its change already.
+        if (PaintedWhole(area, rootFlags, paintedWhole)) continue;
+        PaintArea(area, rootFlags, g, is3D);
+        mPaintedArea = mPaintedArea.Union(area);
+        painted = true;
     }
     FlushOverlays(INT_MAX);
     return painted;

@@ -68,6 +68,8 @@ public:
     int mLastPointerX = 0;
     int mLastPointerY = 0;
     Rect mPaintedArea;
+    // Screen areas below top-level widgets waiting to be repainted, few and apart.
+    std::vector<Rect> mDirtyAreas;
     int mHeldButtons = 0;
     int mPhysicalButtons = 0;
     bool mKeyDown[kKeyCount] = {};
@@ -112,6 +114,8 @@ public:
 
     virtual bool UpdateTick();
     bool UpdateFraction(float fraction);
+    // Adds a screen area to repaint with everything in it; overlapping areas merge.
+    void AddDirtyArea(const Rect& area);
     virtual bool PaintDirty();
     // What the last PaintDirty drew over, within the manager's bounds; empty when it drew nothing.
     const Rect& PaintedArea() const { return mPaintedArea; }
@@ -127,7 +131,19 @@ public:
     int HeldButtons() const { return mHeldButtons; }
 
 private:
+    // More areas than this merge into one.
+    static constexpr size_t kMaxDirtyAreas = 8;
+
     static int ButtonBit(int code);
+    // A widget that does not clip may draw anywhere.
+    static bool Clipped(Widget* c, const PassFlags& flags);
+    // Whether a top-level widget may draw in the area.
+    static bool Reaches(Widget* c, const PassFlags& flags, const Rect& area);
+    // Whether every visible top-level widget that reaches the area is among the painted ones.
+    bool PaintedWhole(const Rect& area, const PassFlags& rootFlags, const std::vector<Widget*>& painted);
+    // Paints every visible top-level widget, in order, cut to the area.
+    void PaintArea(const Rect& area, const PassFlags& rootFlags, const Graphics& g, bool is3D);
+    static void SetPaintQuality(Graphics& g, bool is3D);
     void Enter(Widget* w);
     void Leave(Widget* w);
     void UpdatePointerPosition(int x, int y);

@@ -259,7 +259,7 @@ TEST(WidgetTree, ModalWidgetSwitchesTheFlagSetForTheRestOfThePass) {
     t.manager.UpdateTick();
     EXPECT_EQ(t.log, (Log{"modal Tick", "above Tick"}));
     EXPECT_TRUE(below.mDirty);
-    EXPECT_TRUE(inner.mDirty);
+    EXPECT_EQ(t.manager.mDirtyAreas, (std::vector<Rect>{Rect(0, 0, 5, 5)}));  // inner's own area
     EXPECT_FALSE(above.mDirty);
 }
 
@@ -278,7 +278,7 @@ TEST(WidgetTree, PaintDirtyPaintsDirtyTopLevelSubtrees) {
     EXPECT_EQ(t.Take(), (Log{"a Paint", "b Paint", "inner Paint"}));
     EXPECT_FALSE(t.manager.PaintDirty());
     EXPECT_TRUE(t.Take().empty());
-    inner.Invalidate();  // nested: the top-level ancestor repaints whole
+    inner.Invalidate();  // nested: its area repaints, with everything there
     EXPECT_TRUE(t.manager.PaintDirty());
     EXPECT_EQ(t.Take(), (Log{"b Paint", "inner Paint"}));
     EXPECT_TRUE(hidden.mDirty);
@@ -301,7 +301,7 @@ TEST(WidgetTree, PaintDirtyReportsTheAreaItPaintedOver) {
     EXPECT_EQ(t.manager.PaintedArea(), Rect(10, 20, 790, 580));
     inner.Invalidate();
     EXPECT_TRUE(t.manager.PaintDirty());
-    EXPECT_EQ(t.manager.PaintedArea(), Rect(10, 20, 30, 40));
+    EXPECT_EQ(t.manager.PaintedArea(), Rect(12, 22, 5, 5));
     edge.Invalidate();
     b.Invalidate();
     EXPECT_TRUE(t.manager.PaintDirty());
@@ -441,16 +441,18 @@ TEST(WidgetTree, FractionPassDirtyAllAndDetachAll) {
     t.manager.DetachChild(&holder);
 }
 
-// A subtree joining the tree marks each of its containers that has children, however deep.
-TEST(WidgetTree, AttachingASubtreeMarksItsInnerContainersDirty) {
+// A subtree joining a top-level widget marks that widget and the subtree's own area.
+TEST(WidgetTree, AttachingASubtreeMarksItsArea) {
     Tree t;
-    LogWidget p(&t.log, "p"), q(&t.log, "q"), w(&t.log, "w"), x(&t.log, "x");
+    LogWidget p(&t.log, "p", 100, 100, 200, 200), q(&t.log, "q", 10, 20, 50, 50), w(&t.log, "w", 5, 5, 5, 5),
+        x(&t.log, "x", 1, 1, 1, 1);
     t.manager.AttachChild(&p);
     w.AttachChild(&x);
     q.AttachChild(&w);
     Clean({&p, &q, &w, &x});
     p.AttachChild(&q);
-    EXPECT_EQ(Dirty({&p, &q, &w, &x}), "pqw");
+    EXPECT_EQ(Dirty({&p, &q, &w, &x}), "p");
+    EXPECT_EQ(t.manager.mDirtyAreas, (std::vector<Rect>{Rect(110, 120, 50, 50)}));
 }
 
 // A modal widget inside a container still switches the paint pass to the first flag set.
