@@ -420,16 +420,17 @@ bool WidgetManager::Reaches(Widget* c, const PassFlags& flags, const Rect& area)
     return !Clipped(c, flags) || !c->GetBounds().Intersection(area).IsEmpty();
 }
 
-bool WidgetManager::PaintedWhole(const Rect& area, const PassFlags& rootFlags,
-                                 const std::vector<Widget*>& painted) {
-    PassFlags flags = rootFlags;
+std::vector<Rect> WidgetManager::TakeDirtyAreas(PassFlags flags) {
+    const Rect screen(0, 0, mWidth, mHeight);
     for (Widget* c : mChildren) {
         if (c == mModalWidget) flags.mModalReached = true;
-        if (c->mVisible && Reaches(c, flags, area) &&
-            std::find(painted.begin(), painted.end(), c) == painted.end())
-            return false;
+        if (!c->mDirty || !c->mVisible) continue;
+        AddDirtyArea(Clipped(c, flags) ? c->GetBounds() : screen);
+        c->mDirty = false;
     }
-    return true;
+    std::vector<Rect> areas;
+    areas.swap(mDirtyAreas);
+    return areas;
 }
 
 void WidgetManager::PaintArea(const Rect& area, const PassFlags& rootFlags, const Graphics& g, bool is3D) {
@@ -449,15 +450,9 @@ void WidgetManager::PaintArea(const Rect& area, const PassFlags& rootFlags, cons
 bool WidgetManager::PaintDirty() {
     PassFlags rootFlags;
     GetRootFlags(&rootFlags);
-    PassFlags flags = rootFlags;
-    bool anyDirty = false;
-    for (Widget* c : mChildren)
-        if (c->mDirty) anyDirty = true;
     mOverlays.clear();
     mLowestOverlayPriority = INT_MAX;
     mPaintedArea = Rect();
-    std::vector<Rect> areas;
-    areas.swap(mDirtyAreas);
 
     Graphics g(mTargetImage);
     mCurrentGraphics = &g;
@@ -475,27 +470,9 @@ bool WidgetManager::PaintDirty() {
             ref = nullptr;
         }
     } reset{mCurrentGraphics, surface && surface->LockPixels() ? surface : nullptr};
-    const Rect screen(0, 0, mWidth, mHeight);
-    std::vector<Widget*> paintedWhole;
-    if (anyDirty) {
-        for (Widget* c : mChildren) {
-            if (c == mModalWidget) flags.mModalReached = true;
-            if (!c->mDirty || !c->mVisible) continue;
-            mPaintedArea =
-                mPaintedArea.Union(Clipped(c, flags) ? c->GetBounds().Intersection(screen) : screen);
-            paintedWhole.push_back(c);
-            Graphics copy(g);
-            SetPaintQuality(copy, is3D);
-            copy.MoveOrigin(c->mX, c->mY);
-            c->PaintTree(&flags, copy);
-            c->mDirty = false;
-            painted = true;
-        }
-    }
-    // Areas below top-level widgets: everything in them again, from the bottom up.
-    for (const Rect& area : areas) {
-        // An area whose every widget was just painted whole shows its change already.
-        if (PaintedWhole(area, rootFlags, paintedWhole)) continue;
+    // Everything in the area of a change is painted again, from the bottom up, so that what lies
+    // under a translucent widget is not drawn over twice.
+    for (const Rect& area : TakeDirtyAreas(rootFlags)) {
         PaintArea(area, rootFlags, g, is3D);
         mPaintedArea = mPaintedArea.Union(area);
         painted = true;

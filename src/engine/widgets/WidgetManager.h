@@ -139,8 +139,9 @@ private:
     static bool Clipped(Widget* c, const PassFlags& flags);
     // Whether a top-level widget may draw in the area.
     static bool Reaches(Widget* c, const PassFlags& flags, const Rect& area);
-    // Whether every visible top-level widget that reaches the area is among the painted ones.
-    bool PaintedWhole(const Rect& area, const PassFlags& rootFlags, const std::vector<Widget*>& painted);
+    // The areas to paint: those marked below top-level widgets and those of the dirty top-level
+    // widgets, whose flags it clears.
+    std::vector<Rect> TakeDirtyAreas(PassFlags flags);
     // Paints every visible top-level widget, in order, cut to the area.
     void PaintArea(const Rect& area, const PassFlags& rootFlags, const Graphics& g, bool is3D);
     static void SetPaintQuality(Graphics& g, bool is3D);

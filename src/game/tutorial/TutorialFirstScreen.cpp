@@ -103,6 +103,8 @@ struct TutorialFirstScreen::Impl : GameEventsListener {
     bool load_board();
     void step();
     void step_hint();
+    // Only the hint's picture changes while it pulses.
+    void invalidate_hint();
     void next();
 
     void build_overlay(const CellList& holes);
@@ -263,6 +265,7 @@ void TutorialFirstScreen::Impl::click_on_balloon() {
 }
 
 void TutorialFirstScreen::Impl::show_hint(plinth::Point at) {
+    invalidate_hint();
     hint_alpha = 0.0f;
     hint_image = plinth::skin()->image(kHintImage);
     hint_position = at;
@@ -270,6 +273,7 @@ void TutorialFirstScreen::Impl::show_hint(plinth::Point at) {
 }
 
 void TutorialFirstScreen::Impl::lesson_over() {
+    invalidate_hint();
     hint_shown = false;
     hint_image.Release();
     rotated = 0;
@@ -288,7 +292,13 @@ void TutorialFirstScreen::Impl::step_hint() {
         hint_alpha = 0.0f;
         hint_rate = -hint_rate;
     }
-    screen.control().invalidate();
+    invalidate_hint();
+}
+
+void TutorialFirstScreen::Impl::invalidate_hint() {
+    if (Plinth::Image* image = hint_image.GetImage())
+        screen.control().widget().InvalidateArea(
+            Plinth::Rect(hint_position.x, hint_position.y, image->mWidth, image->mHeight));
 }
 
 void TutorialFirstScreen::Impl::step() {

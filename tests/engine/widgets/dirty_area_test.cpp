@@ -38,7 +38,9 @@ public:
 // A translucent picture placed between pixels inside its bounds.
 class Sprite : public Widget {
 public:
-    Sprite(int x, int y, MemoryImage* image) : mImage(image) { SetBounds(x, y, image->mWidth + 1, image->mHeight + 1); }
+    Sprite(int x, int y, MemoryImage* image) : mImage(image) {
+        SetBounds(x, y, image->mWidth + 1, image->mHeight + 1);
+    }
     void Paint(Graphics& g) override { g.DrawImageAtF(mImage, 0.375f, 0.625f); }
     MemoryImage* mImage;
 };
@@ -97,10 +99,10 @@ TEST_P(DirtyAreaTest, FramesOfMovingOverlappingChildrenShowWhatAFullRepaintShows
         [&] { mover.MoveTo(mover.mX + 3, mover.mY + 2); },
         [&] { cell.Recolour(Color(240, 10, 10, 90)); },
         [&] { spill.Recolour(Color(10, 255, 10, 60)); },  // its spill past its bounds counts
-        [&] { mover.MoveTo(26, 28); },                       // under the balloon, half out of the board
-        [&] { text.Recolour(Color(255, 255, 0, 128)); },     // over the board's moving parts
+        [&] { mover.MoveTo(26, 28); },                    // under the balloon, half out of the board
+        [&] { text.Recolour(Color(255, 255, 0, 128)); },  // over the board's moving parts
         [&] { board.AttachChild(&late); },
-        [&] { late.MoveTo(30, 34); },                        // cut by the board's edge
+        [&] { late.MoveTo(30, 34); },  // cut by the board's edge
         [&] { mover.SetVisible(false); },
         [&] {
             cell.MoveTo(20, 20);
@@ -156,8 +158,8 @@ TEST(DirtyAreas, ASmallChangePaintsOnlyItsAreaWithWhatLiesThere) {
     hud.Invalidate();
     EXPECT_TRUE(t.manager.PaintDirty());
     EXPECT_EQ(t.manager.PaintedArea(), Rect(160, 10, 590, 160));
-    EXPECT_EQ(t.Take(),
-              (Log{"map Paint", "game Paint", "board Paint", "cell Paint", "map Paint", "game Paint", "hud Paint"}));
+    EXPECT_EQ(t.Take(), (Log{"map Paint", "game Paint", "board Paint", "cell Paint", "map Paint",
+                             "game Paint", "hud Paint"}));
 
     // Overlapping changes merge; the lesson over them paints there too, the tip does not.
     board.InvalidateArea(Rect(340, 20, 30, 30));
