@@ -148,21 +148,10 @@ void PixmanFrame(benchmark::State& state, int depth) {
 }
 
 BENCHMARK(StartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
-// On a shared machine one long run meets whatever else runs at the time: the frames are warmed
-// up, then measured in repetitions that take turns with pixman's (see main), and the median kept.
-constexpr int kFrameRepetitions = 9;
-constexpr double kFrameWarmUpSeconds = 0.3, kFrameSeconds = 0.5;
-void FrameRuns(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMicrosecond)
-        ->MinWarmUpTime(kFrameWarmUpSeconds)
-        ->MinTime(kFrameSeconds)
-        ->Repetitions(kFrameRepetitions)
-        ->ReportAggregatesOnly(true);
-}
-BENCHMARK_CAPTURE(Frame, 565, 16)->Apply(FrameRuns);
-BENCHMARK_CAPTURE(PixmanFrame, 565, 16)->Apply(FrameRuns);
-BENCHMARK_CAPTURE(Frame, 888, 32)->Apply(FrameRuns);
-BENCHMARK_CAPTURE(PixmanFrame, 888, 32)->Apply(FrameRuns);
+BENCHMARK_CAPTURE(Frame, 565, 16)->Apply(SteadyRuns);
+BENCHMARK_CAPTURE(PixmanFrame, 565, 16)->Apply(SteadyRuns);
+BENCHMARK_CAPTURE(Frame, 888, 32)->Apply(SteadyRuns);
+BENCHMARK_CAPTURE(PixmanFrame, 888, 32)->Apply(SteadyRuns);
 
 }  // namespace
 

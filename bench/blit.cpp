@@ -219,22 +219,22 @@ void PixmanRotated(benchmark::State& state, pixman_filter_t filter) {
 void Pixman_RotatedNearest(benchmark::State& s) { PixmanRotated(s, PIXMAN_FILTER_NEAREST); }
 void Pixman_RotatedBilinear(benchmark::State& s) { PixmanRotated(s, PIXMAN_FILTER_BILINEAR); }
 
-BENCHMARK(Ours_FullScreenCopy);
-BENCHMARK(Pixman_FullScreenCopy);
-BENCHMARK(Ours_Sprites);
-BENCHMARK(Pixman_Sprites);
-BENCHMARK(Ours_SpritesAdditive);
-BENCHMARK(Pixman_SpritesAdditive);
-BENCHMARK(Ours_SpritesTinted);
-BENCHMARK(Pixman_SpritesTinted);
-BENCHMARK(Ours_StretchUp);
-BENCHMARK(Pixman_StretchUp);
-BENCHMARK(Ours_StretchDown);
-BENCHMARK(Pixman_StretchDown);
-BENCHMARK(Pixman_StretchDownBox);
-BENCHMARK(Ours_Rotated);
-BENCHMARK(Pixman_RotatedNearest);
-BENCHMARK(Pixman_RotatedBilinear);
+BENCHMARK(Ours_FullScreenCopy)->Apply(SteadyRuns);
+BENCHMARK(Pixman_FullScreenCopy)->Apply(SteadyRuns);
+BENCHMARK(Ours_Sprites)->Apply(SteadyRuns);
+BENCHMARK(Pixman_Sprites)->Apply(SteadyRuns);
+BENCHMARK(Ours_SpritesAdditive)->Apply(SteadyRuns);
+BENCHMARK(Pixman_SpritesAdditive)->Apply(SteadyRuns);
+BENCHMARK(Ours_SpritesTinted)->Apply(SteadyRuns);
+BENCHMARK(Pixman_SpritesTinted)->Apply(SteadyRuns);
+BENCHMARK(Ours_StretchUp)->Apply(SteadyRuns);
+BENCHMARK(Pixman_StretchUp)->Apply(SteadyRuns);
+BENCHMARK(Ours_StretchDown)->Apply(SteadyRuns);
+BENCHMARK(Pixman_StretchDown)->Apply(SteadyRuns);
+BENCHMARK(Pixman_StretchDownBox)->Apply(SteadyRuns);
+BENCHMARK(Ours_Rotated)->Apply(SteadyRuns);
+BENCHMARK(Pixman_RotatedNearest)->Apply(SteadyRuns);
+BENCHMARK(Pixman_RotatedBilinear)->Apply(SteadyRuns);
 
 }  // namespace
 

@@ -19,6 +19,19 @@ inline std::vector<char*> TakingTurns(int argc, char** argv) {
     return args;
 }
 
+// On a shared machine one long run meets whatever else runs at the time: a benchmark is warmed
+// up, then measured in repetitions that take turns with its peer's (TakingTurns), and the median
+// kept.
+constexpr int kSteadyRepetitions = 9;
+constexpr double kSteadyWarmUpSeconds = 0.3, kSteadySeconds = 0.5;
+inline void SteadyRuns(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)
+        ->MinWarmUpTime(kSteadyWarmUpSeconds)
+        ->MinTime(kSteadySeconds)
+        ->Repetitions(kSteadyRepetitions)
+        ->ReportAggregatesOnly(true);
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {

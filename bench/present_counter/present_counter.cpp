@@ -48,6 +48,20 @@ struct Timed {
     }
 };
 
+// The pixels handed to a texture: all of it without a rectangle.
+void CountUploaded(SDL_Texture* texture, const SDL_Rect* rect) {
+    PresentCounts* c = Counts();
+    if (!c) return;
+    int w = 0, h = 0;
+    if (rect) {
+        w = rect->w;
+        h = rect->h;
+    } else {
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    }
+    __atomic_add_fetch(&c->uploaded_pixels, int64_t(w) * h, __ATOMIC_RELAXED);
+}
+
 }  // namespace
 
 extern "C" {
@@ -55,17 +69,24 @@ extern "C" {
 int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
     static auto next = Next<int (*)(SDL_Texture*, const SDL_Rect*, const void*, int)>("SDL_UpdateTexture");
     Timed timed;
-    if (PresentCounts* c = Counts()) {
-        int w = 0, h = 0;
-        if (rect) {
-            w = rect->w;
-            h = rect->h;
-        } else {
-            SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-        }
-        __atomic_add_fetch(&c->uploaded_pixels, int64_t(w) * h, __ATOMIC_RELAXED);
-    }
+    CountUploaded(texture, rect);
     return next(texture, rect, pixels, pitch);
+}
+
+// A picture converted on its way up is written into the locked texture.
+int SDL_LockTexture(SDL_Texture* texture, const SDL_Rect* rect, void** pixels, int* pitch) {
+    static auto next = Next<int (*)(SDL_Texture*, const SDL_Rect*, void**, int*)>("SDL_LockTexture");
+    Timed timed;
+    CountUploaded(texture, rect);
+    return next(texture, rect, pixels, pitch);
+}
+
+int SDL_ConvertPixels(int width, int height, Uint32 from, const void* source, int sourcePitch, Uint32 to,
+                      void* target, int targetPitch) {
+    static auto next =
+        Next<int (*)(int, int, Uint32, const void*, int, Uint32, void*, int)>("SDL_ConvertPixels");
+    Timed timed;
+    return next(width, height, from, source, sourcePitch, to, target, targetPitch);
 }
 
 int SDL_RenderCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst) {

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "game/levels/LevelDescriptions.h"
 #include "game/levels/LevelsValidation.h"
+#include "game/session/LevelDescriptions.h"
 #include "pack.h"
 
 namespace contenttest {

@@ -12,9 +12,9 @@
 #include "fuzz/working_folder.h"
 #include "game/app/DataPaths.h"
 #include "game/main/ContentCheck.h"
-#include "game/levels/LevelDescriptions.h"
 #include "game/levels/LevelsValidation.h"
 #include "game/session/Game.h"
+#include "game/session/LevelDescriptions.h"
 
 namespace {
 

@@ -1,9 +1,15 @@
 #include "engine/crash/CrashReporter.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "engine/app/PlinthAppBase.h"
@@ -20,6 +26,8 @@ namespace {
 
 // How long the reporter waits for the UI loop to pause before it would touch the demo stream.
 constexpr int kParkTimeoutMs = 1000;
+// How long a step that takes the application's locks may take before the report goes on without it.
+constexpr int kLockedStepTimeoutMs = 1000;
 
 struct NamedCode {
     uint32_t code;
@@ -75,6 +83,31 @@ std::string StackText(const platform::crash::FaultContext& f) {
         }
     }
     return text;
+}
+
+// Runs a step that takes locks (the window system's, the audio's, the cursor's) on a thread of its
+// own: the faulting thread may hold one of them for good. A step still waiting after the timeout is
+// left behind; it owns everything it touches, as it may outlive the report.
+bool RunBoundedStep(std::function<void()> step) {
+    struct Finish {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto finish = std::make_shared<Finish>();
+    try {
+        std::thread([finish, step = std::move(step)] {
+            step();
+            std::lock_guard<std::mutex> hold(finish->lock);
+            finish->finished = true;
+            finish->done.notify_all();
+        }).detach();
+    } catch (...) {
+        return false;
+    }
+    std::unique_lock<std::mutex> hold(finish->lock);
+    return finish->done.wait_for(hold, std::chrono::milliseconds(kLockedStepTimeoutMs),
+                                 [&] { return finish->finished; });
 }
 
 }  // namespace
@@ -248,9 +281,10 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
     std::string title;
     std::string report = BuildFaultText(fault, title);
     if (app) {
-        std::string info = app->BuildCrashInfoText();
-        if (!info.empty()) report += "\r\n" + info;
-        if (!app->mDemo->mPlaying) platform::SetClipboardText(report);
+        auto info = std::make_shared<std::string>();
+        if (RunBoundedStep([app, info] { *info = app->BuildCrashInfoText(); }) && !info->empty())
+            report += "\r\n" + *info;
+        if (!app->mDemo->mPlaying) RunBoundedStep([report] { platform::SetClipboardText(report); });
     }
     const std::string symbolised = SymbolizeFromMapFile(report);
     std::string path = SaveReportFile(symbolised);
@@ -280,7 +314,8 @@ void BuildAndShowReport(const platform::crash::FaultContext& fault) {
 }
 
 void OnUnhandledException(const platform::crash::FaultContext& fault) {
-    if (PlinthAppBase* app = PlinthAppBase::CrashReportApp()) app->HideApplication();
+    if (PlinthAppBase* app = PlinthAppBase::CrashReportApp())
+        RunBoundedStep([app] { app->HideApplication(); });
     BuildAndShowReport(fault);
 }
 

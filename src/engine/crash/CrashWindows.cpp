@@ -283,6 +283,7 @@ void ShowFatalErrorWindow(const std::string& errorTitle, const std::string& repo
     CrashWindowsUi ui(upload, haveApplication, s.reportServer, s.allowUpload,
                       [](const std::string& userText) { UploadReportThread(userText); });
     ui.Open(where.empty() ? kHeaderText : std::string(kHeaderText) + "\r\n\r\n" + where, report);
+    platform::crash::ReportInHand();
     ui.Run();
 }
 

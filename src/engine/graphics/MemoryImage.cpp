@@ -300,9 +300,11 @@ void MemoryImage::ApplyDeferredOptions() {
 }
 
 void MemoryImage::ClearPixels() {
+    // With nothing to make its pixels from, the buffer GetPixels makes is already clear.
+    const bool madeClear = !mPixels && !mIndices && !mDisplayCopy && !mTextureSet;
     uint32_t* pixels = GetPixels();
     if (!pixels) return;
-    std::fill(pixels, pixels + PixelCount(*this), 0u);
+    if (!madeClear) std::fill(pixels, pixels + PixelCount(*this), 0u);
     NotePixelsChanged();
 }
 

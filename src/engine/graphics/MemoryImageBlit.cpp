@@ -341,6 +341,19 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     src->AnalyseAlpha();
     const bool tinted = tint != Color::White;
     const bool translucent = src->mHasTranslucent;
+    // Without a tint, what a translucent source adds depends on the source alone: keep it.
+    const uint32_t* amounts =
+        mode == DRAWMODE_ADDITIVE && !tinted && translucent ? src->GetAdditiveAmounts() : nullptr;
+    uint32_t* const firstOut = dstPixels + size_t(d.mY) * size_t(mWidth) + size_t(d.mX);
+    const size_t firstIn = size_t(s.mY) * size_t(src->mWidth) + size_t(s.mX);
+    // With eight-pixel steps the commonest narrow blits go through one call for all their rows;
+    // kept amounts need nothing else of the source, so they go first.
+    if (amounts && WideVectors()) {
+        MemoryRows::Avx2::AddAmountsRows(firstOut, size_t(mWidth), amounts + firstIn, size_t(src->mWidth),
+                                         d.mWidth, d.mHeight, src->GetAdditiveSpans() + 2 * s.mY, s.mX);
+        NotePixelsChanged();
+        return;
+    }
     const bool opaqueDst = !mHasTransparent && !mHasTranslucent;
     // Flags found by looking at every pixel (not set by a caller) prove whole rows opaque.
     const bool opaqueSrc = !src->mAlphaFlagsExplicit && !src->mHasTransparent && !src->mHasTranslucent;
@@ -349,21 +362,10 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& sourceRect, cons
     // A palette source is expanded one row at a time so that every path reads plain words.
     std::vector<uint32_t> rowBuffer(view.palette ? size_t(d.mWidth) : 0);
     const Blend::AdditiveTint addTint(tint);
-    // Without a tint, what a translucent source adds depends on the source alone: keep it.
-    const uint32_t* amounts =
-        mode == DRAWMODE_ADDITIVE && !tinted && translucent ? src->GetAdditiveAmounts() : nullptr;
-
-    // With eight-pixel steps the commonest narrow blits go through one call for all their rows.
-    uint32_t* const firstOut = dstPixels + size_t(d.mY) * size_t(mWidth) + size_t(d.mX);
-    const size_t firstIn = size_t(s.mY) * size_t(src->mWidth) + size_t(s.mX);
     const bool plainOver = mode == DRAWMODE_NORMAL && !tinted && opaqueDst && !opaqueSrc && !view.palette;
-    if (WideVectors() && (amounts || (plainOver && d.mWidth < kWideRow))) {
-        if (amounts)
-            MemoryRows::Avx2::AddAmountsRows(firstOut, size_t(mWidth), amounts + firstIn, size_t(src->mWidth),
-                                             d.mWidth, d.mHeight, src->GetAdditiveSpans() + 2 * s.mY, s.mX);
-        else
-            MemoryRows::Avx2::OverOpaqueRows(firstOut, size_t(mWidth), view.pixels + firstIn,
-                                             size_t(src->mWidth), d.mWidth, d.mHeight);
+    if (WideVectors() && plainOver && d.mWidth < kWideRow) {
+        MemoryRows::Avx2::OverOpaqueRows(firstOut, size_t(mWidth), view.pixels + firstIn, size_t(src->mWidth),
+                                         d.mWidth, d.mHeight);
         NotePixelsChanged();
         return;
     }

@@ -97,26 +97,56 @@ void OverOpaqueRows(uint32_t* out, size_t outStride, const uint32_t* in, size_t 
     OverRowsWith(out, outStride, in, inStride, n, rows, OverOpaque, OverOpaque8);
 }
 
+namespace {
+
+// One row's span of m pixels. Rows of eight or more are covered by eight-pixel steps whose first
+// and last sums are taken before any store and stored last, over pixels the middle steps drew
+// already with the same values: no masked store (slow), no scalar ends.
+inline void AddSpan(uint32_t* o, const uint32_t* a, int m) {
+    if (m < 8) {
+        // A clear row has nothing to add: its masked loads and store would cost as much as a step.
+        if (m <= 0) return;
+        const __m256i lanes = FirstLanes(m);
+        StoreFirst(o, lanes, _mm256_adds_epu8(LoadFirst(o, lanes), LoadFirst(a, lanes)));
+        return;
+    }
+    const __m256i head = _mm256_adds_epu8(Load(o), Load(a));
+    const __m256i last = _mm256_adds_epu8(Load(o + m - 8), Load(a + m - 8));
+    int k = 8;
+    // Two steps a turn: both loads go ahead of both stores.
+    for (; k + 16 <= m; k += 16) {
+        const __m256i x = _mm256_adds_epu8(Load(o + k), Load(a + k));
+        const __m256i y = _mm256_adds_epu8(Load(o + k + 8), Load(a + k + 8));
+        Store(o + k, x);
+        Store(o + k + 8, y);
+    }
+    if (k + 8 <= m) Store(o + k, _mm256_adds_epu8(Load(o + k), Load(a + k)));
+    Store(o, head);
+    Store(o + m - 8, last);
+}
+
+// Rows cut on neither side take their spans as stored; a cut row clamps its span to the cut.
+template <bool Cut>
+void AddSpans(uint32_t* out, size_t outStride, const uint32_t* amounts, size_t inStride, int n, int rows,
+              const uint32_t* spans, int column) {
+    for (int j = 0; j < rows; ++j, out += outStride, amounts += inStride, spans += 2) {
+        int first = int(spans[0]), end = int(spans[1]);
+        if (Cut) {
+            first = std::clamp(first - column, 0, n);
+            end = std::clamp(end - column, first, n);
+        }
+        AddSpan(out + first, amounts + first, end - first);
+    }
+}
+
+}  // namespace
+
 void AddAmountsRows(uint32_t* out, size_t outStride, const uint32_t* amounts, size_t inStride, int n,
                     int rows, const uint32_t* spans, int column) {
-    EachRow(out, outStride, amounts, inStride, n, rows, [&](uint32_t* o, const uint32_t* a) {
-        const int first = std::clamp(int(spans[0]) - column, 0, n);
-        const int end = std::clamp(int(spans[1]) - column, first, n);
-        spans += 2;
-        o += first;
-        a += first;
-        const int m = end - first;
-        if (m < 8) {
-            const __m256i lanes = FirstLanes(m);
-            StoreFirst(o, lanes, _mm256_adds_epu8(LoadFirst(o, lanes), LoadFirst(a, lanes)));
-            return;
-        }
-        // The last eight pixels' sum is taken before the row is drawn, then stored over the pixels
-        // the steps drew already, with the same values: no masked store, which is slow.
-        const __m256i last = _mm256_adds_epu8(Load(o + m - 8), Load(a + m - 8));
-        AddAmounts(o, a, m);
-        Store(o + m - 8, last);
-    });
+    if (column == 0 && size_t(n) == inStride)
+        AddSpans<false>(out, outStride, amounts, inStride, n, rows, spans, column);
+    else
+        AddSpans<true>(out, outStride, amounts, inStride, n, rows, spans, column);
 }
 
 int AddAmounts(uint32_t* out, const uint32_t* amounts, int n) {

@@ -17,14 +17,25 @@ bool ImageSizeAllowed(size_t width, size_t height) {
     return false;
 }
 
-std::unique_ptr<Image> NewImage(size_t width, size_t height) {
+namespace {
+
+std::unique_ptr<Image> NewImageOf(size_t width, size_t height, bool zeroed) {
     if (!ImageSizeAllowed(width, height)) return nullptr;
     auto image = std::make_unique<Image>();
-    image->bits.reset(new (std::nothrow) uint32_t[width * height + Image::kSpareWords]());
+    const size_t words = width * height + Image::kSpareWords;
+    image->bits.reset(zeroed ? new (std::nothrow) uint32_t[words]() : new (std::nothrow) uint32_t[words]);
     if (!image->bits) return nullptr;
     image->width = static_cast<int32_t>(width);
     image->height = static_cast<int32_t>(height);
     return image;
+}
+
+}  // namespace
+
+std::unique_ptr<Image> NewImage(size_t width, size_t height) { return NewImageOf(width, height, true); }
+
+std::unique_ptr<Image> NewImageToFill(size_t width, size_t height) {
+    return NewImageOf(width, height, false);
 }
 
 namespace {

@@ -37,6 +37,8 @@ constexpr size_t kMaxImagePixels = size_t{1} << 26;
 bool ImageSizeAllowed(size_t width, size_t height);
 // A zero-filled image of the given size (spare words included), or null when the size is empty or too large.
 std::unique_ptr<Image> NewImage(size_t width, size_t height);
+// The same with its pixels unset, for a decoder that writes every one before the image is returned.
+std::unique_ptr<Image> NewImageToFill(size_t width, size_t height);
 
 // Colour of the pixels of an image that exists only as an alpha file (RGB; white by default).
 inline std::atomic<uint32_t> AlphaFileColor{0xFFFFFFu};

@@ -107,7 +107,7 @@ bool Decode(jpeg_decompress_struct& cinfo, JpegErrors& errors, JpegSource& sourc
     jpeg_start_decompress(&cinfo);
     const int components = cinfo.output_components;
     if (direct && components != 4) return false;
-    state.image = NewImage(cinfo.output_width, cinfo.output_height);
+    state.image = NewImageToFill(cinfo.output_width, cinfo.output_height);
     if (!state.image) return false;
     JSAMPARRAY line = direct ? nullptr
                              : (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,

@@ -60,7 +60,7 @@ bool Decode(png_structp png, png_infop info, PngRead& state) {
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     if (png_get_rowbytes(png, info) != size_t{width} * 4) png_error(png, "unexpected row layout");
-    state.image = NewImage(width, height);
+    state.image = NewImageToFill(width, height);
     if (!state.image) png_error(png, "image too large");
     state.rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = reinterpret_cast<png_bytep>(state.image->Row(y));

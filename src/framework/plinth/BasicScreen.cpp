@@ -29,6 +29,9 @@ struct BasicScreen::Impl {
     std::unique_ptr<StaticImage> overlay;
     std::unique_ptr<ScreenControl> root;
     float dim_level = 0;
+    uint32_t dim_alpha = 0;
+    // The image is filled for the level only when it is about to show: most screens never dim.
+    bool dim_filled = false;
     PushScreenEffect* effect = nullptr;
     std::unique_ptr<PushScreenEffectControl> effect_control;
 };
@@ -74,30 +77,42 @@ const std::string& BasicScreen::skin_path() const { return impl_->skin_path; }
 Point BasicScreen::size() const { return control().size(); }
 float BasicScreen::dim_level() const { return impl_->dim_level; }
 ScreenSystem* BasicScreen::framework_system() const { return dynamic_cast<ScreenSystem*>(system()); }
-Plinth::MemoryImage& BasicScreen::dim_image() const { return impl_->dim_image; }
+Plinth::MemoryImage& BasicScreen::dim_image() const {
+    fill_dim_image();
+    return impl_->dim_image;
+}
 bool BasicScreen::dim_shown() const { return impl_->overlay->is_visible(); }
 bool BasicScreen::effect_running() const { return impl_->effect != nullptr; }
 
 void BasicScreen::set_dim_level(float level) {
     const int alpha = static_cast<int>(std::clamp(level, 0.0f, 1.0f) * kAlphaScale + 0.5f);
-    Plinth::MemoryImage& image = impl_->dim_image;
-    image.ClearPixels();
-    if (alpha > 0) {
-        const uint32_t pixel = static_cast<uint32_t>(alpha) << 24;
-        uint32_t* p = image.GetPixels();
-        std::fill(p, p + static_cast<size_t>(image.mWidth) * image.mHeight, pixel);
-        image.NotePixelsChanged();
-    }
     impl_->dim_level = alpha * (1.0f / kAlphaScale);
+    impl_->dim_alpha = static_cast<uint32_t>(alpha);
+    impl_->dim_filled = false;
+    if (impl_->overlay && impl_->overlay->is_visible()) fill_dim_image();
+}
+
+void BasicScreen::fill_dim_image() const {
+    Impl& d = *impl_;
+    if (d.dim_filled) return;
+    d.dim_filled = true;
+    uint32_t* p = d.dim_image.GetPixels();
+    std::fill(p, p + static_cast<size_t>(d.dim_image.mWidth) * d.dim_image.mHeight, d.dim_alpha << 24);
+    d.dim_image.NotePixelsChanged();
+}
+
+void BasicScreen::show_dim(bool shown) {
+    if (shown) fill_dim_image();
+    impl_->overlay->set_visible(shown);
 }
 
 void BasicScreen::set_visible(bool visible) {
-    if (is_modal()) impl_->overlay->set_visible(visible);
+    if (is_modal()) show_dim(visible);
     impl_->root->set_visible(visible);
 }
 
 void BasicScreen::on_activate() {
-    if (is_modal() && !impl_->effect) impl_->overlay->set_visible(true);
+    if (is_modal() && !impl_->effect) show_dim(true);
 }
 
 void BasicScreen::end_effect() {
@@ -110,7 +125,7 @@ void BasicScreen::end_effect() {
 
 void BasicScreen::on_deactivate() {
     if (impl_->effect_control) end_effect();
-    if (is_modal()) impl_->overlay->set_visible(false);
+    if (is_modal()) show_dim(false);
 }
 
 void BasicScreen::on_activated() {

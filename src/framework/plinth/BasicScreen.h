@@ -57,6 +57,8 @@ public:
 
 private:
     void end_effect();
+    void fill_dim_image() const;
+    void show_dim(bool shown);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "game/board/BoardLevel.h"
 #include "game/board/CellGenerator.h"
 #include "game/board/CellGrid.h"
 #include "game/board/CellOperationRules.h"
@@ -11,14 +12,12 @@
 #include "game/board/GameEvents.h"
 #include "game/board/GameSound.h"
 #include "game/board/animations/ArriveCellController.h"
+#include "game/board/animations/ControllerList.h"
 #include "game/board/animations/DefferedAddFloatPoints.h"
 #include "game/board/animations/FallCellController.h"
 #include "game/board/animations/FloatPointsController.h"
 #include "game/board/animations/RemoveCellController.h"
 #include "game/board/animations/SwapCellController.h"
-#include "game/controls/BoardControl.h"
-#include "game/levels/Level.h"
-#include "game/session/Game.h"
 
 namespace zelvo::kandrel {
 
@@ -28,7 +27,7 @@ constexpr int kRedraws = 20;
 
 }  // namespace
 
-BoardManager::BoardManager(Level& level)
+BoardManager::BoardManager(BoardLevel& level)
     : level_(&level),
       views_(level.cells(), &level.skin()),
       finder_(level.cells()),
@@ -52,7 +51,7 @@ void BoardManager::add_controller(std::shared_ptr<Controller> controller) {
 
 CellGrid& BoardManager::cells() { return level_->cells(); }
 
-void BoardManager::attach_control(BoardControl* control) {
+void BoardManager::attach_control(zelvo::plinth::Control* control) {
     control_ = control;
     const CellGrid& grid = cells();
     for (int32_t r = 0; r < grid.height(); ++r) {
@@ -81,7 +80,7 @@ void BoardManager::rotate(const CellList& cells) {
         if (!rules.may_rotate(views_, cell)) return;
     }
     play("/board/rotate");
-    level_->stat().add_turn();
+    level_->count_turn();
     chain_count_ = 0;
     for (const CellIndex& cell : cells) views_.at(cell).hold();
     add_controller(std::make_shared<SwapCellController>(
@@ -97,7 +96,7 @@ void BoardManager::finish_turn(const CellList& turned) {
     set_cell(turned.front().col, turned.front().row, last);
     for (const CellIndex& cell : turned) views_.at(cell).release();
     for (const CellIndex& cell : turned) {
-        level_->game().listeners().on_cell_rotated(*this, cell);
+        level_->listeners().on_cell_rotated(*this, cell);
         finder_.insert(cell);
     }
 }
@@ -122,9 +121,9 @@ void BoardManager::find_combs(ColumnMajorCellSet& comb_cells) {
         for (const CellIndex& cell : placement) overlaps = overlaps || comb_cells.count(cell) != 0;
         if (overlaps) continue;
         taken.insert(comb.get());
-        level_->stat().add_comb();
+        level_->count_comb();
         play("/board/comb_submit");
-        level_->game().listeners().on_comb(*this, comb, placement);
+        level_->listeners().on_comb(*this, comb, placement);
         comb_cells.insert(placement.begin(), placement.end());
     }
 }
@@ -141,9 +140,9 @@ void BoardManager::find_chains(const ColumnMajorCellSet& comb_cells, ColumnMajor
         }
         if (!accepted) continue;
         ++chain_count_;
-        level_->stat().update_max_avalanche(chain_count_);
+        level_->count_cascade(chain_count_);
         play("/board/chain_submit");
-        level_->game().listeners().on_chain(*this, chain);
+        level_->listeners().on_chain(*this, chain);
         chain_cells.insert(chain.begin(), chain.end());
     }
 }
@@ -166,7 +165,7 @@ void BoardManager::finish_removal(const CellIndex& cell) {
     cells().at(cell).set_type(cell_empty);
     view.refresh_image();
     view.set_alpha(1.0f);
-    level_->game().listeners().on_cell_removed(*this, cell);
+    level_->listeners().on_cell_removed(*this, cell);
     // The listeners have read what was removed; an empty cell must not stay ill or dead, or a
     // heal would count the same dead flower again. The overlay stays for the listeners to clear.
     Cell& removed = cells().at(cell);

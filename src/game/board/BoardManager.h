@@ -10,14 +10,17 @@ namespace Plinth {
 class Font;
 }
 
+namespace zelvo::plinth {
+class Control;
+}
+
 namespace zelvo::kandrel {
 
-class BoardControl;
+class BoardLevel;
 class CellGrid;
 class Controller;
 class DefferedAddFloatPoints;
 class FloatPointsController;
-class Level;
 
 // Runs one level's board: the player's move, the processing that finds combs and chains and
 // reports them, the removals, the falls that close the gaps and the arrivals that refill the
@@ -26,7 +29,7 @@ class Level;
 class BoardManager {
 public:
     // Views over the level's grid and skin; the floating texts start running at once.
-    explicit BoardManager(Level& level);
+    explicit BoardManager(BoardLevel& level);
     BoardManager(const BoardManager&) = delete;
     BoardManager& operator=(const BoardManager&) = delete;
     // Stops every controller started through it: the level's list outlives the board and
@@ -37,11 +40,12 @@ public:
     // board lives.
     void add_controller(std::shared_ptr<Controller> controller);
 
-    // Every cell counts as changed and the gaps start to fill.
-    void attach_control(BoardControl* control);
-    BoardControl* control() const { return control_; }
+    // The control that shows the board, which its animations ask to redraw. Every cell counts
+    // as changed and the gaps start to fill.
+    void attach_control(zelvo::plinth::Control* control);
+    zelvo::plinth::Control* control() const { return control_; }
 
-    Level& level() const { return *level_; }
+    BoardLevel& level() const { return *level_; }
     CellGrid& cells();
     CellViews& views() { return views_; }
     int32_t chain_count() const { return chain_count_; }
@@ -77,8 +81,8 @@ private:
     void find_chains(const ColumnMajorCellSet& comb_cells, ColumnMajorCellSet& chain_cells);
     void play(const char* sound) const;
 
-    Level* level_;
-    BoardControl* control_ = nullptr;
+    BoardLevel* level_;
+    zelvo::plinth::Control* control_ = nullptr;
     CellViews views_;
     ChainFinder finder_;
     Plinth::Font* font_;

@@ -3,16 +3,18 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
+#include "game/board/BoardGame.h"
+#include "game/board/BoardLevel.h"
 #include "game/board/BoardManager.h"
+#include "game/board/CellGrid.h"
 #include "game/board/CellSkin.h"
 #include "game/board/CombPrices.h"
+#include "game/board/GameEvents.h"
 #include "game/board/GameIo.h"
 #include "game/board/GameSound.h"
 #include "game/board/animations/ButterflyGoldEffectController.h"
 #include "game/board/animations/ControllerList.h"
-#include "game/controls/FlyFlowersEffectLayer.h"
-#include "game/levels/Level.h"
-#include "game/session/Game.h"
+#include "game/board/animations/FlightLayer.h"
 #include "platform/system/crand.h"
 #include "zelvo/stream.h"
 
@@ -28,7 +30,7 @@ int32_t next_countdown() { return platform::CRand() % (kMostChains - kFewestChai
 constexpr int kPlacementDraws = 20;
 }  // namespace
 
-ButterflyManager::ButterflyManager(Game& game, int32_t count)
+ButterflyManager::ButterflyManager(BoardGame& game, int32_t count)
     : game_(&game), left_(count), countdown_(next_countdown()) {
     if (zelvo::plinth::Skin* skin = zelvo::plinth::skin()) {
         // The flights share the skin's handle, which keeps the picture loaded.
@@ -45,9 +47,9 @@ ButterflyManager::~ButterflyManager() {
     gold_flights_.reset();
 }
 
-void ButterflyManager::create_gold_effect(ControllerList& controllers, FlyFlowersEffectLayer& layer) {
+void ButterflyManager::create_gold_effect(ControllerList& controllers, FlightLayer& layer) {
     if (left_ <= 0) return;
-    gold_flights_ = std::make_shared<ButterflyGoldEffectController>(&layer);
+    gold_flights_ = std::make_shared<ButterflyGoldEffectController>(layer.flights_control());
     controllers.add(gold_flights_);
     layer.add_visualizer(gold_flights_.get());
 }
@@ -64,8 +66,8 @@ void ButterflyManager::on_chain(BoardManager& board, const CellSet& chain) {
 
 void ButterflyManager::collect(BoardManager& board, const CellIndex& cell) {
     play_game_sound("/board/butterfly_submit");
-    Game* game = game_;
-    const auto pay = [game] { game->stat().add_gold(CombPrices::get().butterfly); };
+    BoardGame* game = game_;
+    const auto pay = [game] { game->add_gold(CombPrices::get().butterfly); };
     if (gold_flights_ && gold_image_) {
         const zelvo::plinth::Point origin = board.views().skin()->board_origin();
         const CellView& view = board.views().at(cell);
@@ -76,7 +78,7 @@ void ButterflyManager::collect(BoardManager& board, const CellIndex& cell) {
         // Without an effect layer to fly on, the gold is paid at once rather than lost.
         pay();
     }
-    if (Level* level = game_->level()) level->stat().add_butterfly();
+    if (BoardLevel* level = game_->running_level()) level->count_butterfly();
 }
 
 void ButterflyManager::place(BoardManager& board) {

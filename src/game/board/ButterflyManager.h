@@ -16,24 +16,24 @@ class Image;
 
 namespace zelvo::kandrel {
 
+class BoardGame;
 class ButterflyGoldEffectController;
 class ControllerList;
-class FlyFlowersEffectLayer;
-class Game;
+class FlightLayer;
 
 // Puts the level's butterflies on the board one at a time, on a random normal flower every
 // five to nine chains, and pays gold for each one a chain takes.
 class ButterflyManager : public GameEventsListener {
 public:
     // The first placement comes after 5 to 9 chains; joins the game's board events.
-    ButterflyManager(Game& game, int32_t count);
+    ButterflyManager(BoardGame& game, int32_t count);
     ButterflyManager(const ButterflyManager&) = delete;
     ButterflyManager& operator=(const ButterflyManager&) = delete;
     ~ButterflyManager() override;
 
     // The flights of the gold, drawn on the effect layer; only a level that has butterflies
     // to give makes them.
-    void create_gold_effect(ControllerList& controllers, FlyFlowersEffectLayer& layer);
+    void create_gold_effect(ControllerList& controllers, FlightLayer& layer);
 
     void on_chain(BoardManager& board, const CellSet& chain) override;
     // A collected butterfly is gone for good.
@@ -54,7 +54,7 @@ private:
     void place(BoardManager& board);
     void collect(BoardManager& board, const CellIndex& cell);
 
-    Game* game_;
+    BoardGame* game_;
     std::shared_ptr<ButterflyGoldEffectController> gold_flights_;
     std::shared_ptr<Plinth::Image> gold_image_;
     zelvo::plinth::Point gold_offset_;

@@ -8,11 +8,12 @@
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/KeptForTheRun.h"
+#include "game/board/BoardGame.h"
+#include "game/board/BoardLevel.h"
+#include "game/board/CellGrid.h"
 #include "game/board/CellSkin.h"
 #include "game/board/CellViews.h"
-#include "game/levels/Level.h"
-#include "game/session/Game.h"
-#include "game/session/GameHolder.h"
+#include "game/board/GameHolder.h"
 #include "zelvo/stream_ptr.h"
 
 namespace zelvo::kandrel {
@@ -31,8 +32,8 @@ bool passes(const CellViews& views, const CellIndex& cell, CellType kind) {
 // The cell skin of the game's running level, if there is one.
 const CellSkin* running_skin(const std::weak_ptr<GameHolder>& holder) {
     const std::shared_ptr<GameHolder> h = holder.lock();
-    if (!h || !h->game() || !h->game()->level()) return nullptr;
-    return &h->game()->level()->skin();
+    if (!h || !h->game() || !h->game()->running_level()) return nullptr;
+    return &h->game()->running_level()->skin();
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 #include "game/board/Bonus.h"
 #include "game/board/CellGrid.h"
 #include "game/board/CellViews.h"
-#include "game/levels/Level.h"
 
 namespace zelvo::kandrel {
 
 BoardControl::BoardControl(BoardManager& board)
-    : board_(board), selection_(std::make_unique<BoardSelection>(board, board.level().skin())) {}
+    : board_(board), selection_(std::make_unique<BoardSelection>(board, *board.views().skin())) {}
 
 BoardControl::~BoardControl() = default;
 

@@ -19,7 +19,7 @@
 #include "game/controls/BuyerBalloon.h"
 #include "game/controls/BuyerPictures.h"
 #include "game/controls/ImageWithTextControl.h"
-#include "game/levels/Level.h"
+#include "game/controls/PlayedLevel.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "platform/system/crand.h"
@@ -63,7 +63,7 @@ void draw_white_text(Plinth::MemoryImage& image, Plinth::Font* font, const std::
 
 }  // namespace
 
-BouquetsControl::Buyer::Buyer(BouquetsControl& control, const std::string& skin_key, Level& level,
+BouquetsControl::Buyer::Buyer(BouquetsControl& control, const std::string& skin_key, PlayedLevel& level,
                               const CombProbabilities& probabilities, const CombKinds& kinds,
                               GetGoldEffectController* gold)
     : Control(control, skin_key),

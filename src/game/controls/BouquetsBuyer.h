@@ -14,7 +14,7 @@ class BuyerBalloon;
 // coins until the player collects them and leaves.
 class BouquetsControl::Buyer : public zelvo::plinth::Control {
 public:
-    Buyer(BouquetsControl& control, const std::string& skin_key, Level& level,
+    Buyer(BouquetsControl& control, const std::string& skin_key, PlayedLevel& level,
           const CombProbabilities& probabilities, const CombKinds& kinds, GetGoldEffectController* gold);
     ~Buyer() override;
 
@@ -52,7 +52,7 @@ private:
     void remove_balloon();
     void set_picture(const std::string& key);
 
-    Level& level_;
+    PlayedLevel& level_;
     const CombProbabilities& probabilities_;
     const CombKinds& kinds_;
     GetGoldEffectController* gold_;

@@ -10,7 +10,7 @@
 #include "game/board/animations/GetGoldEffectController.h"
 #include "game/controls/BouquetsBuyer.h"
 #include "game/controls/BuyerPictures.h"
-#include "game/levels/Level.h"
+#include "game/controls/PlayedLevel.h"
 #include "game/session/Game.h"
 
 namespace zelvo::kandrel {
@@ -21,7 +21,8 @@ constexpr int kOpaque = 255;
 
 }  // namespace
 
-BouquetsControl::BouquetsControl(const std::string& skin_key, Level& level, GetGoldEffectController* gold)
+BouquetsControl::BouquetsControl(const std::string& skin_key, PlayedLevel& level,
+                                 GetGoldEffectController* gold)
     : Control(skin_key),
       level_(level),
       gold_(gold),

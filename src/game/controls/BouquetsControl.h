@@ -16,7 +16,7 @@ namespace zelvo::kandrel {
 
 class Comb;
 class GetGoldEffectController;
-class Level;
+class PlayedLevel;
 
 // The buyers' roll beside the board: three places where buyers arrive, order combs, receive
 // them when the player completes them on the board and pay in coins the player collects. When
@@ -36,7 +36,7 @@ public:
 
     // Forgets the pictures in use by earlier controls. The gold controller may be null: coins
     // are then paid at once.
-    BouquetsControl(const std::string& skin_key, Level& level, GetGoldEffectController* gold);
+    BouquetsControl(const std::string& skin_key, PlayedLevel& level, GetGoldEffectController* gold);
     ~BouquetsControl() override;
 
     // Once per game step.
@@ -75,7 +75,7 @@ private:
     Buyer* place_of(const std::shared_ptr<Comb>& comb) const;
     bool gold_idle() const;
 
-    Level& level_;
+    PlayedLevel& level_;
     GetGoldEffectController* gold_;
     CombProbabilities probabilities_;
     CombKinds kinds_;

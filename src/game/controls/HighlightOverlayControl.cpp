@@ -6,9 +6,10 @@
 #include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/CursorEvents.h"
 #include "game/board/BoardManager.h"
+#include "game/board/CellGrid.h"
 #include "game/board/CellSkin.h"
 #include "game/board/GameSound.h"
-#include "game/levels/Level.h"
+#include "game/controls/PlayedLevel.h"
 #include "platform/system/crand.h"
 
 namespace zelvo::kandrel {
@@ -17,8 +18,9 @@ namespace {
 constexpr int kAnimationLooks = 4;
 }  // namespace
 
-HighlightOverlayControl::HighlightOverlayControl(zelvo::plinth::Control& root, Level& level, int overlay,
-                                                 std::string animation_prefix, bool redraw_on_press)
+HighlightOverlayControl::HighlightOverlayControl(zelvo::plinth::Control& root, PlayedLevel& level,
+                                                 int overlay, std::string animation_prefix,
+                                                 bool redraw_on_press)
     : Control(root, ""),
       level_(&level),
       overlay_(overlay),

@@ -11,7 +11,7 @@ class AnimationSpot;
 
 namespace zelvo::kandrel {
 
-class Level;
+class PlayedLevel;
 
 // Makes the cells that still carry an overlay blink, every period seconds, until a press on the
 // board restarts the wait. Lies over the board; the press goes on to the board.
@@ -34,13 +34,13 @@ public:
 protected:
     // `animation_prefix` + 0 .. 3 are the skin's blink animations; `redraw_on_press` clears the
     // blinks from the screen at the press instead of at the next drawing.
-    HighlightOverlayControl(zelvo::plinth::Control& root, Level& level, int overlay,
+    HighlightOverlayControl(zelvo::plinth::Control& root, PlayedLevel& level, int overlay,
                             std::string animation_prefix, bool redraw_on_press);
 
 private:
     void spawn();
 
-    Level* level_;
+    PlayedLevel* level_;
     int overlay_;
     std::string animation_prefix_;
     bool redraw_on_press_;

@@ -7,7 +7,7 @@ namespace zelvo::kandrel {
 // Blinks the web left on the board.
 class HighlightWebControl : public HighlightOverlayControl {
 public:
-    HighlightWebControl(zelvo::plinth::Control& root, Level& level)
+    HighlightWebControl(zelvo::plinth::Control& root, PlayedLevel& level)
         : HighlightOverlayControl(root, level, overlay_web, "root/web_highlight/t", false) {}
 };
 

@@ -21,11 +21,9 @@
 #include "game/board/CellViews.h"
 #include "game/board/GameSound.h"
 #include "game/board/animations/Controller.h"
-#include "game/board/animations/ControllerList.h"
 #include "game/controls/BoardControl.h"
 #include "game/controls/BonusTooltip.h"
 #include "game/controls/ImageWithTextControl.h"
-#include "game/levels/Level.h"
 
 namespace zelvo::kandrel {
 
@@ -114,7 +112,8 @@ private:
         BoardManager& board = board_control_.board();
         if (!board_is_idle(board)) return;
         bonus->use(board, {});
-        board.level().controllers().add(std::make_shared<ActionController>(used_));
+        // Started through the board, so a payment still pending when the board goes goes with it.
+        board.add_controller(std::make_shared<ActionController>(used_));
     }
 
     const BonusInventory::Entry& entry_;

@@ -18,7 +18,7 @@ void ClearWebLevel::on_chain_taken() { play("/board/web_submit"); }
 
 std::shared_ptr<zelvo::plinth::BasicScreen> ClearWebLevel::start_tutorials(GameSession& session) {
     return level_tutorials::kind_step(
-        *this, session, kind_tutorial_checked_, [this] { return level_tutorials::board_in_place(*this); },
+        *this, session, kind_tutorial_checked_, [this] { return board_in_place(*this); },
         tutorial_id::kClearWeb,
         [this, &session] {
             return level_tutorials::gauge_screen(session, *this, "root/tutorial/@clear_web",

@@ -17,7 +17,7 @@ void ClearWeedLevel::on_taken() { play("/board/weed_submit"); }
 
 std::shared_ptr<zelvo::plinth::BasicScreen> ClearWeedLevel::start_tutorials(GameSession& session) {
     return level_tutorials::kind_step(
-        *this, session, kind_tutorial_checked_, [this] { return level_tutorials::board_in_place(*this); },
+        *this, session, kind_tutorial_checked_, [this] { return board_in_place(*this); },
         tutorial_id::kClearWeed,
         [this, &session] {
             return level_tutorials::gauge_screen(session, *this, "root/tutorial/@clear_weed",

@@ -184,7 +184,7 @@ void FairyLevel::read(zelvo::io::IStream& in) {
 
 std::shared_ptr<zelvo::plinth::BasicScreen> FairyLevel::start_tutorials(GameSession& session) {
     return level_tutorials::kind_step(
-        *this, session, kind_tutorial_checked_, [this] { return level_tutorials::board_in_place(*this); },
+        *this, session, kind_tutorial_checked_, [this] { return board_in_place(*this); },
         tutorial_id::kClearWeedFairy,
         [this, &session] {
             return level_tutorials::gauge_screen(session, *this, "root/tutorial/@clear_weed_fairy",

@@ -370,6 +370,8 @@ void Level::leave_board(Callback callback) {
     if (complete_effect_) complete_effect_->start();
 }
 
+GameEvents& Level::listeners() { return game_->listeners(); }
+
 void Level::on_dead_healed() {
     --dead_count_;
     if (dead_limit_control_) dead_limit_control_->remove_dead();

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "framework/plinth/Point.h"
+#include "game/board/BoardLevel.h"
 #include "game/board/CellGrid.h"
 #include "game/board/GameEventsListener.h"
+#include "game/board/LevelStat.h"
 #include "game/board/animations/ControllerList.h"
+#include "game/controls/PlayedLevel.h"
 #include "game/descriptions/LevelDescription.h"
-#include "game/levels/LevelStat.h"
+#include "game/session/RunningLevel.h"
 
 namespace zelvo::io {
 class IStream;
@@ -36,6 +39,7 @@ class DeadLimitControl;
 class FlyCombController;
 class FlyFlowersEffectLayer;
 class Game;
+class GameEvents;
 class GameInactiveMode;
 class GameSession;
 class GameStatControl;
@@ -53,7 +57,10 @@ struct BuyerRecord;
 // questions (complete, failed, a screen due), builds and tears down its scene, slides the board
 // in and out and keeps its state in the saved game. Each kind supplies the goal, the skin, the
 // generator, the rules and its own controls.
-class Level : public GameEventsListener {
+class Level : public GameEventsListener,  // hears the moves on its board
+              public BoardLevel,          // what its board calls
+              public RunningLevel,        // what its session calls
+              public PlayedLevel {        // what its HUD's controls and lessons read
 public:
     // Where a flower may arrive in place of a removed one: per column, one flag per row.
     using ArrivalMask = std::vector<std::vector<bool>>;
@@ -75,23 +82,21 @@ public:
     void on_butterfly_placed(BoardManager& board, const CellIndex& cell) override;
 
     // Whether a chained flower on this cell scores a flat single point.
-    virtual bool scores_single_point(const CellIndex& cell);
+    bool scores_single_point(const CellIndex& cell) override;
     // A screen the game should show while it waits; empty for none.
     virtual GameInactiveMode pending_screen(GameSession& session);
     // A tutorial screen that is due now, or null.
     virtual std::shared_ptr<zelvo::plinth::BasicScreen> start_tutorials(GameSession& session);
     virtual void create_effects(FlyFlowersEffectLayer& layer);
     // True turns every removal into one that holds the flower a moment without fading it.
-    virtual bool removal_kind_override(BoardManager& board, const CellIndex& cell);
+    bool removal_kind_override(BoardManager& board, const CellIndex& cell) override;
     virtual bool pausable();
     // Fills a new level's board.
-    virtual void init_board() = 0;
+    void init_board() override = 0;
     virtual bool is_complete() = 0;
     // The dead-limit control is full.
     virtual bool is_failed();
-    virtual const CellSkin& skin() = 0;
-    virtual CellGenerator& generator() = 0;
-    virtual const CellOperationRules& rules() = 0;
+    const CellOperationRules& rules() override = 0;
     // The kind's own step, after the board and the HUD.
     virtual void tick(float dt);
     virtual void create_bouquets_control(zelvo::plinth::Control& root);
@@ -121,31 +126,32 @@ public:
     void start_board_arrival();
     // One game step: the end callback, the animations, the board, the HUD, the kind's step,
     // then the board's slide.
-    void update(float dt);
+    void update(float dt) override;
     // Starts the end effect; `callback` runs once it has stopped.
     void finish(zelvo::plinth::Control& root, Callback callback, bool failed);
     // Slides the board out; `callback` runs once it has left and the salutes are done.
     void leave_board(Callback callback);
     // A heal bonus revived a dead flower.
-    void on_dead_healed();
+    void on_dead_healed() override;
 
-    CellGrid& cells() { return cells_; }
-    const CellGrid& cells() const { return cells_; }
-    ControllerList& controllers() { return controllers_; }
-    Game& game() const { return *game_; }
-    LevelStat& stat() { return stat_; }
+    // What the board tells the game and counts into the statistics.
+    GameEvents& listeners() override;
+    void count_turn() override { stat_.add_turn(); }
+    void count_comb() override { stat_.add_comb(); }
+    void count_cascade(int32_t chains) override { stat_.update_max_avalanche(chains); }
+    void count_butterfly() override { stat_.add_butterfly(); }
+
+    CellGrid& cells() override { return cells_; }
+    ControllerList& controllers() override { return controllers_; }
+    LevelStat& stat() override { return stat_; }
     const LevelDescription& description() const { return description_; }
     const ArrivalMask& arrival_mask() const { return arrival_mask_; }
     // Whether the mask lets a flower arrive at the position; false outside it.
-    bool arrival_allowed(const CellIndex& cell) const;
+    bool arrival_allowed(const CellIndex& cell) const override;
     const std::string& location_name() const { return location_name_; }
     int32_t index() const { return index_; }
     // Null until the scene is built.
-    BoardManager* board_manager() const { return board_manager_.get(); }
-    BouquetsControl* bouquets_control() const { return bouquets_control_.get(); }
-    BoardControl* board_control() const { return board_control_.get(); }
     DeadLimitControl* dead_limit_control() const { return dead_limit_control_.get(); }
-    CombsManager& combs_manager() const { return *combs_; }
     ButterflyManager& butterflies() const { return *butterflies_; }
     int32_t dead_count() const { return dead_count_; }
     void set_dead_count(int32_t count) { dead_count_ = count; }
@@ -154,6 +160,17 @@ public:
     bool scene_built() const { return scene_built_; }
     // Buyers read from a saved game, waiting for the board to slide in; null for none.
     const std::vector<BuyerRecord>* saved_buyers() const { return saved_buyers_.get(); }
+
+    // What the HUD's controls and the lessons read of the level.
+    Game& game() const override { return *game_; }
+    const CellSkin& skin() override = 0;
+    const CellGrid& cells() const override { return cells_; }
+    CellGenerator& generator() override = 0;
+    CombsManager& combs_manager() const override { return *combs_; }
+    // Null until the scene is built.
+    BoardManager* board_manager() const override { return board_manager_.get(); }
+    BoardControl* board_control() const override { return board_control_.get(); }
+    BouquetsControl* bouquets_control() const override { return bouquets_control_.get(); }
 
 protected:
     // Plays a game sound named by its key.

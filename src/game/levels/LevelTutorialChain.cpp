@@ -56,13 +56,13 @@ std::shared_ptr<zelvo::plinth::BasicScreen> LevelTutorialChain::next(GameSession
         first_screen_checked_ = true;
         if (level_tutorials::unseen(session, tutorial_id::kFirstScreen) &&
             level_.location_name() == kTutorialLocation && level_.index() == 0)
-            return std::make_shared<TutorialFirstScreen>(session);
+            return std::make_shared<TutorialFirstScreen>(session, &level_);
     }
     if (!bouquets_order_checked_) {
         bouquets_order_checked_ = true;
         if (level_tutorials::unseen(session, tutorial_id::kBouquetsBuyersOrder) &&
             level_.location_name() == kTutorialLocation && level_.index() == 1)
-            return std::make_shared<TutorialBouquetsScreen>(session);
+            return std::make_shared<TutorialBouquetsScreen>(session, &level_);
     }
     std::shared_ptr<zelvo::plinth::BasicScreen> screen =
         buyer_tutorial(session, bouquets_comb_done_, tutorial_id::kBouquetsBuyersComb,
@@ -98,7 +98,7 @@ std::shared_ptr<zelvo::plinth::BasicScreen> LevelTutorialChain::buyer_tutorial(G
     if (!found || !buyer.balloon) return nullptr;
     done = true;
     std::shared_ptr<Plinth::MemoryImage> overlay = level_tutorials::make_overlay(session);
-    level_tutorials::cut_control(*overlay, *buyer.balloon);
+    cut_overlay_control_hole(*overlay, *buyer.balloon);
     if (buyer.picture) cut_overlay_hole(*overlay, buyer.position, *buyer.picture);
     const zelvo::plinth::Point at = buyer.balloon->absolute_position();
     const zelvo::plinth::Point size = buyer.balloon->size();
@@ -118,7 +118,7 @@ std::shared_ptr<zelvo::plinth::BasicScreen> LevelTutorialChain::first_comb_tutor
     std::shared_ptr<Plinth::MemoryImage> overlay = level_tutorials::make_overlay(session);
     BouquetsControl::BuyerView buyer;
     if (level_.bouquets_control() && level_.bouquets_control()->find_buyer_of(last_comb_, buyer)) {
-        if (buyer.balloon) level_tutorials::cut_control(*overlay, *buyer.balloon);
+        if (buyer.balloon) cut_overlay_control_hole(*overlay, *buyer.balloon);
         if (buyer.picture) cut_overlay_hole(*overlay, buyer.position, *buyer.picture);
     }
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;

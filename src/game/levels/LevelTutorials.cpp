@@ -1,6 +1,5 @@
 #include "game/levels/LevelTutorials.h"
 
-#include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Control.h"
 #include "framework/plinth/Skin.h"
@@ -9,8 +8,8 @@
 #include "game/app/User.h"
 #include "game/board/CellSkin.h"
 #include "game/board/CellType.h"
-#include "game/controls/BoardControl.h"
 #include "game/levels/Level.h"
+#include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/tutorial/TutorialOverlay.h"
 #include "game/tutorial/TutorialSimpleScreen.h"
@@ -36,19 +35,6 @@ void cut_skin_image(Plinth::MemoryImage& overlay, const char* image_id, zelvo::p
     cut_overlay_hole(overlay, at, *image.GetImage());
 }
 
-void cut_control(Plinth::MemoryImage& overlay, zelvo::plinth::Control& control) {
-    const zelvo::plinth::Point size = control.size();
-    if (size.x <= 0 || size.y <= 0) return;
-    Plinth::MemoryImage drawn(nullptr);
-    drawn.Allocate(size.x, size.y);
-    drawn.ClearPixels();
-    {
-        Plinth::Graphics g(&drawn);
-        control.draw_to(g, 0, 0);
-    }
-    cut_overlay_hole(overlay, control.absolute_position(), drawn);
-}
-
 void cut_cells_with_overlay(Plinth::MemoryImage& overlay, Level& level, int overlay_kind) {
     BoardManager* board = level.board_manager();
     if (!board) return;
@@ -59,18 +45,13 @@ void cut_cells_with_overlay(Plinth::MemoryImage& overlay, Level& level, int over
                 cut_overlay_cell_hole(overlay, *board, level.skin(), CellIndex{column, row});
 }
 
-bool board_in_place(Level& level) {
-    const BoardControl* control = level.board_control();
-    return control && control->position().x == level.skin().board_origin().x;
-}
-
 std::shared_ptr<zelvo::plinth::BasicScreen> simple_screen(GameSession& session,
                                                           std::shared_ptr<Plinth::MemoryImage> overlay,
                                                           const std::string& text,
                                                           zelvo::plinth::Point anchor, const char* id,
                                                           bool flip_h, bool flip_v) {
-    return std::make_shared<TutorialSimpleScreen>(session, std::move(overlay), text, anchor, id, flip_h,
-                                                  flip_v);
+    return std::make_shared<TutorialSimpleScreen>(session, session.game().level(), std::move(overlay), text,
+                                                  anchor, id, flip_h, flip_v);
 }
 
 ScreenPointer kind_step(Level& level, GameSession& session, bool& checked,
@@ -87,7 +68,7 @@ ScreenPointer gauge_screen(GameSession& session, Level& level, const char* text_
     std::shared_ptr<Plinth::MemoryImage> overlay = make_overlay(session);
     cut_skin_image(*overlay, kGaugeFader, kGaugeFaderAt);
     if (weed) cut_cells_with_overlay(*overlay, level, overlay_weed);
-    if (control) cut_control(*overlay, *control);
+    if (control) cut_overlay_control_hole(*overlay, *control);
     return simple_screen(session, overlay, zelvo::plinth::skin()->text(text_key), kGaugeBalloonAt, id, true,
                          true);
 }

@@ -27,12 +27,8 @@ bool unseen(GameSession& session, const char* id);
 std::shared_ptr<Plinth::MemoryImage> make_overlay(GameSession& session);
 // Cuts the skin image's shape at the point; the image is required.
 void cut_skin_image(Plinth::MemoryImage& overlay, const char* image_id, zelvo::plinth::Point at);
-// Cuts the shape the control draws, where it is on the screen.
-void cut_control(Plinth::MemoryImage& overlay, zelvo::plinth::Control& control);
 // Cuts every cell of the level's board carrying the overlay kind, by rows.
 void cut_cells_with_overlay(Plinth::MemoryImage& overlay, Level& level, int overlay_kind);
-// The board has slid in: its control stands at the skin's board origin.
-bool board_in_place(Level& level);
 // A simple tutorial screen with the skin text of the key.
 std::shared_ptr<zelvo::plinth::BasicScreen> simple_screen(GameSession& session,
                                                           std::shared_ptr<Plinth::MemoryImage> overlay,

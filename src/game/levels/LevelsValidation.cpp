@@ -8,7 +8,7 @@
 
 #include "framework/plinth/XmlDocument.h"
 #include "game/board/CellGrid.h"
-#include "game/levels/LevelDescriptions.h"
+#include "game/session/LevelDescriptions.h"
 
 namespace zelvo::kandrel {
 

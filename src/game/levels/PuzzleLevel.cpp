@@ -8,6 +8,7 @@
 #include "zelvo/stream.h"
 #include "game/levels/LevelTutorials.h"
 #include "game/tutorial/TutorialIds.h"
+#include "game/tutorial/TutorialOverlay.h"
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
@@ -96,11 +97,11 @@ std::shared_ptr<zelvo::plinth::BasicScreen> PuzzleLevel::start_tutorials(GameSes
     // The balloon points at the sample's left part, midway down.
     static constexpr int kBalloonInset = 20;
     return level_tutorials::kind_step(
-        *this, session, kind_tutorial_checked_,
-        [this] { return sample_ && level_tutorials::board_in_place(*this); }, tutorial_id::kPuzzle,
+        *this, session, kind_tutorial_checked_, [this] { return sample_ && board_in_place(*this); },
+        tutorial_id::kPuzzle,
         [this, &session] {
             std::shared_ptr<Plinth::MemoryImage> overlay = level_tutorials::make_overlay(session);
-            level_tutorials::cut_control(*overlay, *sample_);
+            cut_overlay_control_hole(*overlay, *sample_);
             const zelvo::plinth::Point at = sample_->absolute_position();
             return level_tutorials::simple_screen(
                 session, overlay, zelvo::plinth::skin()->text("root/tutorial/@puzzle"),

@@ -11,12 +11,13 @@
 #include "game/board/BonusCatalog.h"
 #include "game/board/GameIo.h"
 #include "game/controls/BoardControl.h"
-#include "game/levels/LevelDescriptions.h"
 #include "game/levels/LevelTutorials.h"
-#include "game/screens/ShopScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameInactiveMode.h"
+#include "game/session/GameSession.h"
 #include "game/session/GameStat.h"
+#include "game/session/LevelDescriptions.h"
+#include "game/session/SessionScreens.h"
 #include "game/tutorial/TutorialIds.h"
 #include "zelvo/stream.h"
 
@@ -52,8 +53,7 @@ bool SurvivalLevel::scores_single_point(const CellIndex&) { return false; }
 GameInactiveMode SurvivalLevel::pending_screen(GameSession& session) {
     if (!shop_requested_) return {};
     shop_requested_ = false;
-    return GameInactiveMode(std::make_shared<ShopScreen>(&session),
-                            [this] { rebuild_select_bonus_control(); });
+    return GameInactiveMode(session.screens().make_shop(session), [this] { rebuild_select_bonus_control(); });
 }
 
 // Once the clock has run out, the lesson on the gold that now drains: the clock's place and the

@@ -6,8 +6,8 @@
 #include "game/app/DataPaths.h"
 #include "game/board/CellSkin.h"
 #include "game/levels/FairyLevel.h"
-#include "game/levels/LevelDescriptions.h"
 #include "game/levels/LevelsValidation.h"
+#include "game/session/LevelDescriptions.h"
 #include "zelvo/path.h"
 
 namespace zelvo::kandrel {

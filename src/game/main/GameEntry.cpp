@@ -18,6 +18,7 @@
 #include "game/app/Options.h"
 #include "game/main/ContentCheck.h"
 #include "game/main/LogPlace.h"
+#include "game/screens/SessionScreenMaker.h"
 #include "game/screens/StartupScreens.h"
 #include "game/session/GameSession.h"
 #include "platform/system/file.h"
@@ -133,7 +134,7 @@ std::unique_ptr<GameSession> start_game(App& app) {
         for (const char* group : kStartGroups) plinth::skin()->load_resources(group);
     apply_options(app);
     set_title(app);
-    auto session = std::make_unique<GameSession>(app);
+    auto session = std::make_unique<GameSession>(app, std::make_unique<SessionScreenMaker>());
     if (show_load_progress())
         start_logo_screen(*session);
     else

@@ -18,7 +18,6 @@
 #include "game/controls/FloatPointsControl.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/MenuButton.h"
-#include "game/levels/LevelDescriptions.h"
 #include "game/levels/Level.h"
 #include "game/screens/GameMenuScreen.h"
 #include "game/screens/GameOverScreen.h"
@@ -29,6 +28,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameInactiveMode.h"
 #include "game/session/GameSession.h"
+#include "game/session/LevelDescriptions.h"
 #include "zelvo/failure.h"
 #include "zelvo/log_write.h"
 
@@ -93,7 +93,7 @@ void GameScreen::build_scene() {
     background_ = plinth::skin()->find_image(kPrefix + "/background/" + level.description().background);
     level.create_scene(control());
     BoardManager& board = *level.board_manager();
-    board.control()->set_rotate_filter(
+    level.board_control()->set_rotate_filter(
         [this](BoardManager& manager, const CellList& cells) { return confirm_rotate_ill(manager, cells); });
     menu_button_ = std::make_unique<MenuButton>(control(), kPrefix + "/menu_button");
     menu_button_->button().set_on_click([this] { open_game_menu(); });

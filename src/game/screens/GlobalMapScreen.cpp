@@ -17,7 +17,6 @@
 #include "game/controls/MapNavigatorControl.h"
 #include "game/controls/MenuButton.h"
 #include "game/controls/TimedControlSpawner.h"
-#include "game/levels/LevelDescriptions.h"
 #include "game/screens/AdventureCompleteScreen.h"
 #include "game/screens/GameMenuScreen.h"
 #include "game/screens/GameScreen.h"
@@ -26,6 +25,7 @@
 #include "game/screens/ShopScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "game/session/LevelDescriptions.h"
 #include "game/tutorial/TutorialIds.h"
 #include "game/tutorial/TutorialOverlay.h"
 #include "game/tutorial/TutorialSimpleScreen.h"
@@ -363,8 +363,9 @@ void GlobalMapScreen::check_shop_tutorial() {
     shade_overlay(*overlay);
     cut_overlay_hole(*overlay, kShopFaderAt,
                      *plinth::skin()->image("root/tutorial/shop_button_fader").GetImage());
+    // No level's board is shown under the map.
     shop_tutorial_ = std::make_unique<TutorialSimpleScreen>(
-        session_, overlay, plinth::skin()->text("root/tutorial/@shop_button"), kShopBalloonAt,
+        session_, nullptr, overlay, plinth::skin()->text("root/tutorial/@shop_button"), kShopBalloonAt,
         tutorial_id::kShopButton, false, false);
     system()->push_modal_screen(shop_tutorial_.get());
 }

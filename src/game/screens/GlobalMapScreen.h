@@ -11,6 +11,7 @@
 #include "game/screens/GlobalMapFlight.h"
 #include "game/screens/NonModalFaderPushScreenEffect.h"
 #include "game/screens/StartLocationScreen.h"
+#include "game/session/GameMap.h"
 
 namespace zelvo::plinth {
 class Control;
@@ -32,7 +33,7 @@ class TutorialSimpleScreen;
 
 // The adventure's map of locations, and the invisible screen that drives a survival game. The
 // screens it opens are held until it is on top again, where it reads their outcome.
-class GlobalMapScreen : public plinth::BasicScreen {
+class GlobalMapScreen : public plinth::BasicScreen, public GameMap {
 public:
     class DrawHighlightLocationsControl;
 
@@ -47,18 +48,19 @@ public:
     void draw(Plinth::Graphics& g) override;
     plinth::PushScreenEffect* create_push_effect() override;
 
+    plinth::BasicScreen& screen() override { return *this; }
     // The location the map opens when it next becomes active, with the dialog's answer flag.
-    void set_pending_location(const std::string& name, bool answer);
+    void set_pending_location(const std::string& name, bool answer) override;
     // The mode whose message the map shows when it next becomes active.
-    void set_pending_mode_message(const std::string& mode);
+    void set_pending_mode_message(const std::string& mode) override;
     // The map point in the middle of the window, kept where the background covers the window.
-    void set_view_center(plinth::Point center);
-    plinth::Point view_center() const { return view_center_; }
+    void set_view_center(plinth::Point center) override;
+    plinth::Point view_center() const override { return view_center_; }
     plinth::Point clamp_view_center(plinth::Point center) const;
     // A location's dialog, from the map or its navigator.
     void open_location(const std::string& name, bool answer);
     // After a won level: the location's dialog for its next stage.
-    void open_location_after_level(const std::string& name, bool answer);
+    void open_location_after_level(const std::string& name, bool answer) override;
 
     const std::string& pending_location() const { return pending_location_; }
     bool pending_answer() const { return pending_answer_; }

@@ -1,7 +1,7 @@
 #include "game/screens/LevelStatScreen.h"
 
 #include "game/app/GameLog.h"
-#include "game/levels/LevelStat.h"
+#include "game/board/LevelStat.h"
 #include "zelvo/log_write.h"
 
 namespace zelvo::kandrel {

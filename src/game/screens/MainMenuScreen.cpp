@@ -225,7 +225,7 @@ void MainMenuScreen::Impl::on_activated() {
     attach_controls();
     held_screen.reset();
     if (std::shared_ptr<User> user = session->current_user()) {
-        if (std::unique_ptr<HighScoresScreen> scores = session->take_high_scores_screen()) {
+        if (std::unique_ptr<plinth::BasicScreen> scores = session->take_high_scores_screen()) {
             held_screen = std::move(scores);
             log_write(game_log(), "push highscores screen by after game");
             screens().push_modal_screen(held_screen.get());

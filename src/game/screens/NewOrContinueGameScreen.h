@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/plinth/BasicScreen.h"
+#include "game/session/SessionScreens.h"
 
 namespace zelvo::plinth {
 class StaticText;
@@ -21,7 +22,11 @@ class MessageScreen;
 // itself and reports the choice; its owner deletes it.
 class NewOrContinueGameScreen : public plinth::BasicScreen {
 public:
-    enum Result : int32_t { kNewGame = 0, kContinue = 1, kReturn = 2 };
+    enum Result : int32_t {
+        kNewGame = SessionScreens::kNewGame,
+        kContinue = SessionScreens::kContinue,
+        kReturn = SessionScreens::kReturn
+    };
     using Callback = std::function<void(Result)>;
 
     NewOrContinueGameScreen(App& app, Callback callback);

@@ -3,12 +3,12 @@
 #include <exception>
 
 #include "game/app/DataPaths.h"
+#include "game/board/GameHolder.h"
 #include "game/board/GameIo.h"
 #include "game/levels/Level.h"
-#include "game/levels/LevelDescriptions.h"
 #include "game/levels/LevelFactory.h"
-#include "game/session/GameHolder.h"
 #include "game/session/GameSession.h"
+#include "game/session/LevelDescriptions.h"
 #include "zelvo/log.h"
 #include "zelvo/log_write.h"
 #include "zelvo/stream_ptr.h"
@@ -53,7 +53,11 @@ bool Game::start_level(const std::string& location, int32_t index) {
     return level_ != nullptr;
 }
 
+BoardLevel* Game::running_level() const { return level_.get(); }
+
 void Game::close_level() { level_.reset(); }
+
+RunningLevel* Game::level_in_play() const { return level_.get(); }
 
 const LevelDescriptions& Game::level_descriptions() {
     if (!descriptions_ || descriptions_->game_path() != path_)

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "game/board/BoardGame.h"
 #include "game/board/BonusCatalog.h"
 #include "game/board/BonusInventory.h"
 #include "game/board/GameEvents.h"
@@ -16,6 +17,7 @@ class GameHolder;
 class GameSession;
 class Level;
 class LevelDescriptions;
+class RunningLevel;
 
 }  // namespace zelvo::kandrel
 
@@ -28,7 +30,7 @@ namespace zelvo::kandrel {
 
 // What of one game outlives a level: the board-event listeners, the statistics, the bonuses and
 // the level in progress. Declared here with what the board, the combs and the bonuses reach.
-class Game {
+class Game : public BoardGame {
 public:
     // The statistics join the listeners first; the holder points at this game.
     Game(const std::string& root, const std::string& name, GameSession* session);
@@ -37,12 +39,18 @@ public:
     virtual ~Game();
 
     const std::shared_ptr<GameHolder>& holder() const { return holder_; }
-    GameEvents& listeners() { return listeners_; }
+    GameEvents& listeners() override { return listeners_; }
     GameStat& stat() { return stat_; }
     BonusInventory& inventory() { return inventory_; }
     BonusCatalog& catalog() { return catalog_; }
     // None between levels.
     Level* level() const { return level_.get(); }
+
+    // What the board's managers and combs reach.
+    void add_gold(int32_t gold) override { stat_.add_gold(gold); }
+    BoardLevel* running_level() const override;
+    // The same level, as the session's own code sees it.
+    RunningLevel* level_in_play() const;
     const std::string& name() const { return name_; }
     Lives& lives() { return lives_; }
     // Null for a game played without a session.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
@@ -11,13 +12,12 @@
 #include "game/app/HighScoreTable.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
-#include "game/levels/Level.h"
-#include "game/screens/GlobalMapScreen.h"
-#include "game/screens/HighScoresScreen.h"
-#include "game/screens/MessageScreen.h"
-#include "game/screens/NewOrContinueGameScreen.h"
+#include "game/board/LevelStat.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
+#include "game/session/GameMap.h"
+#include "game/session/RunningLevel.h"
+#include "game/session/SessionScreens.h"
 #include "zelvo/log_write.h"
 
 namespace zelvo::kandrel {
@@ -45,16 +45,17 @@ std::string title(const std::string& game_name) { return game_name == kAdventure
 
 }  // namespace
 
-// The members go in the reverse order: the result, the user, the screens, the game file and the
-// user list last.
+// The members go in the reverse order: the result, the user, the screens, the game file, the
+// user list and what made the screens last.
 struct GameSession::Impl {
     App* app = nullptr;
+    std::unique_ptr<SessionScreens> screens;
     std::unique_ptr<UserList> users;
     std::unique_ptr<GameFile> game_file;
-    std::unique_ptr<GlobalMapScreen> map_screen;
-    std::unique_ptr<NewOrContinueGameScreen> question;
+    std::unique_ptr<GameMap> map_screen;
+    std::unique_ptr<plinth::BasicScreen> question;
     // The notice of a saved game that could not be read.
-    std::unique_ptr<MessageScreen> notice;
+    std::unique_ptr<plinth::BasicScreen> notice;
     std::shared_ptr<User> user;
     std::shared_ptr<HighScoresData> pending;
     bool exit_to_menu = false;
@@ -62,8 +63,10 @@ struct GameSession::Impl {
 
 GameSession::GameSession() : impl_(std::make_unique<Impl>()) {}
 
-GameSession::GameSession(App& app) : impl_(std::make_unique<Impl>()) {
+GameSession::GameSession(App& app, std::unique_ptr<SessionScreens> screens)
+    : impl_(std::make_unique<Impl>()) {
     impl_->app = &app;
+    impl_->screens = std::move(screens);
     impl_->users = std::make_unique<UserList>();
 }
 
@@ -94,6 +97,11 @@ Game& GameSession::game() {
     return *g;
 }
 
+SessionScreens& GameSession::screens() const {
+    if (!impl_->screens) throw std::logic_error("The session has no screens.");
+    return *impl_->screens;
+}
+
 void GameSession::set_user(std::shared_ptr<User> user) {
     impl_->game_file.reset();
     impl_->user = std::move(user);
@@ -118,24 +126,24 @@ void GameSession::play(const std::string& game_name) {
         return;
     }
     auto start = starter(game_name);
-    impl_->question = std::make_unique<NewOrContinueGameScreen>(
-        app(), [this, start](NewOrContinueGameScreen::Result result) { on_new_or_continue(result, start); });
+    impl_->question = screens().make_new_or_continue(
+        app(), [this, start](int32_t result) { on_new_or_continue(result, start); });
     app().screen_system()->push_modal_screen(impl_->question.get());
 }
 
 void GameSession::on_new_or_continue(int32_t result, const std::function<void(bool)>& starter) {
     switch (result) {
-        case NewOrContinueGameScreen::kNewGame: starter(true); return;
-        case NewOrContinueGameScreen::kContinue: starter(false); return;
-        case NewOrContinueGameScreen::kReturn: return;
+        case SessionScreens::kNewGame: starter(true); return;
+        case SessionScreens::kContinue: starter(false); return;
+        case SessionScreens::kReturn: return;
         default: throw kUnknownResult;
     }
 }
 
 void GameSession::push_new_map() {
     impl_->map_screen.reset();
-    impl_->map_screen = std::make_unique<GlobalMapScreen>(*this);
-    app().screen_system()->push_screen(impl_->map_screen.get());
+    impl_->map_screen = screens().make_map(*this);
+    app().screen_system()->push_screen(&impl_->map_screen->screen());
 }
 
 void GameSession::start_new_game(const std::string& game_name) {
@@ -161,8 +169,7 @@ bool GameSession::continue_game(const std::string& game_name) {
 void GameSession::tell_damaged_game() {
     plinth::Skin* s = plinth::skin();
     impl_->notice.reset();
-    impl_->notice = std::make_unique<MessageScreen>(app(), MessageScreen::kOkButton,
-                                                    s ? s->text(kDamagedGameText) : kDamagedGameText);
+    impl_->notice = screens().make_notice(app(), s ? s->text(kDamagedGameText) : kDamagedGameText);
     app().screen_system()->push_modal_screen(impl_->notice.get());
 }
 
@@ -177,7 +184,7 @@ void GameSession::start_adventure(bool new_game) {
         push_new_map();
         impl_->map_screen->set_view_center({at.x, at.y});
     }
-    if (impl_->map_screen) impl_->map_screen->set_visible(true);
+    if (impl_->map_screen) impl_->map_screen->screen().set_visible(true);
 }
 
 void GameSession::start_survival(bool new_game) {
@@ -191,7 +198,7 @@ void GameSession::start_survival(bool new_game) {
         push_new_map();
     }
     // Survival plays on a map that is never seen: it only drives the flow.
-    if (impl_->map_screen) impl_->map_screen->hide();
+    if (impl_->map_screen) impl_->map_screen->screen().hide();
 }
 
 int32_t GameSession::running_score() const {
@@ -199,7 +206,7 @@ int32_t GameSession::running_score() const {
     int64_t points = g.stat().total_points();
     int64_t gold = g.stat().total_gold();
     // The level in progress counts as if it ended now; the game's own totals are left alone.
-    if (Level* level = g.level()) {
+    if (RunningLevel* level = g.level_in_play()) {
         points += level->stat().points();
         gold += level->stat().gold();
     }
@@ -226,14 +233,14 @@ void GameSession::finish_game() {
     impl_->pending = std::make_shared<HighScoresData>(HighScoresData{g->name(), score, -1});
     impl_->pending->rank = high_scores(g->name()).add(HighScoreEntry{impl_->user->name(), score, false});
     // The map may paint once more before its pop is applied; its numbers read the game's record.
-    if (impl_->map_screen) impl_->map_screen->hide();
+    if (impl_->map_screen) impl_->map_screen->screen().hide();
     impl_->game_file->discard();
 }
 
-std::unique_ptr<HighScoresScreen> GameSession::take_high_scores_screen() {
+std::unique_ptr<plinth::BasicScreen> GameSession::take_high_scores_screen() {
     if (!impl_->pending) return nullptr;
     const std::shared_ptr<HighScoresData> result = std::move(impl_->pending);
-    return std::make_unique<HighScoresScreen>(app(), result->table, result->rank, result->score);
+    return screens().make_high_scores(app(), result->table, result->rank, result->score);
 }
 
 void GameSession::enable_mode(const std::string& mode) {

@@ -4,12 +4,15 @@
 #include <memory>
 #include <string>
 
+namespace zelvo::plinth {
+class BasicScreen;
+}  // namespace zelvo::plinth
+
 namespace zelvo::kandrel {
 
 class App;
 class Game;
-class GlobalMapScreen;
-class HighScoresScreen;
+class SessionScreens;
 class User;
 class UserList;
 
@@ -19,8 +22,8 @@ class UserList;
 // the main menu. UI thread only.
 class GameSession {
 public:
-    // The user list is read; no user is current.
-    explicit GameSession(App& app);
+    // The user list is read; no user is current. The session's screens come from `screens`.
+    GameSession(App& app, std::unique_ptr<SessionScreens> screens);
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
     // Saves a last time; nothing it meets on the way is let out.
@@ -34,6 +37,8 @@ public:
     bool has_game() const;
     // Only while a game is open (has_game); otherwise std::logic_error.
     virtual Game& game();
+    // What makes the session's screens; std::logic_error for a session made without them.
+    SessionScreens& screens() const;
 
     // Makes the user current with a fresh game file on its folder; the old game file and its game
     // go unsaved, so callers save first. An empty user leaves no game file.
@@ -57,7 +62,7 @@ public:
     void finish_game();
     // The finished game's result as a high-score screen for the main menu to push, once; none
     // without a result.
-    std::unique_ptr<HighScoresScreen> take_high_scores_screen();
+    std::unique_ptr<plinth::BasicScreen> take_high_scores_screen();
     // Unlocks the mode for the current user; the map tells the player when it is next shown.
     virtual void enable_mode(const std::string& mode);
     // The map goes and the game is dropped; its file stays.

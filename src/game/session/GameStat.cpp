@@ -8,9 +8,9 @@
 #include "game/board/BoardManager.h"
 #include "game/board/CellGrid.h"
 #include "game/board/GameIo.h"
-#include "game/levels/Level.h"
-#include "game/levels/LevelStat.h"
+#include "game/board/LevelStat.h"
 #include "game/session/Game.h"
+#include "game/session/RunningLevel.h"
 #include "zelvo/stream.h"
 
 namespace zelvo::kandrel {
@@ -48,7 +48,7 @@ GameStat::~GameStat() { game_->listeners().remove_listener(this); }
 void GameStat::score_cell(BoardManager& board, const CellIndex& cell, int32_t points) {
     add_clamped(points_, points);
     board.add_float_points(points, cell);
-    if (Level* level = game_->level()) level->stat().add_points(points);
+    if (RunningLevel* level = game_->level_in_play()) level->stat().add_points(points);
 }
 
 void GameStat::on_chain(BoardManager& board, const CellSet& chain) {
@@ -58,7 +58,7 @@ void GameStat::on_chain(BoardManager& board, const CellSet& chain) {
     for (const CellIndex& cell : chain) {
         const bool ill = board.cells().at(cell).state() == state_ill;
         int32_t points = (ill ? kIllFlowerPoints : kFlowerPoints) + bonus + length_points;
-        Level* level = game_->level();
+        RunningLevel* level = game_->level_in_play();
         if (level && level->scores_single_point(cell)) points = 1;
         score_cell(board, cell, points);
     }
@@ -73,7 +73,7 @@ void GameStat::add_points(int32_t n) { add_clamped(points_, n); }
 
 void GameStat::add_gold(int32_t n) {
     add_clamped(gold_, n);
-    if (Level* level = game_->level()) level->stat().add_gold(n);
+    if (RunningLevel* level = game_->level_in_play()) level->stat().add_gold(n);
 }
 
 void GameStat::add_level_stat(const LevelStat& stat) {

@@ -14,8 +14,7 @@
 #include "game/board/BoardSelection.h"
 #include "game/controls/BoardControl.h"
 #include "game/controls/BouquetsControl.h"
-#include "game/levels/Level.h"
-#include "game/levels/LevelTutorials.h"
+#include "game/controls/PlayedLevel.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/tutorial/TutorialBalloon.h"
@@ -48,11 +47,11 @@ enum Mode {
 }  // namespace
 
 struct TutorialBouquetsScreen::Impl {
-    Impl(TutorialBouquetsScreen& owner, GameSession& game_session)
+    Impl(TutorialBouquetsScreen& owner, GameSession& game_session, PlayedLevel* played)
         : screen(owner),
           session(game_session),
           dt(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds),
-          level(game_session.game().level()),
+          level(played),
           balloon(game_session.app()),
           grandma(plinth::skin()->image(kGrandma)) {}
 
@@ -77,7 +76,7 @@ struct TutorialBouquetsScreen::Impl {
     TutorialBouquetsScreen& screen;
     GameSession& session;
     float dt;
-    Level* level;
+    PlayedLevel* level;
     TutorialBalloon balloon;
     Plinth::MemoryImage overlay;
     float alpha = 0.0f;
@@ -87,9 +86,9 @@ struct TutorialBouquetsScreen::Impl {
     plinth::Point click_point;
 };
 
-TutorialBouquetsScreen::TutorialBouquetsScreen(GameSession& session)
+TutorialBouquetsScreen::TutorialBouquetsScreen(GameSession& session, PlayedLevel* level)
     : plinth::BasicScreen(session.app().screen_system(), std::string()),
-      impl_(std::make_unique<Impl>(*this, session)) {
+      impl_(std::make_unique<Impl>(*this, session, level)) {
     control().set_position({0, 0});
     control().set_size(session.app().screen_size());
     set_dim_level(0.0f);
@@ -122,7 +121,7 @@ void TutorialBouquetsScreen::Impl::explain_order() {
     if (!control || !control->click_at(click_point, view) || !view.balloon) return;
     alpha = 1.0f;
     shade_overlay(overlay);
-    level_tutorials::cut_control(overlay, *view.balloon);
+    cut_overlay_control_hole(overlay, *view.balloon);
     if (view.picture) cut_overlay_hole(overlay, view.position, *view.picture);
     const plinth::Point at = view.balloon->absolute_position();
     const plinth::Point size = view.balloon->size();

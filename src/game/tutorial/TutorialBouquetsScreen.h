@@ -10,6 +10,7 @@ class Tooltip;
 namespace zelvo::kandrel {
 
 class GameSession;
+class PlayedLevel;
 
 // The buyers' lesson: it waits, unseen, until every buyer's place is taken, then stops the game
 // and points at the buyers' roll. A click on the balloon ends it; a click on a buyer's order first
@@ -18,7 +19,8 @@ class TutorialBouquetsScreen : public zelvo::plinth::BasicScreen {
 public:
     struct Impl;
 
-    explicit TutorialBouquetsScreen(GameSession& session);
+    // The level is the one to teach on; without its buyers the screen closes at its first step.
+    TutorialBouquetsScreen(GameSession& session, PlayedLevel* level);
     ~TutorialBouquetsScreen() override;
 
     void on_calculate() override;

@@ -27,8 +27,7 @@
 #include "game/board/GameEventsListener.h"
 #include "game/controls/BoardControl.h"
 #include "game/controls/ImageWithTextControl.h"
-#include "game/levels/Level.h"
-#include "game/levels/LevelTutorials.h"
+#include "game/controls/PlayedLevel.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/tutorial/TutorialBalloon.h"
@@ -91,10 +90,11 @@ CellSet as_set(const CellList& cells) { return CellSet(cells.begin(), cells.end(
 }  // namespace
 
 struct TutorialFirstScreen::Impl : GameEventsListener {
-    Impl(TutorialFirstScreen& owner, GameSession& game_session)
+    Impl(TutorialFirstScreen& owner, GameSession& game_session, PlayedLevel* played)
         : screen(owner),
           session(game_session),
           dt(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds),
+          level(played),
           grandma(plinth::skin()->image(kGrandma)) {}
 
     void on_cell_rotated(BoardManager&, const CellIndex&) override { ++rotated; }
@@ -123,7 +123,7 @@ struct TutorialFirstScreen::Impl : GameEventsListener {
     Plinth::MemoryImage overlay;
     float alpha = 0.0f;
     int mode = kModeWaitBoard;
-    Level* level = nullptr;
+    PlayedLevel* level;
     const CellSkin* skin = nullptr;
     BoardManager* board = nullptr;
     BoardControl* board_control = nullptr;
@@ -141,9 +141,9 @@ struct TutorialFirstScreen::Impl : GameEventsListener {
     bool pop_queued = false;
 };
 
-TutorialFirstScreen::TutorialFirstScreen(GameSession& session)
+TutorialFirstScreen::TutorialFirstScreen(GameSession& session, PlayedLevel* level)
     : plinth::BasicScreen(session.app().screen_system(), std::string()),
-      impl_(std::make_unique<Impl>(*this, session)) {
+      impl_(std::make_unique<Impl>(*this, session, level)) {
     control().set_position({0, 0});
     control().set_size(session.app().screen_size());
     set_dim_level(0.0f);
@@ -169,7 +169,6 @@ TutorialFirstScreen::~TutorialFirstScreen() {
 void TutorialFirstScreen::Impl::set_up() {
     overlay.Allocate(screen.control().size().x, screen.control().size().y);
     overlay.ClearPixels();
-    level = session.game().level();
     if (!level || !level->board_manager() || !level->board_control()) {
         log_write(error_log(), "The first-game tutorial has no level to teach on; it is skipped.");
         return;
@@ -305,7 +304,7 @@ void TutorialFirstScreen::Impl::step() {
     const int before = mode;
     switch (mode) {
         case kModeWaitBoard:
-            if (!level_tutorials::board_in_place(*level)) break;
+            if (!board_in_place(*level)) break;
             build_overlay(kFirstMove);
             mode = kModeFirstFadeIn;
             break;

@@ -11,6 +11,7 @@ class Tooltip;
 namespace zelvo::kandrel {
 
 class GameSession;
+class PlayedLevel;
 
 // The first level's lesson: the level's board is replaced by a fixed one, the player turns one
 // prepared triangle with the left button, reads about the chain it made and the gathered-flowers
@@ -21,7 +22,8 @@ public:
     class InputHandler;
     struct Impl;
 
-    explicit TutorialFirstScreen(GameSession& session);
+    // The level is the one to teach on; without its board the lesson is skipped.
+    TutorialFirstScreen(GameSession& session, PlayedLevel* level);
     ~TutorialFirstScreen() override;
 
     void on_calculate() override;

@@ -5,6 +5,7 @@
 #include "engine/graphics/Color.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/Control.h"
 #include "game/board/BoardManager.h"
 #include "game/board/CellIndex.h"
 #include "game/board/CellSkin.h"
@@ -65,6 +66,19 @@ void cut_overlay_cell_hole(Plinth::MemoryImage& overlay, BoardManager& board, co
     if (!image) return;
     const zelvo::plinth::Point origin = skin.board_origin();
     cut_overlay_hole(overlay, {origin.x + view.x(), origin.y + view.y()}, *image);
+}
+
+void cut_overlay_control_hole(Plinth::MemoryImage& overlay, zelvo::plinth::Control& control) {
+    const zelvo::plinth::Point size = control.size();
+    if (size.x <= 0 || size.y <= 0) return;
+    Plinth::MemoryImage drawn(nullptr);
+    drawn.Allocate(size.x, size.y);
+    drawn.ClearPixels();
+    {
+        Plinth::Graphics g(&drawn);
+        control.draw_to(g, 0, 0);
+    }
+    cut_overlay_hole(overlay, control.absolute_position(), drawn);
 }
 
 void draw_overlay(Plinth::Graphics& g, Plinth::Image& overlay, float alpha) {

@@ -7,6 +7,10 @@ class Image;
 class MemoryImage;
 }  // namespace Plinth
 
+namespace zelvo::plinth {
+class Control;
+}
+
 namespace zelvo::kandrel {
 
 class BoardManager;
@@ -32,6 +36,9 @@ void cut_overlay_hole(Plinth::MemoryImage& overlay, zelvo::plinth::Point point, 
 // flower's shape.
 void cut_overlay_cell_hole(Plinth::MemoryImage& overlay, BoardManager& board, const CellSkin& skin,
                            const CellIndex& cell);
+
+// Cuts the shape the control draws, where it stands on the screen.
+void cut_overlay_control_hole(Plinth::MemoryImage& overlay, zelvo::plinth::Control& control);
 
 // Draws the overlay at the window's corner: plainly at alpha 1, tinted white at the alpha when it is
 // above 0, not at all otherwise.

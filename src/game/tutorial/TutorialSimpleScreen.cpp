@@ -11,7 +11,7 @@
 #include "game/app/User.h"
 #include "game/board/BoardSelection.h"
 #include "game/controls/BoardControl.h"
-#include "game/levels/Level.h"
+#include "game/controls/PlayedLevel.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/tutorial/TutorialBalloon.h"
@@ -30,13 +30,13 @@ enum Mode { kFadingIn = 0, kWaitingForClick = 1, kFadingOut = 2, kDone = 3 };
 }  // namespace
 
 struct TutorialSimpleScreen::Impl {
-    Impl(TutorialSimpleScreen& owner, GameSession& game_session, std::shared_ptr<Plinth::MemoryImage> image,
-         const std::string& balloon_text, zelvo::plinth::Point at, const std::string& tutorial_id, bool h,
-         bool v)
+    Impl(TutorialSimpleScreen& owner, GameSession& game_session, PlayedLevel* played,
+         std::shared_ptr<Plinth::MemoryImage> image, const std::string& balloon_text, zelvo::plinth::Point at,
+         const std::string& tutorial_id, bool h, bool v)
         : screen(owner),
           session(game_session),
           dt(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds),
-          level(game_session.game().level()),
+          level(played),
           board_control(level ? level->board_control() : nullptr),
           balloon(game_session.app()),
           text(balloon_text),
@@ -53,7 +53,7 @@ struct TutorialSimpleScreen::Impl {
     TutorialSimpleScreen& screen;
     GameSession& session;
     float dt;
-    Level* level;
+    PlayedLevel* level;
     BoardControl* board_control;
     TutorialBalloon balloon;
     std::string text;
@@ -96,11 +96,13 @@ bool TutorialSimpleScreen::Impl::step() {
     }
 }
 
-TutorialSimpleScreen::TutorialSimpleScreen(GameSession& session, std::shared_ptr<Plinth::MemoryImage> overlay,
+TutorialSimpleScreen::TutorialSimpleScreen(GameSession& session, PlayedLevel* level,
+                                           std::shared_ptr<Plinth::MemoryImage> overlay,
                                            const std::string& text, zelvo::plinth::Point anchor,
                                            const std::string& id, bool flip_h, bool flip_v)
     : BasicScreen(session.app().screen_system(), ""),
-      impl_(std::make_unique<Impl>(*this, session, std::move(overlay), text, anchor, id, flip_h, flip_v)) {
+      impl_(std::make_unique<Impl>(*this, session, level, std::move(overlay), text, anchor, id, flip_h,
+                                   flip_v)) {
     control().set_position({0, 0});
     control().set_size(session.app().screen_size());
     set_dim_level(0.0f);

@@ -12,16 +12,18 @@ class MemoryImage;
 namespace zelvo::kandrel {
 
 class GameSession;
+class PlayedLevel;
 
 // One balloon over the veil: the veil fades in, the balloon shows until the player clicks it, the
 // veil fades out and the tutorial's id joins the user's items. The game stands still meanwhile.
 class TutorialSimpleScreen : public zelvo::plinth::BasicScreen {
 public:
     // The text is already looked up and the overlay already shaded and cut; the caller pushes the
-    // screen as a modal one.
-    TutorialSimpleScreen(GameSession& session, std::shared_ptr<Plinth::MemoryImage> overlay,
-                         const std::string& text, zelvo::plinth::Point anchor, const std::string& id,
-                         bool flip_h, bool flip_v);
+    // screen as a modal one. The level is the game's current one, or null: its board's selection
+    // is cleared.
+    TutorialSimpleScreen(GameSession& session, PlayedLevel* level,
+                         std::shared_ptr<Plinth::MemoryImage> overlay, const std::string& text,
+                         zelvo::plinth::Point anchor, const std::string& id, bool flip_h, bool flip_v);
     ~TutorialSimpleScreen() override;
 
     void on_calculate() override;

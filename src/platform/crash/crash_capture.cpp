@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <libunwind.h>
 #include <link.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -25,6 +27,12 @@ namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
 constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+// How long the faulting thread waits for the report before the process ends without the rest of
+// it: the reporter may be stuck on a lock the faulting thread holds.
+constexpr int kReportBoundMs = 10000;
+// What the reporter tells the faulting thread through the done pipe.
+constexpr char kReportDone = 'd';
+constexpr char kReportInHand = 'w';
 
 ReportFunction gReport = nullptr;
 FaultContext gFault;
@@ -62,7 +70,7 @@ int gDonePipe[2] = {-1, -1};
     }
     ::pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
     if (gReport) gReport(gFault);
-    byte = 1;
+    byte = kReportDone;
     while (::write(gDonePipe[1], &byte, 1) < 0 && errno == EINTR) {}
 }
 
@@ -112,6 +120,31 @@ void CaptureStack(ucontext_t* uc, FaultContext& f) {
     } while (f.frameCount < FaultContext::kMaxFrames && unw_step(&cursor) > 0);
 }
 
+int64_t MonotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Signal-safe. Bounded until the report is in the person's hands, then as long as they read it.
+void AwaitReport() {
+    const int64_t until = MonotonicMs() + kReportBoundMs;
+    bool bounded = true;
+    for (;;) {
+        const int64_t left = bounded ? until - MonotonicMs() : -1;
+        if (bounded && left <= 0) return;
+        pollfd done{gDonePipe[0], POLLIN, 0};
+        const int ready = ::poll(&done, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;
+        char byte = 0;
+        const ssize_t r = ::read(gDonePipe[0], &byte, 1);
+        if (r < 0 && errno == EINTR) continue;
+        if (r != 1 || byte == kReportDone) return;
+        if (byte == kReportInHand) bounded = false;
+    }
+}
+
 [[maybe_unused]] void OnFault(int signal, siginfo_t* info, void* context) {
     pid_t self = pid_t(::syscall(SYS_gettid));
     bool expected = false;
@@ -134,7 +167,7 @@ void CaptureStack(ucontext_t* uc, FaultContext& f) {
 
     char byte = 1;
     while (::write(gWakePipe[1], &byte, 1) < 0 && errno == EINTR) {}
-    while (::read(gDonePipe[0], &byte, 1) < 0 && errno == EINTR) {}
+    AwaitReport();
     // Returning with the default action re-raises the fault, so the process dies by its signal.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
@@ -282,6 +315,12 @@ void RestoreCrashHandler() {
     for (size_t i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
     gInstalled = false;
 #endif
+}
+
+void ReportInHand() {
+    if (gDonePipe[1] < 0 || gReporterThread.load() != pid_t(::syscall(SYS_gettid))) return;
+    const char byte = kReportInHand;
+    while (::write(gDonePipe[1], &byte, 1) < 0 && errno == EINTR) {}
 }
 
 bool FindModuleSection(uint64_t address, ModuleSection& found) {

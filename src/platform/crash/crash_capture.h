@@ -40,6 +40,10 @@ bool InstallCrashHandler(ReportFunction report);
 // Gives the fault signals back the handlers they had before InstallCrashHandler; a later
 // InstallCrashHandler takes them again.
 void RestoreCrashHandler();
+// Called by the report once it is before the person, on the reporter thread: the faulting thread
+// then waits for the report without a bound. Until then a report that does not finish in time is
+// given up and the process ends by its signal.
+void ReportInHand();
 // Gives the calling thread an alternate signal stack, so a stack overflow can still be reported.
 void PrepareThread();
 

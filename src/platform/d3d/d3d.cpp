@@ -76,12 +76,12 @@ D3DTexture::D3DTexture(int width, int height, TexelFormat format)
     : mWidth(width),
       mHeight(height),
       mFormat(format),
-      mBits(static_cast<size_t>(width) * height * TexelBytes(format)) {}
+      mBits(new uint8_t[static_cast<size_t>(width) * height * TexelBytes(format)]) {}
 
 HRESULT D3DTexture::Lock(void** bits, int* pitch) {
     if (mLocked) return DDERR_SURFACEBUSY;
     mLocked = true;
-    *bits = mBits.data();
+    *bits = mBits.get();
     *pitch = Pitch();
     return S_OK;
 }

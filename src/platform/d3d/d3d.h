@@ -4,6 +4,7 @@
 // texture formats the renderer and the 3-D test use.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,13 +58,15 @@ public:
     const D3DPalette* Palette() const { return mPalette; }
     // 0xAARRGGBB of texel (x, y); the coordinates must be inside.
     uint32_t Texel(int x, int y) const;
-    const uint8_t* Bits() const { return mBits.data(); }
+    const uint8_t* Bits() const { return mBits.get(); }
 
 private:
     int mWidth;
     int mHeight;
     TexelFormat mFormat;
-    std::vector<uint8_t> mBits;
+    // Undefined until first written, as a new texture's texels are: its users fill it whole before
+    // drawing from it, so zeroing it first would only cost time.
+    std::unique_ptr<uint8_t[]> mBits;
     const D3DPalette* mPalette = nullptr;
     bool mLocked = false;
 };

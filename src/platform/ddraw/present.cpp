@@ -121,6 +121,44 @@ WindowTexture* TextureFor(const View& v, uint32_t format, SDL_Window* window, SD
     return t.texture ? &t : nullptr;
 }
 
+// The game draws every pixel itself, so the renderer only scales the finished picture and shows
+// it. SDL's default renderer is GL, which on a machine without a GPU costs more processor time per
+// frame than the software one and maps about 90 MiB of driver (a window surface would also probe
+// GL unless told not to). A renderer named in the environment still wins: SDL ranks its
+// environment above hints set here.
+SDL_Renderer* CreatePresentingRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, 0);
+}
+
+// The software renderer converts a texture unlike its window at every draw, and scales one only
+// in the window's own format quickly; a texture in the window's format is converted once, for the
+// part that changed, as it goes up.
+uint32_t TextureFormatFor(SDL_Renderer* renderer, SDL_Window* window, uint32_t pictureFormat) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE))
+        return pictureFormat;
+    const uint32_t windowFormat = SDL_GetWindowPixelFormat(window);
+    return windowFormat == SDL_PIXELFORMAT_UNKNOWN ? pictureFormat : windowFormat;
+}
+
+void Upload(SDL_Texture* texture, uint32_t textureFormat, const View& v, uint32_t pictureFormat,
+            const IntRect& area) {
+    const SDL_Rect r{area.left, area.top, area.Width(), area.Height()};
+    const size_t bytes = v.format.dwRGBBitCount / 8;
+    const uint8_t* from = v.bits + size_t(r.y) * size_t(v.pitch) + size_t(r.x) * bytes;
+    if (textureFormat == pictureFormat) {
+        SDL_UpdateTexture(texture, &r, from, v.pitch);
+        return;
+    }
+    void* to = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &r, &to, &pitch) != 0) return;
+    SDL_ConvertPixels(r.w, r.h, pictureFormat, from, v.pitch, textureFormat, to, pitch);
+    SDL_UnlockTexture(texture);
+}
+
 // Called with the state unlocked, on the presenting thread. Only the changed part is uploaded; the
 // texture keeps the rest from before.
 void Show(const View& v) {
@@ -128,10 +166,11 @@ void Show(const View& v) {
     const uint32_t format = SdlFormatOf(v.format);
     if (!window || !format) return;
     SDL_Renderer* renderer = SDL_GetRenderer(window);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = CreatePresentingRenderer(window);
     if (!renderer) return;
     IntRect upload = v.changed;
-    WindowTexture* t = TextureFor(v, format, window, renderer, upload);
+    const uint32_t textureFormat = TextureFormatFor(renderer, window, format);
+    WindowTexture* t = TextureFor(v, textureFormat, window, renderer, upload);
     if (!t) return;
     upload = Within(upload, v.width, v.height);
     if (const uint64_t pixels = PixelsIn(upload)) {
@@ -139,10 +178,7 @@ void Show(const View& v) {
             std::lock_guard<std::mutex> lock(S().lock);
             S().uploaded += pixels;
         }
-        const SDL_Rect r{upload.left, upload.top, upload.Width(), upload.Height()};
-        const size_t bytes = v.format.dwRGBBitCount / 8;
-        SDL_UpdateTexture(t->texture, &r, v.bits + size_t(r.y) * size_t(v.pitch) + size_t(r.x) * bytes,
-                          v.pitch);
+        Upload(t->texture, textureFormat, v, format, upload);
     }
     // Whatever size the window really has (a full screen, or one a window manager imposed), the
     // picture fills as much of it as its proportions allow, centred; the pointer maps back alike.

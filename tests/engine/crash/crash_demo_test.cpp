@@ -16,6 +16,7 @@
 #include "platform/system/file.h"
 #include "platform/system/thread.h"
 #include "platform/window/window.h"
+#include "support/child_process.h"
 #include "support/test_env.h"
 
 namespace {
@@ -198,6 +199,12 @@ TEST_F(CrashDemoTest, TheReportGoesToTheClipboardUnlessADemoPlays) {
 }
 
 #if !defined(KANDREL_SANITIZED)
+// The report is written in the child's own folder, its windows' text goes nowhere.
+void EnterFaultingChild(const std::string& dir) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(90);
+    std::freopen("/dev/null", "w", stderr);
+}
+
 // A real fault in a child that records a demo: the report names the application, and the demo
 // file ends with the crash record, whether the UI thread faulted or another one did while the UI
 // loop kept stepping.
@@ -209,12 +216,9 @@ TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (::chdir(dir.c_str()) != 0) ::_exit(90);
-            std::freopen("/dev/null", "w", stderr);
+            EnterFaultingChild(dir);
             apptest::TestApp app;
-            app.mProductVersion = "1.0";
-            app.mDemo->mFileName = file;
-            app.mDemo->mRecording = true;
+            Record(app, file);
             app.mUpdateCount = 4;
             app.mDemo->WriteCommand(9);
             app.mUpdateCount = 6;
@@ -257,6 +261,37 @@ TEST_F(CrashDemoTest, FaultWhileRecordingWritesTheDemoWithTheCrashRecord) {
         EXPECT_GE(records, 1);
         EXPECT_GE(play.mDemo->mLastRecordUpdate, 6);
     }
+}
+
+// The display's lock is held while a frame is presented; hiding the application for the report
+// takes it to change the cursor. The report goes on without the hiding: the file is written and
+// the process ends by its signal, where it used to hang.
+TEST_F(CrashDemoTest, AFaultWhileTheDisplayIsLockedStillWritesTheReportAndEnds) {
+    const std::string dir = kandrel::test::MakeTempDir("crashlock");
+    const std::string file = dir + "/rec.dmo";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EnterFaultingChild(dir);
+        apptest::TestApp app;
+        Record(app, file);
+        app.mDDInterface.reset(app.NewDisplayInterface());
+        Plinth::InstallFilter();
+        app.mDDInterface->mLock.Lock();
+        *static_cast<volatile int*>(nullptr) = 1;
+        ::_exit(91);
+    }
+    int status = 0;
+    ASSERT_TRUE(kandrel::test::WaitForChildWithin(child, 30000, status)) << "the child hung";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::string report;
+    ASSERT_TRUE(platform::ReadWholeFile(dir + "/crash.txt", report));
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
+    EXPECT_NE(report.find("Product: KandrelTest"), std::string::npos) << report;
+    // The demo takes no display lock: it is still written.
+    apptest::TestApp play;
+    Replay(play, file);
 }
 #endif
 

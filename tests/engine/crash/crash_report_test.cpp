@@ -213,18 +213,47 @@ TEST(CrashReport, FaultInsideTheReportEndsTheProcess) {
         ::_exit(91);
     }
     int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 500 && done == 0; ++i) {
-        done = ::waitpid(child, &status, WNOHANG);
-        if (done == 0) ::usleep(10000);
-    }
-    if (done == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "the child hung";
-    }
+    ASSERT_TRUE(kandrel::test::WaitForChildWithin(child, 5000, status)) << "the child hung";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+}
+
+// The faulting thread waits for a report in the making only so long: a reporter stuck on a lock
+// leaves the process to end by its signal. Once the report is before the person, it waits on for
+// them, past that bound. Both children run at once.
+TEST(CrashReport, TheFaultingThreadWaitsForAStuckReportOnlySoLong) {
+    constexpr int kPastTheBoundS = 12;
+    const std::string dir = kandrel::test::MakeTempDir();
+    pid_t children[2];
+    for (int inHand = 0; inHand < 2; ++inHand) {
+        children[inHand] = ::fork();
+        ASSERT_GE(children[inHand], 0);
+        if (children[inHand] != 0) continue;
+        if (::chdir(dir.c_str()) != 0) ::_exit(90);
+        std::freopen("/dev/null", "w", stderr);
+        platform::crash::InstallCrashHandler(inHand ? [](const FaultContext&) {
+            platform::crash::ReportInHand();
+            ::sleep(kPastTheBoundS);
+            std::ofstream("read") << "read";
+        }
+                                                    : [](const FaultContext&) {
+                                                          for (;;) ::pause();
+                                                      });
+        *static_cast<volatile int*>(nullptr) = 1;
+        ::_exit(91);
+    }
+    for (int inHand = 0; inHand < 2; ++inHand) {
+        SCOPED_TRACE(inHand ? "report in hand" : "stuck report");
+        int status = 0;
+        if (!kandrel::test::WaitForChildWithin(children[inHand], 30000, status)) {
+            ADD_FAILURE() << "the child hung";
+            continue;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    }
+    std::ifstream read(dir + "/read");
+    EXPECT_TRUE(read.good()) << "the report in hand was cut short";
 }
 #endif
 

@@ -737,63 +737,103 @@ TEST(BlitRotated, HalfPixelPositionsWeighBothNeighbours) {
     EXPECT_EQ(Words(dst.GetPixels() + 6, dst.GetPixels() + 12), (Words{d, d, 0xFF4B5865, 0xFF4A5865, d, d}));
 }
 
+namespace {
+
+struct AdditivePlacement {
+    int x, y;
+    Rect from;
+};
+
+// An untinted additive blit of `src` onto `dst` (opaque), pixel for pixel against the one-pixel
+// form, with the eight-pixel rows and without them; with `refill`, the source's clear ends are
+// filled in after the first blit, which the kept amounts must follow.
+void ExpectAdditiveBlits(const Words& src, int sw, int sh, const Words& dst, int dw, int dh,
+                         const std::vector<AdditivePlacement>& placements, bool refill) {
+    struct WideAgain {
+        ~WideAgain() { UseWideVectors(true); }
+    } wideAgain;
+    for (bool wide : {true, false})
+        for (const AdditivePlacement& at : placements) {
+            MemoryImage s(nullptr), d(nullptr);
+            Fill(s, sw, sh, src);
+            Fill(d, dw, dh, dst);
+            d.SetAlphaFlags(false, false);
+            UseWideVectors(wide);
+            d.Blit(&s, at.x, at.y, at.from, Color::White, 1);
+            Words now = src;
+            if (refill) {
+                s.FillRect(Rect(0, 0, sw, sh), Color(40, 90, 200, 100), 0);
+                now = PixelsOf(s);
+                Fill(d, dw, dh, dst);
+                d.SetAlphaFlags(false, false);
+                d.Blit(&s, at.x, at.y, at.from, Color::White, 1);
+            }
+            for (int j = 0; j < dh; ++j)
+                for (int i = 0; i < dw; ++i) {
+                    const int u = i - at.x + at.from.mX, v = j - at.y + at.from.mY;
+                    const bool inside = u >= at.from.mX && u < at.from.mX + at.from.mWidth &&
+                                        v >= at.from.mY && v < at.from.mY + at.from.mHeight;
+                    const size_t k = size_t(j * dw + i);
+                    const uint32_t want =
+                        inside ? PerPixelForm(now[size_t(v * sw + u)], dst[k], Color::White, 1, true, true)
+                               : dst[k];
+                    ASSERT_EQ(d.GetPixels()[k], want)
+                        << "placement " << at.x << "," << at.y << " wide " << wide << " refilled " << refill
+                        << " at " << i << "," << j;
+                }
+        }
+}
+
+// Translucent pixels (never clear) with the alphas of Mixed's colours.
+Words TranslucentMixed(int w, int h, uint32_t seed) {
+    Words p = Mixed(w, h, seed);
+    for (int i = 0; i < w * h; ++i)
+        p[size_t(i)] = (p[size_t(i)] & 0xFFFFFF) | (uint32_t(1 + (i % w * 7 + i / w * 13) % 254) << 24);
+    return p;
+}
+
+Words OpaqueMixed(int w, int h, uint32_t seed) {
+    Words p = Mixed(w, h, seed);
+    for (auto& q : p) q |= 0xFF000000;
+    return p;
+}
+
+}  // namespace
+
 // Additive rows pass over the clear ends of each source row: ends of every length (a whole clear
 // row, a clear middle), sources cut on each side and placements cut by the destination, each
 // pixel against the one-pixel form; then the ends filled in, which the next blit must add.
 TEST(Blit, AdditiveRowsAddWhatLiesBetweenClearEnds) {
     const int sw = 29, sh = 12, dw = 40, dh = 20;
-    Words src = Mixed(sw, sh, 3);
+    Words src = TranslucentMixed(sw, sh, 3);
     for (int y = 0; y < sh; ++y)
         for (int x = 0; x < sw; ++x) {
-            uint32_t& p = src[size_t(y * sw + x)];
-            p = (p & 0xFFFFFF) | (uint32_t(1 + (x * 7 + y * 13) % 254) << 24);  // translucent, not clear
             const bool clearEnd =
                 x < y * 2 % 11 || x >= sw - (y * 3) % 13 || y == 5 || (y == 7 && x > 9 && x < 20);
-            if (clearEnd) p &= 0xFFFFFF;
+            if (clearEnd) src[size_t(y * sw + x)] &= 0xFFFFFF;
         }
-    Words dst = Mixed(dw, dh, 4);
-    for (auto& p : dst) p |= 0xFF000000;
-    struct Placement {
-        int x, y;
-        Rect from;
-    } placements[] = {
+    const std::vector<AdditivePlacement> placements = {
         {3, 2, Rect(0, 0, sw, sh)}, {-6, -4, Rect(0, 0, sw, sh)}, {dw - 11, dh - 5, Rect(0, 0, sw, sh)},
         {4, 1, Rect(5, 2, 17, 9)},  {1, 3, Rect(20, 0, 9, sh)},   {2, 2, Rect(0, 6, 3, 6)}};
-    struct WideAgain {
-        ~WideAgain() { UseWideVectors(true); }
-    } wideAgain;
     for (bool refill : {false, true})
-        for (bool wide : {true, false})
-            for (const Placement& at : placements) {
-                MemoryImage s(nullptr), d(nullptr);
-                Fill(s, sw, sh, src);
-                Fill(d, dw, dh, dst);
-                d.SetAlphaFlags(false, false);
-                UseWideVectors(wide);
-                d.Blit(&s, at.x, at.y, at.from, Color::White, 1);
-                Words now = src;
-                if (refill) {
-                    // The amounts and their row ends are kept: drawing the clear ends must renew them.
-                    s.FillRect(Rect(0, 0, sw, sh), Color(40, 90, 200, 100), 0);
-                    now = PixelsOf(s);
-                    Fill(d, dw, dh, dst);
-                    d.SetAlphaFlags(false, false);
-                    d.Blit(&s, at.x, at.y, at.from, Color::White, 1);
-                }
-                for (int j = 0; j < dh; ++j)
-                    for (int i = 0; i < dw; ++i) {
-                        const int u = i - at.x + at.from.mX, v = j - at.y + at.from.mY;
-                        const bool inside = u >= at.from.mX && u < at.from.mX + at.from.mWidth &&
-                                            v >= at.from.mY && v < at.from.mY + at.from.mHeight;
-                        const size_t k = size_t(j * dw + i);
-                        const uint32_t want = inside ? PerPixelForm(now[size_t(v * sw + u)], dst[k],
-                                                                    Color::White, 1, true, true)
-                                                     : dst[k];
-                        ASSERT_EQ(d.GetPixels()[k], want)
-                            << "placement " << at.x << "," << at.y << " wide " << wide << " refilled "
-                            << refill << " at " << i << "," << j;
-                    }
-            }
+        ExpectAdditiveBlits(src, sw, sh, OpaqueMixed(dw, dh, 4), dw, dh, placements, refill);
+}
+
+// Spans of every length from none to wider than five eight-pixel steps, starting at every offset
+// within a step: whole rows taken as stored and rows cut on either side.
+TEST(Blit, AdditiveSpansOfEveryLength) {
+    const int sw = 48, sh = 49, dw = 64, dh = 56;
+    Words src = TranslucentMixed(sw, sh, 7);
+    for (int y = 0; y < sh; ++y) {
+        const int first = y % 9, end = std::min(first + y, sw);
+        for (int x = 0; x < sw; ++x)
+            if (x < first || x >= end) src[size_t(y * sw + x)] &= 0xFFFFFF;
+    }
+    const std::vector<AdditivePlacement> placements = {{5, 3, Rect(0, 0, sw, sh)},
+                                                       {-3, 4, Rect(0, 0, sw, sh)},
+                                                       {dw - 40, 2, Rect(0, 0, sw, sh)},
+                                                       {7, 1, Rect(6, 0, 37, sh)}};
+    ExpectAdditiveBlits(src, sw, sh, OpaqueMixed(dw, dh, 5), dw, dh, placements, false);
 }
 
 // The rotated draw's eight-step rows against its per-pixel form, pixel for pixel: angles that

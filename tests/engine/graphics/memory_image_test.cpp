@@ -330,3 +330,36 @@ TEST(MemoryImage, APaletteImageDroppedBesideTexturesKeepsNoStrayDisplayPalette) 
     EXPECT_EQ(PixelsOf(img), Words(600, 0xFF00FF00));  // read back from the textures
     img.mTextureSet = nullptr;
 }
+
+// Clearing leaves nothing of the pixels, wherever they lived: the buffer, the palette form, the
+// display copy, the textures, or nowhere yet.
+TEST(MemoryImage, ClearingLeavesNothingOfWherePixelsLived) {
+    enum class Source { Buffer, Palette, DisplayCopy, Textures, Nothing };
+    for (Source source :
+         {Source::Buffer, Source::Palette, Source::DisplayCopy, Source::Textures, Source::Nothing}) {
+        SCOPED_TRACE(int(source));
+        FakeHost host;
+        NativeDisplay d = Display32();
+        host.display = &d;
+        host.threeD = source == Source::Textures;
+        host.readBackValue = 0xFF0000FF;
+        MemoryImage img;
+        if (source == Source::Nothing)
+            img.Allocate(2, 1);
+        else
+            Fill(img, 2, 1, {0xFF102030, 0xFF405060});
+        if (source == Source::Palette) {
+            ASSERT_TRUE(img.ConvertToPalette());
+        }
+        if (source == Source::Textures) img.mTextureSet = reinterpret_cast<TextureSet*>(&host);
+        if (source == Source::DisplayCopy || source == Source::Textures) img.DropPixelsKeepDisplayCopy();
+        if (source != Source::Buffer && source != Source::Nothing) {
+            ASSERT_EQ(img.PeekPixels(), nullptr);
+        }
+        const int version = img.mPixelVersion;
+        img.ClearPixels();
+        img.mTextureSet = nullptr;
+        EXPECT_EQ(PixelsOf(img), (Words{0, 0}));
+        EXPECT_EQ(img.mPixelVersion, version + 1);
+    }
+}

@@ -12,6 +12,7 @@
 #include "support/audio_fixtures.h"
 #include "support/framework_app.h"
 #include "support/test_env.h"
+#include "platform/ddraw/present.h"
 #include "platform/system/file.h"
 
 namespace {
@@ -77,6 +78,33 @@ TEST_F(ExampleAppTest, RunsFromTheLogosToADialogAndBack) {
     app.finish();
     player.advance(0.1);
     EXPECT_TRUE(app.mShuttingDown);
+}
+
+// What the window shows at a point of the picture.
+uint32_t ShownAt(int x, int y) {
+    platform::PresentedFrame frame;
+    if (!platform::LastPresentedFrame(frame)) return 0;
+    return frame.argb[size_t(y) * size_t(frame.width) + size_t(x)];
+}
+
+// The background's corner (0xFF204060) under a modal dialog's overlay of black at alpha 128.
+TEST_F(ExampleAppTest, AModalDialogDimsWhatLiesBelowItAndTheDimGoesWithIt) {
+    kandrel::test::Headless<example::ExampleApp> app;
+    kandrel::test::StartHeadlessApp(app);
+    ScriptedPlayer player(app);
+    player.advance(0.5);
+    player.click_at(400, 300);
+    ASSERT_TRUE(player.run_until([&] { return player.top_screen_name() == "MainScreen"; }, 2));
+    player.advance(0.2);
+    EXPECT_EQ(ShownAt(2, 2), 0xFF204060u);
+    player.click("root/main/open");
+    ASSERT_TRUE(player.run_until([&] { return player.top_screen_name() == "DialogScreen"; }, 1));
+    player.advance(0.2);
+    EXPECT_EQ(ShownAt(2, 2), 0xFF102030u);
+    player.press_key(kEscape);
+    ASSERT_TRUE(player.run_until([&] { return player.top_screen_name() == "MainScreen"; }, 1));
+    player.advance(0.2);
+    EXPECT_EQ(ShownAt(2, 2), 0xFF204060u);
 }
 
 TEST_F(ExampleAppTest, AClickSkipsTheLogos) {

@@ -19,6 +19,7 @@
 #include "game/app/DataPaths.h"
 #include "game/app/User.h"
 #include "game/board/BoardManager.h"
+#include "game/board/BoardSelection.h"
 #include "game/board/CellView.h"
 #include "game/board/CellViews.h"
 #include "game/board/Comb.h"
@@ -398,6 +399,20 @@ TEST_F(LevelTutorialsTest, IllAndDeadFlowersAreExplainedAtTheirFirstTurn) {
     EXPECT_EQ(veil_alpha({50 + kDeadFaderSide, 70}), kShade);
     close_lesson();
     EXPECT_EQ(host.shown, (std::vector<std::string>{tutorial_id::kIllFlower, tutorial_id::kDeadFlower}));
+}
+
+// The triangle under the pointer is no longer picked out while a lesson covers the board.
+TEST_F(LevelTutorialsTest, ALessonOverTheBoardClearsItsSelection) {
+    session.user().add_item(tutorial_id::kClearWeb);
+    start<ClearWebLevel>("clear_web", "0B 1 2 3\n 4 2B 0 1", 5, 1);
+    ASSERT_TRUE(player.run_until([&] { return board_in_place(); }, 3.0));
+    const BoardSelection& selection = session.game().level()->board_control()->selection();
+    player.move_to(kFirstCorner.x, kFirstCorner.y);
+    player.advance(0.1);
+    ASSERT_TRUE(selection.has_selection());
+    turn();
+    ASSERT_TRUE(lesson_shown());
+    EXPECT_FALSE(selection.has_selection());
 }
 
 // Seen lessons are passed over in the same question: the butterfly placed in the step a flower

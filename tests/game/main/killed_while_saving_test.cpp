@@ -2,15 +2,17 @@
 // left for the main menu, the exit) is played by the program on the headless backend, whose
 // virtual clock runs the replay at full speed. A watch on the player's folders sees each
 // temporary file the program makes; the program is killed at a random one of them, a moment
-// later. Every file the game keeps must then be one of the versions an uninterrupted run wrote,
-// whole, and the next start must sweep the dead run's temporary files and reach the main menu
-// without setting any file aside.
+// later. Every file the game keeps must then be one of the versions an uninterrupted run put in
+// place, whole, and the next start must sweep the dead run's temporary files and reach the main
+// menu without setting any file aside.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -66,6 +68,29 @@ bool IsKept(const fs::path& path) {
     return !IsTemporary(path.filename().string()) && path.extension() != ".log";
 }
 
+// Bytes in hex, sixteen a line, for a failure's message.
+std::string HexDump(const std::string& bytes) {
+    constexpr size_t kPerLine = 16;
+    std::string out;
+    char cell[4];
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        std::snprintf(cell, sizeof cell, "%02x", static_cast<unsigned char>(bytes[at]));
+        out += cell;
+        out += (at + 1) % kPerLine == 0 || at + 1 == bytes.size() ? '\n' : ' ';
+    }
+    return out;
+}
+
+// A file's unknown bytes beside every version the reference recorded for it.
+std::string Unknown(const std::string& bytes, const std::set<std::string>& known) {
+    std::string out = "found " + std::to_string(bytes.size()) + " bytes:\n" + HexDump(bytes);
+    int number = 0;
+    for (const std::string& version : known)
+        out += "version " + std::to_string(++number) + ", " + std::to_string(version.size()) + " bytes:\n" +
+               HexDump(version);
+    return out;
+}
+
 // Watches the run's user folders, and each folder made below them, for files being made.
 class FolderWatch {
 public:
@@ -77,15 +102,11 @@ public:
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
-    struct Seen {
+    // The temporary files made within the time; a new folder is watched at once.
+    int wait(int timeout_ms) {
         int temporaries = 0;
-        int renames = 0;
-    };
-    // What was made within the time; a new folder is watched at once.
-    Seen wait(int timeout_ms) {
-        Seen seen;
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, timeout_ms) <= 0) return seen;
+        if (::poll(&p, 1, timeout_ms) <= 0) return temporaries;
         alignas(inotify_event) char buffer[1 << 16];
         const ssize_t got = ::read(fd_, buffer, sizeof buffer);
         for (ssize_t at = 0; at < got;) {
@@ -97,16 +118,14 @@ public:
             if (event->mask & IN_ISDIR)
                 add_tree(folder->second + "/" + name);
             else if ((event->mask & IN_CREATE) && IsTemporary(name))
-                ++seen.temporaries;
-            else if (event->mask & IN_MOVED_TO)
-                ++seen.renames;
+                ++temporaries;
         }
-        return seen;
+        return temporaries;
     }
 
 private:
     void add_tree(const std::string& folder) {
-        const int wd = inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        const int wd = inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_ONLYDIR);
         if (wd < 0) return;
         folders_[wd] = folder;
         std::error_code error;
@@ -206,27 +225,49 @@ protected:
         return true;
     }
 
-    // The demo played through once, the program held still at each file it makes or renames
-    // while every kept file is read: each version any file had. The temporary files it made.
+    // The demo played through once with every file the program renames into place recorded: each
+    // version any kept file had, taken from the saves themselves (a watch from outside wakes too
+    // late for saves that follow one another closely). The temporary files it made.
     static int ReferenceRun(Versions& versions) {
+        const std::string record = MakeTempDir("renames");
         FolderWatch watch(FreshHomes());
-        const pid_t child = StartProgram(*program_, {"-play", "-demofile=" + *demo_}, "headless");
+        const pid_t child =
+            StartProgram(*program_, {"-play", "-demofile=" + *demo_}, "headless", Recording(record));
         const auto started = std::chrono::steady_clock::now();
         int temporaries = 0;
         int status = 0;
         while (waitpid(child, &status, WNOHANG) == 0) {
             if (OutOfTime(started, child)) return temporaries;
-            const FolderWatch::Seen seen = watch.wait(kWatchPollMs);
-            if (seen.temporaries + seen.renames == 0) continue;
-            temporaries += seen.temporaries;
-            kill(child, SIGSTOP);
-            for (const auto& [path, bytes] : KeptFiles()) versions[path].insert(bytes);
-            kill(child, SIGCONT);
+            temporaries += watch.wait(kWatchPollMs);
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << ReadFileBytes(*program_ + "/output.txt");
-        for (const auto& [path, bytes] : KeptFiles()) versions[path].insert(bytes);
+        AddRecordedVersions(record, versions);
+        // A file written where it stands could be found half written after a kill.
+        for (const auto& [path, bytes] : KeptFiles())
+            EXPECT_EQ(versions[path].count(bytes), 1u) << path << " was not put in place by a rename";
         return temporaries;
+    }
+
+    // The environment that preloads the recorder, writing into the folder given. A sanitizer
+    // runtime would refuse to come after the preloaded library.
+    static Environment Recording(const std::string& folder) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string options = asan && *asan ? std::string(asan) + ":" : "";
+        return {{"LD_PRELOAD", KANDREL_RENAME_RECORDER},
+                {"KANDREL_RENAME_RECORD", folder},
+                {"ASAN_OPTIONS", options + "verify_asan_link_order=0"}};
+    }
+
+    // Each record is the renamed file's target, a line end and the bytes put in place.
+    static void AddRecordedVersions(const std::string& folder, Versions& versions) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string record = ReadFileBytes(entry.path().string());
+            const size_t end = record.find('\n');
+            ASSERT_NE(end, std::string::npos) << entry.path();
+            versions[fs::path(record.substr(0, end)).lexically_normal().string()].insert(
+                record.substr(end + 1));
+        }
     }
 
     // Plays the demo until the given temporary file has been made, then kills the program after
@@ -239,7 +280,7 @@ protected:
         int status = 0;
         while (waitpid(child, &status, WNOHANG) == 0) {
             if (OutOfTime(started, child)) return false;
-            temporaries += watch.wait(kWatchPollMs).temporaries;
+            temporaries += watch.wait(kWatchPollMs);
             if (temporaries < at_temporary) continue;
             std::this_thread::sleep_for(std::chrono::microseconds(delay_microseconds));
             kill(child, SIGKILL);
@@ -321,7 +362,8 @@ TEST_F(KilledWhileSaving, EveryKeptFileIsAnOldOrNewVersionAndTheNextStartContinu
         for (const auto& [path, bytes] : KeptFiles()) {
             const auto known = versions.find(path);
             ASSERT_NE(known, versions.end()) << path;
-            EXPECT_EQ(known->second.count(bytes), 1u) << path << " is no version the game wrote";
+            EXPECT_EQ(known->second.count(bytes), 1u) << path << " is no version the game wrote\n"
+                                                      << Unknown(bytes, known->second);
             profile_written = profile_written || fs::path(path).filename() == kProfileFile;
         }
         ExpectNextStartContinues(child, profile_written);

@@ -26,6 +26,7 @@
 #include "game_screen_pack.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
+#include "game/screens/SessionScreenMaker.h"
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
@@ -225,7 +226,7 @@ protected:
     HudSkin skin{pack::Pictures(MapPictures()), pack::Fonts(), pack::SkinXml(kSparklesXml), pack::TextsXml()};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
-    GameSession session{app};
+    GameSession session{app, std::make_unique<zelvo::kandrel::SessionScreenMaker>()};
     std::shared_ptr<User> user;
     GlobalMapScreen* map = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "game/screens/GlobalMapHighlight.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/HighScoresScreen.h"
+#include "game/screens/SessionScreenMaker.h"
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
@@ -61,7 +62,7 @@ protected:
     explicit GlobalMapScreenTest(const kandrel::test::MapPack& pack = kandrel::test::MapPack())
         : dialogs(pack) {}
     void SetUp() override {
-        session = std::make_unique<GameSession>(dialogs.app());
+        session = std::make_unique<GameSession>(dialogs.app(), std::make_unique<SessionScreenMaker>());
         static int players = 0;
         user = session->users().create_user("mapper_" + std::to_string(++players));
         session->set_user(user);

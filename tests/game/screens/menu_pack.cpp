@@ -16,6 +16,7 @@
 #include "game/app/UserList.h"
 #include "game/app/app_env.h"
 #include "game/screens/MainMenuScreen.h"
+#include "game/screens/SessionScreenMaker.h"
 #include "game/session/GameSession.h"
 #include "support/test_env.h"
 
@@ -147,7 +148,8 @@ void MenuGame::make_profiles(const std::vector<std::string>& names, const std::s
 
 void MenuGame::start() {
     StartGameAppOnPack(app_);
-    session_ = std::make_unique<zelvo::kandrel::GameSession>(app_);
+    session_ = std::make_unique<zelvo::kandrel::GameSession>(
+        app_, std::make_unique<zelvo::kandrel::SessionScreenMaker>());
     menu_ = std::make_unique<zelvo::kandrel::MainMenuScreen>(*session_);
     app_.screen_system()->push_screen(menu_.get());
     settle();

@@ -17,6 +17,7 @@
 #include "game/session/GameFile.h"
 #include "game/app/app_env.h"
 #include "game/screens/MainMenuScreen.h"
+#include "game/screens/SessionScreenMaker.h"
 #include "game/session/GameSession.h"
 #include "menu_pack.h"
 #include "message_pack.h"
@@ -176,7 +177,7 @@ TEST(MenuScreens, WithProfilesTheMenuFadesInFromBlackOverOneSecond) {
     MenuGame::make_profiles({"Ann"});
     const NewLogLines fader("create menu fader after loading");
     kandrel::test::StartGameAppOnPack(game.app());
-    zelvo::kandrel::GameSession session(game.app());
+    zelvo::kandrel::GameSession session(game.app(), std::make_unique<zelvo::kandrel::SessionScreenMaker>());
     zelvo::kandrel::MainMenuScreen menu(session);
     game.app().screen_system()->push_screen(&menu);
     game.player().advance(0.5);

@@ -12,7 +12,7 @@
 #include "dialog_pack.h"
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/ScreenControl.h"
-#include "game/levels/LevelStat.h"
+#include "game/board/LevelStat.h"
 #include "game/screens/AdventureCompleteScreen.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/LevelFailedScreen.h"

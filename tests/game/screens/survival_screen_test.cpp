@@ -25,6 +25,7 @@
 #include "game/levels/level_skin.h"
 #include "game_screen_pack.h"
 #include "game/screens/GameScreen.h"
+#include "game/screens/SessionScreenMaker.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "game/session/GameStat.h"
@@ -165,7 +166,7 @@ protected:
                        "<tutorial time_sutvival=\"6\"/>")};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
-    GameSession session{app};
+    GameSession session{app, std::make_unique<zelvo::kandrel::SessionScreenMaker>()};
     std::shared_ptr<User> user;
 };
 

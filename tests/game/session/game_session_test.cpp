@@ -15,10 +15,11 @@
 #include "game/app/HighScoreTable.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
-#include "game/levels/LevelStat.h"
+#include "game/board/LevelStat.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
 #include "game/screens/HighScoresScreen.h"
+#include "game/screens/SessionScreenMaker.h"
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
@@ -84,7 +85,7 @@ protected:
     void SetUp() override {
         // Other tests of this program point the shared tables elsewhere: back to the game's files.
         for (const char* table : {"adventure", "survival"}) high_scores(table).load(table);
-        session = std::make_unique<GameSession>(dialogs.app());
+        session = std::make_unique<GameSession>(dialogs.app(), std::make_unique<SessionScreenMaker>());
         // The profiles folder and the tables are the whole program's: every test has its own player.
         static int players = 0;
         user_name = "player_" + std::to_string(++players);
@@ -328,7 +329,7 @@ TEST_F(GameSessionTest, TheFinishedGamesResultIsTakenOnce) {
     session->finish_game();
     session->close_game();
     const kandrel::test::NewLogLines built("HighScoresScreen Constructed");
-    std::unique_ptr<HighScoresScreen> scores = session->take_high_scores_screen();
+    std::unique_ptr<zelvo::plinth::BasicScreen> scores = session->take_high_scores_screen();
     ASSERT_NE(scores, nullptr);
     EXPECT_EQ(built.count(), 1u);
     EXPECT_EQ(session->take_high_scores_screen(), nullptr);

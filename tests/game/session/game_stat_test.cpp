@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "game/levels/LevelStat.h"
+#include "game/board/LevelStat.h"
 #include "game/session/GameStat.h"
 #include "game/support/test_level.h"
 #include "game/memory_streams.h"

@@ -27,6 +27,7 @@
 #include "game/levels/level_skin.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GlobalMapScreen.h"
+#include "game/screens/SessionScreenMaker.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
 #include "platform/system/crand.h"
@@ -248,7 +249,7 @@ protected:
     HudSkin skin{Pictures(), Fonts(), SkinXml(), TextsXml()};
     ScriptedPlayer player{app};
     zelvo::plinth::BasicScreen below{app.screen_system(), "root/below"};
-    TutorialSession session{app};
+    TutorialSession session{app, std::make_unique<zelvo::kandrel::SessionScreenMaker>()};
     std::shared_ptr<User> user;
     std::unique_ptr<GameScreen> screen;
     std::string level_board;

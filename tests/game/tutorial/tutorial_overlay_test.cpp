@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "engine/graphics/Color.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "framework/plinth/Control.h"
 #include "game/tutorial/TutorialOverlay.h"
 
 namespace zelvo::kandrel {
@@ -63,6 +65,37 @@ TEST(TutorialOverlayTest, AShapeCrossingTheEdgeCutsOnlyInsideTheOverlay) {
         }
     cut_overlay_hole(overlay, {kSide, kSide}, shape);
     EXPECT_EQ(alpha(overlay, kSide - 1, kSide - 1), 125u);
+}
+
+// A control that paints its whole area opaque.
+class Patch : public zelvo::plinth::Control {
+public:
+    explicit Patch(zelvo::plinth::Control& parent) : Control(parent, "") {}
+    void draw(Plinth::Graphics& g) override {
+        g.SetColor(Plinth::Color(10, 20, 30));
+        g.FillRect(0, 0, size().x, size().y);
+    }
+};
+
+TEST(TutorialOverlayTest, AControlIsCutWhereItStandsOnTheScreen) {
+    zelvo::plinth::Control screen;
+    screen.set_position({1, 1});
+    Patch patch(screen);
+    patch.set_position({2, 1});
+    patch.set_size({2, 3});
+    Plinth::MemoryImage overlay = make_image(kSide, kSide, 0x7D000000u);
+    cut_overlay_control_hole(overlay, patch);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const bool under = x >= 3 && x <= 4 && y >= 2 && y <= 4;
+            EXPECT_EQ(alpha(overlay, x, y), under ? 0u : 125u) << x << "," << y;
+        }
+    // A control with no area leaves the veil whole.
+    Plinth::MemoryImage whole = make_image(kSide, kSide, 0x7D000000u);
+    patch.set_size({0, 3});
+    cut_overlay_control_hole(whole, patch);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) EXPECT_EQ(alpha(whole, x, y), 125u) << x << "," << y;
 }
 
 TEST(TutorialOverlayTest, EachFadeTakesHalfASecondAndEndsExactly) {

@@ -46,8 +46,9 @@ protected:
     TutorialSimpleScreenTest() : scene(TutorialScene::Pictures(), {}, TutorialScene::SkinXml(), "<root/>") {}
 
     void open(Point anchor = {400, 300}) {
-        screen = std::make_unique<TutorialSimpleScreen>(scene.session, HoledOverlay(), "12 34", anchor, kId,
-                                                        false, false);
+        // The dialogue scene plays no level.
+        screen = std::make_unique<TutorialSimpleScreen>(scene.session, nullptr, HoledOverlay(), "12 34",
+                                                        anchor, kId, false, false);
         scene.screens().push_modal_screen(screen.get());
     }
     zelvo::plinth::Tooltip* balloon() { return ShownBalloon(*scene.app().mWidgetManager); }

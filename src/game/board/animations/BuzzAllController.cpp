@@ -1,9 +1,9 @@
 #include "game/board/animations/BuzzAllController.h"
 
+#include "framework/plinth/Control.h"
 #include "game/board/BoardManager.h"
 #include "game/board/CellGrid.h"
 #include "game/board/animations/BuzzCompleteHandler.h"
-#include "game/controls/BoardControl.h"
 
 namespace zelvo::kandrel {
 

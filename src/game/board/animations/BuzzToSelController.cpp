@@ -1,8 +1,8 @@
 #include "game/board/animations/BuzzToSelController.h"
 
+#include "framework/plinth/Control.h"
 #include "game/board/BoardManager.h"
 #include "game/board/CellView.h"
-#include "game/controls/BoardControl.h"
 
 namespace zelvo::kandrel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/graphics/Graphics.h"
-#include "game/controls/FloatPointsControl.h"
+#include "framework/plinth/Control.h"
 
 namespace zelvo::kandrel {
 

@@ -10,16 +10,18 @@ class Graphics;
 class Image;
 }  // namespace Plinth
 
-namespace zelvo::kandrel {
+namespace zelvo::plinth {
+class Control;
+}
 
-class FloatPointsControl;
+namespace zelvo::kandrel {
 
 // The floating score texts of a board: each rises 100 pixels in one second and goes. It runs
 // for the level's life.
 class FloatPointsController : public Controller {
 public:
     // The control that draws the texts; null detaches it.
-    void set_control(FloatPointsControl* control) { control_ = control; }
+    void set_control(zelvo::plinth::Control* control) { control_ = control; }
     // The text's top-left corner starts at the point.
     void add(std::shared_ptr<Plinth::Image> image, zelvo::plinth::Point point);
     void update(float dt) override;
@@ -35,7 +37,7 @@ private:
         float x, y;
     };
 
-    FloatPointsControl* control_ = nullptr;
+    zelvo::plinth::Control* control_ = nullptr;
     std::list<Text> texts_;
 };
 

@@ -1,8 +1,8 @@
 #include "game/board/animations/HealAllBuzzCompleteHandler.h"
 
+#include "game/board/BoardLevel.h"
 #include "game/board/BoardManager.h"
 #include "game/board/animations/HealCell.h"
-#include "game/levels/Level.h"
 
 namespace zelvo::kandrel {
 

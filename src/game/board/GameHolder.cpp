@@ -1,4 +1,4 @@
-#include "game/session/GameHolder.h"
+#include "game/board/GameHolder.h"
 
 namespace zelvo::kandrel {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/levels/LevelDescriptions.h"
+#include "game/session/LevelDescriptions.h"
 #include "support/test_env.h"
 #include "game/app/app_env.h"
 #include "game/error_of.h"

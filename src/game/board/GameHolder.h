@@ -3,23 +3,23 @@
 
 namespace zelvo::kandrel {
 
-class Game;
+class BoardGame;
 
 // The stored handle through which combs and bonuses reach their game; the game sets the pointer
 // when it makes or reads its holder.
 class GameHolder : public zelvo::io::Object {
 public:
     GameHolder() = default;
-    explicit GameHolder(Game* game) : game_(game) {}
+    explicit GameHolder(BoardGame* game) : game_(game) {}
 
     void save(zelvo::io::OStream& out) const override;
     void load(zelvo::io::IStream& in) override;
 
-    Game* game() const { return game_; }
-    void set_game(Game* game) { game_ = game; }
+    BoardGame* game() const { return game_; }
+    void set_game(BoardGame* game) { game_ = game; }
 
 private:
-    Game* game_ = nullptr;
+    BoardGame* game_ = nullptr;
 };
 
 }  // namespace zelvo::kandrel

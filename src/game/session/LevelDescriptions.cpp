@@ -1,4 +1,4 @@
-#include "game/levels/LevelDescriptions.h"
+#include "game/session/LevelDescriptions.h"
 
 #include <cerrno>
 #include <climits>

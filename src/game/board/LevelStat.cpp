@@ -1,4 +1,4 @@
-#include "game/levels/LevelStat.h"
+#include "game/board/LevelStat.h"
 
 #include "zelvo/stream.h"
 
