@@ -85,6 +85,8 @@ TEST_P(PartialPaintTest, ALevelShowsAfterEveryStepWhatRepaintingEveryWidgetShows
     game.settle();
     ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "grandma_home"));
     ASSERT_NE(game.level(), nullptr);
+    // The program draws through the 3-D device, as the real one does on this desktop.
+    ASSERT_TRUE(game.app().Is3DActive());
     const zelvo::plinth::Control& board = *game.level()->board_control();
     const zelvo::plinth::Point at = board.absolute_position(), size = board.size();
 
@@ -110,8 +112,7 @@ TEST_P(PartialPaintTest, ALevelShowsAfterEveryStepWhatRepaintingEveryWidgetShows
     EXPECT_LT((platform::UploadedPixelCount() - uploaded) / presented, uint64_t(kWindowPixels / 2));
 }
 
-// One depth a process: a second start in the same process does not reach the name question.
-INSTANTIATE_TEST_SUITE_P(Depths, PartialPaintTest, ::testing::Values(16),
+INSTANTIATE_TEST_SUITE_P(Depths, PartialPaintTest, ::testing::Values(16, 32),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Bits" + std::to_string(info.param);
                          });

@@ -32,6 +32,25 @@ private:
     int mSecond;
 };
 
+// An invalidation spreading to ancestors and over top-level siblings repaints within the area of
+// the change that started it: meanwhile no other area is kept.
+class SpreadScope {
+public:
+    explicit SpreadScope(WidgetManager* manager) : mManager(manager) {
+        if (mManager) ++mManager->mSpreading;
+    }
+    ~SpreadScope() {
+        if (mManager) --mManager->mSpreading;
+    }
+    SpreadScope(const SpreadScope&) = delete;
+    SpreadScope& operator=(const SpreadScope&) = delete;
+
+private:
+    WidgetManager* mManager;
+};
+
+bool ClipsItsSubtree(const WidgetContainer* node) { return node->mClips && !(node->mRemoveMask & PASS_CLIP); }
+
 void ClearManagerLinks(WidgetContainer* node) {
     for (Widget* child : node->mChildren) {
         child->mManager = nullptr;
@@ -81,13 +100,13 @@ void WidgetContainer::InvalidateFully() {
 Rect WidgetContainer::ScreenAreaOf(const Rect& part) const {
     if (!mManager) return Rect();
     // Without a clipping node on the way a subtree may draw anywhere on the screen.
-    bool bounded = mClips;
-    Rect area = mClips ? part.Intersection(Rect(0, 0, mWidth, mHeight)) : part;
+    bool bounded = ClipsItsSubtree(this);
+    Rect area = bounded ? part.Intersection(Rect(0, 0, mWidth, mHeight)) : part;
     for (const WidgetContainer* node = this; node->mParent; node = node->mParent) {
         area.mX += node->mX;
         area.mY += node->mY;
         const WidgetContainer* up = node->mParent;
-        if (up->mParent && up->mClips) {
+        if (up->mParent && ClipsItsSubtree(up)) {
             area = bounded ? area.Intersection(Rect(0, 0, up->mWidth, up->mHeight))
                            : Rect(0, 0, up->mWidth, up->mHeight);
             bounded = true;
@@ -97,23 +116,31 @@ Rect WidgetContainer::ScreenAreaOf(const Rect& part) const {
     return bounded ? area.Intersection(screen) : screen;
 }
 
+void WidgetContainer::NoteChange(Widget* child, const Rect& part) {
+    if (!mManager || mManager->mSpreading > 0) return;
+    // A change among the top-level widgets themselves is painted by whichever of them it dirties.
+    const Widget* top = nullptr;
+    if (mParent) {
+        const WidgetContainer* node = child;
+        while (node->mParent && node->mParent->mParent) node = node->mParent;
+        top = static_cast<const Widget*>(node);
+    }
+    mManager->mChangedAreas.Add(top, child->ScreenAreaOf(part));
+}
+
 void WidgetContainer::InvalidateArea(const Rect& part) {
-    // A subtree on no manager is repainted whole when it is attached.
-    if (mParent && mManager)
-        mManager->AddDirtyArea(ScreenAreaOf(part));
-    else
-        mDirty = true;
+    if (mParent) mParent->NoteChange(static_cast<Widget*>(this), part);
+    SpreadScope spread(mManager);
+    Invalidate();
 }
 
 void WidgetContainer::InvalidateChild(Widget* child) {
-    if (BelowTopLevel(child)) {
-        child->InvalidateArea(Rect(0, 0, child->mWidth, child->mHeight));
-        return;
-    }
+    NoteChange(child, Rect(0, 0, child->mWidth, child->mHeight));
+    SpreadScope spread(mManager);
     if (child->mDirty) return;
     Invalidate();
     child->mDirty = true;
-    // Overlaps matter only among top-level widgets.
+    // Nested widgets repaint with their top-level ancestor, so overlaps matter only at the root.
     if (mParent) return;
     if (child->mSeeThrough) {
         InvalidateChildFully(child);
@@ -128,10 +155,8 @@ void WidgetContainer::InvalidateChild(Widget* child) {
 }
 
 void WidgetContainer::InvalidateChildFully(Widget* child) {
-    if (BelowTopLevel(child)) {
-        child->InvalidateArea(Rect(0, 0, child->mWidth, child->mHeight));
-        return;
-    }
+    NoteChange(child, Rect(0, 0, child->mWidth, child->mHeight));
+    SpreadScope spread(mManager);
     InvalidateFully();
     child->mDirty = true;
     if (mParent) return;
@@ -303,27 +328,11 @@ void WidgetContainer::PaintTree(PassFlags* flags, Graphics& g) {
     for (Widget* child : mChildren) {
         if (!child->mVisible) continue;
         if (mManager && child == mManager->mModalWidget) flags->mModalReached = true;
-        if (OutsideClip(child, *flags, g)) {
-            child->mDirty = false;
-            continue;
-        }
         Graphics copy(g);
         copy.MoveOrigin(child->mX, child->mY);
         child->PaintTree(flags, copy);
         child->mDirty = false;
     }
-}
-
-bool WidgetContainer::OutsideClip(Widget* child, const PassFlags& flags, const Graphics& g) const {
-    const int active = (flags.Active() | child->mAddMask) & ~child->mRemoveMask;
-    if (!child->mClips || !(active & PASS_CLIP)) return false;
-    const Rect bounds(static_cast<int>(g.mTransX) + child->mX, static_cast<int>(g.mTransY) + child->mY,
-                      child->mWidth, child->mHeight);
-    if (!bounds.Intersection(g.mClipRect).IsEmpty()) return false;
-    // The modal widget switches the flags for the rest of the pass: its subtree is walked.
-    for (const WidgetContainer* w = mManager ? mManager->mModalWidget : nullptr; w; w = w->mParent)
-        if (w == child) return false;
-    return true;
 }
 
 Widget* WidgetContainer::FindWidgetAt(int x, int y, int flags, int* localX, int* localY) {

@@ -63,8 +63,7 @@ public:
     virtual void Invalidate();
     virtual void InvalidateChildFully(Widget* child);
     virtual void InvalidateFully();
-    // Marks only a part of this node (its own coordinates) for repainting. Below a top-level
-    // widget every invalidation is of this kind: the manager repaints just the area.
+    // Invalidate, with only a part of this node (its own coordinates) to be painted again.
     void InvalidateArea(const Rect& part);
     virtual void AttachToManager(WidgetManager* manager);
     virtual void DetachFromManager(WidgetManager* manager);
@@ -86,13 +85,11 @@ public:
     Widget* FindWidgetAt(int x, int y, int flags, int* localX, int* localY);
 
 protected:
-    // Whether the node lies below a top-level widget, where changes repaint areas, not subtrees.
-    static bool BelowTopLevel(const WidgetContainer* node) { return node->mParent && node->mParent->mParent; }
-    // The part in screen coordinates, cut by every clipping node on the way up; empty when the
-    // node is on no manager.
+    // The part in screen coordinates, cut by every clipping node on the way up: where painting
+    // this node's subtree may change pixels. Empty when the node is on no manager.
     Rect ScreenAreaOf(const Rect& part) const;
-    // Whether a child that clips lies wholly outside what the graphics may still draw on.
-    bool OutsideClip(Widget* child, const PassFlags& flags, const Graphics& g) const;
+    // Keeps the area of a child that changed, unless the change only spreads one made elsewhere.
+    void NoteChange(Widget* child, const Rect& part);
     ChildList::iterator Find(const Widget* widget);
     void Unlink(ChildList::iterator it);
 };

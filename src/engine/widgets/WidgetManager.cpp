@@ -385,74 +385,44 @@ bool WidgetManager::UpdateFraction(float fraction) {
     return mDirty;
 }
 
-void WidgetManager::AddDirtyArea(const Rect& area) {
-    Rect merged = area.Intersection(Rect(0, 0, mWidth, mHeight));
-    if (merged.IsEmpty()) return;
-    mDirty = true;
-    // Overlapping areas would paint the same pixels twice: they become one.
-    for (auto it = mDirtyAreas.begin(); it != mDirtyAreas.end();) {
-        if (merged.Intersection(*it).IsEmpty()) {
-            ++it;
-            continue;
-        }
-        merged = merged.Union(*it);
-        mDirtyAreas.erase(it);
-        it = mDirtyAreas.begin();
-    }
-    if (mDirtyAreas.size() < kMaxDirtyAreas) {
-        mDirtyAreas.push_back(merged);
-        return;
-    }
-    for (const Rect& r : mDirtyAreas) merged = merged.Union(r);
-    mDirtyAreas.assign(1, merged);
-}
-
-void WidgetManager::SetPaintQuality(Graphics& g, bool is3D) {
-    g.SetQuickStretch(!is3D);
-    g.SetSmoothTransforms(is3D);
-}
-
 bool WidgetManager::Clipped(Widget* c, const PassFlags& flags) {
     return c->mClips && (((flags.Active() | c->mAddMask) & ~c->mRemoveMask) & PASS_CLIP);
 }
 
-bool WidgetManager::Reaches(Widget* c, const PassFlags& flags, const Rect& area) {
-    return !Clipped(c, flags) || !c->GetBounds().Intersection(area).IsEmpty();
-}
-
-std::vector<Rect> WidgetManager::TakeDirtyAreas(PassFlags flags) {
-    const Rect screen(0, 0, mWidth, mHeight);
-    for (Widget* c : mChildren) {
-        if (c == mModalWidget) flags.mModalReached = true;
-        if (!c->mDirty || !c->mVisible) continue;
-        AddDirtyArea(Clipped(c, flags) ? c->GetBounds() : screen);
-        c->mDirty = false;
-    }
-    std::vector<Rect> areas;
-    areas.swap(mDirtyAreas);
-    return areas;
-}
-
-void WidgetManager::PaintArea(const Rect& area, const PassFlags& rootFlags, const Graphics& g, bool is3D) {
-    PassFlags flags = rootFlags;
-    Graphics cut(g);
-    cut.ClipTo(area);
-    for (Widget* c : mChildren) {
-        if (c == mModalWidget) flags.mModalReached = true;
-        if (!c->mVisible || !Reaches(c, flags, area)) continue;
-        Graphics copy(cut);
-        SetPaintQuality(copy, is3D);
+void WidgetManager::PaintCut(Widget* c, const std::vector<Rect>& areas, PassFlags* flags, const Graphics& g,
+                             bool is3D) {
+    const Rect reach = Clipped(c, *flags) ? c->GetBounds() : Rect(0, 0, mWidth, mHeight);
+    std::vector<Rect> cuts;
+    for (const Rect& area : areas)
+        if (Rect cut = area.Intersection(reach); !cut.IsEmpty()) cuts.push_back(cut);
+    if (cuts.empty()) cuts.push_back(Rect());
+    const PassFlags before = *flags;
+    for (const Rect& cut : cuts) {
+        *flags = before;
+        Graphics copy(g);
+        copy.ClipTo(cut);
+        copy.SetQuickStretch(!is3D);
+        copy.SetSmoothTransforms(is3D);
         copy.MoveOrigin(c->mX, c->mY);
-        c->PaintTree(&flags, copy);
+        c->PaintTree(flags, copy);
+        mPaintedArea = mPaintedArea.Union(cut);
     }
 }
 
 bool WidgetManager::PaintDirty() {
-    PassFlags rootFlags;
-    GetRootFlags(&rootFlags);
+    PassFlags flags;
+    GetRootFlags(&flags);
+    bool anyDirty = false;
+    for (Widget* c : mChildren)
+        if (c->mDirty) anyDirty = true;
     mOverlays.clear();
     mLowestOverlayPriority = INT_MAX;
     mPaintedArea = Rect();
+    // Pixels outside the areas of the changes stay as they are. Without clipping a widget may
+    // have drawn anywhere.
+    std::vector<Rect> areas = mChangedAreas.Take(*this);
+    if (!(flags.mAtOrAboveModal & flags.mBelowModal & PASS_CLIP) || (anyDirty && areas.empty()))
+        areas.assign(1, Rect(0, 0, mWidth, mHeight));
 
     Graphics g(mTargetImage);
     mCurrentGraphics = &g;
@@ -470,12 +440,14 @@ bool WidgetManager::PaintDirty() {
             ref = nullptr;
         }
     } reset{mCurrentGraphics, surface && surface->LockPixels() ? surface : nullptr};
-    // Everything in the area of a change is painted again, from the bottom up, so that what lies
-    // under a translucent widget is not drawn over twice.
-    for (const Rect& area : TakeDirtyAreas(rootFlags)) {
-        PaintArea(area, rootFlags, g, is3D);
-        mPaintedArea = mPaintedArea.Union(area);
-        painted = true;
+    if (anyDirty) {
+        for (Widget* c : mChildren) {
+            if (c == mModalWidget) flags.mModalReached = true;
+            if (!c->mDirty || !c->mVisible) continue;
+            PaintCut(c, areas, &flags, g, is3D);
+            c->mDirty = false;
+            painted = true;
+        }
     }
     FlushOverlays(INT_MAX);
     return painted;

@@ -2,6 +2,7 @@
 #include <climits>
 #include <vector>
 
+#include "engine/widgets/ChangedAreas.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetContainer.h"
 
@@ -68,8 +69,10 @@ public:
     int mLastPointerX = 0;
     int mLastPointerY = 0;
     Rect mPaintedArea;
-    // Screen areas below top-level widgets waiting to be repainted, few and apart.
-    std::vector<Rect> mDirtyAreas;
+    // Where widgets changed since they were painted: the next paint pass draws only there.
+    ChangedAreas mChangedAreas;
+    // How deep an invalidation is spreading; while it does, no area is kept (see NoteChange).
+    int mSpreading = 0;
     int mHeldButtons = 0;
     int mPhysicalButtons = 0;
     bool mKeyDown[kKeyCount] = {};
@@ -114,8 +117,6 @@ public:
 
     virtual bool UpdateTick();
     bool UpdateFraction(float fraction);
-    // Adds a screen area to repaint with everything in it; overlapping areas merge.
-    void AddDirtyArea(const Rect& area);
     virtual bool PaintDirty();
     // What the last PaintDirty drew over, within the manager's bounds; empty when it drew nothing.
     const Rect& PaintedArea() const { return mPaintedArea; }
@@ -131,20 +132,12 @@ public:
     int HeldButtons() const { return mHeldButtons; }
 
 private:
-    // More areas than this merge into one.
-    static constexpr size_t kMaxDirtyAreas = 8;
-
     static int ButtonBit(int code);
-    // A widget that does not clip may draw anywhere.
+    // Whether a top-level widget's drawing stays within its bounds.
     static bool Clipped(Widget* c, const PassFlags& flags);
-    // Whether a top-level widget may draw in the area.
-    static bool Reaches(Widget* c, const PassFlags& flags, const Rect& area);
-    // The areas to paint: those marked below top-level widgets and those of the dirty top-level
-    // widgets, whose flags it clears.
-    std::vector<Rect> TakeDirtyAreas(PassFlags flags);
-    // Paints every visible top-level widget, in order, cut to the area.
-    void PaintArea(const Rect& area, const PassFlags& rootFlags, const Graphics& g, bool is3D);
-    static void SetPaintQuality(Graphics& g, bool is3D);
+    // Paints a dirty top-level widget's whole subtree once for each area it may draw in, cut to
+    // that area; at least once, so that its subtree is clean afterwards.
+    void PaintCut(Widget* c, const std::vector<Rect>& areas, PassFlags* flags, const Graphics& g, bool is3D);
     void Enter(Widget* w);
     void Leave(Widget* w);
     void UpdatePointerPosition(int x, int y);

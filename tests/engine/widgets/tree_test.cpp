@@ -259,7 +259,7 @@ TEST(WidgetTree, ModalWidgetSwitchesTheFlagSetForTheRestOfThePass) {
     t.manager.UpdateTick();
     EXPECT_EQ(t.log, (Log{"modal Tick", "above Tick"}));
     EXPECT_TRUE(below.mDirty);
-    EXPECT_EQ(t.manager.mDirtyAreas, (std::vector<Rect>{Rect(0, 0, 5, 5)}));  // inner's own area
+    EXPECT_TRUE(inner.mDirty);
     EXPECT_FALSE(above.mDirty);
 }
 
@@ -278,7 +278,7 @@ TEST(WidgetTree, PaintDirtyPaintsDirtyTopLevelSubtrees) {
     EXPECT_EQ(t.Take(), (Log{"a Paint", "b Paint", "inner Paint"}));
     EXPECT_FALSE(t.manager.PaintDirty());
     EXPECT_TRUE(t.Take().empty());
-    inner.Invalidate();  // nested: its area repaints, with everything there
+    inner.Invalidate();  // nested: the top-level ancestor repaints whole
     EXPECT_TRUE(t.manager.PaintDirty());
     EXPECT_EQ(t.Take(), (Log{"b Paint", "inner Paint"}));
     EXPECT_TRUE(hidden.mDirty);
@@ -286,7 +286,8 @@ TEST(WidgetTree, PaintDirtyPaintsDirtyTopLevelSubtrees) {
 }
 
 // What a pass painted over is what the screen must show anew: the painted top-level widgets'
-// bounds, cut to the screen; a widget that does not clip may have drawn anywhere.
+// bounds, cut to the screen and to the areas of the changes; a widget that does not clip may
+// have drawn anywhere.
 TEST(WidgetTree, PaintDirtyReportsTheAreaItPaintedOver) {
     Tree t;
     RecordingImage screen(800, 600);
@@ -441,18 +442,16 @@ TEST(WidgetTree, FractionPassDirtyAllAndDetachAll) {
     t.manager.DetachChild(&holder);
 }
 
-// A subtree joining a top-level widget marks that widget and the subtree's own area.
-TEST(WidgetTree, AttachingASubtreeMarksItsArea) {
+// A subtree joining the tree marks each of its containers that has children, however deep.
+TEST(WidgetTree, AttachingASubtreeMarksItsInnerContainersDirty) {
     Tree t;
-    LogWidget p(&t.log, "p", 100, 100, 200, 200), q(&t.log, "q", 10, 20, 50, 50), w(&t.log, "w", 5, 5, 5, 5),
-        x(&t.log, "x", 1, 1, 1, 1);
+    LogWidget p(&t.log, "p"), q(&t.log, "q"), w(&t.log, "w"), x(&t.log, "x");
     t.manager.AttachChild(&p);
     w.AttachChild(&x);
     q.AttachChild(&w);
     Clean({&p, &q, &w, &x});
     p.AttachChild(&q);
-    EXPECT_EQ(Dirty({&p, &q, &w, &x}), "p");
-    EXPECT_EQ(t.manager.mDirtyAreas, (std::vector<Rect>{Rect(110, 120, 50, 50)}));
+    EXPECT_EQ(Dirty({&p, &q, &w, &x}), "pqw");
 }
 
 // A modal widget inside a container still switches the paint pass to the first flag set.
