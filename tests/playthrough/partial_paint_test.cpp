@@ -14,6 +14,7 @@
 #include "game/main/entry_fixture.h"
 #include "game_player.h"
 #include "game_steps.h"
+#include "level_player.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/present.h"
 
@@ -24,6 +25,8 @@ constexpr double kStepSeconds = 0.02;
 constexpr int kStepsPerMove = 60;
 constexpr int kMoves = 4;
 constexpr int kPointerSteps = 12;
+constexpr int kLessonStepLimit = 400;
+constexpr int kLessonSteps = 3;
 constexpr double kSettleSeconds = 3;
 constexpr double kLoadLimitSeconds = 60;
 constexpr int kWindowPixels = 800 * 600;
@@ -95,6 +98,13 @@ TEST_P(PartialPaintTest, ALevelShowsAfterEveryStepWhatRepaintingEveryWidgetShows
         game.player().move_to(at.x + size.x / 4 + i * size.x / (2 * kPointerSteps), at.y + size.y / 2);
         ASSERT_NO_FATAL_FAILURE(Steps(game, 2, "pointer " + std::to_string(i)));
     }
+    // The first lesson followed to its end: veils fade in and out, their holes move, balloons come
+    // and go, the hint pulses.
+    for (int i = 0; i < kLessonStepLimit && game.top().rfind("Tutorial", 0) == 0; ++i) {
+        FollowLesson(game);
+        ASSERT_NO_FATAL_FAILURE(Steps(game, kLessonSteps, "lesson " + std::to_string(i)));
+    }
+    ASSERT_EQ(game.top(), "GameScreen");
     // Turns where the pointer is: cells swap, chains go, flowers fall.
     for (int move = 0; move < kMoves; ++move) {
         game.click_at({at.x + size.x / 3 + move * size.x / 10, at.y + size.y / 3 + move * size.y / 9});

@@ -219,6 +219,7 @@ plinth::Point TutorialFirstScreen::Impl::cell_anchor(const CellIndex& cell) cons
 void TutorialFirstScreen::Impl::build_overlay(const CellList& holes) {
     shade_overlay(overlay);
     for (const CellIndex& cell : holes) cut_overlay_cell_hole(overlay, *board, *skin, cell);
+    screen.control().invalidate();
 }
 
 void TutorialFirstScreen::Impl::show_balloon(const std::string& text_key, plinth::Point anchor, bool flip_h,
@@ -338,6 +339,7 @@ void TutorialFirstScreen::Impl::step() {
                 break;
             shade_overlay(overlay);
             cut_overlay_hole(overlay, kGatherFaderAt, *plinth::skin()->image(kGatherFader).GetImage());
+            screen.control().invalidate();
             mode = kModeGatherFadeIn;
             break;
         case kModeGatherFadeIn:
@@ -372,6 +374,7 @@ void TutorialFirstScreen::Impl::next() {
         input->clear_click();
         remove_balloon();
         shade_overlay(overlay);
+        screen.control().invalidate();
         mode = kModeChainFadeOut;
         return;
     }
