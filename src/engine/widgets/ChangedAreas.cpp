@@ -22,8 +22,9 @@ void ChangedAreas::Add(const Widget* top, const Rect& area) {
     Rect all = area;
     for (const Entry& e : mEntries)
         if (e.mTop == top) all = all.Union(e.mArea);
-    mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(), [top](const Entry& e) { return e.mTop == top; }),
-                   mEntries.end());
+    mEntries.erase(
+        std::remove_if(mEntries.begin(), mEntries.end(), [top](const Entry& e) { return e.mTop == top; }),
+        mEntries.end());
     mEntries.push_back({top, all});
 }
 
