@@ -3,6 +3,9 @@
 // that link the game, to run before every test (support/process_reset.h). The application-data
 // folders and the paths made from them are apart (ResetGameDataPaths): the framework keeps the
 // configuration file's path, made from the same folder, for the run.
+#include <filesystem>
+#include <string>
+
 #include "engine/util/Paths.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/DataPaths.h"
@@ -13,6 +16,7 @@
 #include "game/board/CombPrices.h"
 #include "game/levels/PuzzlePoints.h"
 #include "game/screens/StartupScreens.h"
+#include "platform/system/file.h"
 
 namespace kandrel::test {
 
@@ -25,6 +29,20 @@ inline void ResetGameProcessState() {
     zelvo::kandrel::PuzzlePoints::forget();
     zelvo::kandrel::Comb::forget_comb_scale();
     zelvo::kandrel::forget_language_id();
+}
+
+// The process-wide objects, and what a test saved in the application-data folders emptied, as a
+// fresh home would be. The folders stay found for the run, as the framework keeps the
+// configuration file's path made from them.
+inline void ResetGameProcessAndSavedFiles() {
+    ResetGameProcessState();
+    for (const std::string& folder : {Plinth::GetUserAppDataFolder(), Plinth::GetSharedAppDataFolder()}) {
+        if (folder.empty()) continue;
+        const std::string native = platform::NativePath(folder);
+        std::error_code error;
+        std::filesystem::remove_all(native, error);
+        std::filesystem::create_directories(native, error);
+    }
 }
 
 inline void ResetGameDataPaths() {

@@ -32,6 +32,25 @@ private:
     int mSecond;
 };
 
+// An invalidation spreading to ancestors and over top-level siblings repaints within the area of
+// the change that started it: meanwhile no other area is kept.
+class SpreadScope {
+public:
+    explicit SpreadScope(WidgetManager* manager) : mManager(manager) {
+        if (mManager) ++mManager->mSpreading;
+    }
+    ~SpreadScope() {
+        if (mManager) --mManager->mSpreading;
+    }
+    SpreadScope(const SpreadScope&) = delete;
+    SpreadScope& operator=(const SpreadScope&) = delete;
+
+private:
+    WidgetManager* mManager;
+};
+
+bool ClipsItsSubtree(const WidgetContainer* node) { return node->mClips && !(node->mRemoveMask & PASS_CLIP); }
+
 void ClearManagerLinks(WidgetContainer* node) {
     for (Widget* child : node->mChildren) {
         child->mManager = nullptr;
@@ -78,7 +97,46 @@ void WidgetContainer::InvalidateFully() {
         mDirty = true;
 }
 
+Rect WidgetContainer::ScreenAreaOf(const Rect& part) const {
+    if (!mManager) return Rect();
+    // Without a clipping node on the way a subtree may draw anywhere on the screen.
+    bool bounded = ClipsItsSubtree(this);
+    Rect area = bounded ? part.Intersection(Rect(0, 0, mWidth, mHeight)) : part;
+    for (const WidgetContainer* node = this; node->mParent; node = node->mParent) {
+        area.mX += node->mX;
+        area.mY += node->mY;
+        const WidgetContainer* up = node->mParent;
+        if (up->mParent && ClipsItsSubtree(up)) {
+            area = bounded ? area.Intersection(Rect(0, 0, up->mWidth, up->mHeight))
+                           : Rect(0, 0, up->mWidth, up->mHeight);
+            bounded = true;
+        }
+    }
+    const Rect screen(0, 0, mManager->mWidth, mManager->mHeight);
+    return bounded ? area.Intersection(screen) : screen;
+}
+
+void WidgetContainer::NoteChange(Widget* child, const Rect& part) {
+    if (!mManager || mManager->mSpreading > 0) return;
+    // A change among the top-level widgets themselves is painted by whichever of them it dirties.
+    const Widget* top = nullptr;
+    if (mParent) {
+        const WidgetContainer* node = child;
+        while (node->mParent && node->mParent->mParent) node = node->mParent;
+        top = static_cast<const Widget*>(node);
+    }
+    mManager->mChangedAreas.Add(top, child->ScreenAreaOf(part));
+}
+
+void WidgetContainer::InvalidateArea(const Rect& part) {
+    if (mParent) mParent->NoteChange(static_cast<Widget*>(this), part);
+    SpreadScope spread(mManager);
+    Invalidate();
+}
+
 void WidgetContainer::InvalidateChild(Widget* child) {
+    NoteChange(child, Rect(0, 0, child->mWidth, child->mHeight));
+    SpreadScope spread(mManager);
     if (child->mDirty) return;
     Invalidate();
     child->mDirty = true;
@@ -97,6 +155,8 @@ void WidgetContainer::InvalidateChild(Widget* child) {
 }
 
 void WidgetContainer::InvalidateChildFully(Widget* child) {
+    NoteChange(child, Rect(0, 0, child->mWidth, child->mHeight));
+    SpreadScope spread(mManager);
     InvalidateFully();
     child->mDirty = true;
     if (mParent) return;

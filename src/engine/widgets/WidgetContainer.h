@@ -63,6 +63,8 @@ public:
     virtual void Invalidate();
     virtual void InvalidateChildFully(Widget* child);
     virtual void InvalidateFully();
+    // Invalidate, with only a part of this node (its own coordinates) to be painted again.
+    void InvalidateArea(const Rect& part);
     virtual void AttachToManager(WidgetManager* manager);
     virtual void DetachFromManager(WidgetManager* manager);
     virtual void Tick();
@@ -83,6 +85,11 @@ public:
     Widget* FindWidgetAt(int x, int y, int flags, int* localX, int* localY);
 
 protected:
+    // The part in screen coordinates, cut by every clipping node on the way up: where painting
+    // this node's subtree may change pixels. Empty when the node is on no manager.
+    Rect ScreenAreaOf(const Rect& part) const;
+    // Keeps the area of a child that changed, unless the change only spreads one made elsewhere.
+    void NoteChange(Widget* child, const Rect& part);
     ChildList::iterator Find(const Widget* widget);
     void Unlink(ChildList::iterator it);
 };

@@ -385,6 +385,30 @@ bool WidgetManager::UpdateFraction(float fraction) {
     return mDirty;
 }
 
+bool WidgetManager::Clipped(Widget* c, const PassFlags& flags) {
+    return c->mClips && (((flags.Active() | c->mAddMask) & ~c->mRemoveMask) & PASS_CLIP);
+}
+
+void WidgetManager::PaintCut(Widget* c, const std::vector<Rect>& areas, PassFlags* flags, const Graphics& g,
+                             bool is3D) {
+    const Rect reach = Clipped(c, *flags) ? c->GetBounds() : Rect(0, 0, mWidth, mHeight);
+    std::vector<Rect> cuts;
+    for (const Rect& area : areas)
+        if (Rect cut = area.Intersection(reach); !cut.IsEmpty()) cuts.push_back(cut);
+    if (cuts.empty()) cuts.push_back(Rect());
+    const PassFlags before = *flags;
+    for (const Rect& cut : cuts) {
+        *flags = before;
+        Graphics copy(g);
+        copy.ClipTo(cut);
+        copy.SetQuickStretch(!is3D);
+        copy.SetSmoothTransforms(is3D);
+        copy.MoveOrigin(c->mX, c->mY);
+        c->PaintTree(flags, copy);
+        mPaintedArea = mPaintedArea.Union(cut);
+    }
+}
+
 bool WidgetManager::PaintDirty() {
     PassFlags flags;
     GetRootFlags(&flags);
@@ -394,6 +418,11 @@ bool WidgetManager::PaintDirty() {
     mOverlays.clear();
     mLowestOverlayPriority = INT_MAX;
     mPaintedArea = Rect();
+    // Pixels outside the areas of the changes stay as they are. Without clipping a widget may
+    // have drawn anywhere.
+    std::vector<Rect> areas = mChangedAreas.Take(*this);
+    if (!(flags.mAtOrAboveModal & flags.mBelowModal & PASS_CLIP) || (anyDirty && areas.empty()))
+        areas.assign(1, Rect(0, 0, mWidth, mHeight));
 
     Graphics g(mTargetImage);
     mCurrentGraphics = &g;
@@ -415,16 +444,7 @@ bool WidgetManager::PaintDirty() {
         for (Widget* c : mChildren) {
             if (c == mModalWidget) flags.mModalReached = true;
             if (!c->mDirty || !c->mVisible) continue;
-            // A widget that does not clip may draw anywhere.
-            const bool clipped =
-                c->mClips && (((flags.Active() | c->mAddMask) & ~c->mRemoveMask) & PASS_CLIP);
-            const Rect screen(0, 0, mWidth, mHeight);
-            mPaintedArea = mPaintedArea.Union(clipped ? c->GetBounds().Intersection(screen) : screen);
-            Graphics copy(g);
-            copy.SetQuickStretch(!is3D);
-            copy.SetSmoothTransforms(is3D);
-            copy.MoveOrigin(c->mX, c->mY);
-            c->PaintTree(&flags, copy);
+            PaintCut(c, areas, &flags, g, is3D);
             c->mDirty = false;
             painted = true;
         }

@@ -2,6 +2,7 @@
 #include <climits>
 #include <vector>
 
+#include "engine/widgets/ChangedAreas.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetContainer.h"
 
@@ -68,6 +69,10 @@ public:
     int mLastPointerX = 0;
     int mLastPointerY = 0;
     Rect mPaintedArea;
+    // Where widgets changed since they were painted: the next paint pass draws only there.
+    ChangedAreas mChangedAreas;
+    // How deep an invalidation is spreading; while it does, no area is kept (see NoteChange).
+    int mSpreading = 0;
     int mHeldButtons = 0;
     int mPhysicalButtons = 0;
     bool mKeyDown[kKeyCount] = {};
@@ -128,6 +133,11 @@ public:
 
 private:
     static int ButtonBit(int code);
+    // Whether a top-level widget's drawing stays within its bounds.
+    static bool Clipped(Widget* c, const PassFlags& flags);
+    // Paints a dirty top-level widget's whole subtree once for each area it may draw in, cut to
+    // that area; at least once, so that its subtree is clean afterwards.
+    void PaintCut(Widget* c, const std::vector<Rect>& areas, PassFlags* flags, const Graphics& g, bool is3D);
     void Enter(Widget* w);
     void Leave(Widget* w);
     void UpdatePointerPosition(int x, int y);

@@ -47,6 +47,8 @@ BasicScreen::BasicScreen(ScreenSystem* system, const std::string& skin_path)
     d.overlay = std::make_unique<StaticImage>(std::string());
     d.overlay->set_image(&d.dim_image);
     d.overlay->hide();
+    // The dim lets the screen below show through: what lies under a change in it is painted again.
+    d.overlay->widget().mSeeThrough = true;
     d.root = std::make_unique<ScreenControl>(skin_path, this);
     d.effect_control = std::make_unique<PushScreenEffectControl>();
     d.effect_control->set_size(screen);

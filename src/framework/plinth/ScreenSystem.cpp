@@ -128,6 +128,8 @@ void ScreenSystem::attach(screens::Screen* screen, bool modal) {
     // A screen pushed again moves to the top: its old layer and count go first.
     detach(basic);
     Plinth::Widget* root = &basic->control().widget();
+    // A modal screen shows the screens below it: a change in it repaints them where it changed.
+    root->mSeeThrough = modal;
     if (modal)
         impl_->widgets->PushModalLayer(root, Plinth::ModalMasks{kModalAddMask, kModalRemoveMask});
     else

@@ -27,6 +27,10 @@ GameStatControl::GameStatControl(const std::string& skin_prefix, GameStat* stat)
 
 GameStatControl::~GameStatControl() = default;
 
+void GameStatControl::follow_stat() {
+    if (!numbers_.current()) invalidate();
+}
+
 void GameStatControl::draw(Plinth::Graphics& g) {
     numbers_.refresh();
     gold_back_.draw(&g);

@@ -18,6 +18,9 @@ public:
 
     const PointsAndGold& numbers() const { return numbers_; }
 
+    // The numbers are read from the statistics as they are drawn: a change in them repaints the
+    // control.
+    void follow_stat();
     void draw(Plinth::Graphics& g) override;
 
 private:

@@ -19,6 +19,8 @@ public:
                   std::string hint_key, std::string placeholder);
 
     void show(int value);
+    // Whether the value is the one shown.
+    bool shows(int value) const { return shown_ == value; }
     void draw(Plinth::Graphics& g) { text_.draw(&g); }
     const zelvo::plinth::StringSpot& text() const { return text_; }
 

@@ -24,4 +24,8 @@ void PointsAndGold::refresh() {
     gold_text_.show(stat_.gold());
 }
 
+bool PointsAndGold::current() const {
+    return points_text_.shows(stat_.points()) && gold_text_.shows(stat_.gold());
+}
+
 }  // namespace zelvo::kandrel

@@ -17,6 +17,8 @@ public:
 
     // Rebuilds what changed since the last call.
     void refresh();
+    // Whether both numbers show the statistics' values.
+    bool current() const;
     void draw_points(Plinth::Graphics& g) { points_text_.draw(g); }
     void draw_gold(Plinth::Graphics& g) { gold_text_.draw(g); }
 

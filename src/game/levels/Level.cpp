@@ -307,6 +307,7 @@ void Level::update(float dt) {
     }
     controllers_.update(dt);
     if (board_manager_) board_manager_->process();
+    if (game_stat_control_) game_stat_control_->follow_stat();
     if (lives_control_) lives_control_->update(dt);
     if (bouquets_control_) {
         bouquets_control_->update(dt);

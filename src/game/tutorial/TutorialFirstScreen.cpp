@@ -103,6 +103,8 @@ struct TutorialFirstScreen::Impl : GameEventsListener {
     bool load_board();
     void step();
     void step_hint();
+    // Only the hint's picture changes while it pulses.
+    void invalidate_hint();
     void next();
 
     void build_overlay(const CellList& holes);
@@ -217,6 +219,7 @@ plinth::Point TutorialFirstScreen::Impl::cell_anchor(const CellIndex& cell) cons
 void TutorialFirstScreen::Impl::build_overlay(const CellList& holes) {
     shade_overlay(overlay);
     for (const CellIndex& cell : holes) cut_overlay_cell_hole(overlay, *board, *skin, cell);
+    screen.control().invalidate();
 }
 
 void TutorialFirstScreen::Impl::show_balloon(const std::string& text_key, plinth::Point anchor, bool flip_h,
@@ -262,6 +265,7 @@ void TutorialFirstScreen::Impl::click_on_balloon() {
 }
 
 void TutorialFirstScreen::Impl::show_hint(plinth::Point at) {
+    invalidate_hint();
     hint_alpha = 0.0f;
     hint_image = plinth::skin()->image(kHintImage);
     hint_position = at;
@@ -269,6 +273,7 @@ void TutorialFirstScreen::Impl::show_hint(plinth::Point at) {
 }
 
 void TutorialFirstScreen::Impl::lesson_over() {
+    invalidate_hint();
     hint_shown = false;
     hint_image.Release();
     rotated = 0;
@@ -287,7 +292,13 @@ void TutorialFirstScreen::Impl::step_hint() {
         hint_alpha = 0.0f;
         hint_rate = -hint_rate;
     }
-    screen.control().invalidate();
+    invalidate_hint();
+}
+
+void TutorialFirstScreen::Impl::invalidate_hint() {
+    if (Plinth::Image* image = hint_image.GetImage())
+        screen.control().widget().InvalidateArea(
+            Plinth::Rect(hint_position.x, hint_position.y, image->mWidth, image->mHeight));
 }
 
 void TutorialFirstScreen::Impl::step() {
@@ -328,6 +339,7 @@ void TutorialFirstScreen::Impl::step() {
                 break;
             shade_overlay(overlay);
             cut_overlay_hole(overlay, kGatherFaderAt, *plinth::skin()->image(kGatherFader).GetImage());
+            screen.control().invalidate();
             mode = kModeGatherFadeIn;
             break;
         case kModeGatherFadeIn:
@@ -362,6 +374,7 @@ void TutorialFirstScreen::Impl::next() {
         input->clear_click();
         remove_balloon();
         shade_overlay(overlay);
+        screen.control().invalidate();
         mode = kModeChainFadeOut;
         return;
     }

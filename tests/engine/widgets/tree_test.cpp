@@ -286,7 +286,8 @@ TEST(WidgetTree, PaintDirtyPaintsDirtyTopLevelSubtrees) {
 }
 
 // What a pass painted over is what the screen must show anew: the painted top-level widgets'
-// bounds, cut to the screen; a widget that does not clip may have drawn anywhere.
+// bounds, cut to the screen and to the areas of the changes; a widget that does not clip may
+// have drawn anywhere.
 TEST(WidgetTree, PaintDirtyReportsTheAreaItPaintedOver) {
     Tree t;
     RecordingImage screen(800, 600);
@@ -301,7 +302,7 @@ TEST(WidgetTree, PaintDirtyReportsTheAreaItPaintedOver) {
     EXPECT_EQ(t.manager.PaintedArea(), Rect(10, 20, 790, 580));
     inner.Invalidate();
     EXPECT_TRUE(t.manager.PaintDirty());
-    EXPECT_EQ(t.manager.PaintedArea(), Rect(10, 20, 30, 40));
+    EXPECT_EQ(t.manager.PaintedArea(), Rect(12, 22, 5, 5));
     edge.Invalidate();
     b.Invalidate();
     EXPECT_TRUE(t.manager.PaintDirty());
