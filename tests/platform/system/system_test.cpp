@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "platform/system/file.h"
 #include "platform/system/folders.h"
 #include "platform/system/msgbox.h"
+#include "platform/system/thread.h"
 #include "support/test_env.h"
 
 namespace {
@@ -141,6 +143,28 @@ TEST(MessageBox, ResponderAnswersAndDefaultsFollowTheStyle) {
     EXPECT_EQ(seen, "title:body");
     platform::SetMessageBoxHandler(nullptr);
     EXPECT_EQ(platform::ShowMessageBox("b", "t", platform::MB_YESNOCANCEL), platform::IDYES);
+}
+
+// The processors counted are those the thread may run on, as a pinned program's are.
+TEST(Threads, ProcessorsAvailableFollowTheAffinity) {
+    const int all = platform::ProcessorsAvailable();
+    EXPECT_GE(all, 1);
+    int pinned = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        cpu_set_t now;
+        ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &now)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        pinned = platform::ProcessorsAvailable();
+    }).join();
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(platform::ProcessorsAvailable(), all);
 }
 
 }  // namespace
