@@ -54,7 +54,10 @@ std::unique_ptr<Image> ReadJpegFile(const std::string& path);
 std::unique_ptr<Image> ReadPngFile(const std::string& path);
 std::unique_ptr<Image> ReadGifFile(const std::string& path);
 
-bool SavePngFile(const std::string& path, const Image& image);
+// How a saved PNG stores its rows: each under the filter libpng picks for it, or all unfiltered,
+// which reads back in about half the time and packs flat, drawn art about as small.
+enum class PngRows { Filtered, Unfiltered };
+bool SavePngFile(const std::string& path, const Image& image, PngRows rows = PngRows::Filtered);
 bool SaveJpegFile(const std::string& path, const Image& image);
 
 }  // namespace ImageLib

@@ -50,17 +50,13 @@ std::unique_ptr<ImageLib::Image> ImageReadAhead::Take(const void* key) {
     const size_t index = found->second;
     std::unique_lock<std::mutex> hold(mLock);
     switch (mStates[index]) {
-        case State::Taken:
-            return nullptr;
+        case State::Taken: return nullptr;
         case State::Waiting:
             mStates[index] = State::Taken;
             hold.unlock();
             return Read(index);
-        case State::Reading:
-            mRead.wait(hold, [&] { return mStates[index] == State::Read; });
-            break;
-        case State::Read:
-            break;
+        case State::Reading: mRead.wait(hold, [&] { return mStates[index] == State::Read; }); break;
+        case State::Read: break;
     }
     mStates[index] = State::Taken;
     return std::move(mPictures[index]);

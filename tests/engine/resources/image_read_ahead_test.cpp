@@ -36,9 +36,7 @@ protected:
         Add(fonttest::WriteFile(dir, "broken.png", "\x89PNG\r\n\x1a\nnot a picture"), 0xFFFFFF);
         Add(dir + "/missing.png", 0xFFFFFF);
     }
-    void Add(const std::string& path, uint32_t color) {
-        files.push_back({&keys[files.size()], path, color});
-    }
+    void Add(const std::string& path, uint32_t color) { files.push_back({&keys[files.size()], path, color}); }
     std::unique_ptr<ImageLib::Image> Expected(size_t i) const {
         return ImageLib::LoadImageFile(files[i].path, true, files[i].alphaColor);
     }
