@@ -4,6 +4,7 @@
 
 #include "engine/imagelib/ImageLib.h"
 #include "platform/system/debug.h"
+#include "platform/system/memory.h"
 
 namespace ImageLib {
 
@@ -25,6 +26,7 @@ std::unique_ptr<Image> NewImageOf(size_t width, size_t height, bool zeroed) {
     const size_t words = width * height + Image::kSpareWords;
     image->bits.reset(zeroed ? new (std::nothrow) uint32_t[words]() : new (std::nothrow) uint32_t[words]);
     if (!image->bits) return nullptr;
+    if (!zeroed) platform::PrefaultForWriting(image->bits.get(), words * sizeof(uint32_t));
     image->width = static_cast<int32_t>(width);
     image->height = static_cast<int32_t>(height);
     return image;

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/system/clock.h"
 #include "platform/system/codepage.h"
 #include "platform/system/crand.h"
 #include "platform/system/file.h"
 #include "platform/system/folders.h"
+#include "platform/system/memory.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/thread.h"
 #include "support/test_env.h"
@@ -165,6 +169,30 @@ TEST(Threads, ProcessorsAvailableFollowTheAffinity) {
     }).join();
     EXPECT_EQ(pinned, 1);
     EXPECT_EQ(platform::ProcessorsAvailable(), all);
+}
+
+// The whole pages inside the range are in memory at once and keep what they held; the pages the
+// range only touches are left alone.
+TEST(Memory, PrefaultingMapsTheWholePagesOfARangeAndKeepsTheirContents) {
+    const size_t page = platform::PageSize();
+    constexpr size_t kPages = 8;
+    auto* area = static_cast<unsigned char*>(
+        mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(area, MAP_FAILED);
+    area[3 * page + 5] = 0x5A;
+    const auto resident = [&] {
+        std::vector<unsigned char> in(kPages);
+        EXPECT_EQ(mincore(area, kPages * page, in.data()), 0);
+        std::string pages;
+        for (unsigned char p : in) pages += (p & 1) ? 'x' : '.';
+        return pages;
+    };
+    EXPECT_EQ(resident(), "...x....");
+    platform::PrefaultForWriting(area + page + 1, 5 * page);
+    EXPECT_EQ(resident(), "..xxxx..");
+    EXPECT_EQ(area[3 * page + 5], 0x5A);
+    EXPECT_EQ(area[4 * page], 0);
+    munmap(area, kPages * page);
 }
 
 }  // namespace
