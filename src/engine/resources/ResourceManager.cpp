@@ -320,11 +320,12 @@ Res* NextToLoad(ResourceManager::ResMap& map, ResourceManager::ResMap::iterator&
 }  // namespace
 
 bool ResourceManager::LoadNextImage() {
-    if (mFailed) return false;
-    ImageRes* res = NextToLoad<ImageRes>(mImages, mImageCursor, mCurrentGroup,
-                                         [](ImageRes& r) { return r.mImage.GetImage() != nullptr; });
+    ImageRes* res = nullptr;
+    if (!mFailed)
+        res = NextToLoad<ImageRes>(mImages, mImageCursor, mCurrentGroup,
+                                   [](ImageRes& r) { return r.mImage.GetImage() != nullptr; });
     if (!res) {
-        mReadAhead.reset();  // the readers have nothing left to do
+        mReadAhead.reset();  // the load is over: the readers and their pictures go
         return false;
     }
     return LoadImageRes(*res);
