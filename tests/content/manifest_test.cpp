@@ -2,6 +2,7 @@
 // sound and the music.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/audio/DSoundManager.h"
 #include "engine/fonts/ImageFont.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/ImageSource.h"
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Skin.h"
 #include "pack.h"
@@ -97,6 +99,71 @@ TEST_F(PackManifest, EveryFontDrawsItsTextWithADarkOutline) {
     }
     EXPECT_GE(checked.size(), 5u);
     EXPECT_GT(plain, 0);
+}
+
+// What a load of the start's groups gives: every picture with its alpha analysis and cels, and a
+// line of text drawn with every font.
+struct Loaded {
+    std::map<std::string, std::vector<uint32_t>> pictures;
+    std::map<std::string, std::string> shapes;
+    std::map<std::string, std::vector<uint32_t>> texts;
+};
+
+// The start's groups as the loading screen loads them, into a table of pictures of their own.
+Loaded LoadTheStart(int readers) {
+    Loaded out;
+    Plinth::SharedImageTable table;
+    Plinth::ImageSource::SetCurrent(&table);
+    {
+        zelvo::plinth::ResourceManager manager(nullptr);
+        manager.SetImageReaders(readers);
+        EXPECT_TRUE(manager.LoadManifest("xml/resource.xml")) << manager.ErrorText();
+        for (const char* group : {"Loading", "Common"}) {
+            manager.start_loading(group);
+            int loaded = 0;
+            while (manager.load_next()) ++loaded;
+            EXPECT_EQ(loaded, manager.total_count()) << group;
+        }
+        for (const auto& [id, res] : manager.Images()) {
+            Plinth::MemoryImage* image =
+                static_cast<const Plinth::ResourceManager::ImageRes&>(*res).mImage.GetImage();
+            if (!image) continue;
+            const uint32_t* pixels = image->GetPixels();
+            out.pictures[id].assign(pixels, pixels + size_t(image->GetWidth()) * image->GetHeight());
+            out.shapes[id] = std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()) +
+                             " cels " + std::to_string(image->mCelColumns) + "x" +
+                             std::to_string(image->mCelRows) +
+                             (image->mHasTransparent ? " transparent" : "") +
+                             (image->mHasTranslucent ? " translucent" : "");
+        }
+        for (const auto& [id, res] : manager.Fonts()) {
+            Plinth::Font* font = manager.FindFont(id);
+            if (!font) continue;
+            Plinth::MemoryImage dest;
+            dest.Allocate(font->TextWidth("Gather 3 Flowers!") + 8, font->GetHeight() + 8);
+            dest.ClearPixels();
+            Plinth::Graphics g(&dest);
+            g.SetFont(font);
+            g.SetColor(Plinth::Color(255, 240, 0));
+            g.DrawText("Gather 3 Flowers!", 4, 4 + font->GetAscent());
+            out.texts[id].assign(dest.GetPixels(),
+                                 dest.GetPixels() + size_t(dest.GetWidth()) * dest.GetHeight());
+        }
+    }
+    Plinth::ImageSource::SetCurrent(nullptr);
+    return out;
+}
+
+TEST_F(PackManifest, FilesReadAheadLoadTheStartAsReadingEachInItsTurnDoes) {
+    const Loaded inTurn = LoadTheStart(0);
+    const Loaded ahead = LoadTheStart(4);
+    EXPECT_GT(inTurn.pictures.size(), 250u);
+    EXPECT_GT(inTurn.texts.size(), 30u);
+    EXPECT_EQ(ahead.shapes, inTurn.shapes);
+    for (const auto& [id, pixels] : inTurn.pictures)
+        EXPECT_TRUE(ahead.pictures.count(id) && ahead.pictures.at(id) == pixels) << id;
+    for (const auto& [id, pixels] : inTurn.texts)
+        EXPECT_TRUE(ahead.texts.count(id) && ahead.texts.at(id) == pixels) << id;
 }
 
 // A font copied from another ("!ref:<id>") finds it loaded only in its own group or in

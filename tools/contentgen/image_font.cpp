@@ -90,7 +90,7 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
         }
     const std::string png = base + ".png";
     auto image = sheet.ToImage();
-    if (!image || !ImageLib::SavePngFile(png, *image)) {
+    if (!image || !ImageLib::SavePngFile(png, *image, ImageLib::PngRows::Unfiltered)) {
         error = "cannot write " + png;
         return false;
     }

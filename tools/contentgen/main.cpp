@@ -78,7 +78,9 @@ bool WriteImage(const Plinth::XMLToken& t, const std::string& file, std::string&
             image.Draw(cel, c * w, r * h);
         }
     auto pixels = image.ToImage();
-    if (!MakeParent(file) || !pixels || !ImageLib::SavePngFile(file, *pixels)) {
+    // The game reads every picture at each start: rows stored unfiltered read fastest.
+    if (!MakeParent(file) || !pixels ||
+        !ImageLib::SavePngFile(file, *pixels, ImageLib::PngRows::Unfiltered)) {
         error = "cannot write";
         return false;
     }

@@ -114,16 +114,33 @@ MemoryImage* PlinthAppBase::NewDisplayImage() {
     return new MemoryImage(this);
 }
 
+MemoryImage* PlinthAppBase::AdoptImageFile(ImageLib::Image& file, bool analyse) {
+    MemoryImage* image = NewDisplayImage();
+    image->TakePixels(file, analyse);
+    return image;
+}
+
 MemoryImage* PlinthAppBase::LoadImageFile(const std::string& path, bool analyse) {
     std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
-    if (!file) return nullptr;
-    MemoryImage* image = NewDisplayImage();
-    image->TakePixels(*file, analyse);
-    return image;
+    return file ? AdoptImageFile(*file, analyse) : nullptr;
 }
 
 SharedImageHandle PlinthAppBase::FindOrLoadSharedImage(const std::string& name, const std::string& variant,
                                                        bool* loadedNow) {
+    // A name starting with '!' is an image the program fills itself; anything else is a file.
+    return FindOrMakeSharedImage(name, variant, loadedNow, [&] {
+        return (!name.empty() && name[0] == '!') ? NewDisplayImage() : LoadImageFile(name, false);
+    });
+}
+
+SharedImageHandle PlinthAppBase::FindOrAdoptSharedImage(const std::string& name, const std::string& variant,
+                                                        ImageLib::Image& file, bool* loadedNow) {
+    return FindOrMakeSharedImage(name, variant, loadedNow, [&] { return AdoptImageFile(file, false); });
+}
+
+SharedImageHandle PlinthAppBase::FindOrMakeSharedImage(const std::string& name, const std::string& variant,
+                                                       bool* loadedNow,
+                                                       const std::function<MemoryImage*()>& make) {
     const std::pair<std::string, std::string> key{UppercaseCopy(name), UppercaseCopy(variant)};
     {
         ScopedLock lock(ImageLock());
@@ -133,10 +150,9 @@ SharedImageHandle PlinthAppBase::FindOrLoadSharedImage(const std::string& name, 
             return SharedImageHandle(&it->second);
         }
     }
-    // The file is read without the lock, so drawing goes on meanwhile; the entry appears with its
+    // The image is made without the lock, so drawing goes on meanwhile; the entry appears with its
     // image. Of two threads loading the same name at once, the first to insert it keeps its image.
-    // A name starting with '!' is an image the program fills itself; anything else is a file.
-    MemoryImage* image = (!name.empty() && name[0] == '!') ? NewDisplayImage() : LoadImageFile(name, false);
+    MemoryImage* image = make();
     ScopedLock lock(ImageLock());
     auto [it, inserted] = mSharedImages.try_emplace(key);
     if (inserted)

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -146,6 +147,8 @@ public:
     // load keeps an entry without image so the file is not tried again.
     SharedImageHandle FindOrLoadSharedImage(const std::string& name, const std::string& variant,
                                             bool* loadedNow) override;
+    SharedImageHandle FindOrAdoptSharedImage(const std::string& name, const std::string& variant,
+                                             ImageLib::Image& file, bool* loadedNow) override;
     virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
     virtual void SetWindowed(bool windowed);
     virtual void ReapplyScreenMode();
@@ -340,6 +343,9 @@ protected:
     void DeleteSharedImages();
     // Images the application makes for itself: loaded files, program-filled shared images, copies.
     MemoryImage* NewDisplayImage();
+    MemoryImage* AdoptImageFile(ImageLib::Image& file, bool analyse);
+    SharedImageHandle FindOrMakeSharedImage(const std::string& name, const std::string& variant,
+                                            bool* loadedNow, const std::function<MemoryImage*()>& make);
     CriticalSection& ImageLock();
     void UpdateScreenSaverInhibit();
     void PollCrossThreadRequests();

@@ -13,6 +13,12 @@ ImageSource*& CurrentSource() {
     return source;
 }
 
+MemoryImage* ImageOf(ImageLib::Image& file, bool analyse) {
+    auto* image = new MemoryImage();
+    image->TakePixels(file, analyse);
+    return image;
+}
+
 // Never destroyed: its images may belong to an application that is gone by static destruction.
 SharedImageTable& ProcessTable() {
     static SharedImageTable* table = new SharedImageTable;
@@ -35,8 +41,8 @@ SharedImageTable::~SharedImageTable() {
     }
 }
 
-SharedImageHandle SharedImageTable::FindOrLoadSharedImage(const std::string& name, const std::string& variant,
-                                                          bool* loadedNow) {
+SharedImageHandle SharedImageTable::FindOrMake(const std::string& name, const std::string& variant,
+                                               bool* loadedNow, const std::function<MemoryImage*()>& make) {
     std::lock_guard<std::recursive_mutex> hold(mLock);
     auto key = std::make_pair(UppercaseCopy(name), UppercaseCopy(variant));
     auto found = mEntries.find(key);
@@ -44,21 +50,27 @@ SharedImageHandle SharedImageTable::FindOrLoadSharedImage(const std::string& nam
     if (isNew) found = mEntries.emplace(key, new SharedImageEntry).first;
     SharedImageHandle handle(found->second);
     if (loadedNow) *loadedNow = isNew;
-    if (isNew) {
-        if (!name.empty() && name[0] == '!')
-            found->second->mImage = new MemoryImage();
-        else
-            found->second->mImage = LoadImageFile(name, false);
-    }
+    if (isNew) found->second->mImage = make();
     return handle;
+}
+
+SharedImageHandle SharedImageTable::FindOrLoadSharedImage(const std::string& name, const std::string& variant,
+                                                          bool* loadedNow) {
+    return FindOrMake(name, variant, loadedNow, [&]() -> MemoryImage* {
+        if (!name.empty() && name[0] == '!') return new MemoryImage();
+        return LoadImageFile(name, false);
+    });
+}
+
+SharedImageHandle SharedImageTable::FindOrAdoptSharedImage(const std::string& name,
+                                                           const std::string& variant, ImageLib::Image& file,
+                                                           bool* loadedNow) {
+    return FindOrMake(name, variant, loadedNow, [&] { return ImageOf(file, false); });
 }
 
 MemoryImage* SharedImageTable::LoadImageFile(const std::string& path, bool analyse) {
     std::unique_ptr<ImageLib::Image> file = ImageLib::LoadImageFile(path, true);
-    if (!file) return nullptr;
-    auto* image = new MemoryImage();
-    image->TakePixels(*file, analyse);
-    return image;
+    return file ? ImageOf(*file, analyse) : nullptr;
 }
 
 void SharedImageTable::CleanUp() {

@@ -1,10 +1,16 @@
 #pragma once
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 
 #include "engine/graphics/SharedImage.h"
+
+namespace ImageLib {
+class Image;
+}
 
 namespace Plinth {
 
@@ -22,6 +28,10 @@ public:
     // image and is not retried. loadedNow (may be null) says whether this call made the entry.
     virtual SharedImageHandle FindOrLoadSharedImage(const std::string& name, const std::string& variant,
                                                     bool* loadedNow) = 0;
+    // The same for a file already read from name (alpha files merged): a new entry takes its
+    // picture instead of reading the file again; an entry there already leaves it unused.
+    virtual SharedImageHandle FindOrAdoptSharedImage(const std::string& name, const std::string& variant,
+                                                     ImageLib::Image& file, bool* loadedNow) = 0;
     // A new image read from the file (alpha files merged), owned by the caller; null when unreadable.
     virtual MemoryImage* LoadImageFile(const std::string& path, bool analyse) = 0;
 
@@ -40,6 +50,8 @@ public:
 
     SharedImageHandle FindOrLoadSharedImage(const std::string& name, const std::string& variant,
                                             bool* loadedNow) override;
+    SharedImageHandle FindOrAdoptSharedImage(const std::string& name, const std::string& variant,
+                                             ImageLib::Image& file, bool* loadedNow) override;
     MemoryImage* LoadImageFile(const std::string& path, bool analyse) override;
 
     // Deletes the entries no handle refers to any more.
@@ -47,6 +59,9 @@ public:
     size_t EntryCount();
 
 private:
+    SharedImageHandle FindOrMake(const std::string& name, const std::string& variant, bool* loadedNow,
+                                 const std::function<MemoryImage*()>& make);
+
     std::recursive_mutex mLock;
     std::map<std::pair<std::string, std::string>, SharedImageEntry*> mEntries;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/imagelib/ImageLib.h"
 #include "platform/system/debug.h"
+#include "platform/system/memory.h"
 
 namespace ImageLib {
 
@@ -25,6 +26,7 @@ std::unique_ptr<Image> NewImageOf(size_t width, size_t height, bool zeroed) {
     const size_t words = width * height + Image::kSpareWords;
     image->bits.reset(zeroed ? new (std::nothrow) uint32_t[words]() : new (std::nothrow) uint32_t[words]);
     if (!image->bits) return nullptr;
+    if (!zeroed) platform::PrefaultForWriting(image->bits.get(), words * sizeof(uint32_t));
     image->width = static_cast<int32_t>(width);
     image->height = static_cast<int32_t>(height);
     return image;
@@ -59,6 +61,10 @@ size_t LastSeparator(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha) {
+    return LoadImageFile(path, lookForAlpha, AlphaFileColor.load());
+}
+
+std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha, uint32_t alphaColor) {
     const size_t sep = LastSeparator(path);
     const size_t dot = path.rfind('.');
     std::string ext;
@@ -81,8 +87,8 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha)
 
     const size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
     std::unique_ptr<Image> alpha =
-        LoadImageFile(path.substr(0, nameStart) + "_" + path.substr(nameStart), false);
-    if (!alpha) alpha = LoadImageFile(path + "_", false);
+        LoadImageFile(path.substr(0, nameStart) + "_" + path.substr(nameStart), false, alphaColor);
+    if (!alpha) alpha = LoadImageFile(path + "_", false, alphaColor);
     if (!alpha) return image;
 
     if (image) {
@@ -94,9 +100,8 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha)
         }
         return image;
     }
-    const uint32_t color = AlphaFileColor.load();
     uint32_t* p = alpha->bits.get();
-    for (size_t i = 0, n = alpha->PixelCount(); i < n; ++i) p[i] = (p[i] << 24) | color;
+    for (size_t i = 0, n = alpha->PixelCount(); i < n; ++i) p[i] = (p[i] << 24) | alphaColor;
     return alpha;
 }
 

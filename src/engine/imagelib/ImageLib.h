@@ -46,13 +46,18 @@ inline std::atomic<uint32_t> AlphaFileColor{0xFFFFFFu};
 // Reads path (any of .tga .jpg .png .gif, or no extension to try them in that order) and, when
 // asked, merges the alpha file "_name" (or "name_") beside it.
 std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha);
+// The same with the colour of an alpha-only image given, for readers on other threads.
+std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha, uint32_t alphaColor);
 
 std::unique_ptr<Image> ReadTgaFile(const std::string& path);
 std::unique_ptr<Image> ReadJpegFile(const std::string& path);
 std::unique_ptr<Image> ReadPngFile(const std::string& path);
 std::unique_ptr<Image> ReadGifFile(const std::string& path);
 
-bool SavePngFile(const std::string& path, const Image& image);
+// How a saved PNG stores its rows: each under the filter libpng picks for it, or all unfiltered,
+// which reads back in about half the time and packs flat, drawn art about as small.
+enum class PngRows { Filtered, Unfiltered };
+bool SavePngFile(const std::string& path, const Image& image, PngRows rows = PngRows::Filtered);
 bool SaveJpegFile(const std::string& path, const Image& image);
 
 }  // namespace ImageLib

@@ -69,7 +69,7 @@ bool Decode(png_structp png, png_infop info, PngRead& state) {
     return true;
 }
 
-bool Encode(png_structp png, png_infop info, const Image& image, PngWrite& state) {
+bool Encode(png_structp png, png_infop info, const Image& image, PngRows rows, PngWrite& state) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &state, WriteBytes, FlushBytes);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
@@ -77,6 +77,7 @@ bool Encode(png_structp png, png_infop info, const Image& image, PngWrite& state
     png_color_8 significant{};
     significant.red = significant.green = significant.blue = significant.alpha = 8;
     png_set_sBIT(png, info, &significant);
+    if (rows == PngRows::Unfiltered) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     png_set_bgr(png);
     for (int y = 0; y < image.height; ++y)
@@ -99,13 +100,13 @@ std::unique_ptr<Image> ReadPngFile(const std::string& path) {
     return std::move(state.image);
 }
 
-bool SavePngFile(const std::string& path, const Image& image) {
+bool SavePngFile(const std::string& path, const Image& image, PngRows rows) {
     if (!image.bits || image.width <= 0 || image.height <= 0) return false;
     PngWrite state;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
-    const bool ok = info && Encode(png, info, image, state);
+    const bool ok = info && Encode(png, info, image, rows, state);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return ok && platform::WriteFileAtomically(path, state.bytes);
 }

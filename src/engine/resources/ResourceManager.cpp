@@ -12,10 +12,12 @@
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/ImageLib.h"
 #include "engine/graphics/ImageSource.h"
+#include "engine/resources/ImageReadAhead.h"
 #include "engine/resources/XMLParser.h"
 #include "engine/util/Paths.h"
 #include "engine/util/Strings.h"
 #include "platform/system/debug.h"
+#include "platform/system/thread.h"
 
 namespace Plinth {
 
@@ -28,6 +30,9 @@ int ReadInt(const std::string& text, size_t start = 0) {
     const long long value = std::strtoll(begin, nullptr, 10);
     return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
+
+// Beyond a few readers the loader, not the files, sets the pace.
+constexpr int kMostImageReaders = 4;
 
 bool Has(const XMLToken& token, const char* name) { return token.attributes.count(name) != 0; }
 
@@ -54,9 +59,14 @@ void ResourceManager::FontRes::ReleaseResource() {
 }
 
 ResourceManager::ResourceManager(ResourceHost* host)
-    : mHost(host), mImageCursor(mImages.end()), mSoundCursor(mSounds.end()), mFontCursor(mFonts.end()) {}
+    : mHost(host),
+      mImageCursor(mImages.end()),
+      mSoundCursor(mSounds.end()),
+      mFontCursor(mFonts.end()),
+      mImageReaders(std::min(platform::ProcessorsAvailable(), kMostImageReaders)) {}
 
 ResourceManager::~ResourceManager() {
+    mReadAhead.reset();
     for (ResMap* map : {&mImages, &mSounds, &mFonts})
         for (auto& [id, res] : *map) res->ReleaseResource();
 }
@@ -263,6 +273,23 @@ void ResourceManager::BeginGroupLoad(const std::string& group) {
     mImageCursor = mImages.begin();
     mSoundCursor = mSounds.begin();
     mFontCursor = mFonts.begin();
+    StartReadingAhead();
+}
+
+void ResourceManager::StartReadingAhead() {
+    mReadAhead.reset();
+    if (mImageReaders <= 0) return;
+    std::vector<ImageReadAhead::File> files;
+    std::set<std::pair<std::string, std::string>> named;  // a second record of a name finds the first's image
+    for (auto& [id, record] : mImages) {
+        auto& res = static_cast<ImageRes&>(*record);
+        if ((!mCurrentGroup.empty() && res.mGroup != mCurrentGroup) || res.mFromProgram ||
+            res.mImage.GetImage() || res.mPath.empty() || res.mPath[0] == '!')
+            continue;
+        if (named.emplace(UppercaseCopy(res.mPath), UppercaseCopy(res.mVariant)).second)
+            files.push_back({&res, res.mPath, res.mAlphaColor});
+    }
+    if (!files.empty()) mReadAhead = std::make_unique<ImageReadAhead>(std::move(files), mImageReaders);
 }
 
 bool ResourceManager::LoadGroup(const std::string& group) {
@@ -293,10 +320,15 @@ Res* NextToLoad(ResourceManager::ResMap& map, ResourceManager::ResMap::iterator&
 }  // namespace
 
 bool ResourceManager::LoadNextImage() {
-    if (mFailed) return false;
-    ImageRes* res = NextToLoad<ImageRes>(mImages, mImageCursor, mCurrentGroup,
-                                         [](ImageRes& r) { return r.mImage.GetImage() != nullptr; });
-    return res && LoadImageRes(*res);
+    ImageRes* res = nullptr;
+    if (!mFailed)
+        res = NextToLoad<ImageRes>(mImages, mImageCursor, mCurrentGroup,
+                                   [](ImageRes& r) { return r.mImage.GetImage() != nullptr; });
+    if (!res) {
+        mReadAhead.reset();  // the load is over: the readers and their pictures go
+        return false;
+    }
+    return LoadImageRes(*res);
 }
 
 bool ResourceManager::LoadNextSound() {
@@ -323,8 +355,12 @@ bool ResourceManager::LoadNextFont() {
 bool ResourceManager::LoadImageRes(ImageRes& res) {
     ImageLib::AlphaFileColor = res.mAlphaColor;
     bool loadedNow = false;
+    // A file the readers could not read is tried again here, as if none had read ahead.
+    std::unique_ptr<ImageLib::Image> file = mReadAhead ? mReadAhead->Take(&res) : nullptr;
+    ImageSource* source = ImageSource::Current();
     SharedImageHandle handle =
-        ImageSource::Current()->FindOrLoadSharedImage(res.mPath, res.mVariant, &loadedNow);
+        file ? source->FindOrAdoptSharedImage(res.mPath, res.mVariant, *file, &loadedNow)
+             : source->FindOrLoadSharedImage(res.mPath, res.mVariant, &loadedNow);
     ImageLib::AlphaFileColor = 0xFFFFFF;
     MemoryImage* image = handle.GetImage();
     if (!image) return Fail("Failed to load image: " + res.mPath);

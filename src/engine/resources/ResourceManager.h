@@ -12,6 +12,7 @@
 namespace Plinth {
 
 class Font;
+class ImageReadAhead;
 class MemoryImage;
 class ResourceHost;
 class SoundManager;
@@ -118,6 +119,10 @@ public:
 
     // Sounds go to this manager instead of the application's (null: the application's again).
     void SetSoundManager(SoundManager* sounds) { mSoundManager = sounds; }
+    // The image files of a group whose load begins are read ahead on this many threads while the
+    // group loads in its own order; 0 reads each file as its image is loaded. The default goes by
+    // the processors the program may use.
+    void SetImageReaders(int readers) { mImageReaders = readers; }
 
     const ResMap& Images() const { return mImages; }
     const ResMap& Sounds() const { return mSounds; }
@@ -149,6 +154,7 @@ private:
     bool ApplyAlphaImage(ImageRes& res, MemoryImage& image, bool grid);
     SoundManager* SoundTarget();
     bool Is3DActive();
+    void StartReadingAhead();
 
     std::set<std::string> mLoadedGroups;
     ResMap mImages;
@@ -165,6 +171,8 @@ private:
     std::string mDefaultPath;
     std::string mDefaultIdPrefix;
     SoundManager* mSoundManager = nullptr;
+    int mImageReaders;
+    std::unique_ptr<ImageReadAhead> mReadAhead;
 };
 
 }  // namespace Plinth

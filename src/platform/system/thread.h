@@ -12,5 +12,7 @@ using ScopedLock = std::lock_guard<std::recursive_mutex>;
 uint32_t CurrentThreadId();
 // Names the calling thread for debuggers (at most 15 characters are kept).
 void SetCurrentThreadName(const char* name);
+// The processors this process may run on (its affinity), at least 1.
+int ProcessorsAvailable();
 
 }  // namespace platform

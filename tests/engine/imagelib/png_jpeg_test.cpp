@@ -184,6 +184,51 @@ TEST(PngFiles, SavedFileIsEightBitRgbaAndReadsBack) {
     EXPECT_FALSE(ImageLib::SavePngFile(kandrel::test::MakeTempDir() + "/no/such/folder/x.png", *image));
 }
 
+// The filter byte in front of each stored row of an 8-bit RGBA file, from its inflated IDAT data.
+std::vector<int> RowFilters(const std::string& bytes, int width, int height) {
+    std::string data;
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const auto byte = [&](size_t i) { return uint32_t(uint8_t(bytes[at + i])); };
+        const size_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (bytes.compare(at + 4, 4, "IDAT") == 0) data += bytes.substr(at + 8, length);
+        at += 12 + length;
+    }
+    const size_t stride = 1 + size_t(width) * 4;
+    std::vector<uint8_t> rows(stride * height);
+    uLongf size = rows.size();
+    if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(data.data()), data.size()) != Z_OK ||
+        size != rows.size())
+        return {};
+    std::vector<int> filters;
+    for (int y = 0; y < height; ++y) filters.push_back(rows[y * stride]);
+    return filters;
+}
+
+// Unfiltered rows hold the same pixels; a smooth picture, which the filters pack better, shows
+// that they are asked for only then.
+TEST(PngFiles, RowsAreStoredUnfilteredWhenAskedAndReadBackTheSame) {
+    constexpr int kWidth = 40, kHeight = 12;
+    auto image = ImageLib::NewImage(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image->Row(y)[x] = 0xFF000000u | uint32_t(x * 5) << 16 | uint32_t(y * 9) << 8 | uint32_t(x + y);
+    const std::string dir = kandrel::test::MakeTempDir();
+    struct Case {
+        ImageLib::PngRows rows;
+        bool allUnfiltered;
+    } cases[] = {{ImageLib::PngRows::Filtered, false}, {ImageLib::PngRows::Unfiltered, true}};
+    for (const Case& c : cases) {
+        const std::string path = dir + "/rows" + std::to_string(int(c.rows)) + ".png";
+        ASSERT_TRUE(ImageLib::SavePngFile(path, *image, c.rows));
+        const std::vector<int> filters = RowFilters(kandrel::test::ReadFileBytes(path), kWidth, kHeight);
+        ASSERT_EQ(filters.size(), size_t(kHeight));
+        EXPECT_EQ(filters == std::vector<int>(kHeight, 0), c.allUnfiltered);
+        auto back = ImageLib::ReadPngFile(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(imagetest::PixelsOf(*back), imagetest::PixelsOf(*image));
+    }
+}
+
 TEST(PngFiles, RefusesWhatIsNotAWholePng) {
     EXPECT_FALSE(ImageLib::ReadPngFile(kandrel::test::MakeTempDir() + "/missing.png"));
     EXPECT_FALSE(ImageLib::ReadPngFile(WriteTempFile("t.png", "not a png at all")));

@@ -391,6 +391,52 @@ TEST_F(ResourceManagerTest, FontsFromDescriptionsWidthTablesAndReferences) {
     EXPECT_EQ(manager.ErrorText(), "Ref font not found: Nobody");
 }
 
+// Files read ahead on other threads give the pictures, the order of loading and the error that
+// reading each file in its turn gives; a second id of a file shares the first one's picture.
+TEST_F(ResourceManagerTest, ReadingAheadKeepsThePicturesTheOrderAndTheFirstError) {
+    std::vector<uint32_t> random(5 * 3);
+    for (size_t i = 0; i < random.size(); ++i) random[i] = uint32_t(i * 0x9E3779B9u);
+    for (int readers : {0, 1, 3}) {
+        SCOPED_TRACE("readers " + std::to_string(readers));
+        // Files of their own: the process's shared pictures of another round are not found.
+        const std::string at = kandrel::test::MakeTempDir("ahead" + std::to_string(readers));
+        fonttest::WritePng(at, "a.png", 5, 3, random);
+        fonttest::WritePng(at, "_b.png", 1, 1, {0xFF000011});
+        fonttest::WritePng(at, "_c.png", 1, 1, {0xFF000022});
+        fonttest::WriteFile(at, "d.png", "\x89PNG\r\n\x1a\n cut short");
+        fonttest::WritePng(at, "e.png", 1, 1, {0xFF123456});
+        ResourceManager ahead(nullptr);
+        ahead.SetImageReaders(readers);
+        ASSERT_TRUE(ahead.LoadManifest(
+            Manifest("<ResourceManifest><Resources id=\"G\"><SetDefaults path=\"" + at +
+                     "\"/>\n"
+                     "<Image path=\"a.png\" nopal=\"1\"/><Image path=\"A.PNG\" id=\"a2\" nopal=\"1\"/>\n"
+                     "<Image path=\"b.png\" alphacolor=\"00FF00\" nopal=\"1\"/>\n"
+                     "<Image path=\"c.png\" alphacolor=\"0000FF\" nopal=\"1\"/>\n"
+                     "<Image path=\"d.png\"/><Image path=\"e.png\"/></Resources></ResourceManifest>")));
+        ahead.BeginGroupLoad("G");
+        std::vector<std::string> steps;
+        while (ahead.LoadNextResource()) {
+            std::string state;
+            for (const char* id : {"a", "a2", "b", "c", "d", "e"})
+                state += ahead.FindImageHandle(id).GetImage() ? id : "-";
+            steps.push_back(state);
+        }
+        EXPECT_EQ(steps, (std::vector<std::string>{"a-----", "aa2----", "aa2b---", "aa2bc--"}));
+        EXPECT_EQ(ahead.ErrorText(), "Failed to load image: " + at + "/d.png");
+        EXPECT_FALSE(ahead.LoadNextResource());
+
+        MemoryImage* a = ahead.FindImageHandle("a").GetImage();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(ahead.FindImageHandle("a2").GetImage(), a);
+        ASSERT_EQ(a->mWidth * a->mHeight, 15);
+        EXPECT_EQ(std::vector<uint32_t>(a->GetPixels(), a->GetPixels() + 15), random);
+        EXPECT_EQ(ahead.FindImageHandle("b")->GetPixels()[0], 0x1100FF00u);
+        EXPECT_EQ(ahead.FindImageHandle("c")->GetPixels()[0], 0x220000FFu);
+        EXPECT_EQ(ImageLib::AlphaFileColor, 0xFFFFFFu);
+    }
+}
+
 TEST_F(ResourceManagerTest, DamagedManifestsFailCleanly) {
     const std::string good =
         "<ResourceManifest>\n<Resources id=\"G\">\n<SetDefaults path=\"x\\\" idprefix=\"P_\"/>\n"

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mman.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/system/clock.h"
 #include "platform/system/codepage.h"
 #include "platform/system/crand.h"
 #include "platform/system/file.h"
 #include "platform/system/folders.h"
+#include "platform/system/memory.h"
 #include "platform/system/msgbox.h"
+#include "platform/system/thread.h"
 #include "support/test_env.h"
 
 namespace {
@@ -141,6 +147,52 @@ TEST(MessageBox, ResponderAnswersAndDefaultsFollowTheStyle) {
     EXPECT_EQ(seen, "title:body");
     platform::SetMessageBoxHandler(nullptr);
     EXPECT_EQ(platform::ShowMessageBox("b", "t", platform::MB_YESNOCANCEL), platform::IDYES);
+}
+
+// The processors counted are those the thread may run on, as a pinned program's are.
+TEST(Threads, ProcessorsAvailableFollowTheAffinity) {
+    const int all = platform::ProcessorsAvailable();
+    EXPECT_GE(all, 1);
+    int pinned = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        cpu_set_t now;
+        ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &now)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        pinned = platform::ProcessorsAvailable();
+    }).join();
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(platform::ProcessorsAvailable(), all);
+}
+
+// The whole pages inside the range are in memory at once and keep what they held; the pages the
+// range only touches are left alone.
+TEST(Memory, PrefaultingMapsTheWholePagesOfARangeAndKeepsTheirContents) {
+    const size_t page = platform::PageSize();
+    constexpr size_t kPages = 8;
+    auto* area = static_cast<unsigned char*>(
+        mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(area, MAP_FAILED);
+    area[3 * page + 5] = 0x5A;
+    const auto resident = [&] {
+        std::vector<unsigned char> in(kPages);
+        EXPECT_EQ(mincore(area, kPages * page, in.data()), 0);
+        std::string pages;
+        for (unsigned char p : in) pages += (p & 1) ? 'x' : '.';
+        return pages;
+    };
+    EXPECT_EQ(resident(), "...x....");
+    platform::PrefaultForWriting(area + page + 1, 5 * page);
+    EXPECT_EQ(resident(), "..xxxx..");
+    EXPECT_EQ(area[3 * page + 5], 0x5A);
+    EXPECT_EQ(area[4 * page], 0);
+    munmap(area, kPages * page);
 }
 
 }  // namespace
