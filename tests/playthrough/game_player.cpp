@@ -1,8 +1,12 @@
 #include "game_player.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
+#include "engine/graphics/DDImage.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
@@ -19,6 +23,7 @@
 #include "game/screens/StartLocationScreen.h"
 #include "game/session/Game.h"
 #include "game/session/GameSession.h"
+#include "platform/ddraw/ddraw.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "zelvo/path.h"
@@ -34,9 +39,21 @@ constexpr int kIntoButton = 8;
 constexpr double kSettleLimitSeconds = 10;
 constexpr int kMaxDialoguePages = 12;
 constexpr int kRightButton = 1;
+// A stale picture is told by its first few differing pixels.
+constexpr int kStalePixelsTold = 3;
 constexpr double kButtonHoldSeconds = 0.02;
 // The folders the player's files go to, named after their variables below one home folder.
 const char* const kXdgFolders[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+
+// The window's picture as raw words of its depth; empty when it has none.
+std::vector<uint32_t> ScreenWords(Plinth::WidgetManager& widgets) {
+    auto* screen = dynamic_cast<Plinth::DDImage*>(widgets.mTargetImage);
+    std::vector<uint32_t> words;
+    if (!screen || !screen->PeekSurface()) return words;
+    for (int y = 0; y < screen->mHeight; ++y)
+        for (int x = 0; x < screen->mWidth; ++x) words.push_back(screen->PeekSurface()->PixelAt(x, y));
+    return words;
+}
 
 }  // namespace
 
@@ -64,8 +81,44 @@ GamePlayer::GamePlayer(const std::string& program_folder, const std::string& hom
 
 GamePlayer::~GamePlayer() { zelvo::kandrel::shut_down_game(app_, session_); }
 
+void GamePlayer::advance(double seconds) {
+    player_.advance(seconds);
+    count_step();
+}
+
 bool GamePlayer::wait_for(const std::string& screen, double limit_seconds) {
-    return player_.run_until([&] { return player_.top_screen_name() == screen; }, limit_seconds);
+    const bool shown = player_.run_until([&] { return player_.top_screen_name() == screen; }, limit_seconds);
+    count_step();
+    return shown;
+}
+
+void GamePlayer::count_step() {
+    if (paint_check_steps_ <= 0 || ++steps_ % paint_check_steps_ != 0 || app_.mShuttingDown) return;
+    if (!app_.mWidgetManager || !app_.mWidgetManager->mTargetImage) return;
+    ++painting_checks_;
+    const std::string stale = stale_pixels();
+    if (!stale.empty() && stale_screens_.insert(top()).second)
+        ADD_FAILURE() << "stale pixels on " << top() << ": " << stale;
+}
+
+std::string GamePlayer::stale_pixels() {
+    Plinth::WidgetManager& widgets = *app_.mWidgetManager;
+    widgets.PaintDirty();
+    const std::vector<uint32_t> partial = ScreenWords(widgets);
+    if (partial.empty()) return "no picture";
+    widgets.SetAllDirty();
+    widgets.PaintDirty();
+    const std::vector<uint32_t> full = ScreenWords(widgets);
+    const size_t width = size_t(widgets.mTargetImage->mWidth);
+    std::ostringstream told;
+    int wrong = 0;
+    for (size_t k = 0; k < full.size() && wrong < kStalePixelsTold; ++k) {
+        if (partial[k] == full[k]) continue;
+        ++wrong;
+        told << "at " << std::dec << k % width << "," << k / width << std::hex << " painted " << partial[k]
+             << ", whole repaint " << full[k] << "; ";
+    }
+    return told.str();
 }
 
 void GamePlayer::settle() {
@@ -81,6 +134,7 @@ void GamePlayer::settle() {
     player_.run_until(idle, kSettleLimitSeconds);
     // One more step so that a screen uncovered by a pop has run its activation.
     player_.advance(0.1);
+    count_step();
 }
 
 void GamePlayer::click_menu(const std::string& key) {

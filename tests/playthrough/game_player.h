@@ -4,6 +4,7 @@
 // virtual clock. A second run in the same process continues with the same XDG folders.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     bool wait_for(const std::string& screen, double limit_seconds = 10);
     // Runs until no screen request waits and the top screen's push effect has ended.
     void settle();
-    void advance(double seconds) { player_.advance(seconds); }
+    void advance(double seconds);
 
     // A main-menu button (its left edge at the skin's x).
     void click_menu(const std::string& key);
@@ -61,6 +62,15 @@ public:
     ScreenClass* top_as() {
         return dynamic_cast<ScreenClass*>(app_.screen_system()->top_screen());
     }
+    // Paints what waits to be painted as the loop would, then every widget again: "" when the two
+    // pictures agree, else where the first pixels differ. A control whose drawing changed without
+    // an invalidation leaves the first picture stale.
+    std::string stale_pixels();
+    // From now on every `steps`-th advance, wait or settle compares the two pictures and fails once
+    // for each screen found stale, naming it.
+    void check_painting_every(int steps) { paint_check_steps_ = steps; }
+    // How many comparisons the checks made.
+    int painting_checks() const { return painting_checks_; }
     // The window's last drawn frame, every `step`-th pixel of every `step`-th row.
     std::vector<uint32_t> frame(int step) const;
     // Whether the game ended by emptying its screens (the program then leaves its loop).
@@ -79,6 +89,7 @@ public:
 
 private:
     zelvo::plinth::Point dialog_point(const std::string& prefix, const std::string& key) const;
+    void count_step();
 
     // Sets the XDG folders again after the environment made fresh ones.
     struct Home {
@@ -90,6 +101,10 @@ private:
     Headless<zelvo::kandrel::App> app_;
     ScriptedPlayer player_{app_};
     std::unique_ptr<zelvo::kandrel::GameSession> session_;
+    int paint_check_steps_ = 0;
+    int steps_ = 0;
+    int painting_checks_ = 0;
+    std::set<std::string> stale_screens_;
 };
 
 }  // namespace kandrel::test

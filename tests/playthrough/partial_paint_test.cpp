@@ -31,42 +31,14 @@ constexpr double kSettleSeconds = 3;
 constexpr double kLoadLimitSeconds = 60;
 constexpr int kWindowPixels = 800 * 600;
 
-std::vector<uint32_t> ScreenWords(Plinth::WidgetManager& widgets) {
-    auto* screen = dynamic_cast<Plinth::DDImage*>(widgets.mTargetImage);
-    std::vector<uint32_t> words;
-    if (!screen || !screen->PeekSurface()) return words;
-    for (int y = 0; y < screen->mHeight; ++y)
-        for (int x = 0; x < screen->mWidth; ++x) words.push_back(screen->PeekSurface()->PixelAt(x, y));
-    return words;
-}
-
 class PartialPaintTest : public ::testing::TestWithParam<int> {
 protected:
     void TearDown() override { platform::ResetDesktopSettings(); }
 
-    // What waits to be painted is painted as the loop would; then every widget again.
-    void ExpectScreenIsAFullRepaint(GamePlayer& game, const std::string& when) {
-        Plinth::WidgetManager& widgets = *game.app().mWidgetManager;
-        widgets.PaintDirty();
-        const std::vector<uint32_t> partial = ScreenWords(widgets);
-        ASSERT_FALSE(partial.empty());
-        widgets.SetAllDirty();
-        widgets.PaintDirty();
-        const std::vector<uint32_t> full = ScreenWords(widgets);
-        const int width = widgets.mTargetImage->mWidth;
-        int wrong = 0;
-        for (size_t k = 0; k < full.size() && wrong < 3; ++k) {
-            if (partial[k] == full[k]) continue;
-            ++wrong;
-            ADD_FAILURE() << when << " at " << k % size_t(width) << "," << k / size_t(width) << std::hex
-                          << ": painted " << partial[k] << ", whole repaint " << full[k];
-        }
-        ASSERT_EQ(wrong, 0);
-    }
     void Steps(GamePlayer& game, int count, const std::string& when) {
         for (int i = 0; i < count; ++i) {
             game.advance(kStepSeconds);
-            ASSERT_NO_FATAL_FAILURE(ExpectScreenIsAFullRepaint(game, when + " step " + std::to_string(i)));
+            ASSERT_EQ(game.stale_pixels(), "") << when << " step " << i;
         }
     }
 };

@@ -65,6 +65,8 @@ constexpr uint32_t kSurvivalSeconds = 90;
 constexpr uint32_t kMillisecondsPerSecond = 1000;
 // The survival time and a coin a second of any gold the chains brought.
 constexpr double kSurvivalLimitSeconds = 600;
+// Every so many steps of a run the window's picture is compared with a whole repaint.
+constexpr int kStepsPerPaintCheck = 5;
 
 void ExpectFrameLikeGolden(const GamePlayer& game, const std::string& name) {
     SCOPED_TRACE(name);
@@ -195,6 +197,7 @@ protected:
     // From the logos to the exit with a new player.
     void FirstRun() {
         GamePlayer game(folder_);
+        game.check_painting_every(kStepsPerPaintCheck);
         home_ = GamePlayer::home();
         ASSERT_NO_FATAL_FAILURE(StartUp(game, "NewUserScreen"));
         game.type_text(kPlayer);
@@ -241,11 +244,13 @@ protected:
         ExpectFrameLikeGolden(game, "meadow_level");
         ASSERT_NO_FATAL_FAILURE(LeaveForMainMenu(game));
         ASSERT_NO_FATAL_FAILURE(ExitFromMenu(game));
+        EXPECT_GT(game.painting_checks(), 0);
     }
 
     // The same player comes back: the menu knows them, and Play offers the saved game.
     void SecondRun() {
         GamePlayer game(folder_, home_);
+        game.check_painting_every(kStepsPerPaintCheck);
         ASSERT_NO_FATAL_FAILURE(StartUp(game, "MainMenuScreen"));
         game.click_menu("play");
         ASSERT_TRUE(game.wait_for("NewOrContinueGameScreen")) << game.top();
@@ -335,6 +340,7 @@ protected:
         ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
         game.settle();
         ASSERT_NO_FATAL_FAILURE(ExitFromMenu(game));
+        EXPECT_GT(game.painting_checks(), 0);
     }
 
     std::string folder_;

@@ -52,6 +52,8 @@ BasicScreen::BasicScreen(ScreenSystem* system, const std::string& skin_path)
     d.root = std::make_unique<ScreenControl>(skin_path, this);
     d.effect_control = std::make_unique<PushScreenEffectControl>();
     d.effect_control->set_size(screen);
+    // Push effects blend over the screen below: each of their frames is drawn on that afresh.
+    d.effect_control->widget().mSeeThrough = true;
     if (Plinth::WidgetManager* manager = system ? system->widget_manager() : nullptr) {
         manager->AttachChild(&d.overlay->widget());
         manager->AttachChild(&d.effect_control->widget());

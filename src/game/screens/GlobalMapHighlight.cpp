@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/widgets/Widget.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/controls/LocationControl.h"
@@ -61,9 +62,24 @@ void GlobalMapScreen::DrawHighlightLocationsControl::update(float dt) {
     }
     for (auto& [location, sparkles] : locations_) {
         location->invalidate();
-        for (HighlightSparkle& sparkle : sparkles) advance(sparkle, dt);
+        // The sparkles fly beyond their locations: where each was and where it is are painted again.
+        for (HighlightSparkle& sparkle : sparkles) {
+            invalidate_spot(*sparkle.spot);
+            advance(sparkle, dt);
+            invalidate_spot(*sparkle.spot);
+        }
         std::erase_if(sparkles, [](const HighlightSparkle& sparkle) { return !sparkle.spot->is_playing(); });
     }
+}
+
+void GlobalMapScreen::DrawHighlightLocationsControl::invalidate_spot(const plinth::AnimationSpot& spot) {
+    const plinth::AnimationSpot::FloatPoint at = spot.float_position();
+    const plinth::Point frame = spot.frame_size();
+    // A turned frame reaches beyond its upright box, never by more than half its longer side.
+    const int margin = std::max(frame.x, frame.y) / 2 + 1;
+    widget().InvalidateArea(Plinth::Rect(static_cast<int>(std::floor(at.x)) - margin,
+                                         static_cast<int>(std::floor(at.y)) - margin, frame.x + 2 * margin,
+                                         frame.y + 2 * margin));
 }
 
 void GlobalMapScreen::DrawHighlightLocationsControl::advance(HighlightSparkle& sparkle, float dt) {

@@ -43,6 +43,8 @@ private:
     // Null when the skin has no picture for the chosen look.
     static std::shared_ptr<plinth::AnimationSpot> new_spot();
     static void advance(HighlightSparkle& sparkle, float dt);
+    // Where the sparkle's frame may be drawn, turned or not, is painted again.
+    void invalidate_spot(const plinth::AnimationSpot& spot);
 
     // In the order the locations were registered, so that the shared generator is drawn from in
     // the same order on every run.
