@@ -18,7 +18,8 @@ MessageResult Plain(WindowHandle w, uint32_t m, uint32_t wp, int32_t lp) {
 // SDL's dummy video driver: the application's full-screen form (a topmost popup without caption)
 // is the desktop's full screen; its windowed form is an ordinary decorated window.
 TEST(SdlWindows, TheFullScreenFormIsDesktopFullScreen) {
-    if (!StartWindowSystem(WindowBackendKind::Sdl)) GTEST_SKIP() << "SDL video cannot start here";
+    // The test main chooses SDL's dummy video driver, which always starts.
+    ASSERT_TRUE(StartWindowSystem(WindowBackendKind::Sdl));
     RegisterWindowClass({"SdlModes", 0, &Plain, ""});
     const WindowHandle full =
         CreateAppWindow("SdlModes", "full", WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, 0, 0, 320, 240);
@@ -44,10 +45,9 @@ TEST(SdlWindows, TheFullScreenFormIsDesktopFullScreen) {
 TEST(SdlWindows, TheDisplayIsAskedOnceAMillisecondButHeldEventsComeAtOnce) {
     platform::VirtualClock clock;
     SetClockSource(&clock);
-    if (!StartWindowSystem(WindowBackendKind::Sdl)) {
-        SetClockSource(nullptr);
-        GTEST_SKIP() << "SDL video cannot start here";
-    }
+    const bool started = StartWindowSystem(WindowBackendKind::Sdl);
+    if (!started) SetClockSource(nullptr);
+    ASSERT_TRUE(started);
     RegisterWindowClass({"SdlPump", 0, &Plain, ""});
     const WindowHandle w = CreateAppWindow("SdlPump", "pump", WS_POPUP | WS_VISIBLE, 0, 0, 0, 64, 64);
     ASSERT_NE(w, 0u);
