@@ -67,6 +67,11 @@ public:
     virtual void MoveNative(WindowHandle window, const IntRect& client) = 0;
     virtual void RaiseNative(WindowHandle window) = 0;
     virtual void* NativeObject(WindowHandle window) = 0;
+    // The picture the window shows letterboxed (letterbox.h): pointer positions are given in its
+    // pixels from then on. A backend that shows pictures otherwise ignores it.
+    virtual void SetPictureSize(WindowHandle, int /*width*/, int /*height*/) {}
+    // Grows whenever the window system may have lost what the window shows.
+    virtual uint64_t ExposureCount(WindowHandle) { return 0; }
 
     // Appends the events that arrived since the last call.
     virtual void PumpEvents(std::vector<NativeEvent>& out) = 0;

@@ -6,10 +6,12 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/system/clock.h"
 #include "platform/system/codepage.h"
 #include "platform/window/backend.h"
+#include "platform/window/letterbox.h"
 
 namespace platform {
 
@@ -118,6 +120,10 @@ public:
         for (auto& [h, w] : windows_) SDL_DestroyWindow(w);
         windows_.clear();
         byId_.clear();
+        {
+            std::lock_guard<std::mutex> lock(shownLock_);
+            shown_.clear();
+        }
         SDL_EnableScreenSaver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -145,6 +151,8 @@ public:
         byId_.erase(SDL_GetWindowID(it->second));
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
+        std::lock_guard<std::mutex> lock(shownLock_);
+        shown_.erase(window);
     }
 
     void SetNativeTitle(WindowHandle window, const std::string& utf8) override {
@@ -195,6 +203,19 @@ public:
 
     void* NativeObject(WindowHandle window) override { return Get(window); }
 
+    void SetPictureSize(WindowHandle window, int width, int height) override {
+        std::lock_guard<std::mutex> lock(shownLock_);
+        Shown& s = shown_[window];
+        s.width = width;
+        s.height = height;
+    }
+
+    uint64_t ExposureCount(WindowHandle window) override {
+        std::lock_guard<std::mutex> lock(shownLock_);
+        auto it = shown_.find(window);
+        return it == shown_.end() ? 0 : it->second.exposures;
+    }
+
     bool ReadDue() override {
         const int64_t now = PerformanceCounter();
         const int64_t since = now - lastRead_.load();
@@ -218,7 +239,7 @@ public:
         int wx = 0, wy = 0;
         SDL_GetWindowPosition(over, &wx, &wy);
         int x = out.x - wx, y = out.y - wy;
-        WindowToPicture(over, x, y);
+        ToPicture(Of(SDL_GetWindowID(over)), over, x, y);
         out = {wx + x, wy + y};
         return true;
     }
@@ -346,18 +367,51 @@ private:
         return bounds;
     }
 
-    // Pointer positions in the window's own pixels become positions in the picture it shows (the
-    // renderer letterboxes it); SDL does this itself for motion and buttons.
-    static void WindowToPicture(SDL_Window* window, int& x, int& y) {
-        SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+    // Pointer positions in the window's own pixels become positions in the picture it shows,
+    // through the placement the display draws it with. A window the display shows through a
+    // renderer (when it has no surface of its own) letterboxes by the renderer's logical size, and
+    // there SDL maps motion and buttons itself.
+    void ToPicture(WindowHandle handle, SDL_Window* window, int& x, int& y) {
+        if (!window) return;
+        if (SDL_GetRenderer(window)) {
+            RendererToPicture(window, x, y);
+            return;
+        }
+        Shown picture;
+        {
+            std::lock_guard<std::mutex> lock(shownLock_);
+            auto it = shown_.find(handle);
+            if (it != shown_.end()) picture = it->second;
+        }
         int w = 0, h = 0;
-        if (!renderer) return;
+        SDL_GetWindowSize(window, &w, &h);
+        const IntPoint p = WindowToPicture(LetterboxFor(w, h, picture.width, picture.height), {x, y});
+        x = p.x;
+        y = p.y;
+    }
+
+    void PointerToPicture(WindowHandle handle, int& x, int& y) {
+        SDL_Window* window = Get(handle);
+        if (window && !SDL_GetRenderer(window)) ToPicture(handle, window, x, y);
+    }
+
+    static void RendererToPicture(SDL_Window* window, int& x, int& y) {
+        SDL_Renderer* renderer = SDL_GetRenderer(window);
+        int w = 0, h = 0;
         SDL_RenderGetLogicalSize(renderer, &w, &h);
         if (w == 0 || h == 0) return;
         float lx = 0, ly = 0;
         SDL_RenderWindowToLogical(renderer, x, y, &lx, &ly);
         x = int(std::floor(lx));
         y = int(std::floor(ly));
+    }
+
+    void CountExposure(WindowHandle window, Uint8 event) {
+        if (event != SDL_WINDOWEVENT_EXPOSED && event != SDL_WINDOWEVENT_SHOWN &&
+            event != SDL_WINDOWEVENT_RESTORED && event != SDL_WINDOWEVENT_SIZE_CHANGED)
+            return;
+        std::lock_guard<std::mutex> lock(shownLock_);
+        ++shown_[window].exposures;
     }
 
     WindowHandle AnyWindow() { return byId_.empty() ? 0 : byId_.begin()->second; }
@@ -387,6 +441,7 @@ private:
                 e.x = ev.motion.x;
                 e.y = ev.motion.y;
                 if (!e.window) return;
+                PointerToPicture(e.window, e.x, e.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -404,6 +459,7 @@ private:
                 e.x = ev.button.x;
                 e.y = ev.button.y;
                 if (!e.window) return;
+                PointerToPicture(e.window, e.x, e.y);
                 break;
             case SDL_MOUSEWHEEL: {
                 e.kind = K::Wheel;
@@ -415,12 +471,13 @@ private:
                 SDL_GetWindowPosition(windows_[e.window], &wx, &wy);
                 e.x = gx - wx;
                 e.y = gy - wy;
-                WindowToPicture(windows_[e.window], e.x, e.y);
+                ToPicture(e.window, windows_[e.window], e.x, e.y);
                 break;
             }
             case SDL_WINDOWEVENT:
                 e.window = Of(ev.window.windowID);
                 if (!e.window) return;
+                CountExposure(e.window, ev.window.event);
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_LEAVE: e.kind = K::PointerLeft; break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = K::FocusGained; break;
@@ -453,6 +510,13 @@ private:
 
     std::map<WindowHandle, SDL_Window*> windows_;
     std::map<Uint32, WindowHandle> byId_;
+    // What the display shows in each window; set by the presenting thread, read by the pumping one.
+    struct Shown {
+        int width = 0, height = 0;  // the picture's size
+        uint64_t exposures = 0;
+    };
+    std::mutex shownLock_;
+    std::map<WindowHandle, Shown> shown_;
     std::atomic<int64_t> lastRead_{std::numeric_limits<int64_t>::min() / 2};  // the clock's nanoseconds
 };
 

@@ -571,6 +571,18 @@ void* NativeWindowObject(WindowHandle window) {
     return r && r->native && S().backend ? S().backend->NativeObject(window) : nullptr;
 }
 
+void SetWindowPictureSize(WindowHandle window, int width, int height) {
+    std::lock_guard<std::recursive_mutex> lock(S().lock);
+    WindowRecord* r = Find(window);
+    if (r && r->native && S().backend) S().backend->SetPictureSize(window, width, height);
+}
+
+uint64_t WindowExposureCount(WindowHandle window) {
+    std::lock_guard<std::recursive_mutex> lock(S().lock);
+    WindowRecord* r = Find(window);
+    return r && r->native && S().backend ? S().backend->ExposureCount(window) : 0;
+}
+
 int AddPumpHook(PumpHook hook, void* context) {
     std::lock_guard<std::recursive_mutex> lock(S().lock);
     const int id = S().nextHook++;

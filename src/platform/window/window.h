@@ -150,6 +150,12 @@ bool IsScreenSaverInhibited();
 
 // The backend's own window object (an SDL_Window* for the sdl backend), for the display.
 void* NativeWindowObject(WindowHandle window);
+// The size of the picture the display shows letterboxed in the window, whatever size the window
+// really has: pointer positions are then given in the picture's pixels.
+void SetWindowPictureSize(WindowHandle window, int width, int height);
+// Grows each time the window was exposed, shown, restored or resized: what it showed may be lost,
+// so a display that pushes only changed parts pushes all of it at its next presentation.
+uint64_t WindowExposureCount(WindowHandle window);
 
 // Called on every pump, on the pumping thread; used by facilities that turn outside signals into
 // posted messages (the single-instance notification). Returns an id for RemovePumpHook.

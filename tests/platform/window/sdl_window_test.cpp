@@ -83,4 +83,64 @@ TEST(SdlWindows, TheDisplayIsAskedOnceAMillisecondButHeldEventsComeAtOnce) {
     SetClockSource(nullptr);
 }
 
+std::vector<int32_t> g_pointer;  // lParams of pointer messages
+
+MessageResult PointerLogging(WindowHandle w, uint32_t m, uint32_t wp, int32_t lp) {
+    if (m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) g_pointer.push_back(lp);
+    return DefWindowProcedure(w, m, wp, lp);
+}
+
+// Over a window that shows a smaller picture letterboxed, as a full screen does, the pointer lands
+// where it points in the picture, for motion and buttons alike; with no picture size set it stays
+// in the window's own pixels.
+TEST(SdlWindows, ThePointerLandsInThePictureTheWindowShowsLetterboxed) {
+    ASSERT_TRUE(StartWindowSystem(WindowBackendKind::Sdl));
+    RegisterWindowClass({"SdlPointer", 0, &PointerLogging, ""});
+    const WindowHandle w = CreateAppWindow("SdlPointer", "pointer", WS_POPUP | WS_VISIBLE, 0, 0, 0, 800, 600);
+    ASSERT_NE(w, 0u);
+    auto* native = static_cast<SDL_Window*>(NativeWindowObject(w));
+    struct Case {
+        int pictureWidth, pictureHeight, windowWidth, windowHeight;
+        IntPoint window, picture;
+    };
+    const Case cases[] = {
+        {0, 0, 1280, 1024, {640, 512}, {640, 512}},     {800, 600, 1280, 1024, {640, 512}, {400, 300}},
+        {800, 600, 1280, 1024, {0, 32}, {0, 0}},        {800, 600, 1280, 1024, {1279, 991}, {799, 599}},
+        {800, 600, 1920, 1080, {240, 0}, {0, 0}},       {800, 600, 1920, 1080, {1679, 1079}, {799, 599}},
+        {800, 600, 1024, 768, {1023, 767}, {799, 599}},
+    };
+    auto landed = [](int32_t lp) { return IntPoint{LowWord(uint32_t(lp)), HighWord(uint32_t(lp))}; };
+    Message m;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.windowWidth << " x " << c.windowHeight << " at " << c.window.x
+                                        << ", " << c.window.y);
+        SetWindowPictureSize(w, c.pictureWidth, c.pictureHeight);
+        SDL_SetWindowSize(native, c.windowWidth, c.windowHeight);
+        while (PeekWindowMessage(m)) DispatchWindowMessage(m);
+        g_pointer.clear();
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(native);
+        e.motion.x = c.window.x;
+        e.motion.y = c.window.y;
+        SDL_PushEvent(&e);
+        e = SDL_Event{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = SDL_GetWindowID(native);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.clicks = 1;
+        e.button.x = c.window.x;
+        e.button.y = c.window.y;
+        SDL_PushEvent(&e);
+        while (PeekWindowMessage(m)) DispatchWindowMessage(m);
+        ASSERT_EQ(g_pointer.size(), 2u);
+        EXPECT_EQ(landed(g_pointer[0]), c.picture);
+        EXPECT_EQ(landed(g_pointer[1]), c.picture);
+    }
+    DestroyAppWindow(w);
+    StopWindowSystem();
+    g_pointer.clear();
+}
+
 }  // namespace
