@@ -1,5 +1,9 @@
 // Preloaded into the game by bench_player: counts the frames the game presents and the processor
-// time its presenting calls take, into a small file the benchmark reads while the game runs.
+// time its presenting calls take, into a small file the benchmark reads while the game runs. A
+// frame is a push of the window's own surface (whole or in rectangles) or a renderer's present.
+// Only SDL's calls can be caught: where the game scales the picture into the window's surface
+// itself, that scaling is not in the presenting time, which then covers SDL's part (the conversion
+// and the push to the window system); the main thread's time per frame covers all of it.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -48,10 +52,17 @@ struct Timed {
     }
 };
 
+void AddUploaded(int64_t pixels) {
+    if (PresentCounts* c = Counts()) __atomic_add_fetch(&c->uploaded_pixels, pixels, __ATOMIC_RELAXED);
+}
+
+void CountFrame() {
+    if (PresentCounts* c = Counts()) __atomic_add_fetch(&c->frames, 1, __ATOMIC_RELAXED);
+}
+
 // The pixels handed to a texture: all of it without a rectangle.
 void CountUploaded(SDL_Texture* texture, const SDL_Rect* rect) {
-    PresentCounts* c = Counts();
-    if (!c) return;
+    if (!Counts()) return;
     int w = 0, h = 0;
     if (rect) {
         w = rect->w;
@@ -59,7 +70,7 @@ void CountUploaded(SDL_Texture* texture, const SDL_Rect* rect) {
     } else {
         SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     }
-    __atomic_add_fetch(&c->uploaded_pixels, int64_t(w) * h, __ATOMIC_RELAXED);
+    AddUploaded(int64_t(w) * h);
 }
 
 }  // namespace
@@ -102,6 +113,36 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
         Timed timed;
         next(renderer);
     }
-    if (PresentCounts* c = Counts()) __atomic_add_fetch(&c->frames, 1, __ATOMIC_RELAXED);
+    CountFrame();
+}
+
+// A whole window pushed: its pixels count as uploaded.
+int SDL_UpdateWindowSurface(SDL_Window* window) {
+    static auto next = Next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
+    int result = 0;
+    {
+        Timed timed;
+        result = next(window);
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    AddUploaded(int64_t(w) * h);
+    CountFrame();
+    return result;
+}
+
+// Parts of a window pushed: the window pixels in the rectangles count as uploaded.
+int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    static auto next = Next<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+    int result = 0;
+    {
+        Timed timed;
+        result = next(window, rects, count);
+    }
+    int64_t pixels = 0;
+    for (int i = 0; i < count; ++i) pixels += int64_t(rects[i].w) * rects[i].h;
+    AddUploaded(pixels);
+    CountFrame();
+    return result;
 }
 }
