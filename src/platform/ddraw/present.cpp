@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "platform/ddraw/ddraw.h"
+#include "platform/ddraw/surface_presenter.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -40,8 +42,11 @@ struct State {
     Picture last;
     uint64_t serial = 0;
     uint64_t uploaded = 0;
-    // By window handle; an entry whose window or renderer changed is made anew (textures die with
-    // their renderer, so a stale entry is never touched).
+    // By window handle, used by the presenting thread only. A window's own surface is drawn into
+    // (the presenter notices a new window or surface itself); a window without one is shown
+    // through a renderer, whose texture entry is made anew when the window or renderer changed
+    // (textures die with their renderer, so a stale entry is never touched).
+    std::map<WindowHandle, std::unique_ptr<SurfacePresenter>> surfaces;
     std::map<WindowHandle, WindowTexture> textures;
 };
 
@@ -121,14 +126,13 @@ WindowTexture* TextureFor(const View& v, uint32_t format, SDL_Window* window, SD
     return t.texture ? &t : nullptr;
 }
 
-// The game draws every pixel itself, so the renderer only scales the finished picture and shows
-// it. SDL's default renderer is GL, which on a machine without a GPU costs more processor time per
-// frame than the software one and maps about 90 MiB of driver (a window surface would also probe
-// GL unless told not to). A renderer named in the environment still wins: SDL ranks its
-// environment above hints set here.
+// Only where the window has no surface of its own. The game draws every pixel itself, so the
+// renderer only scales the finished picture and shows it. SDL's default renderer is GL, which on a
+// machine without a GPU costs more processor time per frame than the software one and maps about
+// 90 MiB of driver. A renderer named in the environment still wins: SDL ranks its environment
+// above hints set here.
 SDL_Renderer* CreatePresentingRenderer(SDL_Window* window) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return SDL_CreateRenderer(window, -1, 0);
 }
 
@@ -159,12 +163,15 @@ void Upload(SDL_Texture* texture, uint32_t textureFormat, const View& v, uint32_
     SDL_UnlockTexture(texture);
 }
 
-// Called with the state unlocked, on the presenting thread. Only the changed part is uploaded; the
-// texture keeps the rest from before.
-void Show(const View& v) {
-    auto* window = static_cast<SDL_Window*>(NativeWindowObject(v.window));
-    const uint32_t format = SdlFormatOf(v.format);
-    if (!window || !format) return;
+void CountUploaded(const IntRect& area) {
+    if (const uint64_t pixels = PixelsIn(area)) {
+        std::lock_guard<std::mutex> lock(S().lock);
+        S().uploaded += pixels;
+    }
+}
+
+// Only the changed part is uploaded; the texture keeps the rest from before.
+void ShowThroughRenderer(SDL_Window* window, const View& v, uint32_t format) {
     SDL_Renderer* renderer = SDL_GetRenderer(window);
     if (!renderer) renderer = CreatePresentingRenderer(window);
     if (!renderer) return;
@@ -173,21 +180,42 @@ void Show(const View& v) {
     WindowTexture* t = TextureFor(v, textureFormat, window, renderer, upload);
     if (!t) return;
     upload = Within(upload, v.width, v.height);
-    if (const uint64_t pixels = PixelsIn(upload)) {
-        {
-            std::lock_guard<std::mutex> lock(S().lock);
-            S().uploaded += pixels;
-        }
-        Upload(t->texture, textureFormat, v, format, upload);
-    }
+    CountUploaded(upload);
+    if (PixelsIn(upload)) Upload(t->texture, textureFormat, v, format, upload);
     // Whatever size the window really has (a full screen, or one a window manager imposed), the
-    // picture fills as much of it as its proportions allow, centred; the pointer maps back alike.
+    // picture fills as much of it as its proportions allow, centred; SDL maps the pointer back.
     int logicalW = 0, logicalH = 0;
     SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
     if (logicalW != v.width || logicalH != v.height) SDL_RenderSetLogicalSize(renderer, v.width, v.height);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, t->texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+}
+
+// Draws into the window's own surface unless it has none (or a renderer already shows it).
+bool ShowInSurface(SDL_Window* window, const View& v, uint32_t format) {
+    if (SDL_GetRenderer(window)) return false;
+    std::unique_ptr<SurfacePresenter>& presenter = S().surfaces[v.window];
+    if (!presenter) {
+        // Before the window's surface is first asked for: a plain framebuffer, no GL probed for it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        presenter = std::make_unique<SurfacePresenter>();
+    }
+    const PictureView picture{v.bits,  v.width, v.height,
+                              v.pitch, format,  Within(v.changed, v.width, v.height)};
+    IntRect drawn;
+    if (!presenter->Show(window, v.window, picture, drawn)) return false;
+    CountUploaded(drawn);
+    return true;
+}
+
+// Called with the state unlocked, on the presenting thread.
+void Show(const View& v) {
+    auto* window = static_cast<SDL_Window*>(NativeWindowObject(v.window));
+    const uint32_t format = SdlFormatOf(v.format);
+    if (!window || !format) return;
+    if (ShowInSurface(window, v, format)) return;
+    ShowThroughRenderer(window, v, format);
 }
 
 void Counted() {

@@ -1,7 +1,8 @@
 #pragma once
 // Presentation of the primary surface into its window. Under SDL the changed part of the picture is
-// uploaded into a streaming texture of the window's renderer, straight from the primary, and the
-// texture is drawn letterboxed into whatever size the window has; without a window system the
+// scaled straight from the primary into the window's own surface, letterboxed for whatever size the
+// window has, and only that part is pushed to the window system (surface_presenter.h); a window
+// without a surface of its own is shown through a renderer instead. Without a window system the
 // presented pictures are captured so tests can read them. Only the thread that created the display
 // talks to SDL: a write from another thread (the cursor thread) leaves a copy of the picture, and the
 // next presentation takes it up.
@@ -31,8 +32,9 @@ void PresentPending();
 // The last presented frame; false when nothing was presented since the last Forget.
 bool LastPresentedFrame(PresentedFrame& out);
 uint64_t PresentedFrameCount();
-// Pixels handed to the window's texture so far; without a window system, the changed parts of the
-// captured pictures, which a window would have been handed.
+// Pixels of the pictures handed to the windows so far (the changed parts, or whole pictures where a
+// window needed all of it); without a window system, the changed parts of the captured pictures,
+// which a window would have been handed.
 uint64_t UploadedPixelCount();
 void ForgetPresentedFrames();
 

@@ -3,11 +3,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/present.h"
+#include "platform/ddraw/surface_presenter.h"
 #include "platform/system/dxresult.h"
 #include "platform/window/window.h"
 
@@ -85,8 +87,22 @@ protected:
         }
         primary_->Unlock(nullptr);
     }
-    // The window's pixels as the renderer drew them, 0xFFRRGGBB.
+    // The window's pixels, 0xFFRRGGBB.
     std::vector<uint32_t> Shown(int& width, int& height) {
+        SDL_Surface* surface = SDL_GetWindowSurface(Native());
+        EXPECT_NE(surface, nullptr) << SDL_GetError();
+        if (!surface) return {};
+        width = surface->w;
+        height = surface->h;
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        EXPECT_EQ(SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                                    SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4),
+                  0);
+        for (uint32_t& p : pixels) p |= 0xFF000000;
+        return pixels;
+    }
+    // The window's pixels as a renderer showing it drew them.
+    std::vector<uint32_t> Rendered(int& width, int& height) {
         SDL_Renderer* renderer = SDL_GetRenderer(Native());
         EXPECT_NE(renderer, nullptr);
         SDL_GetRendererOutputSize(renderer, &width, &height);
@@ -104,7 +120,7 @@ protected:
         return pixels;
     }
     // The halves in the window at several sizes: where the picture lands and what it shows.
-    void CheckLetterboxed(uint32_t left, uint32_t right) {
+    void CheckLetterboxed(uint32_t left, uint32_t right, bool rendered = false) {
         struct Case {
             int width, height;
             int left, top, right, bottom;  // where the picture lands
@@ -120,7 +136,7 @@ protected:
             Resize(c.width, c.height);
             PresentHalves();
             int w = 0, h = 0;
-            const std::vector<uint32_t> shown = Shown(w, h);
+            const std::vector<uint32_t> shown = rendered ? Rendered(w, h) : Shown(w, h);
             ASSERT_EQ(w, c.width);
             ASSERT_EQ(h, c.height);
             const int midY = (c.top + c.bottom) / 2, midX = (c.left + c.right) / 2;
@@ -162,6 +178,19 @@ protected:
         SDL_SetWindowSize(Native(), width, height);
         Drain();
     }
+    // Where a pointer moved to a window pixel lands in the picture.
+    IntPoint PointerLandsAt(int x, int y) {
+        g_moves.clear();
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(Native());
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        Drain();
+        if (g_moves.empty()) return {-1, -1};
+        return {LowWord(uint32_t(g_moves.back())), HighWord(uint32_t(g_moves.back()))};
+    }
 
     WindowHandle window_ = 0;
     DirectDraw* dd_ = nullptr;
@@ -182,27 +211,28 @@ TEST_F(SdlPresent16, TheWindowShowsThePictureLetterboxedForItsRealSize) {
     CheckLetterboxed(kLeft565Shown, kRight565Shown);
 }
 
-// The game draws every pixel itself: the window's renderer only scales and shows the picture, so it
-// is SDL's software one, unless the player names another.
-TEST_F(SdlPresent, TheSoftwareRendererShowsThePictureUnlessThePlayerNamesAnother) {
+// The picture goes into the window's own surface: no renderer is made, and no GL is probed for
+// the surface either.
+TEST_F(SdlPresent, TheWindowsOwnSurfaceShowsThePictureWithoutARenderer) {
     PresentHalves();
-    SDL_RendererInfo info;
-    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(Native()), &info), 0);
-    EXPECT_EQ(std::string(info.name), "software");
-    EXPECT_EQ(std::string(SDL_GetHint(SDL_HINT_RENDER_DRIVER)), "software");
-    // Not even a probe of GL for the window's surface.
+    EXPECT_EQ(SDL_GetRenderer(Native()), nullptr);
     EXPECT_EQ(std::string(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION)), "0");
-    DestroyAppWindow(window_);
-    window_ = 0;
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = Shown(w, h);
+    ASSERT_EQ(w, kPictureWidth);
+    EXPECT_EQ(shown[0], kLeftColour);
+    EXPECT_EQ(shown.back(), kRightColour);
+}
 
-    // The player's name stands (the dummy display cannot make it, so SDL falls back on its own).
-    setenv("SDL_RENDER_DRIVER", "opengl", 1);
-    const uint32_t style = WS_POPUP | WS_VISIBLE;
-    window_ = CreateAppWindow("SdlPresent", "named", style, 0, 32, 32, kPictureWidth, kPictureHeight);
-    ASSERT_NE(window_, 0u);
-    PresentSurface(primary_, window_, nullptr);
-    EXPECT_EQ(std::string(SDL_GetHint(SDL_HINT_RENDER_DRIVER)), "opengl");
-    unsetenv("SDL_RENDER_DRIVER");
+// A window that a renderer shows already (as one without a surface of its own is shown) keeps it:
+// the renderer letterboxes the picture and SDL maps the pointer, which is not mapped twice.
+TEST_F(SdlPresent, AWindowThatARendererShowsKeepsItAndItsPointerMapping) {
+    ASSERT_NE(SDL_CreateRenderer(Native(), -1, SDL_RENDERER_SOFTWARE), nullptr) << SDL_GetError();
+    CheckLetterboxed(kLeftColour, kRightColour, true);
+    Resize(400, 200);  // the picture shows at 67..333 x 0..200, 5/3 of its size
+    PresentHalves();
+    EXPECT_EQ(PointerLandsAt(200, 100), (IntPoint{79, 60}));
+    EXPECT_EQ(PointerLandsAt(332, 199), (IntPoint{159, 119}));
 }
 
 // A fill presents only its rectangle; what the window showed elsewhere stays.
@@ -221,19 +251,191 @@ TEST_F(SdlPresent, ThePointerLandsWhereItPointsInTheLetterboxedPicture) {
         int windowX, windowY, pictureX, pictureY;
     };
     const Case cases[] = {{200, 100, 79, 60}, {67, 0, 0, 0}, {332, 199, 159, 119}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.windowX << ", " << c.windowY);
-        g_moves.clear();
+    for (const Case& c : cases)
+        EXPECT_EQ(PointerLandsAt(c.windowX, c.windowY), (IntPoint{c.pictureX, c.pictureY}))
+            << c.windowX << ", " << c.windowY;
+}
+
+// Only the changed part is drawn and pushed: whatever else the window's surface holds stays. After
+// anything that may lose what the window shows, the next presentation brings all of it back.
+TEST_F(SdlPresent, AChangeDrawsOnlyItsPartUntilTheWindowIsExposed) {
+    PresentHalves();
+    const SDL_Rect stain{4, 4, 8, 8};
+    constexpr uint32_t kStain = 0xFF00FF00;
+    const RECT change{70, 30, 90, 50};
+    constexpr uint64_t kChangePixels = 20 * 20, kWholePixels = kPictureWidth * kPictureHeight;
+    auto fillChange = [&] {
+        DDBLTFX fx;
+        fx.dwFillColor = 0x00FFFF00;
+        RECT area = change;
+        ASSERT_EQ(primary_->Blt(&area, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    };
+    const Uint8 exposures[] = {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED,
+                               SDL_WINDOWEVENT_SIZE_CHANGED};
+    for (const Uint8 exposure : exposures) {
+        SCOPED_TRACE(int(exposure));
+        SDL_Surface* surface = SDL_GetWindowSurface(Native());
+        ASSERT_NE(surface, nullptr);
+        SDL_FillRect(surface, &stain, SDL_MapRGB(surface->format, 0, 0xFF, 0));
+        uint64_t before = UploadedPixelCount();
+        fillChange();
+        EXPECT_EQ(UploadedPixelCount() - before, kChangePixels);
+        int w = 0, h = 0;
+        std::vector<uint32_t> shown = Shown(w, h);
+        EXPECT_EQ(shown[size_t(stain.y) * size_t(w) + size_t(stain.x)], kStain);
+        EXPECT_EQ(shown[size_t(40) * size_t(w) + 80], 0xFFFFFF00u);
+
         SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = SDL_GetWindowID(Native());
-        e.motion.x = c.windowX;
-        e.motion.y = c.windowY;
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(Native());
+        e.window.event = exposure;
         SDL_PushEvent(&e);
         Drain();
-        ASSERT_FALSE(g_moves.empty());
-        EXPECT_EQ(LowWord(uint32_t(g_moves.back())), c.pictureX);
-        EXPECT_EQ(HighWord(uint32_t(g_moves.back())), c.pictureY);
+        before = UploadedPixelCount();
+        fillChange();
+        EXPECT_EQ(UploadedPixelCount() - before, kWholePixels);
+        shown = Shown(w, h);
+        EXPECT_EQ(shown[size_t(stain.y) * size_t(w) + size_t(stain.x)], kLeftColour);
+    }
+}
+
+// How the window showed pictures before it drew into its own surface, kept as the measure of what
+// it must show: SDL's software renderer with the picture's logical size, the picture uploaded into
+// a texture of the window's format (converted on the way where the formats differ), the window
+// cleared and the texture copied onto it.
+class RendererOracle {
+public:
+    RendererOracle(const SDL_Surface* window, int pictureWidth, int pictureHeight)
+        : format_(window->format->format),
+          surface_(SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 0, format_)),
+          renderer_(SDL_CreateSoftwareRenderer(surface_)),
+          texture_(SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, pictureWidth,
+                                     pictureHeight)) {
+        SDL_RenderSetLogicalSize(renderer_, pictureWidth, pictureHeight);
+    }
+    ~RendererOracle() {
+        SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    RendererOracle(const RendererOracle&) = delete;
+    RendererOracle& operator=(const RendererOracle&) = delete;
+
+    void Show(const PictureView& p) {
+        const SDL_Rect r{p.changed.left, p.changed.top, p.changed.Width(), p.changed.Height()};
+        const uint8_t* from = p.bits + r.y * p.pitch + r.x * SDL_BYTESPERPIXEL(p.format);
+        if (p.format == format_) {
+            SDL_UpdateTexture(texture_, &r, from, p.pitch);
+        } else {
+            void* to = nullptr;
+            int pitch = 0;
+            ASSERT_EQ(SDL_LockTexture(texture_, &r, &to, &pitch), 0);
+            SDL_ConvertPixels(r.w, r.h, p.format, from, p.pitch, format_, to, pitch);
+            SDL_UnlockTexture(texture_);
+        }
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+    const SDL_Surface* Pixels() const { return surface_; }
+
+private:
+    uint32_t format_;
+    SDL_Surface* surface_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_;
+};
+
+// Window pixels that differ between two surfaces of one size and format; the first one is named.
+int Differing(const SDL_Surface* a, const SDL_Surface* b, std::string& first) {
+    int count = 0;
+    const int bytes = a->format->BytesPerPixel;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const auto* pa = static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * bytes;
+            const auto* pb = static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * bytes;
+            if (std::memcmp(pa, pb, size_t(bytes)) == 0) continue;
+            if (count++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+        }
+    return count;
+}
+
+// A picture of random bytes with a pitch wider than its rows.
+struct RandomPicture {
+    RandomPicture(int w, int h, uint32_t f, std::mt19937& random)
+        : width(w),
+          height(h),
+          format(f),
+          pitch(w * SDL_BYTESPERPIXEL(f) + kSlack),
+          bits(size_t(pitch) * size_t(h)) {
+        Scramble({0, 0, w, h}, random);
+    }
+    void Scramble(const IntRect& r, std::mt19937& random) {
+        const int bytes = SDL_BYTESPERPIXEL(format);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int i = r.left * bytes; i < r.right * bytes; ++i)
+                bits[size_t(y * pitch + i)] = uint8_t(random());
+    }
+    PictureView View(const IntRect& changed) const {
+        return {bits.data(), width, height, pitch, format, changed};
+    }
+
+    static constexpr int kSlack = 12;
+    int width, height;
+    uint32_t format;
+    int pitch;
+    std::vector<uint8_t> bits;
+};
+
+IntRect RandomArea(int width, int height, std::mt19937& random) {
+    const int left = int(random() % uint32_t(width)), top = int(random() % uint32_t(height));
+    return {left, top, left + 1 + int(random() % uint32_t(width - left)),
+            top + 1 + int(random() % uint32_t(height - top))};
+}
+
+// Random pictures of several sizes and formats in windows of several sizes, whole and then changed
+// in parts: the window shows exactly the pixels the renderer showed, bars included.
+TEST_F(SdlPresent, TheWindowShowsExactlyWhatTheSoftwareRendererShowed) {
+    struct Picture {
+        int width, height;
+        uint32_t format;
+    };
+    const Picture pictures[] = {{160, 120, SDL_PIXELFORMAT_RGB888}, {161, 97, SDL_PIXELFORMAT_RGB565},
+                                {97, 161, SDL_PIXELFORMAT_RGB888},  {800, 600, SDL_PIXELFORMAT_RGB565},
+                                {800, 600, SDL_PIXELFORMAT_RGB888}, {33, 7, SDL_PIXELFORMAT_RGB555}};
+    // Same proportions, wider, taller, odd, one that loses a row to rounding, and full screens.
+    const IntPoint windows[] = {{160, 120}, {400, 200}, {320, 400},   {1279, 1023},
+                                {63, 40},   {800, 600}, {1280, 1024}, {1920, 1080}};
+    constexpr int kChanges = 6;
+    std::mt19937 random(41);
+    for (const Picture& p : pictures) {
+        RandomPicture picture(p.width, p.height, p.format, random);
+        SurfacePresenter presenter;
+        for (const IntPoint& size : windows) {
+            SCOPED_TRACE(testing::Message()
+                         << p.width << " x " << p.height << " " << SDL_GetPixelFormatName(p.format) << " in "
+                         << size.x << " x " << size.y);
+            Resize(size.x, size.y);
+            SDL_Surface* window = SDL_GetWindowSurface(Native());
+            ASSERT_NE(window, nullptr);
+            RendererOracle oracle(window, p.width, p.height);
+            IntRect change{0, 0, p.width, p.height};
+            for (int step = 0; step <= kChanges; ++step) {
+                if (step > 0) {
+                    change = step == 1   ? IntRect{p.width - 1, 0, p.width, p.height}   // the last column
+                             : step == 2 ? IntRect{0, p.height - 1, p.width, p.height}  // the last row
+                                         : RandomArea(p.width, p.height, random);
+                    picture.Scramble(change, random);
+                }
+                oracle.Show(picture.View(change));
+                IntRect drawn;
+                ASSERT_TRUE(presenter.Show(Native(), window_, picture.View(change), drawn));
+                EXPECT_EQ(drawn, (step == 0 ? IntRect{0, 0, p.width, p.height} : change));
+                std::string first;
+                EXPECT_EQ(Differing(oracle.Pixels(), SDL_GetWindowSurface(Native()), first), 0)
+                    << "step " << step << ", first at " << first;
+            }
+        }
     }
 }
 

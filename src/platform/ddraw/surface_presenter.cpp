@@ -1,0 +1,156 @@
+#include "platform/ddraw/surface_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Any format without alpha does for the index strips: SDL's nearest stretch steps alike at every
+// pixel size, and a format without alpha blits as a plain copy.
+constexpr uint32_t kIndexFormat = SDL_PIXELFORMAT_RGB888;
+constexpr int kIndexBits = 32;
+constexpr size_t kIndexBytes = kIndexBits / 8;
+constexpr int kMaxPixelBytes = 4;
+
+uint32_t* IndexCell(SDL_Surface* strip, int i, bool vertical) {
+    auto* at = static_cast<uint8_t*>(strip->pixels);
+    return reinterpret_cast<uint32_t*>(vertical ? at + size_t(i) * size_t(strip->pitch)
+                                                : at + size_t(i) * kIndexBytes);
+}
+
+// For each of `to` pixels, the one of `from` that SDL's scaled blit shows there: a one-pixel strip
+// whose pixels hold their own index, scaled by SDL, tells it exactly.
+std::vector<int> NearestTable(int from, int to, bool vertical) {
+    std::vector<int> table(size_t(std::max(to, 0)));
+    if (from <= 0 || to <= 0) return table;
+    SDL_Surface* in =
+        SDL_CreateRGBSurfaceWithFormat(0, vertical ? 1 : from, vertical ? from : 1, kIndexBits, kIndexFormat);
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, vertical ? 1 : to, vertical ? to : 1, kIndexBits, kIndexFormat);
+    if (in && out) {
+        for (int i = 0; i < from; ++i) *IndexCell(in, i, vertical) = uint32_t(i);
+        SDL_BlitScaled(in, nullptr, out, nullptr);
+        for (int i = 0; i < to; ++i) table[size_t(i)] = int(*IndexCell(out, i, vertical));
+    }
+    SDL_FreeSurface(in);
+    SDL_FreeSurface(out);
+    return table;
+}
+
+// The first window column (or row) that shows picture column (or row) `source` or a later one.
+int FirstShowing(const std::vector<int>& table, int source) {
+    return int(std::lower_bound(table.begin(), table.end(), source) - table.begin());
+}
+
+template <int kBytes>
+void Pick(uint8_t* to, const uint8_t* from, const int* columns, int count) {
+    for (int i = 0; i < count; ++i) std::memcpy(to + i * kBytes, from + size_t(columns[i]) * kBytes, kBytes);
+}
+
+}  // namespace
+
+bool SurfacePresenter::Show(SDL_Window* window, WindowHandle handle, const PictureView& picture,
+                            IntRect& drawn) {
+    drawn = {};
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || SDL_ISPIXELFORMAT_INDEXED(surface->format->format) ||
+        surface->format->BytesPerPixel > kMaxPixelBytes)
+        return false;
+    const uint32_t id = SDL_GetWindowID(window);
+    const uint64_t exposures = WindowExposureCount(handle);
+    const bool whole = !StillValid(id, surface, picture, exposures);
+    if (whole) {
+        Layout(id, surface, picture, exposures);
+        SetWindowPictureSize(handle, picture.width, picture.height);
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    const IntRect area = whole ? IntRect{0, 0, picture.width, picture.height} : picture.changed;
+    if (!whole && (area.Width() <= 0 || area.Height() <= 0)) return true;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        valid_ = false;
+        return true;
+    }
+    const IntRect shown = Draw(surface, picture, area);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    drawn = area;
+    const SDL_Rect rect{shown.left, shown.top, shown.Width(), shown.Height()};
+    if (whole)
+        valid_ = SDL_UpdateWindowSurface(window) == 0;
+    else if (rect.w > 0 && rect.h > 0)
+        valid_ = SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
+    return true;
+}
+
+bool SurfacePresenter::StillValid(uint32_t windowId, const SDL_Surface* surface, const PictureView& picture,
+                                  uint64_t exposures) const {
+    return valid_ && windowId == windowId_ && surface == surface_ && surface->w == surfaceWidth_ &&
+           surface->h == surfaceHeight_ && surface->format->format == surfaceFormat_ &&
+           picture.width == pictureWidth_ && picture.height == pictureHeight_ &&
+           picture.format == pictureFormat_ && exposures == exposures_;
+}
+
+void SurfacePresenter::Layout(uint32_t windowId, SDL_Surface* surface, const PictureView& picture,
+                              uint64_t exposures) {
+    windowId_ = windowId;
+    surface_ = surface;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    surfaceFormat_ = surface->format->format;
+    bytes_ = surface->format->BytesPerPixel;
+    pictureWidth_ = picture.width;
+    pictureHeight_ = picture.height;
+    pictureFormat_ = picture.format;
+    exposures_ = exposures;
+    box_ = LetterboxFor(surface->w, surface->h, picture.width, picture.height);
+    columns_ = NearestTable(picture.width, box_.width, false);
+    rows_ = NearestTable(picture.height, box_.height, true);
+    valid_ = true;
+}
+
+IntRect SurfacePresenter::Draw(SDL_Surface* surface, const PictureView& picture, const IntRect& area) {
+    const int x0 = FirstShowing(columns_, area.left), x1 = FirstShowing(columns_, area.right);
+    const int y0 = FirstShowing(rows_, area.top), y1 = FirstShowing(rows_, area.bottom);
+    if (x0 >= x1 || y0 >= y1) return {};
+    // The area in the window's format: the picture itself when the formats agree.
+    const uint8_t* from = picture.bits + size_t(area.top) * size_t(picture.pitch) +
+                          size_t(area.left) * size_t(SDL_BYTESPERPIXEL(picture.format));
+    size_t pitch = size_t(picture.pitch);
+    if (picture.format != surfaceFormat_) {
+        pitch = size_t(area.Width()) * size_t(bytes_);
+        scratch_.resize(pitch * size_t(area.Height()));
+        SDL_ConvertPixels(area.Width(), area.Height(), picture.format, from, picture.pitch, surfaceFormat_,
+                          scratch_.data(), int(pitch));
+        from = scratch_.data();
+    }
+    // Columns relative to the area, so a row of it is indexed from its first pixel.
+    picks_.resize(size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x) picks_[size_t(x - x0)] = columns_[size_t(x)] - area.left;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    const size_t rowBytes = size_t(x1 - x0) * size_t(bytes_);
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* to =
+            pixels + size_t(box_.y + y) * size_t(surface->pitch) + size_t(box_.x + x0) * size_t(bytes_);
+        // A row that shows the same picture row as the one above is a copy of it.
+        if (y > y0 && rows_[size_t(y)] == rows_[size_t(y - 1)])
+            std::memcpy(to, to - surface->pitch, rowBytes);
+        else
+            ScaleRow(to, from + size_t(rows_[size_t(y)] - area.top) * pitch);
+    }
+    return {box_.x + x0, box_.y + y0, box_.x + x1, box_.y + y1};
+}
+
+void SurfacePresenter::ScaleRow(uint8_t* to, const uint8_t* from) const {
+    const int count = int(picks_.size());
+    switch (bytes_) {
+        case 4: Pick<4>(to, from, picks_.data(), count); break;
+        case 3: Pick<3>(to, from, picks_.data(), count); break;
+        case 2: Pick<2>(to, from, picks_.data(), count); break;
+        default: Pick<1>(to, from, picks_.data(), count); break;
+    }
+}
+
+}  // namespace platform
