@@ -47,8 +47,21 @@ int FirstShowing(const std::vector<int>& table, int source) {
 }
 
 template <int kBytes>
+void PickOne(uint8_t* to, const uint8_t* from, int column) {
+    std::memcpy(to, from + size_t(column) * kBytes, kBytes);
+}
+
+// Four pixels a round: the loads of a round do not wait on each other's stores.
+template <int kBytes>
 void Pick(uint8_t* to, const uint8_t* from, const int* columns, int count) {
-    for (int i = 0; i < count; ++i) std::memcpy(to + i * kBytes, from + size_t(columns[i]) * kBytes, kBytes);
+    constexpr int kRound = 4;
+    int i = 0;
+    for (; i + kRound <= count; i += kRound, to += kRound * kBytes) {
+        uint8_t round[kRound * kBytes];
+        for (int k = 0; k < kRound; ++k) PickOne<kBytes>(round + k * kBytes, from, columns[i + k]);
+        std::memcpy(to, round, sizeof(round));
+    }
+    for (; i < count; ++i, to += kBytes) PickOne<kBytes>(to, from, columns[i]);
 }
 
 }  // namespace
