@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ddraw/ddraw.h"
@@ -297,6 +298,35 @@ TEST_F(SdlPresent, AChangeDrawsOnlyItsPartUntilTheWindowIsExposed) {
         shown = Shown(w, h);
         EXPECT_EQ(shown[size_t(stain.y) * size_t(w) + size_t(stain.x)], kLeftColour);
     }
+}
+
+// A change drawn on another thread waits, as a copy, for the presenting thread, which then shows
+// just that part over what the window showed.
+TEST_F(SdlPresent, AChangeFromAnotherThreadShowsWhenThePresentingThreadTakesItUp) {
+    PresentHalves();
+    SDL_Surface* surface = SDL_GetWindowSurface(Native());
+    ASSERT_NE(surface, nullptr);
+    const SDL_Rect stain{4, 4, 8, 8};
+    SDL_FillRect(surface, &stain, SDL_MapRGB(surface->format, 0, 0xFF, 0));
+    std::thread([&] {
+        DDBLTFX fx;
+        fx.dwFillColor = 0x00FFFF00;
+        RECT area{70, 30, 90, 50};
+        EXPECT_EQ(primary_->Blt(&area, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    }).join();
+    int w = 0, h = 0;
+    auto at = [&](const std::vector<uint32_t>& shown, int x, int y) {
+        return shown[size_t(y) * size_t(w) + size_t(x)];
+    };
+    EXPECT_EQ(at(Shown(w, h), 80, 40), kRightColour);
+    const uint64_t before = UploadedPixelCount();
+    PresentPending();
+    EXPECT_EQ(UploadedPixelCount() - before, 20u * 20u);
+    const std::vector<uint32_t> shown = Shown(w, h);
+    EXPECT_EQ(at(shown, 80, 40), 0xFFFFFF00u);
+    EXPECT_EQ(at(shown, 70, 30), 0xFFFFFF00u);
+    EXPECT_EQ(at(shown, 69, 30), kLeftColour);
+    EXPECT_EQ(at(shown, stain.x, stain.y), 0xFF00FF00u);
 }
 
 // How the window showed pictures before it drew into its own surface, kept as the measure of what
