@@ -1,6 +1,7 @@
 // A level played as a player plays it repaints only what changed: after every game step the
 // window's picture is what repainting every widget draws, and a pointer
-// moving over the board paints a small part of the window.
+// moving over the board paints a small part of the window. The main menu's star trail repaints
+// where its stars are, and once they are gone the menu presents nothing new.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "level_player.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/present.h"
+#include "platform/window/headless.h"
 
 namespace kandrel::test {
 namespace {
@@ -30,10 +32,29 @@ constexpr int kLessonSteps = 3;
 constexpr double kSettleSeconds = 3;
 constexpr double kLoadLimitSeconds = 60;
 constexpr int kWindowPixels = 800 * 600;
+constexpr int kTrailSteps = 30;
+// A resting pointer's stars spray about a hundred pixels each way from it.
+constexpr int kSprayPixels = 120 * 100;
+constexpr int kStillMenuUpdates = 90;
+constexpr int kWatchedUpdates = 300;
+constexpr double kOneUpdateSeconds = 0.001;
 
 class PartialPaintTest : public ::testing::TestWithParam<int> {
 protected:
+    // The desktop has the test's depth before the game starts.
+    void SetUp() override { platform::SetDesktopSettings(platform::DesktopOfDepth(GetParam())); }
     void TearDown() override { platform::ResetDesktopSettings(); }
+
+    void NewPlayerAtTheMenu(GamePlayer& game) {
+        // The logos show at a process's first start only.
+        if (game.wait_for("LogoScreen", 1)) game.click_at({400, 300});
+        ASSERT_TRUE(game.wait_for("NewUserScreen", kLoadLimitSeconds)) << game.top();
+        game.settle();
+        game.type_text("Ada");
+        game.click_dialog_left(kNewUser, "ok");
+        ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
+        game.settle();
+    }
 
     void Steps(GamePlayer& game, int count, const std::string& when) {
         for (int i = 0; i < count; ++i) {
@@ -44,16 +65,8 @@ protected:
 };
 
 TEST_P(PartialPaintTest, ALevelShowsAfterEveryStepWhatRepaintingEveryWidgetShows) {
-    platform::SetDesktopSettings(platform::DesktopOfDepth(GetParam()));
     GamePlayer game(CopyOfProgramFolder());
-    // The logos show at a process's first start only.
-    if (game.wait_for("LogoScreen", 1)) game.click_at({400, 300});
-    ASSERT_TRUE(game.wait_for("NewUserScreen", kLoadLimitSeconds)) << game.top();
-    game.settle();
-    game.type_text("Ada");
-    game.click_dialog_left(kNewUser, "ok");
-    ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
-    game.settle();
+    ASSERT_NO_FATAL_FAILURE(NewPlayerAtTheMenu(game));
     game.click_menu("play");
     ASSERT_NO_FATAL_FAILURE(NextStage(game, "ok"));
     ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
@@ -92,6 +105,43 @@ TEST_P(PartialPaintTest, ALevelShowsAfterEveryStepWhatRepaintingEveryWidgetShows
     const uint64_t presented = platform::PresentedFrameCount() - frames;
     ASSERT_GT(presented, 0u);
     EXPECT_LT((platform::UploadedPixelCount() - uploaded) / presented, uint64_t(kWindowPixels / 2));
+}
+
+TEST_P(PartialPaintTest, TheMenuRepaintsWhereItsStarsAreAndPresentsNothingOnceTheyAreGone) {
+    GamePlayer game(CopyOfProgramFolder());
+    ASSERT_NO_FATAL_FAILURE(NewPlayerAtTheMenu(game));
+
+    // A resting pointer sprays a star every step; a moving one a line of them.
+    game.player().move_to(300, 450);
+    ASSERT_NO_FATAL_FAILURE(Steps(game, kTrailSteps, "resting"));
+    for (int i = 0; i < kTrailSteps; ++i) {
+        game.player().move_to(300 + 9 * i, 450 - 6 * i);
+        ASSERT_NO_FATAL_FAILURE(Steps(game, 1, "moving " + std::to_string(i)));
+    }
+    // The trail of a resting pointer moves every frame, but each frame uploads a small part of
+    // the window, once the line's stars are gone.
+    game.advance(1);
+    const uint64_t uploaded = platform::UploadedPixelCount(), frames = platform::PresentedFrameCount();
+    for (int i = 0; i < kTrailSteps; ++i) game.advance(kStepSeconds);
+    const uint64_t presented = platform::PresentedFrameCount() - frames;
+    ASSERT_GE(presented, uint64_t(kTrailSteps / 2));
+    EXPECT_LT((platform::UploadedPixelCount() - uploaded) / presented, uint64_t(kSprayPixels));
+
+    // Once the pointer has left and the last stars are gone, nothing moves: at most the
+    // once-a-second presentation.
+    platform::ActiveHeadlessBackend()->MovePointer(game.app().mMainWindow, 900, 700);
+    platform::ActiveHeadlessBackend()->Signal(game.app().mMainWindow,
+                                              platform::NativeEvent::Kind::PointerLeft);
+    ASSERT_NO_FATAL_FAILURE(Steps(game, kTrailSteps, "fading"));
+    game.advance(kSettleSeconds);
+    std::vector<int> at;
+    uint64_t seen = platform::PresentedFrameCount();
+    for (const int first = game.app().mUpdateCount; game.app().mUpdateCount - first < kWatchedUpdates;) {
+        game.advance(kOneUpdateSeconds);
+        if (platform::PresentedFrameCount() != seen) at.push_back(game.app().mUpdateCount - first);
+        seen = platform::PresentedFrameCount();
+    }
+    for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], kStillMenuUpdates) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PartialPaintTest, ::testing::Values(16, 32),

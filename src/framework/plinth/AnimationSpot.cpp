@@ -1,6 +1,7 @@
 #include "framework/plinth/AnimationSpot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/app/PlinthAppBase.h"
 #include "engine/graphics/Graphics.h"
@@ -15,6 +16,8 @@ namespace zelvo::plinth {
 namespace {
 
 constexpr int kAdditiveMode = 1;
+// A filtered draw at a sub-pixel place reaches one pixel past its frame's edges.
+constexpr int kFilterReach = 1;
 
 int to_ms(float seconds) { return static_cast<int>(seconds * 1000.0f + 0.5f); }
 
@@ -105,6 +108,21 @@ AnimationSpot::FloatPoint AnimationSpot::float_position() const {
 }
 
 Point AnimationSpot::frame_size() const { return {cel_.mWidth, cel_.mHeight}; }
+
+Plinth::Rect AnimationSpot::drawn_area() const {
+    float half_x = static_cast<float>(cel_.mWidth) * scale_ * 0.5f;
+    float half_y = static_cast<float>(cel_.mHeight) * scale_ * 0.5f;
+    // A turned frame stays within the circle through its corners.
+    if (rotation_ != 0) half_x = half_y = std::hypot(half_x, half_y);
+    const FloatPoint at = float_position();
+    const float centre_x = at.x + static_cast<float>(cel_.mWidth) * 0.5f;
+    const float centre_y = at.y + static_cast<float>(cel_.mHeight) * 0.5f;
+    const int left = static_cast<int>(std::floor(centre_x - half_x)) - kFilterReach;
+    const int top = static_cast<int>(std::floor(centre_y - half_y)) - kFilterReach;
+    const int right = static_cast<int>(std::ceil(centre_x + half_x)) + kFilterReach;
+    const int bottom = static_cast<int>(std::ceil(centre_y + half_y)) + kFilterReach;
+    return Plinth::Rect(left, top, right - left, bottom - top);
+}
 
 AnimationSpot* AnimationSpot::clone() const {
     auto* copy = new AnimationSpot();

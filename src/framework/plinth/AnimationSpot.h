@@ -38,6 +38,9 @@ public:
     };
     FloatPoint float_position() const;
     Point frame_size() const;
+    // Where drawing the spot may change pixels: its frame, scaled and turned, at its sub-pixel
+    // place, with a pixel more around for the filtering of a sub-pixel placement.
+    Plinth::Rect drawn_area() const;
     const Plinth::Rect& cel() const { return cel_; }
     int time_ms() const { return time_; }
     int play_time_ms() const { return play_time_; }

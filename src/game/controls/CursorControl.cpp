@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/widgets/Widget.h"
 #include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/CursorEvents.h"
@@ -40,17 +41,26 @@ zelvo::plinth::EventResult CursorControl::handle(zelvo::plinth::events::Event& e
 bool CursorControl::cursor_in_window(Point& at) const { return app_ && app_->pointer_in_window(at); }
 
 void CursorControl::update(float dt) {
-    // With no star before or after the step nothing here changed a pixel: no repaint.
-    const bool hadStars = !stars_.empty();
-    for (CursorStar& star : stars_) update_star(star, dt);
+    // Only where a star was and where one is now do pixels change: the control spans the whole
+    // screen, and repainting all of it for a few small stars would present the whole screen.
+    for (CursorStar& star : stars_) {
+        invalidate_star(star);
+        update_star(star, dt);
+        invalidate_star(star);
+    }
     std::erase_if(stars_, [](const CursorStar& star) { return !star.spot->is_playing(); });
+    const size_t old_stars = stars_.size();
     Point at;
     if (cursor_in_window(at))
         spawn_along_path();
     else
         // Re-entering must not draw a streak from where the cursor left.
         recorded_.clear();
-    if (hadStars || !stars_.empty()) invalidate();
+    for (size_t i = old_stars; i < stars_.size(); ++i) invalidate_star(stars_[i]);
+}
+
+void CursorControl::invalidate_star(const CursorStar& star) {
+    widget().InvalidateArea(star.spot->drawn_area());
 }
 
 void CursorControl::spawn_along_path() {

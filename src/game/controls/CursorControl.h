@@ -51,6 +51,8 @@ private:
     void spawn_along_path();
     void spawn_star(float x, float y);
     static void update_star(CursorStar& star, float dt);
+    // Marks where the star's frame may be drawn for repainting.
+    void invalidate_star(const CursorStar& star);
     static void centre_on(zelvo::plinth::AnimationSpot& spot, float x, float y);
 
     std::vector<CursorStar> stars_;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
+#include "engine/widgets/WidgetManager.h"
+#include "framework/fake_widget_host.h"
 #include "framework/plinth/Control.h"
 #include "framework/plinth/CursorEvents.h"
 #include "framework/plinth/Input.h"
@@ -111,6 +116,67 @@ TEST_P(CursorTest, StarsFallAndGoWhenTheirAnimationEndsEvenWhenTheSkinLoopsIt) {
     EXPECT_NE(cursor.star_centres()[0], (Point{50, 50}));
     for (int i = 0; i < 20; ++i) cursor.update(0.02f);
     EXPECT_EQ(cursor.star_count(), 0);
+}
+
+// A screen-sized backdrop under the trail, as the menu's screen lies under it.
+class Backdrop : public zelvo::plinth::Control {
+public:
+    void draw(Plinth::Graphics& g) override {
+        g.SetColor(Plinth::Color(20, 40, 160));
+        g.FillRect(0, 0, size().x, size().y);
+    }
+};
+
+TEST_P(CursorTest, EachPassRepaintsOnlyWhereStarsWereAndAreAndShowsWhatAWholeRepaintShows) {
+    constexpr int kWidth = 200, kHeight = 120;
+    constexpr float kStep = 0.02f;
+    constexpr size_t kDart = 4;
+    kandrel::test::QuietWidgetHost host;
+    Plinth::WidgetManager manager(&host);
+    manager.Resize(kWidth, kHeight);
+    Plinth::MemoryImage screen;
+    screen.Allocate(kWidth, kHeight);
+    manager.SetTargetImage(&screen);
+    Backdrop backdrop;
+    backdrop.set_size({kWidth, kHeight});
+    TestCursor cursor;
+    cursor.set_size(backdrop.size());
+    backdrop.add_child(cursor);
+    manager.AttachChild(&backdrop.widget());
+    manager.PaintDirty();
+
+    // Rests, darts across, rests again, then leaves while its stars fall and go.
+    std::vector<std::function<void()>> moves(10, [] {});
+    moves[0] = [&] { cursor.move_to({100, 50}); };
+    moves[kDart] = [&] {
+        cursor.move_to({130, 60});
+        cursor.move_to({160, 90});
+    };
+    moves.push_back([&] { cursor.inside = false; });
+    moves.resize(moves.size() + 30, [] {});
+    int passes = 0;
+    for (size_t k = 0; k < moves.size(); ++k) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        moves[k]();
+        cursor.update(kStep);
+        const bool painted = manager.PaintDirty();
+        const Plinth::Rect area = manager.PaintedArea();
+        const std::vector<uint32_t> partial(screen.GetPixels(), screen.GetPixels() + kWidth * kHeight);
+        if (painted) {
+            ++passes;
+            // A star is a few pixels: a resting cursor's young stars repaint a small patch, and
+            // even the dart with its older stars far less than the screen.
+            EXPECT_LT(area.mWidth * area.mHeight, k < kDart ? kWidth * kHeight / 16 : kWidth * kHeight / 2);
+        }
+        backdrop.widget().SetAllDirty();
+        manager.PaintDirty();
+        ASSERT_TRUE(std::equal(partial.begin(), partial.end(), screen.GetPixels())) << "stale pixels";
+    }
+    EXPECT_GE(passes, 10);
+    ASSERT_EQ(cursor.star_count(), 0);
+    // With every star gone nothing is left to repaint.
+    cursor.update(kStep);
+    EXPECT_FALSE(manager.PaintDirty());
 }
 
 INSTANTIATE_TEST_SUITE_P(LoopingOrNot, CursorTest, ::testing::Bool());
