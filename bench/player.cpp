@@ -291,11 +291,17 @@ public:
         const auto limit = Clock::now() + std::chrono::duration<double>(kStartLimitSeconds);
         do {
             if (Clock::now() > limit || !Alive()) return false;
-            keyboard_->Run({"search", "--name", "^Kandrel$", "windowfocus", "key", "space"});
+            keyboard_->Run(OwnWindow({"windowfocus", "key", "space"}));
         } while (!WaitFor("start_loading_screen", kPressAgainSeconds));
         return WaitFor(line);
     }
-    void Focus() { Xdotool({"search", "--name", "^Kandrel$", "windowfocus"}); }
+    void Focus() { Xdotool(OwnWindow({"windowfocus"})); }
+    // The commands, on this game's window: a window of another game on the display has the name too.
+    std::vector<std::string> OwnWindow(const std::vector<std::string>& commands) const {
+        std::vector<std::string> words = {"search", "--pid", std::to_string(pid_), "--name", "^Kandrel$"};
+        words.insert(words.end(), commands.begin(), commands.end());
+        return words;
+    }
     bool WaitFor(const std::string& line, double seconds = kStartLimitSeconds) {
         const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
         while (!LogHas(line)) {
