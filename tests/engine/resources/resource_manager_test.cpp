@@ -456,12 +456,12 @@ TEST_F(ResourceManagerTest, AGroupReadAheadOfItsLoadLoadsAsAnyOther) {
         const std::string at = kandrel::test::MakeTempDir("early" + std::to_string(readers));
         fonttest::WritePng(at, "a.png", 4, 3, random);
         fonttest::WritePng(at, "s.png", 1, 1, {0xFF00AA00});
-        fonttest::WriteFile(at, "d.png", "\x89PNG\r\n\x1a\n cut short");
+        fonttest::WriteFile(at, "x.png", "\x89PNG\r\n\x1a\n cut short");
         fonttest::WritePng(at, "o.png", 1, 1, {0xFF0000BB});
         const std::string manifest = Manifest(
             "<ResourceManifest><Resources id=\"G\"><SetDefaults path=\"" + at +
             "\"/>\n<Image path=\"a.png\" nopal=\"1\"/><Image path=\"s.png\" nopal=\"1\"/>\n"
-            "<Image path=\"d.png\"/></Resources>\n<Resources id=\"O\"><SetDefaults path=\"" +
+            "<Image path=\"x.png\"/></Resources>\n<Resources id=\"O\"><SetDefaults path=\"" +
             at +
             "\" idprefix=\"o_\"/>\n<Image path=\"o.png\" nopal=\"1\"/><Image path=\"S.PNG\" nopal=\"1\"/>"
             "</Resources></ResourceManifest>");
@@ -479,12 +479,12 @@ TEST_F(ResourceManagerTest, AGroupReadAheadOfItsLoadLoadsAsAnyOther) {
             std::vector<std::string> steps;
             while (early.LoadNextResource()) {
                 std::string state;
-                for (const char* id : {"a", "s", "d"})
+                for (const char* id : {"a", "s", "x"})
                     state += early.FindImageHandle(id).GetImage() ? id : "-";
                 steps.push_back(state);
             }
             EXPECT_EQ(steps, (std::vector<std::string>{"a--", "as-"}));
-            EXPECT_EQ(early.ErrorText(), "Failed to load image: " + at + "/d.png");
+            EXPECT_EQ(early.ErrorText(), "Failed to load image: " + at + "/x.png");
             MemoryImage* a = early.FindImageHandle("a").GetImage();
             ASSERT_NE(a, nullptr);
             ASSERT_EQ(a->mWidth * a->mHeight, 12);
