@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,13 +38,17 @@ using Clock = std::chrono::steady_clock;
 constexpr double kDefaultSeconds = 10;
 constexpr double kSettleSeconds = 3;
 constexpr double kStartLimitSeconds = 60;
+constexpr double kPressAgainSeconds = 0.5;
+constexpr int kPollMilliseconds = 2;
 
 double MeasuredSeconds() {
     const char* s = std::getenv("KANDREL_BENCH_SECONDS");
     return s ? std::max(1.0, std::atof(s)) : kDefaultSeconds;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, bool quiet) {
+// The child's standard input and output are `input` and `output` when they are given.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, bool quiet,
+            int input = -1, int output = -1) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -55,10 +60,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     if (quiet) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     pid_t pid = 0;
     const int r = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -112,6 +119,55 @@ void Xdotool(const std::vector<std::string>& words) {
     int status = 0;
     if (pid > 0) waitpid(pid, &status, 0);
 }
+
+// An xdotool that takes its commands from a pipe, started before they are needed: a player's key
+// press costs the game nothing, and a process started at the moment of the press costs the
+// processors the game is starting on, and its own start-up, before the key goes.
+class ReadyXdotool {
+public:
+    // Returns once the xdotool has answered a first command.
+    ReadyXdotool() {
+        signal(SIGPIPE, SIG_IGN);  // a gone xdotool is a failed write, not the end of the bench
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0) return;
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            close(in[0]);
+            close(in[1]);
+            return;
+        }
+        pid_ = Spawn({"xdotool", "-"}, {"DISPLAY=" + TheDisplay().name()}, true, in[0], out[1]);
+        close(in[0]);
+        close(out[1]);
+        input_ = in[1];
+        Run({"getmouselocation"});
+        output_ = out[0];
+        char c = 0;
+        while (read(output_, &c, 1) == 1 && c != '\n') {}
+    }
+    ~ReadyXdotool() {
+        if (input_ >= 0) close(input_);
+        if (output_ >= 0) close(output_);
+        int status = 0;
+        if (pid_ > 0) waitpid(pid_, &status, 0);
+    }
+    ReadyXdotool(const ReadyXdotool&) = delete;
+    ReadyXdotool& operator=(const ReadyXdotool&) = delete;
+
+    // Runs one command line, or a new xdotool runs it when this one has gone.
+    void Run(const std::vector<std::string>& words) {
+        std::string line;
+        for (const std::string& w : words) line += w + " ";
+        line.back() = '\n';
+        if (pid_ > 0 && input_ >= 0 && write(input_, line.data(), line.size()) == ssize_t(line.size()))
+            return;
+        Xdotool(words);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;  // held open, so that an answer never breaks the pipe
+};
 
 // The game's picture is 800 x 600, letterboxed into its window: where a point of it lands.
 struct Placement {
@@ -193,7 +249,8 @@ std::string Program() {
 // One run of the game in fresh folders; the folders may be kept for a returning player.
 class Game {
 public:
-    Game(bool defaults, const fs::path& folders) : defaults_(defaults), folders_(folders) {
+    Game(bool defaults, const fs::path& folders)
+        : defaults_(defaults), folders_(folders), keyboard_(std::make_unique<ReadyXdotool>()) {
         for (const char* sub : {"run", "data", "config"}) fs::create_directories(folders_ / sub);
         fs::permissions(folders_ / "run", fs::perms::owner_all);
         counts_path_ = folders_ / "present_counts";
@@ -225,23 +282,31 @@ public:
                   true);
         return pid_ > 0;
     }
-    // Presses Space until the logos are gone, then waits for the line. Without a window manager
-    // nobody gives the window the keyboard: it is given it here, as a click would.
+    // Presses Space once the logos are on the screen, as a player who sees them does, and waits for
+    // the line. Keys sent before the window shows would be lost, and a loop of presses would spend
+    // the processors the game starts on. Without a window manager nobody gives the window the
+    // keyboard: the same call gives it, as a click would. A press that goes astray is repeated.
     bool SkipLogosUntil(const std::string& line) {
+        if (!WaitFor("LogoScreen::on_activated")) return false;
         const auto limit = Clock::now() + std::chrono::duration<double>(kStartLimitSeconds);
-        while (!LogHas("start_loading_screen")) {
+        do {
             if (Clock::now() > limit || !Alive()) return false;
-            Focus();
-            Xdotool({"key", "space"});
-        }
+            keyboard_->Run(OwnWindow({"windowfocus", "key", "space"}));
+        } while (!WaitFor("start_loading_screen", kPressAgainSeconds));
         return WaitFor(line);
     }
-    void Focus() { Xdotool({"search", "--name", "^Kandrel$", "windowfocus"}); }
-    bool WaitFor(const std::string& line) {
-        const auto limit = Clock::now() + std::chrono::duration<double>(kStartLimitSeconds);
+    void Focus() { Xdotool(OwnWindow({"windowfocus"})); }
+    // The commands, on this game's window: a window of another game on the display has the name too.
+    std::vector<std::string> OwnWindow(const std::vector<std::string>& commands) const {
+        std::vector<std::string> words = {"search", "--pid", std::to_string(pid_), "--name", "^Kandrel$"};
+        words.insert(words.end(), commands.begin(), commands.end());
+        return words;
+    }
+    bool WaitFor(const std::string& line, double seconds = kStartLimitSeconds) {
+        const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
         while (!LogHas(line)) {
             if (Clock::now() > limit || !Alive()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
         }
         return true;
     }
@@ -274,6 +339,7 @@ private:
     fs::path folders_;
     fs::path counts_path_;
     const PresentCounts* counts_ = nullptr;
+    std::unique_ptr<ReadyXdotool> keyboard_;
     pid_t pid_ = -1;
     Clock::time_point start_;
 };
@@ -459,9 +525,13 @@ void ToMenu(benchmark::State& state, bool defaults) {
             state.SkipWithError("the menu did not show");
             return;
         }
-        state.SetIterationTime(game.SecondsSinceStart());
+        const double seconds = game.SecondsSinceStart();
+        state.SetIterationTime(seconds);
         const CpuTimes cpu = game.Cpu();
         state.counters["process_cpu_s"] = cpu.process;
+        // Every start, for the spread that the mean and median hide.
+        std::fprintf(stderr, "ToMenu/%s: %.3f s to the menu, %.2f s processor\n",
+                     defaults ? "defaults" : "windowed_32", seconds, cpu.process);
     }
 }
 

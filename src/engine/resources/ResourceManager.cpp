@@ -67,6 +67,7 @@ ResourceManager::ResourceManager(ResourceHost* host)
 
 ResourceManager::~ResourceManager() {
     mReadAhead.reset();
+    mGroupsAhead.clear();
     for (ResMap* map : {&mImages, &mSounds, &mFonts})
         for (auto& [id, res] : *map) res->ReleaseResource();
 }
@@ -273,23 +274,36 @@ void ResourceManager::BeginGroupLoad(const std::string& group) {
     mImageCursor = mImages.begin();
     mSoundCursor = mSounds.begin();
     mFontCursor = mFonts.begin();
-    StartReadingAhead();
+    mReadAhead.reset();
+    auto ahead = mGroupsAhead.find(group);
+    if (ahead != mGroupsAhead.end()) {
+        mReadAhead = std::move(ahead->second);
+        mGroupsAhead.erase(ahead);
+    } else {
+        mReadAhead = StartReadingAhead(group);
+    }
 }
 
-void ResourceManager::StartReadingAhead() {
-    mReadAhead.reset();
-    if (mImageReaders <= 0) return;
+void ResourceManager::ReadGroupAhead(const std::string& group) {
+    if (!mGroupsAhead.count(group))
+        if (std::unique_ptr<ImageReadAhead> ahead = StartReadingAhead(group))
+            mGroupsAhead.emplace(group, std::move(ahead));
+}
+
+std::unique_ptr<ImageReadAhead> ResourceManager::StartReadingAhead(const std::string& group) {
+    if (mImageReaders <= 0) return nullptr;
     std::vector<ImageReadAhead::File> files;
     std::set<std::pair<std::string, std::string>> named;  // a second record of a name finds the first's image
     for (auto& [id, record] : mImages) {
         auto& res = static_cast<ImageRes&>(*record);
-        if ((!mCurrentGroup.empty() && res.mGroup != mCurrentGroup) || res.mFromProgram ||
-            res.mImage.GetImage() || res.mPath.empty() || res.mPath[0] == '!')
+        if ((!group.empty() && res.mGroup != group) || res.mFromProgram || res.mImage.GetImage() ||
+            res.mPath.empty() || res.mPath[0] == '!')
             continue;
         if (named.emplace(UppercaseCopy(res.mPath), UppercaseCopy(res.mVariant)).second)
             files.push_back({&res, res.mPath, res.mAlphaColor});
     }
-    if (!files.empty()) mReadAhead = std::make_unique<ImageReadAhead>(std::move(files), mImageReaders);
+    if (files.empty()) return nullptr;
+    return std::make_unique<ImageReadAhead>(std::move(files), mImageReaders);
 }
 
 bool ResourceManager::LoadGroup(const std::string& group) {
@@ -468,6 +482,10 @@ void ResourceManager::UnloadGroup(const std::string& group) {
     UnloadGroupOfMap(mSounds, group);
     UnloadGroupOfMap(mFonts, group);
     mLoadedGroups.erase(group);
+    if (group.empty())
+        mGroupsAhead.clear();
+    else
+        mGroupsAhead.erase(group);
 }
 
 int ResourceManager::CountGroupResources(const std::string& group) const {

@@ -123,6 +123,10 @@ public:
     // group loads in its own order; 0 reads each file as its image is loaded. The default goes by
     // the processors the program may use.
     void SetImageReaders(int readers) { mImageReaders = readers; }
+    // Starts reading a group's image files before its load begins, so that a later load of the
+    // group (a loading screen's, once the logos are gone) finds them read. Loads of other groups in
+    // between neither use nor stop these readers.
+    void ReadGroupAhead(const std::string& group);
 
     const ResMap& Images() const { return mImages; }
     const ResMap& Sounds() const { return mSounds; }
@@ -154,7 +158,7 @@ private:
     bool ApplyAlphaImage(ImageRes& res, MemoryImage& image, bool grid);
     SoundManager* SoundTarget();
     bool Is3DActive();
-    void StartReadingAhead();
+    std::unique_ptr<ImageReadAhead> StartReadingAhead(const std::string& group);
 
     std::set<std::string> mLoadedGroups;
     ResMap mImages;
@@ -173,6 +177,8 @@ private:
     SoundManager* mSoundManager = nullptr;
     int mImageReaders;
     std::unique_ptr<ImageReadAhead> mReadAhead;
+    // Read ahead of their loads, by group.
+    std::map<std::string, std::unique_ptr<ImageReadAhead>> mGroupsAhead;
 };
 
 }  // namespace Plinth

@@ -19,7 +19,6 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr const char* kGroup = "Common";
 constexpr const char* kOwnGroup = "Loading";
 constexpr int kBudgetMs = 5;
 constexpr float kSecondsPerMillisecond = 0.001f;
@@ -83,17 +82,23 @@ void LS::draw(Plinth::Graphics& g) {
     g.SetColor(saved);
     bar_.set_time(progress_);
     if (alpha_ >= 1) {
+        layer_.reset();
         bar_.draw(&g);
         text_.draw(&g);
         return;
     }
-    Plinth::MemoryImage layer;
-    layer.Allocate(size.x, size.y);
-    layer.ClearPixels();
-    Plinth::Graphics into(&layer);
+    if (!layer_) {
+        layer_ = std::make_unique<Plinth::MemoryImage>();
+        layer_->Allocate(size.x, size.y);
+    }
+    layer_->ClearPixels();
+    // As a freshly allocated layer's: the last frame's analysis says nothing of this one.
+    layer_->mHasTransparent = true;
+    layer_->mHasTranslucent = true;
+    Plinth::Graphics into(layer_.get());
     bar_.draw(&into);
     text_.draw(&into);
-    plinth::blit_faded(g, &layer, 0, 0, static_cast<int>(alpha_ * kFullAlpha + 0.5f));
+    plinth::blit_faded(g, layer_.get(), 0, 0, static_cast<int>(alpha_ * kFullAlpha + 0.5f));
 }
 
 }  // namespace zelvo::kandrel

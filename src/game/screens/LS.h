@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+
+#include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/AnimationSpot.h"
 #include "framework/plinth/LoadingScreen.h"
 #include "framework/plinth/StringSpot.h"
@@ -11,6 +14,8 @@ class GameSession;
 // while a progress bar and a caption fade in on black; then the main menu takes its place.
 class LS : public plinth::LoadingScreen {
 public:
+    static constexpr const char* kGroup = "Common";
+
     explicit LS(GameSession& session);
 
     void on_deactivated() override;
@@ -30,6 +35,8 @@ private:
     float progress_ = 0;
     float alpha_ = 0;
     bool drawn_ = false;
+    // The bar and caption are drawn here while they fade in; made once, cleared every frame.
+    std::unique_ptr<Plinth::MemoryImage> layer_;
     plinth::AnimationSpot bar_;
     plinth::StringSpot text_;
 };

@@ -37,6 +37,11 @@ LogoScreen::LogoScreen(GameSession& session) : LogoFaderScreen(session.app().scr
     }
 }
 
+void LogoScreen::on_activated() {
+    LogoFaderScreen::on_activated();
+    log_write(game_log(), "LogoScreen::on_activated");
+}
+
 void LogoScreen::on_deactivated() {
     LogoFaderScreen::on_deactivated();
     log_write(game_log(), "LogoScreen::on_deactivated");

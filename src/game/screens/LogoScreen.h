@@ -11,6 +11,8 @@ class LogoScreen : public plinth::LogoFaderScreen {
 public:
     explicit LogoScreen(GameSession& session);
 
+    // Logged: from here a key or a click skips the logos.
+    void on_activated() override;
     void on_deactivated() override;
     // The screen is deleted here, once its layer has left, not while the pop is still using it.
     void on_popped() override;

@@ -5,6 +5,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/FlashLogoFaderObject.h"
 #include "framework/plinth/ImageLogoFaderObject.h"
+#include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/App.h"
 #include "game/app/GameLog.h"
@@ -47,6 +48,9 @@ void start_logo_screen(GameSession& session) {
     auto* screen = new LogoScreen(session);
     session.app().screen_system()->push_screen(screen);
     logo_holder.store(screen);
+    // The loading screen's pictures are read while the logos show; the logos' own come first.
+    if (plinth::ResourceManager* resources = session.app().resource_manager())
+        resources->ReadGroupAhead(LS::kGroup);
 }
 
 void start_loading_screen(GameSession& session) {

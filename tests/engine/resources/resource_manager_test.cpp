@@ -67,6 +67,16 @@ protected:
     ResourceManager manager{nullptr};
 };
 
+// None, one, and more than a short list has files.
+constexpr int kReaderCounts[] = {0, 1, 3};
+
+// Pixels of no pattern a reader could get right by chance.
+std::vector<uint32_t> Scrambled(size_t count) {
+    std::vector<uint32_t> pixels(count);
+    for (size_t i = 0; i < count; ++i) pixels[i] = uint32_t(i * 0x9E3779B9u);
+    return pixels;
+}
+
 TEST_F(ResourceManagerTest, ManifestFileErrors) {
     const std::string missing = In("none.xml");
     EXPECT_FALSE(manager.LoadManifest(missing));
@@ -394,9 +404,8 @@ TEST_F(ResourceManagerTest, FontsFromDescriptionsWidthTablesAndReferences) {
 // Files read ahead on other threads give the pictures, the order of loading and the error that
 // reading each file in its turn gives; a second id of a file shares the first one's picture.
 TEST_F(ResourceManagerTest, ReadingAheadKeepsThePicturesTheOrderAndTheFirstError) {
-    std::vector<uint32_t> random(5 * 3);
-    for (size_t i = 0; i < random.size(); ++i) random[i] = uint32_t(i * 0x9E3779B9u);
-    for (int readers : {0, 1, 3}) {
+    const std::vector<uint32_t> random = Scrambled(5 * 3);
+    for (int readers : kReaderCounts) {
         SCOPED_TRACE("readers " + std::to_string(readers));
         // Files of their own: the process's shared pictures of another round are not found.
         const std::string at = kandrel::test::MakeTempDir("ahead" + std::to_string(readers));
@@ -434,6 +443,63 @@ TEST_F(ResourceManagerTest, ReadingAheadKeepsThePicturesTheOrderAndTheFirstError
         EXPECT_EQ(ahead.FindImageHandle("b")->GetPixels()[0], 0x1100FF00u);
         EXPECT_EQ(ahead.FindImageHandle("c")->GetPixels()[0], 0x220000FFu);
         EXPECT_EQ(ImageLib::AlphaFileColor, 0xFFFFFFu);
+    }
+}
+
+// A group read ahead, then left while another group loads whole, loads as if it had not been: its
+// pictures, its order and its first error; a file both groups name keeps the picture loaded first.
+// Readers of a group that never loads, or is unloaded, stop with the manager.
+TEST_F(ResourceManagerTest, AGroupReadAheadOfItsLoadLoadsAsAnyOther) {
+    const std::vector<uint32_t> random = Scrambled(4 * 3);
+    for (int readers : kReaderCounts) {
+        SCOPED_TRACE("readers " + std::to_string(readers));
+        const std::string at = kandrel::test::MakeTempDir("early" + std::to_string(readers));
+        fonttest::WritePng(at, "a.png", 4, 3, random);
+        fonttest::WritePng(at, "s.png", 1, 1, {0xFF00AA00});
+        fonttest::WriteFile(at, "x.png", "\x89PNG\r\n\x1a\n cut short");
+        fonttest::WritePng(at, "o.png", 1, 1, {0xFF0000BB});
+        const std::string manifest = Manifest(
+            "<ResourceManifest><Resources id=\"G\"><SetDefaults path=\"" + at +
+            "\"/>\n<Image path=\"a.png\" nopal=\"1\"/><Image path=\"s.png\" nopal=\"1\"/>\n"
+            "<Image path=\"x.png\"/></Resources>\n<Resources id=\"O\"><SetDefaults path=\"" +
+            at +
+            "\" idprefix=\"o_\"/>\n<Image path=\"o.png\" nopal=\"1\"/><Image path=\"S.PNG\" nopal=\"1\"/>"
+            "</Resources></ResourceManifest>");
+        {
+            ResourceManager early(nullptr);
+            early.SetImageReaders(readers);
+            ASSERT_TRUE(early.LoadManifest(manifest));
+            early.ReadGroupAhead("G");
+            ASSERT_TRUE(early.LoadGroup("O"));
+            MemoryImage* shared = early.FindImageHandle("o_S").GetImage();
+            ASSERT_NE(shared, nullptr);
+            EXPECT_EQ(early.FindImageHandle("a").GetImage(), nullptr);
+
+            early.BeginGroupLoad("G");
+            std::vector<std::string> steps;
+            while (early.LoadNextResource()) {
+                std::string state;
+                for (const char* id : {"a", "s", "x"})
+                    state += early.FindImageHandle(id).GetImage() ? id : "-";
+                steps.push_back(state);
+            }
+            EXPECT_EQ(steps, (std::vector<std::string>{"a--", "as-"}));
+            EXPECT_EQ(early.ErrorText(), "Failed to load image: " + at + "/x.png");
+            MemoryImage* a = early.FindImageHandle("a").GetImage();
+            ASSERT_NE(a, nullptr);
+            ASSERT_EQ(a->mWidth * a->mHeight, 12);
+            EXPECT_EQ(std::vector<uint32_t>(a->GetPixels(), a->GetPixels() + 12), random);
+            EXPECT_EQ(early.FindImageHandle("s").GetImage(), shared);
+            EXPECT_EQ(early.FindImageHandle("o_o")->GetPixels()[0], 0xFF0000BBu);
+        }
+        ResourceManager abandoned(nullptr);
+        abandoned.SetImageReaders(readers);
+        ASSERT_TRUE(abandoned.LoadManifest(manifest));
+        abandoned.ReadGroupAhead("G");
+        abandoned.ReadGroupAhead("O");
+        abandoned.UnloadGroup("O");
+        EXPECT_TRUE(abandoned.LoadGroup("O"));
+        EXPECT_EQ(abandoned.FindImageHandle("o_o")->GetPixels()[0], 0xFF0000BBu);
     }
 }
 

@@ -131,10 +131,10 @@ TEST_F(StartupTest, ReachesTheMainMenuThroughTheLogosAndTheLoadingScreen) {
 
     zelvo::kandrel::shut_down_game(app_, session_);
     EXPECT_EQ(session_, nullptr);
-    EXPECT_TRUE(InOrder(
-        LogLinesSince("start_logo_screen"),
-        {"start_logo_screen", "start_loading_screen", "LogoScreen::on_deactivated", "start_main_menu",
-         "LS::on_deactivated", "destroy_logo_screen", "destroy_loading_screen", "destroy_main_menu"}));
+    EXPECT_TRUE(InOrder(LogLinesSince("start_logo_screen"),
+                        {"start_logo_screen", "LogoScreen::on_activated", "start_loading_screen",
+                         "LogoScreen::on_deactivated", "start_main_menu", "LS::on_deactivated",
+                         "destroy_logo_screen", "destroy_loading_screen", "destroy_main_menu"}));
     // The loading screen's end, seen again until its pop is applied, starts one menu.
     const std::vector<std::string> lines = LogLinesSince("start_logo_screen");
     EXPECT_EQ(std::count_if(
@@ -186,6 +186,14 @@ TEST_F(StartupTest, TheLoadingScreenStartsOnOpaqueBlackWithItsBarAndTextFadedOut
     player_.run_until([&] { return player_.top_screen_name() != "LS" || ls->alpha() > 0; }, 1);
     ASSERT_EQ(player_.top_screen_name(), "LS");
     EXPECT_FLOAT_EQ(ls->alpha(), static_cast<float>(app_.frame_time()) * 0.001f * 5.0f);
+    // Part faded in, the bar and caption show; a second picture at the same point is the same, so
+    // nothing of the earlier frame stays in the layer they fade through.
+    std::unique_ptr<Plinth::MemoryImage> first(zelvo::plinth::snapshot_screen(*ls));
+    std::unique_ptr<Plinth::MemoryImage> again(zelvo::plinth::snapshot_screen(*ls));
+    const size_t count = size_t(first->mWidth) * first->mHeight;
+    const uint32_t* shown = first->GetPixels();
+    EXPECT_FALSE(std::all_of(shown, shown + count, [](uint32_t p) { return p == 0xFF000000; }));
+    EXPECT_TRUE(std::equal(shown, shown + count, again->GetPixels()));
     // With the whole group in, the bar stands at the end of its run; the screen goes only at the
     // next step.
     ASSERT_TRUE(player_.run_until(
