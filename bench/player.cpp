@@ -1,11 +1,12 @@
 // The real program as a player meets it: the game on its SDL backend in a real X window (its own
 // Xvfb when no display is set), fresh folders, no sound device. For a still name dialogue and a
-// still main menu and a level with the pointer moving over its board it measures the main thread's and the whole process's processor time per second,
-// the frames presented per second and the main thread's time per presented frame; it also times
-// the start from exec to the main menu with the logos skipped at once, and the presenting calls on
-// their own. Each with the defaults (full screen, 16 bits) and windowed at 32 bits. Input goes in
-// through xdotool, as a player's would. Pin it (taskset) and repeat it
-// (--benchmark_repetitions=3): the medians are the figures.
+// still main menu and a level with the pointer moving over its board it measures the main thread's
+// and the whole process's processor time per second, the frames presented per second and the main
+// thread's time per presented frame; it also times the start from exec to the main menu with the
+// logos skipped at once, and SDL's presenting calls on their own (the program's own scaling into
+// the window's surface counts only in the main thread's time). Each with the defaults (full screen,
+// 16 bits) and windowed at 32 bits. Input goes in through xdotool, as a player's would. Pin it
+// (taskset) and repeat it (--benchmark_repetitions=3): the medians are the figures.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
