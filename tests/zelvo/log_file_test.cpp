@@ -228,9 +228,17 @@ TEST(OpenFile, ReadingNeverLooksBeyondTheNamedFolder) {
     EXPECT_FALSE(fs::exists(dir + "/missing_1.ini"));
 }
 
+// The default log opens at its first entry, in the program's folder of that moment: while a test
+// points the program's path elsewhere, nothing may be logged, or the log would stay there for the
+// tests that run after it.
+struct SilentWhileMoved {
+    zelvo::LogSuppression quiet;
+};
+
 // A named folder that does not hold the file ends the search for reading, even when the program's
 // own folder holds one of that name.
 TEST(OpenFile, ReadingFromAMissingFolderDoesNotFallBackToTheProgramsFolder) {
+    const SilentWhileMoved silent;
     const std::string program = MakeTempDir("prog");
     WriteFileBytes(program + "/settings.ini", "beside the program");
     zelvo::detail::set_module_path(program + "/prog");
@@ -245,6 +253,7 @@ TEST(OpenFile, ReadingFromAMissingFolderDoesNotFallBackToTheProgramsFolder) {
 
 class OpenFileSearch : public testing::Test {
 protected:
+    const SilentWhileMoved silent_;
     void SetUp() override {
         config_ = std::getenv("XDG_CONFIG_HOME");
         zelvo::detail::set_module_path(MakeTempDir("gone") + "/no/such/folder/prog");
