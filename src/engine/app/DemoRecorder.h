@@ -125,11 +125,14 @@ public:
     int64_t RemainingMs(int frameTime) const;
 
     // Where a playing demo's pointer is. The cursor thread draws it while the main thread plays
-    // the demo, so the point is stored whole and both it and mPlaying are atomic.
-    struct Point {
+    // the demo, so the point is stored whole and both it and mPlaying are atomic. Aligned to its
+    // size, so every compiler loads and stores it with one instruction instead of leaving it to
+    // the runtime's atomic library.
+    struct alignas(2 * sizeof(int)) Point {
         int x = 0;
         int y = 0;
     };
+    static_assert(std::atomic<Point>::is_always_lock_free);
     Point ReplayPointer() const { return mReplayPointer.load(); }
     void SetReplayPointer(int x, int y) { mReplayPointer.store(Point{x, y}); }
 
