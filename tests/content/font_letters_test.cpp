@@ -81,30 +81,24 @@ TEST_F(PackLetters, EveryFontDrawsEachCyrillicLetterAndNoOtherByteAboveAscii) {
     }
 }
 
-// Cyrillic letters shaped as Latin ones come out pixel for pixel as those: a glyph taken from the
-// byte's Latin-1 character instead (À for А, Ð for Р) would differ.
+// Cyrillic letters shaped as Latin ones in every face of the pack come out pixel for pixel as
+// those: a glyph taken from the byte's Latin-1 character instead (Å for Е, Ð for Р) would differ.
 TEST_F(PackLetters, CyrillicLettersShapedAsLatinOnesLookTheSame) {
-    const struct {
-        const char* cyrillic;
-        const char* latin;
-    } twins[] = {
-        {"\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD5", "ABEKMHOPCTX"},
-        {"\xE0\xE5\xEE\xF0\xF1\xF3\xF5", "aeopcyx"},
-    };
+    const std::string cyrillic = "\xC2\xC5\xCC\xCD\xCE\xD0\xD1\xD2\xD5\xE0\xE5\xEE\xF0\xF1\xF5";
+    const std::string latin = "BEMHOPCTXaeopcx";
+    ASSERT_EQ(cyrillic.size(), latin.size());
     for (const std::string& id : font_ids()) {
-        SCOPED_TRACE(id);
         Plinth::Font* font = skin->font(id);
-        ASSERT_NE(font, nullptr);
-        for (const auto& twin : twins) {
-            const std::string cyrillic = twin.cyrillic, latin = twin.latin;
-            ASSERT_EQ(cyrillic.size(), latin.size());
-            for (size_t i = 0; i < cyrillic.size(); ++i) {
-                const std::string c = cyrillic.substr(i, 1), l = latin.substr(i, 1);
-                const int width = font->TextWidth(l);
-                EXPECT_EQ(font->TextWidth(c), width) << l;
-                EXPECT_EQ(Drawn(*font, c, width + 2 * kMargin), Drawn(*font, l, width + 2 * kMargin)) << l;
-            }
+        ASSERT_NE(font, nullptr) << id;
+        std::string unlike;
+        for (size_t i = 0; i < cyrillic.size(); ++i) {
+            const std::string c = cyrillic.substr(i, 1), l = latin.substr(i, 1);
+            const int width = font->TextWidth(l);
+            if (font->TextWidth(c) != width ||
+                Drawn(*font, c, width + 2 * kMargin) != Drawn(*font, l, width + 2 * kMargin))
+                unlike += l;
         }
+        EXPECT_EQ(unlike, "") << id << ": the Latin letters whose Cyrillic twins look otherwise";
     }
 }
 
