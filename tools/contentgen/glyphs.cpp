@@ -6,6 +6,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "platform/system/codepage.h"
+
 namespace contentgen {
 
 std::string FindFontFile(const std::string& pattern) {
@@ -59,7 +61,8 @@ Glyph GlyphRenderer::Render(unsigned char code) const {
     Glyph g;
     if (!face_) return g;
     FT_Face f = static_cast<FT_Face>(face_);
-    if (FT_Load_Char(f, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return g;
+    if (FT_Load_Char(f, platform::Cp1251ToCodePoint(code), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+        return g;
     const FT_Bitmap& bm = f->glyph->bitmap;
     g.width = int(bm.width);
     g.height = int(bm.rows);
@@ -77,7 +80,8 @@ int GlyphRenderer::Kerning(unsigned char left, unsigned char right) const {
     FT_Face f = static_cast<FT_Face>(face_);
     if (!FT_HAS_KERNING(f)) return 0;
     FT_Vector k{};
-    FT_Get_Kerning(f, FT_Get_Char_Index(f, left), FT_Get_Char_Index(f, right), FT_KERNING_DEFAULT, &k);
+    FT_Get_Kerning(f, FT_Get_Char_Index(f, platform::Cp1251ToCodePoint(left)),
+                   FT_Get_Char_Index(f, platform::Cp1251ToCodePoint(right)), FT_KERNING_DEFAULT, &k);
     return int(k.x >> 6);
 }
 

@@ -26,6 +26,7 @@ public:
     bool ok() const { return face_ != nullptr; }
     int ascent() const { return ascent_; }
     int descent() const { return descent_; }
+    // Characters are Windows-1251 bytes, as all text of the game.
     Glyph Render(unsigned char code) const;
     int Kerning(unsigned char left, unsigned char right) const;
     // Draws text with its baseline at (x, y); returns the advance.

@@ -13,8 +13,28 @@ namespace contentgen {
 
 namespace {
 
-constexpr unsigned char kFirst = 32;
-constexpr unsigned char kLast = 126;
+constexpr int kFirstPrintable = 32;
+constexpr int kLastPrintable = 126;
+// Windows-1251's letters beyond ASCII: Ё and ё, and А to я, so that names and texts in Russian
+// can be typed and drawn.
+constexpr int kCapitalYo = 168;
+constexpr int kSmallYo = 184;
+constexpr int kFirstCyrillic = 192;
+constexpr int kLastCyrillic = 255;
+
+// The characters a font draws, in the order of its description.
+std::vector<unsigned char> FontCharacters() {
+    std::vector<unsigned char> chars;
+    for (int c = kFirstPrintable; c <= kLastPrintable; ++c) chars.push_back(static_cast<unsigned char>(c));
+    chars.push_back(kCapitalYo);
+    chars.push_back(kSmallYo);
+    for (int c = kFirstCyrillic; c <= kLastCyrillic; ++c) chars.push_back(static_cast<unsigned char>(c));
+    return chars;
+}
+
+bool IsLetter(unsigned char c) {
+    return std::isalpha(c) || c == kCapitalYo || c == kSmallYo || c >= kFirstCyrillic;
+}
 
 // A character as the description language quotes it.
 std::string Quoted(unsigned char c) {
@@ -39,18 +59,19 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
     const int pad = recipe.outline;
     const int ascent = renderer.ascent() + pad;
     const int cellHeight = renderer.ascent() + renderer.descent() + 2 * pad;
+    const std::vector<unsigned char> characters = FontCharacters();
     std::vector<Glyph> glyphs;
     int sheetWidth = 0;
-    for (int c = kFirst; c <= kLast; ++c) {
-        glyphs.push_back(renderer.Render(static_cast<unsigned char>(c)));
+    for (unsigned char c : characters) {
+        glyphs.push_back(renderer.Render(c));
         sheetWidth += std::max(1, glyphs.back().width + 2 * pad) + 1;
     }
     // Row 0 holds the glyphs, row 1 the same glyphs grown by the outline width.
     Canvas sheet(sheetWidth, 2 * cellHeight);
     std::ostringstream chars, fillRects, lineRects, offsets, widths, kerns, kernValues;
     int x = 0;
-    for (int c = kFirst; c <= kLast; ++c) {
-        const Glyph& g = glyphs[size_t(c - kFirst)];
+    for (size_t n = 0; n < characters.size(); ++n) {
+        const Glyph& g = glyphs[n];
         const int cellWidth = std::max(1, g.width + 2 * pad);
         const int top = ascent - g.top;  // row of the bitmap's first line inside the cell
         for (int j = 0; j < g.height; ++j)
@@ -70,8 +91,8 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
                     }
                 sheet.Blend(x + i, cellHeight + j, Rgba{1, 1, 1, 1}, best);
             }
-        const char* sep = c == kFirst ? "" : " ";
-        chars << sep << Quoted(static_cast<unsigned char>(c));
+        const char* sep = n == 0 ? "" : " ";
+        chars << sep << Quoted(characters[n]);
         fillRects << sep << "(" << x << " 0 " << cellWidth << " " << cellHeight << ")";
         lineRects << sep << "(" << x << " " << cellHeight << " " << cellWidth << " " << cellHeight << ")";
         offsets << sep << "(" << (g.left - pad) << " 0)";
@@ -79,10 +100,10 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
         x += cellWidth + 1;
     }
     bool firstKern = true;
-    for (int a = 'A'; a <= 'z'; ++a)
-        for (int b = 'A'; b <= 'z'; ++b) {
-            if (!std::isalpha(a) || !std::isalpha(b)) continue;
-            const int k = renderer.Kerning(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
+    for (unsigned char a : characters)
+        for (unsigned char b : characters) {
+            if (!IsLetter(a) || !IsLetter(b)) continue;
+            const int k = renderer.Kerning(a, b);
             if (k == 0) continue;
             kerns << (firstKern ? "" : " ") << "'" << char(a) << char(b) << "'";
             kernValues << (firstKern ? "" : " ") << k;
