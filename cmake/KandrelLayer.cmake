@@ -70,13 +70,20 @@ function(kandrel_tests target)
   if(KANDREL_PCH)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${T_PCH})
   endif()
+  if(KANDREL_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${KANDREL_UNITY_TESTS_BATCH})
+  endif()
   # GCC 12 takes some std::string concatenations inlined into test bodies for out-of-bounds copies.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
+  # A program whose tests need a longer limit holds the longest tests: ctest starts the costlier
+  # tests first, so on a fresh build without timings of its own a long test does not start last
+  # and run alone while the other cores wait.
   set(limit "")
   if(T_TIMEOUT)
-    set(limit TIMEOUT ${T_TIMEOUT})
+    set(limit TIMEOUT ${T_TIMEOUT} COST ${T_TIMEOUT})
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${target} ${limit}

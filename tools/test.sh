@@ -19,7 +19,10 @@ elif [ "${KANDREL_SANITIZE:-0}" = "1" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   build=build
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # -g1 keeps the functions and lines a crash report names, at a fraction of full debug
+  # information's compile time.
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 fi
 
 # CI's plain build treats warnings as errors; developers keep building without. The sanitizer
@@ -29,6 +32,14 @@ if [ "${CI:-}" = "true" ] && [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
 else
   flags+=(-DKANDREL_WERROR=OFF)
 fi
+
+# KANDREL_CONTENT_FROM: a content pack generated already, copied in instead of generated again.
+if [ -n "${KANDREL_CONTENT_FROM:-}" ]; then
+  flags+=("-DKANDREL_CONTENT_FROM=$KANDREL_CONTENT_FROM")
+fi
+
+# A build from scratch compiles the test programs' sources in batches: a third of the time.
+flags+=(-DKANDREL_UNITY_TESTS=ON)
 
 # A developer's repeated builds reuse what ccache kept, where it is installed.
 if command -v ccache >/dev/null 2>&1; then
@@ -56,13 +67,37 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "${labels
 # the sanitized builds would take as long again.
 if [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
   seed=${KANDREL_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+  # The programs run side by side, as many at once as the build's jobs, the longest first; each
+  # one's output is printed whole when it ends.
+  out=$(mktemp -d)
   failed=()
-  for program in "$build"/tests/test_*; do
+  declare -A started=()
+  running=0
+  for program in "$build"/tests/test_screens "$build"/tests/test_playthrough "$build"/tests/test_entry \
+                 "$build"/tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
-    echo "== $program --gtest_shuffle --gtest_random_seed=$seed"
-    KANDREL_TEST_DATA="$PWD/tests/data" KANDREL_SOURCE_DIR="$PWD" \
-      "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 || failed+=("$program")
+    name=$(basename "$program")
+    [ -z "${started[$name]:-}" ] || continue
+    started[$name]=1
+    (
+      echo "== $program --gtest_shuffle --gtest_random_seed=$seed"
+      KANDREL_TEST_DATA="$PWD/tests/data" KANDREL_SOURCE_DIR="$PWD" \
+        "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 && status=0 || status=$?
+      echo "$status" > "$out/$name.status"
+    ) > "$out/$name.log" 2>&1 &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || true
+      running=$((running - 1))
+    fi
   done
+  wait || true
+  for log in "$out"/*.log; do
+    cat "$log"
+    name=$(basename "$log" .log)
+    [ "$(cat "$out/$name.status" 2>/dev/null)" = "0" ] || failed+=("$build/tests/$name")
+  done
+  rm -rf "$out"
   if [ ${#failed[@]} -gt 0 ]; then
     echo "Failed as one process with seed $seed: ${failed[*]}" >&2
     exit 1
