@@ -166,6 +166,9 @@ public:
         ASSERT_TRUE(game.player().run_until([&] { return ShownBalloon(*game.app().mWidgetManager); },
                                             kHintLimitSeconds));
         visit("map_hint", game);
+        // A pin's tooltip over the words of the hint still up.
+        ASSERT_NO_FATAL_FAILURE(hover_location(game, "orchard"));
+        visit("map_tooltip_over_hint", game);
 
         // The meadow's first level with the bought bonus, its trails, the pause and the menu.
         ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "meadow"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/balloon_inside.h"
 #include "gallery/screen_snapshot.h"
 #include "gallery/screen_tour.h"
 #include "gallery/screens_sheet.h"
@@ -222,8 +223,10 @@ void TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded(
 // One tour for every check: the game is played once.
 TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     std::vector<ScreenSnapshot> shots;
+    std::vector<BalloonInside> balloons;
     TourScreens(CopyOfProgramFolder(), [&](const std::string& state, GamePlayer& game) {
         shots.push_back(TakeSnapshot(state, game));
+        for (BalloonInside& b : CaptureBalloonInsides(state, game)) balloons.push_back(std::move(b));
     });
     const bool toured = !HasFatalFailure();
     // The gallery shows what was reached even when the tour stopped short.
@@ -253,6 +256,10 @@ TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     {
         SCOPED_TRACE("EveryMapLocationTakesTheClickWhereItsSparklesShow");
         EveryMapLocationTakesTheClickWhereItsSparklesShow(shots);
+    }
+    {
+        SCOPED_TRACE("EveryBalloonHidesWhatLiesUnderIt");
+        EveryBalloonHidesWhatLiesUnderIt(balloons, "map_tooltip_over_hint");
     }
     {
         SCOPED_TRACE("TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded");
