@@ -76,6 +76,22 @@ void ExpectSame(const BalloonInside& b, const std::vector<uint32_t>& got, const 
     }
 }
 
+// Something painted after the balloon, not a part of it, draws over its inside: a dialogue's
+// shade, a lesson's screen.
+bool Covered(const BalloonInside& b, const std::vector<ScreenSnapshot>& shots) {
+    for (const ScreenSnapshot& shot : shots) {
+        if (shot.name != b.state) continue;
+        bool after = false;
+        for (const ControlShot& c : shot.controls) {
+            const bool same = c.bounds.x == b.bounds.x && c.bounds.y == b.bounds.y &&
+                              c.bounds.w == b.bounds.w && c.bounds.h == b.bounds.h;
+            if (after && !b.bounds.contains(c.bounds) && c.drawn.meets(b.inside)) return true;
+            after = after || (c.balloon && same);
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<BalloonInside> CaptureBalloonInsides(const std::string& state, GamePlayer& game) {
@@ -106,21 +122,26 @@ std::vector<BalloonInside> CaptureBalloonInsides(const std::string& state, GameP
 }
 
 void EveryBalloonHidesWhatLiesUnderIt(const std::vector<BalloonInside>& balloons,
+                                      const std::vector<ScreenSnapshot>& shots,
                                       const std::string& tooltip_over_text_state) {
     for (const BalloonInside& b : balloons) {
         ExpectSame(b, b.quick_over_white, b.quick_over_black, kOpaqueLevels, "over white and over black");
         ExpectSame(b, b.smooth_over_white, b.smooth_over_black, kSmoothShrinkLevels,
                    "smoothly stretched, over white and over black");
-        ExpectSame(b, b.shown, b.quick_over_black, kOpaqueLevels, "in the window and alone over black");
+        if (!Covered(b, shots))
+            ExpectSame(b, b.shown, b.quick_over_black, kOpaqueLevels, "in the window and alone over black");
     }
     // The state shows one balloon's inside over another's words.
     bool over = false;
     for (const BalloonInside& top : balloons)
         for (const BalloonInside& under : balloons)
             if (&top != &under && top.state == tooltip_over_text_state && under.state == top.state &&
-                top.inside.meets(under.inside))
+                top.inside.meets(under.bounds))
                 over = true;
-    EXPECT_TRUE(over) << "no balloon lies over another in " << tooltip_over_text_state;
+    std::string seen;
+    for (const BalloonInside& b : balloons)
+        if (b.state == tooltip_over_text_state) seen += "\n  " + b.name + ", inside " + b.inside.str();
+    EXPECT_TRUE(over) << "no balloon lies over another in " << tooltip_over_text_state << "; shown:" << seen;
 }
 
 }  // namespace kandrel::test

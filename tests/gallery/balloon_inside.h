@@ -29,9 +29,10 @@ struct BalloonInside {
 std::vector<BalloonInside> CaptureBalloonInsides(const std::string& state, GamePlayer& game);
 
 // Every balloon's inside shows the same over black as over white, by both stretches, and the
-// window shows it so: nothing under it comes through. The state named shows a tooltip over
-// another balloon's text.
+// window shows it so where nothing is painted over it: nothing under it comes through. The state
+// named shows a tooltip over another balloon's words.
 void EveryBalloonHidesWhatLiesUnderIt(const std::vector<BalloonInside>& balloons,
+                                      const std::vector<ScreenSnapshot>& shots,
                                       const std::string& tooltip_over_text_state);
 
 }  // namespace kandrel::test

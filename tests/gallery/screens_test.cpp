@@ -225,8 +225,9 @@ TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     std::vector<ScreenSnapshot> shots;
     std::vector<BalloonInside> balloons;
     TourScreens(CopyOfProgramFolder(), [&](const std::string& state, GamePlayer& game) {
-        shots.push_back(TakeSnapshot(state, game));
+        // Before the snapshot moves the pointer, which may close a tooltip.
         for (BalloonInside& b : CaptureBalloonInsides(state, game)) balloons.push_back(std::move(b));
+        shots.push_back(TakeSnapshot(state, game));
     });
     const bool toured = !HasFatalFailure();
     // The gallery shows what was reached even when the tour stopped short.
@@ -259,7 +260,7 @@ TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     }
     {
         SCOPED_TRACE("EveryBalloonHidesWhatLiesUnderIt");
-        EveryBalloonHidesWhatLiesUnderIt(balloons, "map_tooltip_over_hint");
+        EveryBalloonHidesWhatLiesUnderIt(balloons, shots, "map_tooltip_over_hint");
     }
     {
         SCOPED_TRACE("TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded");

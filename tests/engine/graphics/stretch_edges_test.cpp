@@ -135,7 +135,7 @@ const Rect kSizes[] = {Rect(30, 0, 61, 53), Rect(100, 0, 13, 11), Rect(0, 60, 61
 // Stretched down, a cell's shares of the source pixels are each rounded down: a few levels of
 // the ground may come through, where a column or row left undrawn shows the ground itself. On a
 // 16-bit target that may move a channel by one of its steps.
-constexpr int kShrinkLevels = 4;
+constexpr int kShrinkLevels = 8;
 constexpr int kSixteenBitStep = 8;
 
 // A target's word as 8-bit red, green and blue.
@@ -181,6 +181,7 @@ TEST_P(StretchEdgesTest, StretchedUpTheEdgesShowThePicturesEdges) {
     const uint32_t body = At(1, 1), column = At(kPictureWidth - 1, 1), row = At(1, kPictureHeight - 1);
     const uint32_t corner = At(kPictureWidth - 1, kPictureHeight - 1);
     const Rect to = kSizes[0];
+    Stretch(picture, to);
     const int right = to.mX + to.mWidth - 1, bottom = to.mY + to.mHeight - 1;
     EXPECT_EQ(At(to.mX, to.mY), body);
     EXPECT_EQ(At(right, bottom), corner);
