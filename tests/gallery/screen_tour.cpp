@@ -16,6 +16,7 @@
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "game/controls/BoardControl.h"
+#include "game/controls/MapNavigatorPointControl.h"
 #include "game/controls/SelectBonusControl.h"
 #include "game/levels/Level.h"
 #include "game/levels/LevelKinds.h"
@@ -166,6 +167,10 @@ public:
         ASSERT_TRUE(game.player().run_until([&] { return ShownBalloon(*game.app().mWidgetManager); },
                                             kHintLimitSeconds));
         visit("map_hint", game);
+        // The navigator's pin shows its tooltip over the words of the hint still up.
+        ASSERT_NO_FATAL_FAILURE(
+            hover_control(game, FindShown<zelvo::kandrel::MapNavigatorControl::PointControl>(game)));
+        visit("map_tooltip_over_hint", game);
 
         // The meadow's first level with the bought bonus, its trails, the pause and the menu.
         ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, "meadow"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/balloon_inside.h"
 #include "gallery/screen_snapshot.h"
 #include "gallery/screen_tour.h"
 #include "gallery/screens_sheet.h"
@@ -222,7 +223,10 @@ void TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded(
 // One tour for every check: the game is played once.
 TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     std::vector<ScreenSnapshot> shots;
+    std::vector<BalloonInside> balloons;
     TourScreens(CopyOfProgramFolder(), [&](const std::string& state, GamePlayer& game) {
+        // Before the snapshot moves the pointer, which may close a tooltip.
+        for (BalloonInside& b : CaptureBalloonInsides(state, game)) balloons.push_back(std::move(b));
         shots.push_back(TakeSnapshot(state, game));
     });
     const bool toured = !HasFatalFailure();
@@ -253,6 +257,10 @@ TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     {
         SCOPED_TRACE("EveryMapLocationTakesTheClickWhereItsSparklesShow");
         EveryMapLocationTakesTheClickWhereItsSparklesShow(shots);
+    }
+    {
+        SCOPED_TRACE("EveryBalloonHidesWhatLiesUnderIt");
+        EveryBalloonHidesWhatLiesUnderIt(balloons, shots, "map_tooltip_over_hint");
     }
     {
         SCOPED_TRACE("TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded");

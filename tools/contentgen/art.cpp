@@ -754,7 +754,7 @@ void Roll(Canvas& c) {
 void Tooltip(Canvas& c) {
     const float w = float(c.width()), h = float(c.height());
     const Sdf b = RoundRect(1, 1, w - 1, h - 1, 8);
-    c.Fill(b, Hex(0xFFF8E6, 0.96f));
+    c.Fill(b, Hex(0xFFF8E6));
     c.Fill(Ring(b, 1.5f), kWood);
 }
 

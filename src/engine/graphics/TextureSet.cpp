@@ -54,6 +54,25 @@ int TexelSize(uint32_t format) {
 
 TexelFormat TexelFormatFor(uint32_t format) { return TexelFormatOf(PixelFormatOf(format)); }
 
+// Past the image a piece repeats the image's last column and row: a filtered sample by its right
+// or bottom edge then weighs the edge's own texels, as one by its left or top edge does, rather
+// than clear ones that would show what lies under it through the drawing's last column or row.
+void RepeatLastColumnAndRow(uint8_t* bits, int pitch, int w, int h, int width, int height, int texel) {
+    if (w <= 0 || h <= 0) {
+        std::memset(bits, 0, size_t(pitch) * size_t(height));
+        return;
+    }
+    const size_t used = size_t(w) * size_t(texel);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = bits + size_t(y) * size_t(pitch);
+        for (size_t at = used; at < size_t(width) * size_t(texel); at += size_t(texel))
+            std::memcpy(row + at, row + used - size_t(texel), size_t(texel));
+    }
+    for (int y = h; y < height; ++y)
+        std::memcpy(bits + size_t(y) * size_t(pitch), bits + size_t(h - 1) * size_t(pitch),
+                    size_t(width) * size_t(texel));
+}
+
 D3DTLVERTEX Vertex(float x, float y, float u, float v, uint32_t color) {
     return {x, y, 0.0f, 1.0f, color, 0, u, v};
 }
@@ -257,7 +276,6 @@ bool TextureSet::Upload(Piece& piece, int column, int row, const uint32_t* pixel
     const int x0 = column * mPieceWidth, y0 = row * mPieceHeight;
     const int w = std::min(piece.width, mImageWidth - x0);
     const int h = std::min(piece.height, mImageHeight - y0);
-    if (w < piece.width || h < piece.height) std::memset(out, 0, size_t(pitch) * piece.height);
     for (int y = 0; y < h; ++y) {
         uint8_t* dst = out + size_t(y) * pitch;
         const size_t src = size_t(y0 + y) * mImageWidth + x0;
@@ -272,6 +290,7 @@ bool TextureSet::Upload(Piece& piece, int column, int row, const uint32_t* pixel
             ConvertToTexels(mFormat, line.data(), dst, w);
         }
     }
+    RepeatLastColumnAndRow(out, pitch, w, h, piece.width, piece.height, TexelSize(mFormat));
     return !RecordD3DError(piece.texture->Unlock(), "Texture Unlock");
 }
 

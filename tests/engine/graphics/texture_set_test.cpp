@@ -136,8 +136,10 @@ TEST_F(TextureSetTest, BuildsUploadsAndRebuildsOnlyOnANewPixelVersion) {
     std::vector<uint32_t> back(pixels.size(), 0);
     ASSERT_TRUE(set.ReadBack(back.data()));
     EXPECT_EQ(back, pixels);
-    // Past the image the last piece's texture is zero.
-    EXPECT_EQ(set.PieceAt(9, 0).texture->Texel(30, 0), 0u);
+    // Past the image the last piece repeats the image's last column, and every piece its last row.
+    EXPECT_EQ(set.PieceAt(9, 0).texture->Texel(30, 0), pixels[599]);
+    EXPECT_EQ(set.PieceAt(9, 0).texture->Texel(30, 3), pixels[2 * 600 + 599]);
+    EXPECT_EQ(set.PieceAt(0, 0).texture->Texel(5, 3), pixels[2 * 600 + 5]);
 
     image.mTextureFlags = TEXFLAG_PREFER_A4R4G4B4;
     EXPECT_TRUE(set.NeedsBuild(image));
