@@ -73,6 +73,11 @@ function(kandrel_tests target)
   if(KANDREL_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${KANDREL_UNITY_TESTS_BATCH})
+    # A batch includes its sources as headers, and GCC then takes every fixture of a source's
+    # unnamed namespace for a type leaking out of a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   # GCC 12 takes some std::string concatenations inlined into test bodies for out-of-bounds copies.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
