@@ -9,37 +9,7 @@ namespace platform {
 
 namespace {
 
-// Any format without alpha does for the index strips: SDL's nearest stretch steps alike at every
-// pixel size, and a format without alpha blits as a plain copy.
-constexpr uint32_t kIndexFormat = SDL_PIXELFORMAT_RGB888;
-constexpr int kIndexBits = 32;
-constexpr size_t kIndexBytes = kIndexBits / 8;
 constexpr int kMaxPixelBytes = 4;
-
-uint32_t* IndexCell(SDL_Surface* strip, int i, bool vertical) {
-    auto* at = static_cast<uint8_t*>(strip->pixels);
-    return reinterpret_cast<uint32_t*>(vertical ? at + size_t(i) * size_t(strip->pitch)
-                                                : at + size_t(i) * kIndexBytes);
-}
-
-// For each of `to` pixels, the one of `from` that SDL's scaled blit shows there: a one-pixel strip
-// whose pixels hold their own index, scaled by SDL, tells it exactly.
-std::vector<int> NearestTable(int from, int to, bool vertical) {
-    std::vector<int> table(size_t(std::max(to, 0)));
-    if (from <= 0 || to <= 0) return table;
-    SDL_Surface* in =
-        SDL_CreateRGBSurfaceWithFormat(0, vertical ? 1 : from, vertical ? from : 1, kIndexBits, kIndexFormat);
-    SDL_Surface* out =
-        SDL_CreateRGBSurfaceWithFormat(0, vertical ? 1 : to, vertical ? to : 1, kIndexBits, kIndexFormat);
-    if (in && out) {
-        for (int i = 0; i < from; ++i) *IndexCell(in, i, vertical) = uint32_t(i);
-        SDL_BlitScaled(in, nullptr, out, nullptr);
-        for (int i = 0; i < to; ++i) table[size_t(i)] = int(*IndexCell(out, i, vertical));
-    }
-    SDL_FreeSurface(in);
-    SDL_FreeSurface(out);
-    return table;
-}
 
 // The first window column (or row) that shows picture column (or row) `source` or a later one.
 int FirstShowing(const std::vector<int>& table, int source) {
@@ -118,15 +88,16 @@ void SurfacePresenter::Layout(uint32_t windowId, SDL_Surface* surface, const Pic
     pictureHeight_ = picture.height;
     pictureFormat_ = picture.format;
     exposures_ = exposures;
-    box_ = LetterboxFor(surface->w, surface->h, picture.width, picture.height);
-    columns_ = NearestTable(picture.width, box_.width, false);
-    rows_ = NearestTable(picture.height, box_.height, true);
+    grid_ = LetterboxGrid(surface->w, surface->h, picture.width, picture.height);
     valid_ = true;
 }
 
 IntRect SurfacePresenter::Draw(SDL_Surface* surface, const PictureView& picture, const IntRect& area) {
-    const int x0 = FirstShowing(columns_, area.left), x1 = FirstShowing(columns_, area.right);
-    const int y0 = FirstShowing(rows_, area.top), y1 = FirstShowing(rows_, area.bottom);
+    const std::vector<int>& columns = grid_.columns();
+    const std::vector<int>& rows = grid_.rows();
+    const Letterbox& box = grid_.box();
+    const int x0 = FirstShowing(columns, area.left), x1 = FirstShowing(columns, area.right);
+    const int y0 = FirstShowing(rows, area.top), y1 = FirstShowing(rows, area.bottom);
     if (x0 >= x1 || y0 >= y1) return {};
     // The area in the window's format: the picture itself when the formats agree.
     const uint8_t* from = picture.bits + size_t(area.top) * size_t(picture.pitch) +
@@ -141,19 +112,19 @@ IntRect SurfacePresenter::Draw(SDL_Surface* surface, const PictureView& picture,
     }
     // Columns relative to the area, so a row of it is indexed from its first pixel.
     picks_.resize(size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x) picks_[size_t(x - x0)] = columns_[size_t(x)] - area.left;
+    for (int x = x0; x < x1; ++x) picks_[size_t(x - x0)] = columns[size_t(x)] - area.left;
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     const size_t rowBytes = size_t(x1 - x0) * size_t(bytes_);
     for (int y = y0; y < y1; ++y) {
         uint8_t* to =
-            pixels + size_t(box_.y + y) * size_t(surface->pitch) + size_t(box_.x + x0) * size_t(bytes_);
+            pixels + size_t(box.y + y) * size_t(surface->pitch) + size_t(box.x + x0) * size_t(bytes_);
         // A row that shows the same picture row as the one above is a copy of it.
-        if (y > y0 && rows_[size_t(y)] == rows_[size_t(y - 1)])
+        if (y > y0 && rows[size_t(y)] == rows[size_t(y - 1)])
             std::memcpy(to, to - surface->pitch, rowBytes);
         else
-            ScaleRow(to, from + size_t(rows_[size_t(y)] - area.top) * pitch);
+            ScaleRow(to, from + size_t(rows[size_t(y)] - area.top) * pitch);
     }
-    return {box_.x + x0, box_.y + y0, box_.x + x1, box_.y + y1};
+    return {box.x + x0, box.y + y0, box.x + x1, box.y + y1};
 }
 
 void SurfacePresenter::ScaleRow(uint8_t* to, const uint8_t* from) const {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/window/letterbox.h"
+#include "platform/window/letterbox_grid.h"
 #include "platform/window/window.h"
 
 struct SDL_Surface;
@@ -49,9 +49,7 @@ private:
     uint32_t pictureFormat_ = 0;
     uint64_t exposures_ = 0;
     bool valid_ = false;
-    Letterbox box_;
-    // For each column and row of the letterboxed picture, the picture's column and row it shows.
-    std::vector<int> columns_, rows_;
+    LetterboxGrid grid_;
     std::vector<int> picks_;        // the drawn columns' pixels, counted from the area's left edge
     std::vector<uint8_t> scratch_;  // the changed area in the window's format
 };

@@ -44,10 +44,4 @@ Letterbox LetterboxFor(int windowWidth, int windowHeight, int pictureWidth, int 
     return box;
 }
 
-IntPoint WindowToPicture(const Letterbox& box, IntPoint window) {
-    if (box.Empty()) return window;
-    return {int(std::floor(float(window.x - box.x) / box.scale)),
-            int(std::floor(float(window.y - box.y) / box.scale))};
-}
-
 }  // namespace platform

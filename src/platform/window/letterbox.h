@@ -1,7 +1,7 @@
 #pragma once
 // Where a picture lands in a window of another size: as large as its proportions allow, centred,
 // with black bars on the two sides that are left over. The presenter draws it there and the
-// window layer maps the pointer back through the same placement.
+// window layer maps the pointer back through the same placement (letterbox_grid.h).
 #include "platform/window/window.h"
 
 namespace platform {
@@ -16,8 +16,5 @@ struct Letterbox {
 // The scale is the one that fills the narrower direction; the other size is the floor of the
 // scaled one, and the bars share what is left, the odd pixel going to the far bar.
 Letterbox LetterboxFor(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight);
-
-// The picture pixel under a window pixel; outside the picture it lies beyond its edges.
-IntPoint WindowToPicture(const Letterbox& box, IntPoint window);
 
 }  // namespace platform

@@ -11,7 +11,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/codepage.h"
 #include "platform/window/backend.h"
-#include "platform/window/letterbox.h"
+#include "platform/window/letterbox_grid.h"
 
 namespace platform {
 
@@ -377,15 +377,14 @@ private:
             RendererToPicture(window, x, y);
             return;
         }
-        Shown picture;
-        {
-            std::lock_guard<std::mutex> lock(shownLock_);
-            auto it = shown_.find(handle);
-            if (it != shown_.end()) picture = it->second;
-        }
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
-        const IntPoint p = WindowToPicture(LetterboxFor(w, h, picture.width, picture.height), {x, y});
+        std::lock_guard<std::mutex> lock(shownLock_);
+        Shown& picture = shown_[handle];
+        // The presenter's grid for these sizes: the pointer lands on the pixel drawn under it.
+        if (!picture.grid.Fits(w, h, picture.width, picture.height))
+            picture.grid = LetterboxGrid(w, h, picture.width, picture.height);
+        const IntPoint p = picture.grid.ToPicture({x, y});
         x = p.x;
         y = p.y;
     }
@@ -514,6 +513,7 @@ private:
     struct Shown {
         int width = 0, height = 0;  // the picture's size
         uint64_t exposures = 0;
+        LetterboxGrid grid;  // for the window's size when the pointer last moved
     };
     std::mutex shownLock_;
     std::map<WindowHandle, Shown> shown_;

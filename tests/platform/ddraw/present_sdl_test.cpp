@@ -26,10 +26,12 @@ constexpr uint32_t kLeftColour = 0xFF2080C0, kRightColour = 0xFFE04010;
 constexpr uint16_t kLeft565 = 0xF800, kRight565 = 0x001F;
 constexpr uint32_t kLeft565Shown = 0xFFFF0000, kRight565Shown = 0xFF0000FF;
 
-std::vector<int32_t> g_moves;  // lParams of WM_MOUSEMOVE
+std::vector<int32_t> g_moves;     // lParams of WM_MOUSEMOVE
+std::vector<int32_t> g_releases;  // lParams of WM_LBUTTONUP, which never coalesce
 
 MessageResult Logging(WindowHandle w, uint32_t m, uint32_t wp, int32_t lp) {
     if (m == WM_MOUSEMOVE) g_moves.push_back(lp);
+    if (m == WM_LBUTTONUP) g_releases.push_back(lp);
     return DefWindowProcedure(w, m, wp, lp);
 }
 
@@ -62,6 +64,7 @@ protected:
         StopWindowSystem();
         ResetDesktopSettings();
         g_moves.clear();
+        g_releases.clear();
     }
     static void Drain() {
         Message m;
@@ -193,6 +196,26 @@ protected:
         return {LowWord(uint32_t(g_moves.back())), HighWord(uint32_t(g_moves.back()))};
     }
 
+    // Where the pointer lands for each of the window pixels, released there one after another.
+    std::vector<IntPoint> ReleasesLandAt(const std::vector<IntPoint>& pixels) {
+        g_releases.clear();
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(Native());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_RELEASED;
+        constexpr size_t kBatch = 4096;  // well inside SDL's queue
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            e.button.x = pixels[i].x;
+            e.button.y = pixels[i].y;
+            SDL_PushEvent(&e);
+            if ((i + 1) % kBatch == 0 || i + 1 == pixels.size()) Drain();
+        }
+        std::vector<IntPoint> landed;
+        for (const int32_t lp : g_releases) landed.push_back({LowWord(uint32_t(lp)), HighWord(uint32_t(lp))});
+        return landed;
+    }
+
     WindowHandle window_ = 0;
     DirectDraw* dd_ = nullptr;
     DirectDrawSurface* primary_ = nullptr;
@@ -251,10 +274,56 @@ TEST_F(SdlPresent, ThePointerLandsWhereItPointsInTheLetterboxedPicture) {
     struct Case {
         int windowX, windowY, pictureX, pictureY;
     };
-    const Case cases[] = {{200, 100, 79, 60}, {67, 0, 0, 0}, {332, 199, 159, 119}};
+    // Window column 200 shows picture column 80: the stretch samples each window pixel's centre.
+    const Case cases[] = {{200, 100, 80, 60}, {67, 0, 0, 0}, {332, 199, 159, 119}};
     for (const Case& c : cases)
         EXPECT_EQ(PointerLandsAt(c.windowX, c.windowY), (IntPoint{c.pictureX, c.pictureY}))
             << c.windowX << ", " << c.windowY;
+}
+
+// A picture whose pixels hold their own column and row, shown in windows whose scale puts SDL's
+// centre-sampled columns and rows off the floor of the division: at every window pixel of the
+// picture, the pointer lands on the picture pixel shown there.
+TEST_F(SdlPresent, EveryPixelOfTheScaledPictureSendsThePointerToThePixelItShows) {
+    constexpr int kWidth = 800, kHeight = 600, kRowShift = 12;
+    constexpr uint32_t kCoordinates = 0xFFFFFF;
+    const auto coded = [](IntPoint p) { return uint32_t(p.y) << kRowShift | uint32_t(p.x); };
+    std::vector<uint32_t> bits;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) bits.push_back(coded({x, y}));
+    const PictureView picture{reinterpret_cast<const uint8_t*>(bits.data()),
+                              kWidth,
+                              kHeight,
+                              kWidth * 4,
+                              SDL_PIXELFORMAT_RGB888,
+                              IntRect{0, 0, kWidth, kHeight}};
+    SurfacePresenter presenter;
+    for (const IntPoint size : {IntPoint{1280, 1024}, IntPoint{1366, 768}, IntPoint{801, 601}}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        Resize(size.x, size.y);
+        IntRect drawn;
+        ASSERT_TRUE(presenter.Show(Native(), window_, picture, drawn));
+        int w = 0, h = 0;
+        const std::vector<uint32_t> shown = Shown(w, h);
+        ASSERT_EQ(w, size.x);
+        const Letterbox box = LetterboxFor(w, h, kWidth, kHeight);
+        std::vector<IntPoint> pixels;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x) pixels.push_back({x, y});
+        const std::vector<IntPoint> landed = ReleasesLandAt(pixels);
+        ASSERT_EQ(landed.size(), pixels.size());
+        int wrong = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t there =
+                shown[size_t(pixels[i].y) * size_t(w) + size_t(pixels[i].x)] & kCoordinates;
+            if (coded(landed[i]) == there) continue;
+            if (wrong++ == 0)
+                ADD_FAILURE() << "at " << pixels[i].x << ", " << pixels[i].y << " the pointer lands on "
+                              << landed[i].x << ", " << landed[i].y << "; the window shows "
+                              << (there & ((1u << kRowShift) - 1)) << ", " << (there >> kRowShift);
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // Only the changed part is drawn and pushed: whatever else the window's surface holds stays. After
