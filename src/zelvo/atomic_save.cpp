@@ -50,11 +50,21 @@ bool save_atomically(const std::string& path, const std::function<void(OStream&)
 }
 
 bool load_whole(const std::string& path, const std::function<void(IStream&)>& read) {
+    return load_whole(path, INT64_MAX, read) == LoadResult::kLoaded;
+}
+
+LoadResult load_whole(const std::string& path, int64_t max_bytes, const std::function<void(IStream&)>& read,
+                      int* error) {
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes)) return false;
+    switch (platform::ReadFileUpTo(path, max_bytes, bytes, error)) {
+        case platform::ReadOutcome::Read: break;
+        case platform::ReadOutcome::Missing: return LoadResult::kMissing;
+        case platform::ReadOutcome::Unreadable: return LoadResult::kUnopened;
+        case platform::ReadOutcome::TooLarge: return LoadResult::kTooLarge;
+    }
     StringIStream in(std::move(bytes));
     read(in);
-    return in.good();
+    return in.good() ? LoadResult::kLoaded : LoadResult::kDamaged;
 }
 
 }  // namespace zelvo::io

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,5 +22,14 @@ bool save_atomically(const std::string& path, const std::function<void(OStream&)
 // Reads the whole file and gives read a stream over it, its header read. False when the file
 // cannot be read or the stream ends not good.
 bool load_whole(const std::string& path, const std::function<void(IStream&)>& read);
+
+// What a bounded load found. Only kTooLarge and kDamaged say anything of the file's contents: a
+// file that could not be opened or read (kUnopened) may be whole.
+enum class LoadResult { kLoaded, kMissing, kUnopened, kTooLarge, kDamaged };
+// As load_whole, for a file of at most max_bytes; a larger one is refused before any of it is
+// read. error, when given, receives the system error of kMissing and kUnopened. The reader's
+// exceptions pass through.
+LoadResult load_whole(const std::string& path, int64_t max_bytes, const std::function<void(IStream&)>& read,
+                      int* error = nullptr);
 
 }  // namespace zelvo::io

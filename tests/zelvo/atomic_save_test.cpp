@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -96,6 +97,35 @@ TEST(AtomicSave, AFailingWriterLeavesTheOldFile) {
     EXPECT_EQ(kandrel::test::ReadFileBytes(path), "old");
     // A missing folder is a failure too, not a crash.
     EXPECT_FALSE(zelvo::io::save_atomically(dir + "/none/file", WriteRecord));
+}
+
+// Only what was read can be called damaged: a file that could not be opened may be whole.
+TEST(AtomicSave, ABoundedLoadTellsWhatItFound) {
+    using zelvo::io::LoadResult;
+    const std::string dir = kandrel::test::MakeTempDir();
+    ASSERT_TRUE(zelvo::io::save_atomically(dir + "/whole", WriteRecord));
+    const std::string bytes = kandrel::test::ReadFileBytes(dir + "/whole");
+    kandrel::test::WriteFileBytes(dir + "/cut", bytes.substr(0, bytes.size() - 2));
+    const auto size = static_cast<int64_t>(bytes.size());
+    int32_t number = 0;
+    auto read = [&number](zelvo::io::IStream& in) {
+        in.set_exceptions(0);
+        std::string t;
+        in.read_int32(number);
+        in.read_string(t);
+        in.read_unique<Point>();
+    };
+    int error = 0;
+    EXPECT_EQ(zelvo::io::load_whole(dir + "/whole", size, read), LoadResult::kLoaded);
+    EXPECT_EQ(number, 7);
+    number = 0;
+    EXPECT_EQ(zelvo::io::load_whole(dir + "/whole", size - 1, read), LoadResult::kTooLarge);
+    EXPECT_EQ(number, 0) << "nothing of a file above the bound reaches the reader";
+    EXPECT_EQ(zelvo::io::load_whole(dir + "/cut", size, read), LoadResult::kDamaged);
+    EXPECT_EQ(zelvo::io::load_whole(dir + "/none", size, read, &error), LoadResult::kMissing);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(zelvo::io::load_whole(dir, size, read, &error), LoadResult::kUnopened);
+    EXPECT_EQ(error, EISDIR);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ namespace {
 constexpr int32_t kEntryVersion = 0;
 // A count of -2 announces that the real count follows.
 constexpr int32_t kCountFollows = -2;
+// Far above the ten rows of the longest names the game writes; a larger file is damage.
+constexpr int64_t kMaxTableBytes = 64 << 10;
 
 // Text without a leading number counts 0; numbers beyond the int32 range are clamped.
 int32_t points_of(const std::string& text) {
@@ -61,14 +63,20 @@ void HighScoreTable::load(const std::string& table) {
 void HighScoreTable::load_from(const std::string& path, const std::string& defaults,
                                const std::string& table) {
     path_ = path;
-    if (read_file()) return;
-    keep_as_bad(path_);
+    const StoredRead read = read_file();
+    if (read == StoredRead::kRead) return;
+    // A file that could not be opened may be whole: the defaults show meanwhile and nothing is
+    // written over it.
+    if (read == StoredRead::kUnopened)
+        path_.clear();
+    else
+        keep_as_bad(path_);
     entries_.clear();
     load_defaults(defaults, table);
 }
 
-bool HighScoreTable::read_file() {
-    return read_stream_file(path_, [this](io::IStream& in) {
+StoredRead HighScoreTable::read_file() {
+    return read_stream_file(path_, kMaxTableBytes, [this](io::IStream& in) {
         entries_.clear();
         int32_t count = 0;
         in.read_int32(count);

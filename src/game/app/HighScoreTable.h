@@ -5,6 +5,8 @@
 
 namespace zelvo::kandrel {
 
+enum class StoredRead;
+
 struct HighScoreEntry {
     std::string name;
     int32_t points = 0;
@@ -13,7 +15,8 @@ struct HighScoreEntry {
 };
 
 // One table of best scores, best first, shared by all profiles. Every change is saved at once;
-// a damaged file is kept as ".bad" and the table starts again from the language's defaults.
+// a damaged file is kept as ".bad" and the table starts again from the language's defaults. A
+// file that cannot be opened is left as it is: the defaults show and the run saves nothing.
 class HighScoreTable {
 public:
     static constexpr int32_t kCapacity = 10;
@@ -31,7 +34,7 @@ public:
     const HighScoreEntry& at(size_t index) const { return entries_.at(index); }
 
 private:
-    bool read_file();
+    StoredRead read_file();
     void load_defaults(const std::string& defaults, const std::string& table);
 
     std::vector<HighScoreEntry> entries_;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "game/app/GameLog.h"
+#include "platform/system/error.h"
 #include "platform/system/file.h"
 #include "zelvo/atomic_save.h"
 #include "zelvo/failure.h"
@@ -32,13 +33,30 @@ bool write_stream_file(const std::string& path, const std::function<void(io::OSt
     return false;
 }
 
-bool read_stream_file(const std::string& path, const std::function<void(io::IStream&)>& read) {
+StoredRead read_stream_file(const std::string& path, int64_t max_bytes,
+                            const std::function<void(io::IStream&)>& read) {
+    int error = 0;
+    io::LoadResult result = io::LoadResult::kDamaged;
     try {
-        return io::load_whole(platform::NativePath(path), read);
+        result = io::load_whole(platform::NativePath(path), max_bytes, read, &error);
     } catch (const std::exception& e) {
         log_write_string(game_log(), "Damaged file " + path + ": " + e.what());
-        return false;
+        return StoredRead::kDamaged;
     }
+    switch (result) {
+        case io::LoadResult::kLoaded: return StoredRead::kRead;
+        case io::LoadResult::kMissing: return StoredRead::kMissing;
+        case io::LoadResult::kUnopened:
+            log_write_string(game_log(), "Cannot open " + path + " (" + platform::ErrorText(error) +
+                                             "); it is left as it is");
+            return StoredRead::kUnopened;
+        case io::LoadResult::kTooLarge:
+            log_write_string(
+                game_log(), "Damaged file " + path + ": larger than " + std::to_string(max_bytes) + " bytes");
+            return StoredRead::kDamaged;
+        case io::LoadResult::kDamaged: break;
+    }
+    return StoredRead::kDamaged;
 }
 
 std::string damaged_file_path(const std::string& path) { return path + kDamagedMark; }

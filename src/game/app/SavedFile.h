@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,8 +14,14 @@ namespace zelvo::kandrel {
 // and replace the old file in one step, so a full disk or a crash never leaves half a file;
 // a failure is logged and reported, and the old file stays as it was.
 bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write);
-// False when the file is missing or any read fails (a damaged file); the reader may throw.
-bool read_stream_file(const std::string& path, const std::function<void(io::IStream&)>& read);
+// What reading a player file found. A file that is there but could not be opened or read
+// (kUnopened) may be whole: it is left as it is. kDamaged covers a file larger than its kind is
+// ever written and one whose read failed.
+enum class StoredRead { kRead, kMissing, kUnopened, kDamaged };
+// Reads a file of at most max_bytes; a larger one is damaged and not read. Unopened and damaged
+// files are logged; the reader may throw, which is damage too.
+StoredRead read_stream_file(const std::string& path, int64_t max_bytes,
+                            const std::function<void(io::IStream&)>& read);
 // Where a damaged file is kept: path + ".bad".
 std::string damaged_file_path(const std::string& path);
 // Moves a damaged file aside as its damaged_file_path (replacing an older one), so a player or a

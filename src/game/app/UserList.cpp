@@ -20,6 +20,11 @@ constexpr int32_t kMaxProfiles = 100000;
 // Folder numbers stay in the positive int32 range the registry stores.
 constexpr int64_t kMaxFolderNumber = 0x7FFFFFFF;
 constexpr int kMaxFolderAttempts = 1000;
+// Far above what the game writes of each file (thousands of profiles under the longest paths, a
+// profile with every item, one name): anything larger is damage and is not read.
+constexpr int64_t kMaxRegistryBytes = 16 << 20;
+constexpr int64_t kMaxProfileBytes = 1 << 20;
+constexpr int64_t kMaxLastUserBytes = 64 << 10;
 
 }  // namespace
 
@@ -27,9 +32,9 @@ UserList::UserList(std::string profiles) : profiles_(std::move(profiles)) { read
 
 void UserList::read_ids() {
     const std::string path = profiles_ + "/users.id";
-    // A missing registry is a first run; anything else that does not read is damage.
+    // A missing registry is a first run.
     if (!platform::FileExists(platform::NativePath(path))) return;
-    const bool whole = read_stream_file(path, [this](io::IStream& in) {
+    const StoredRead read = read_stream_file(path, kMaxRegistryBytes, [this](io::IStream& in) {
         int32_t count = 0;
         in.read_int32(next_number_);
         in.read_int32(count);
@@ -50,11 +55,24 @@ void UserList::read_ids() {
             entries_.push_back(std::move(entry));
         }
     });
-    if (!whole) repair_ids(path);
+    if (read == StoredRead::kDamaged) repair_ids(path);
+    if (read != StoredRead::kUnopened) return;
+    // It may be whole: it is neither set aside nor written over, and the profiles come from
+    // their folders meanwhile.
+    registry_unopened_ = true;
+    list_unlisted_folders();
 }
 
 void UserList::repair_ids(const std::string& path) {
     keep_as_bad(path);
+    list_unlisted_folders();
+    const bool written = write_ids();
+    log_write_string(game_log(), "Repaired the profile list " + path + ": " +
+                                     std::to_string(entries_.size()) + " profiles" +
+                                     (written ? "" : ", not written"));
+}
+
+void UserList::list_unlisted_folders() {
     std::vector<platform::DirEntry> present;
     platform::ListDirectory(platform::NativePath(profiles_), present);
     std::vector<int64_t> numbers;
@@ -69,16 +87,13 @@ void UserList::repair_ids(const std::string& path) {
         if (!listed(number)) recover_folder(number);
     }
     next_number_ = static_cast<int32_t>(std::min(next, kMaxFolderNumber));
-    const bool written = write_ids();
-    log_write_string(game_log(), "Repaired the profile list " + path + ": " +
-                                     std::to_string(entries_.size()) + " profiles" +
-                                     (written ? "" : ", not written"));
 }
 
 bool UserList::recover_folder(int64_t number) {
     const std::string folder = folder_path(number);
     User user;
-    if (!read_stream_file(folder + "/user.dat", [&user](io::IStream& in) { user.read(in); })) {
+    if (read_stream_file(folder + "/user.dat", kMaxProfileBytes,
+                         [&user](io::IStream& in) { user.read(in); }) != StoredRead::kRead) {
         log_write_string(game_log(), "The unlisted profile folder " + folder + " has no readable profile.");
         return false;
     }
@@ -101,6 +116,11 @@ bool UserList::listed(int64_t number) const {
 }
 
 bool UserList::write_ids() const {
+    if (registry_unopened_) {
+        log_write_string(game_log(),
+                         "The profile list of " + profiles_ + " is not written: it could not be opened");
+        return false;
+    }
     return write_stream_file(profiles_ + "/users.id", [this](io::OStream& out) {
         out.write_int32(next_number_);
         out.write_int32(static_cast<int32_t>(entries_.size()));
@@ -174,12 +194,16 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
     entry->folder = folder_path(folder_number(entry->folder));
     entry->user_file = entry->folder + "/user.dat";
     auto user = std::make_shared<User>();
-    if (read_stream_file(entry->user_file, [&](io::IStream& in) { user->read(in); })) {
+    const StoredRead read =
+        read_stream_file(entry->user_file, kMaxProfileBytes, [&](io::IStream& in) { user->read(in); });
+    if (read == StoredRead::kRead) {
         // A moved data folder or a crafted file must not send this profile's saves elsewhere.
         user->set_name(entry->name);
         user->set_folder(entry->folder);
         return user;
     }
+    // It may be whole: neither set aside nor written over; the player is told.
+    if (read == StoredRead::kUnopened) return nullptr;
 
     log_write_string(game_log(), "\nRecreate User: " + name + "\n\n");
     keep_as_bad(entry->user_file);
@@ -216,8 +240,8 @@ bool UserList::save_user(const User& user) {
 std::string UserList::last_user() {
     last_user_.clear();
     std::string name;
-    if (read_stream_file(profiles_ + "/last_logged_user.dat",
-                         [&name](io::IStream& in) { in.read_string(name); })) {
+    if (read_stream_file(profiles_ + "/last_logged_user.dat", kMaxLastUserBytes,
+                         [&name](io::IStream& in) { in.read_string(name); }) == StoredRead::kRead) {
         if (name.size() <= User::kMaxNameBytes)
             last_user_ = name;
         else

@@ -31,7 +31,8 @@ public:
 
     std::shared_ptr<User> create_user(const std::string& name);
     // A listed profile whose file is missing or damaged comes back empty in its own folder, its
-    // saved games kept and the damaged file kept as ".bad"; none for an unlisted name.
+    // saved games kept and the damaged file kept as ".bad"; none for an unlisted name, and none
+    // for a file that is there but cannot be opened, which is left as it is.
     // The name and folder are the list's, whatever the profile's file says of them.
     std::shared_ptr<User> load_user(const std::string& name);
     void remove_user(const std::string& name);
@@ -46,6 +47,8 @@ private:
     // unlisted numbered folder whose profile reads joins under its stored name, and the
     // repaired list is written at once.
     void repair_ids(const std::string& path);
+    // Lists every unlisted numbered folder whose profile reads; the next number passes them all.
+    void list_unlisted_folders();
     // Adds the profile of an unlisted numbered folder; false (and logged) when it cannot join.
     bool recover_folder(int64_t number);
     bool listed(int64_t number) const;
@@ -63,6 +66,8 @@ private:
     std::set<std::string> names_;
     int32_t next_number_ = 0;
     std::string last_user_;
+    // The registry is there but could not be opened: it is never written over in this run.
+    bool registry_unopened_ = false;
 };
 
 }  // namespace zelvo::kandrel

@@ -21,6 +21,7 @@ namespace {
 
 const std::string kPrefix = "root/select_user";
 const char* const kStyle = "root/button/normal";
+const char* const kUnopenedUserText = "root/unopened_user/@text";
 
 }  // namespace
 
@@ -74,10 +75,25 @@ void SelectUserScreen::choose() {
     chosen_ = true;
     const std::string name = list_.line(line);
     UserList& users = session_.users();
+    std::shared_ptr<User> user = users.load_user(name);
+    if (!user) {
+        chosen_ = false;
+        tell_unopened(name);
+        return;
+    }
     users.set_last_user(name);
-    session_.set_user(users.load_user(name));
+    session_.set_user(std::move(user));
     framework_system()->pop_screen();
     log_write_string(game_log(), "User selected: " + name);
+}
+
+void SelectUserScreen::tell_unopened(const std::string& name) {
+    log_write_string(game_log(), "User not opened: " + name);
+    TextTemplate values;
+    values.set_text("%name%", name);
+    const std::string text = plinth::skin()->format_text(kUnopenedUserText, values);
+    sub_screen_ = std::make_unique<MessageScreen>(session_.app(), MessageScreen::kOkButton, text);
+    framework_system()->push_modal_screen(sub_screen_.get());
 }
 
 void SelectUserScreen::open_new_user() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/StringPushButton.h"
@@ -24,8 +25,10 @@ public:
 private:
     void fill_list();
     void select_last_user();
-    // At most once per screen, and only with a line selected.
+    // At most once per screen, and only with a line selected. A profile whose file cannot be
+    // opened is not chosen: the player is told and picks again.
     void choose();
+    void tell_unopened(const std::string& name);
     void open_new_user();
     void ask_deletion();
     void on_deletion_answer(bool yes);

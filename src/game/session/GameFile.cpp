@@ -4,6 +4,7 @@
 
 #include "game/app/SavedFile.h"
 #include "game/session/Game.h"
+#include "platform/system/error.h"
 #include "platform/system/file.h"
 #include "zelvo/atomic_save.h"
 #include "zelvo/log.h"
@@ -17,6 +18,32 @@ constexpr const char* kRoot = "root";
 constexpr const char* kExtension = ".game";
 constexpr const char* kAdventure = "adventure";
 constexpr const char* kFirstItem = "prehistory";
+// Far above any board, scene and record the game writes; a larger file is damage.
+constexpr int64_t kMaxGameBytes = 16 << 20;
+
+// Reads the file into the game and logs what kept it from reading.
+zelvo::io::LoadResult read_game(const std::string& file, Game& game) {
+    using zelvo::io::LoadResult;
+    int error = 0;
+    LoadResult result = LoadResult::kDamaged;
+    try {
+        result = zelvo::io::load_whole(
+            file, kMaxGameBytes, [&game](zelvo::io::IStream& in) { game.load(in); }, &error);
+    } catch (const std::exception& e) {
+        log_write_string(error_log(), "Game '" + file + "' cannot be read: " + e.what());
+        return LoadResult::kDamaged;
+    }
+    if (result == LoadResult::kUnopened)
+        log_write_string(error_log(), "Game '" + file + "' cannot be opened (" + platform::ErrorText(error) +
+                                          "); it is left as it is.");
+    else if (result == LoadResult::kTooLarge)
+        log_write_string(error_log(), "Game '" + file + "' cannot be read: it is larger than " +
+                                          std::to_string(kMaxGameBytes) + " bytes.");
+    else if (result == LoadResult::kDamaged)
+        log_write_string(error_log(), "Game '" + file + "' cannot be read.");
+    return result;
+}
+
 }  // namespace
 
 GameFile::GameFile(const std::string& folder, GameSession* session, const LevelMaker& levels)
@@ -44,20 +71,20 @@ void GameFile::create(const std::string& name) {
 
 bool GameFile::load(const std::string& name) {
     create(name);
+    unopened_ = false;
     const std::string file = path(folder_, name);
     if (!zelvo::file_exists(file)) {
         close();
         return false;
     }
-    try {
-        if (zelvo::io::load_whole(file, [this](zelvo::io::IStream& in) { game_->load(in); })) return true;
-        log_write_string(error_log(), "Game '" + file + "' cannot be read.");
-    } catch (const std::exception& e) {
-        log_write_string(error_log(), "Game '" + file + "' cannot be read: " + e.what());
-    }
+    const zelvo::io::LoadResult result = read_game(file, *game_);
+    if (result == zelvo::io::LoadResult::kLoaded) return true;
     close();
+    unopened_ = result == zelvo::io::LoadResult::kUnopened;
     // Kept for the player and for us: a later save must not overwrite what could not be read.
-    keep_as_bad(file);
+    // A file that could not be opened says nothing of its contents and stays where it is.
+    if (result == zelvo::io::LoadResult::kTooLarge || result == zelvo::io::LoadResult::kDamaged)
+        keep_as_bad(file);
     return false;
 }
 

@@ -9,8 +9,9 @@ class GameSession;
 class LevelMaker;
 
 // The current game of one profile and its file, "<folder>/<name>.game". Nothing a player saved
-// is lost: a save replaces the file whole or leaves the old one, and a file that cannot be read
-// is set aside as "<name>.game.bad" for the screens to report.
+// is lost: a save replaces the file whole or leaves the old one, a file that reads damaged is
+// set aside as "<name>.game.bad" for the screens to report, and one that cannot be opened at all
+// is left where it is.
 class GameFile {
 public:
     // The games it makes and reads take their levels from `levels`, which outlives the file.
@@ -29,6 +30,8 @@ public:
     // Whether the saved game of this name is now current. A damaged file is set aside and no
     // game stays open; a missing one leaves nothing behind.
     bool load(const std::string& name);
+    // The last load failed on a file that is there but could not be opened or read.
+    bool unopened() const { return unopened_; }
     // Writes the current game unless it is not saveable; false and logged when the file could
     // not be replaced, the old file kept.
     bool save();
@@ -46,6 +49,7 @@ private:
     const LevelMaker& levels_;
     std::unique_ptr<Game> game_;
     std::string game_name_;
+    bool unopened_ = false;
 };
 
 }  // namespace zelvo::kandrel

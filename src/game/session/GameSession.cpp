@@ -29,6 +29,7 @@ constexpr const char* kSurvival = "survival";
 // The first location of a new adventure.
 constexpr const char* kFirstLocation = "prehistory";
 constexpr const char* kDamagedGameText = "root/damaged_game/@text";
+constexpr const char* kUnopenedGameText = "root/unopened_game/@text";
 // Thrown as it stands: only a programming error gives another result.
 constexpr const char* kUnknownResult = "Unknown new or continue game result";
 
@@ -164,15 +165,16 @@ bool GameSession::continue_game(const std::string& game_name) {
         return true;
     }
     log_write_string(game_log(), title(game_name) + " game NOT loaded");
-    // The file was there and is now set aside: the player learns why the game did not go on.
-    if (saved) tell_damaged_game();
+    // The file was there: the player learns why the game did not go on.
+    if (saved) tell_unread_game(impl_->game_file->unopened());
     return false;
 }
 
-void GameSession::tell_damaged_game() {
+void GameSession::tell_unread_game(bool unopened) {
+    const char* id = unopened ? kUnopenedGameText : kDamagedGameText;
     plinth::Skin* s = plinth::skin();
     impl_->notice.reset();
-    impl_->notice = screens().make_notice(app(), s ? s->text(kDamagedGameText) : kDamagedGameText);
+    impl_->notice = screens().make_notice(app(), s ? s->text(id) : id);
     app().screen_system()->push_modal_screen(impl_->notice.get());
 }
 

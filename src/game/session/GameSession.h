@@ -85,7 +85,8 @@ private:
     // The saved game of the name, when it can be read; a damaged one is reported to the player.
     bool continue_game(const std::string& game_name);
     void start_new_game(const std::string& game_name);
-    void tell_damaged_game();
+    // Why a saved game did not go on: damaged and set aside, or not opened and left as it is.
+    void tell_unread_game(bool unopened);
     int32_t running_score() const;
     // Null without a user or a game.
     Game* open_game() const;

@@ -358,15 +358,31 @@ bool ListDirectory(const std::string& path, std::vector<DirEntry>& out) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
+    return ReadFileUpTo(path, INT64_MAX, out) == ReadOutcome::Read;
+}
+
+ReadOutcome ReadFileUpTo(const std::string& path, int64_t maxBytes, std::string& out, int* error) {
     NativeFile f;
-    if (!f.Open(path, FileAccess::Read, FileCreation::OpenExisting, false)) return false;
+    const auto failed = [&f, error](ReadOutcome outcome) {
+        if (error) *error = f.LastError();
+        return outcome;
+    };
+    if (!f.Open(path, FileAccess::Read, FileCreation::OpenExisting, false)) {
+        const bool missing = f.LastError() == ENOENT || f.LastError() == ENOTDIR;
+        return failed(missing ? ReadOutcome::Missing : ReadOutcome::Unreadable);
+    }
     const int64_t size = f.Size();
-    if (size < 0) return false;
+    if (size < 0) return failed(ReadOutcome::Unreadable);
+    // Measured before anything is read or held in memory.
+    if (size > maxBytes) return ReadOutcome::TooLarge;
     out.assign(static_cast<size_t>(size), '\0');
     const int64_t n = f.Read(out.data(), size);
-    if (n < 0) return false;
+    if (n < 0) {
+        out.clear();
+        return failed(ReadOutcome::Unreadable);
+    }
     out.resize(static_cast<size_t>(n));
-    return true;
+    return ReadOutcome::Read;
 }
 
 namespace {

@@ -76,6 +76,13 @@ bool ListDirectory(const std::string& path, std::vector<DirEntry>& out);
 
 // Whole-file helpers.
 bool ReadWholeFile(const std::string& path, std::string& out);
+// What a bounded read found: the file read whole; no such file; a file there that could not be
+// opened or read (permissions, a folder, an I/O error), which says nothing of its contents; or
+// one larger than the bound, of which nothing was read.
+enum class ReadOutcome { Read, Missing, Unreadable, TooLarge };
+// Reads the whole file when it holds at most maxBytes. error, when given, receives the system
+// error of a Missing or Unreadable outcome.
+ReadOutcome ReadFileUpTo(const std::string& path, int64_t maxBytes, std::string& out, int* error = nullptr);
 // Writes through a temporary file beside the target, renames it over and syncs the folder; the
 // old file stays intact on failure and no temporary file is left. Temporary files of writers
 // that died are removed first. A read-only target is refused.

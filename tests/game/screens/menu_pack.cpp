@@ -72,6 +72,7 @@ const char* const kTexts = R"(
 <menu_logoff label="Not %name%?"/></buttons>
 <headers enter_new_user_name="Name?" select_user="Who?"/>
 <delete_confirmation text="Delete %name%?"/>
+<unopened_user text="%name% cannot be opened"/>
 <survival_disabled text="Not yet"/>
 <new_user_refused blank="Blank" taken="Taken"/>
 <menu_exit><text>Leave?</text></menu_exit>

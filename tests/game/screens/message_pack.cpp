@@ -109,6 +109,7 @@ std::string MakePack(const MapPack& pack) {
         "<new_or_continue_game><text>pick one</text><confirmation>sure</confirmation>"
         "</new_or_continue_game>"
         "<damaged_game text=\"the saved game cannot be read\"/><tutorial shop_button=\"buy here\"/>"
+        "<unopened_game text=\"the saved game cannot be opened\"/>"
         "<tooltips global_map_show_locations_hint=\"click a place\" global_map_new_bonus_hint=\"new in the "
         "shop\"/><headers adventure_complete_1=\"well done\" adventure_complete_2=\"the end\"/></root>");
     return dir;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 #include <random>
 #include <string>
@@ -26,6 +27,7 @@
 #include "game/session/GameFile.h"
 #include "platform/system/crand.h"
 #include "platform/system/file.h"
+#include "platform/system/file_faults.h"
 #include "support/board_picture.h"
 #include "support/child_process.h"
 #include "support/test_env.h"
@@ -160,6 +162,42 @@ TEST(GameFile, ADamagedFileIsSetAsideWhole) {
         EXPECT_FALSE(zelvo::file_exists(path));
         EXPECT_EQ(ReadFileBytes(GameFile::damaged_path(folder, kAdventure)), c.bytes);
     }
+}
+
+// Only what was read can be damaged: a file the system does not open or read may be whole and
+// stays where it is; one far larger than any game is damage, refused before it is read.
+TEST(GameFile, AFileThatCannotBeOpenedStaysAndAnOversizedOneIsSetAside) {
+    struct Disarm {
+        ~Disarm() { platform::ClearFileFaults(); }
+    } disarm;
+    const std::string folder = MakeTempDir();
+    const std::string good = SaveFixedState(folder);
+    const std::string path = GameFile::path(folder, kAdventure);
+    for (const platform::FileFault fault : {platform::FileFault::Open, platform::FileFault::Read}) {
+        platform::InjectFileFault(fault, path, fault == platform::FileFault::Open ? EACCES : EIO);
+        GameFile file(folder, nullptr, level_kinds());
+        EXPECT_FALSE(file.load(kAdventure));
+        EXPECT_TRUE(file.unopened());
+        EXPECT_FALSE(file.has_game());
+        EXPECT_EQ(ReadFileBytes(path), good);
+        EXPECT_FALSE(zelvo::file_exists(GameFile::damaged_path(folder, kAdventure)));
+    }
+    constexpr size_t kBound = 16 << 20;
+    std::string padded = good;
+    padded.resize(kBound, '\0');
+    WriteFileBytes(path, padded);
+    {
+        GameFile file(folder, nullptr, level_kinds());
+        EXPECT_TRUE(file.load(kAdventure));
+    }
+    padded.push_back('\0');
+    WriteFileBytes(path, padded);
+    GameFile file(folder, nullptr, level_kinds());
+    EXPECT_FALSE(file.load(kAdventure));
+    EXPECT_FALSE(file.unopened());
+    EXPECT_FALSE(zelvo::file_exists(path));
+    EXPECT_EQ(platform::FileSize(GameFile::damaged_path(folder, kAdventure)),
+              static_cast<int64_t>(kBound + 1));
 }
 
 TEST(GameFile, ASavedLevelThatCannotBeRestoredKeepsTheGame) {

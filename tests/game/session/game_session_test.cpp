@@ -2,6 +2,7 @@
 // question screen answered by clicks, and every file read back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "game/levels/LevelKinds.h"
 #include "game/levels/SurvivalLevel.h"
 #include "game/levels/level_skin.h"
+#include "platform/system/file_faults.h"
 #include "support/test_env.h"
 #include "zelvo/path.h"
 
@@ -301,6 +303,41 @@ TEST_F(GameSessionTest, ContinuingADamagedSaveTellsThePlayerAndKeepsTheFile) {
     session->play_adventure();
     settle_on_map();
     EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
+}
+
+// A saved game that is there but cannot be opened may be whole: it stays where it is, and the
+// player is told so rather than that it was damaged.
+TEST_F(GameSessionTest, ContinuingASaveThatCannotBeOpenedTellsThePlayerAndLeavesIt) {
+    play_and_leave_adventure();
+    const std::string saved = ReadFileBytes(game_path("adventure"));
+    const kandrel::test::NewLogLines told(
+        "MessageScreen constructed: text - the saved game cannot be opened");
+    struct Disarm {
+        ~Disarm() { platform::ClearFileFaults(); }
+    } disarm;
+    platform::InjectFileFault(platform::FileFault::Open, game_path("adventure"), EACCES, 1000);
+
+    session->play_adventure();
+    dialogs.settle();
+    dialogs.click_button(Dialogs::kQuestionOrigin, kContinue);
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "MessageScreen");
+    EXPECT_EQ(told.count(), 1u);
+    EXPECT_FALSE(session->has_game());
+    dialogs.click_button(Dialogs::kMessageOrigin, kOk);
+    dialogs.settle();
+    back_to_menu();
+    platform::ClearFileFaults();
+    EXPECT_EQ(ReadFileBytes(game_path("adventure")), saved);
+    EXPECT_FALSE(std::filesystem::exists(Native(GameFile::damaged_path(user->folder(), "adventure"))));
+
+    // Once it opens again the game goes on.
+    session->play_adventure();
+    dialogs.settle();
+    dialogs.click_button(Dialogs::kQuestionOrigin, kContinue);
+    settle_on_map();
+    EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
+    EXPECT_TRUE(session->has_game());
 }
 
 TEST_F(GameSessionTest, AFinishedGameEntersItsScoreAndLeavesNoSave) {
