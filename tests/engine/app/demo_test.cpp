@@ -555,7 +555,7 @@ TEST_F(DemoTest, LengthsBeyondTheDataEndPlaybackAsDesync) {
 // An answer asked for where the recording has a record of another kind ends playback there: that
 // record's bits are never read as the answer, and the live answer stands.
 TEST_F(DemoTest, AnAnswerAskedForWhereTheRecordingHasAnotherRecordEndsPlaybackAsDesync) {
-    enum Answer { kSettingRead = 11, kSettingWrite = 12, kFileRead = 15, kBuffer = 18 };
+    constexpr int kSettingRead = 11, kSettingWrite = 12, kFileRead = 15, kBuffer = 18;
     constexpr int kKeyDown = 3, kFiller = 31;
     for (int asked : {kSettingRead, kSettingWrite, kFileRead, kBuffer}) {
         for (int recorded : {kFiller, kKeyDown, asked == kBuffer ? kFileRead : kBuffer}) {
