@@ -11,6 +11,8 @@
 
 #include "demo_run.h"
 #include "framework/plinth/ConfigStore.h"
+#include "framework/plinth/LogoFaderScreen.h"
+#include "framework/plinth/ScreenSystem.h"
 #include "game/app/Options.h"
 #include "platform/system/clock.h"
 #include "support/test_env.h"
@@ -96,6 +98,10 @@ protected:
             };
             if (GetParam()) {
                 EXPECT_TRUE(machine.run_until(top_is("LogoScreen"), kStageLimit));
+                // Both logos show, to the end of their fades.
+                const auto* logos =
+                    dynamic_cast<zelvo::plinth::LogoFaderScreen*>(run.app().screen_system()->top_screen());
+                EXPECT_EQ(logos ? logos->logos_left() : 0u, 2u);
             }
             EXPECT_TRUE(machine.run_until(top_is("NewUserScreen"), kLogosAndLoadingLimit));
             machine.run(kMenuUpdates);
