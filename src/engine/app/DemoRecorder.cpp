@@ -159,6 +159,16 @@ void DemoRecorder::EndAsDesync(const std::string& reason) {
     mLastRecordUpdate = mUpdateCount;
 }
 
+bool DemoRecorder::TakeAnswerHeader(int command) {
+    ReadNextRecordHeader();
+    mNeedHeader = true;
+    if (!mNextIsPointer && mNextCommand == command) return true;
+    EndAsDesync(
+        "an answer of command " + std::to_string(command) + " was asked for where the recording has " +
+        (mNextIsPointer ? std::string("a pointer record") : "command " + std::to_string(mNextCommand)));
+    return false;
+}
+
 bool DemoRecorder::LengthInvalid(uint32_t length, uint32_t capacity) {
     const int64_t remainingBits =
         static_cast<int64_t>(mStream.BitLength()) - static_cast<int64_t>(mStream.ReadPosition());
@@ -319,8 +329,7 @@ void DemoRecorder::RecordDisplay(bool windowed, int refreshRate) {
 void DemoRecorder::RecordOrReplayBuffer(Buffer& buffer) {
     if (mPlaying) {
         if (mCloseSeen || PlaybackEnded()) return;
-        ReadNextRecordHeader();
-        mNeedHeader = true;
+        if (!TakeAnswerHeader(kCmdBuffer)) return;
         const uint32_t length = mStream.ReadInt32();
         buffer.Reset();
         if (LengthInvalid(length, static_cast<uint32_t>(Buffer::kMaxBytes))) return;
@@ -350,9 +359,7 @@ void DemoRecorder::RecordOrReplayString(std::string& value) {
 
 bool DemoRecorder::ReadFileThrough(const std::string& path, Buffer& out, bool bypass) {
     if (mPlaying && !bypass) {
-        if (mCloseSeen || PlaybackEnded()) return false;
-        ReadNextRecordHeader();
-        mNeedHeader = true;
+        if (mCloseSeen || PlaybackEnded() || !TakeAnswerHeader(kCmdFileRead)) return false;
         if (mStream.ReadBits(1, false) == 0) return false;
         const uint32_t length = mStream.ReadInt32();
         out.Reset();
@@ -406,9 +413,7 @@ void DemoRecorder::RecordSettingWrite(bool written) {
 
 bool DemoRecorder::ReplaySettingWrite() {
     if (mCloseSeen) return true;
-    if (PlaybackEnded()) return false;
-    ReadNextRecordHeader();
-    mNeedHeader = true;
+    if (PlaybackEnded() || !TakeAnswerHeader(kCmdSettingWrite)) return false;
     return mStream.ReadBits(1, false) != 0;
 }
 
@@ -422,9 +427,7 @@ void DemoRecorder::RecordSettingRead(bool found, uint32_t type, const std::strin
 }
 
 bool DemoRecorder::ReplaySettingRead(uint32_t& type, void* data, int room, int& length) {
-    if (mCloseSeen || PlaybackEnded()) return false;
-    ReadNextRecordHeader();
-    mNeedHeader = true;
+    if (mCloseSeen || PlaybackEnded() || !TakeAnswerHeader(kCmdSettingRead)) return false;
     if (mStream.ReadBits(1, false) == 0) return false;
     type = mStream.ReadInt32();
     const uint32_t recorded = mStream.ReadInt32();

@@ -93,6 +93,9 @@ public:
     void EndAsDesync(const std::string& reason);
     // A recorded length that the data cannot hold ends playback; true when it does.
     bool LengthInvalid(uint32_t length, uint32_t capacity);
+    // Reads the header of the answer an operation asks for. A record of another kind ends playback
+    // as a desync: its bits would otherwise be read as the answer. False when it does.
+    bool TakeAnswerHeader(int command);
 
     // Outside answers, recorded or replayed.
     void RecordOrReplayBuffer(Buffer& buffer);

@@ -5,6 +5,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/widgets/WidgetManager.h"
+#include "framework/plinth/DemoAnswer.h"
 #include "framework/plinth/PushScreenEffect.h"
 #include "framework/plinth/PushScreenEffectControl.h"
 #include "framework/plinth/ScreenControl.h"
@@ -156,8 +157,9 @@ void BasicScreen::on_calculate() {
     if (!d.effect) return;
     d.effect_control->invalidate();
     // The effect advances only after a drawn frame: a slow display slows it down rather than
-    // skipping its frames.
-    if (!d.effect_control->drawn()) return;
+    // skipping its frames. Meanwhile it takes every event, so a demo keeps whether a frame was
+    // drawn, and a replay ends the effect at the step its recording did.
+    if (!as_recorded(d.effect_control->drawn())) return;
     d.effect_control->clear_drawn();
     if (d.effect->update()) return;
     end_effect();

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/app/PlinthAppBase.h"
+#include "framework/plinth/DemoAnswer.h"
 #include "framework/plinth/ResourceManager.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
@@ -48,11 +49,9 @@ float LoadingScreen::progress() const {
 }
 
 bool LoadingScreen::budget_spent(const Stopwatch& watch) {
-    uint8_t spent = watch.elapsed() * kMillisecondsPerSecond / Stopwatch::ticks_per_second() >= budget_ms_;
-    // The clock differs from run to run: a demo keeps each answer, so a replay loads in the same
-    // steps as its recording and its input meets the same screens.
-    if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) app->RecordOrReplayByte(spent);
-    return spent != 0;
+    // A replay loads in the same steps as its recording, so its input meets the same screens.
+    return as_recorded(watch.elapsed() * kMillisecondsPerSecond / Stopwatch::ticks_per_second() >=
+                       budget_ms_);
 }
 
 void LoadingScreen::on_calculate() {

@@ -7,6 +7,7 @@
 #include "engine/graphics/MemoryImage.h"
 #include "framework/plinth/Control.h"
 #include "framework/plinth/CursorEvents.h"
+#include "framework/plinth/DemoAnswer.h"
 #include "framework/plinth/KeyboardEvents.h"
 #include "framework/plinth/LogoFaderObject.h"
 #include "framework/plinth/ScreenControl.h"
@@ -62,6 +63,14 @@ void LogoFaderScreen::skip() { logos_.clear(); }
 
 void LogoFaderScreen::on_calculate() {
     BasicScreen::on_calculate();
+    // Draws come as the display manages: a demo keeps whether one came, and the drawn frame's
+    // advance is taken here rather than in the draw, so a replay runs the sequence in the steps of
+    // its recording. The end is thus reported by a step, never from inside a draw.
+    const bool drawn = !logos_.empty() && as_recorded(drawn_);
+    if (drawn) {
+        drawn_ = false;
+        advance();
+    }
     if (logos_.empty()) {
         if (!finished_reported_ && on_finished_) {
             finished_reported_ = true;
@@ -71,8 +80,7 @@ void LogoFaderScreen::on_calculate() {
         }
         return;
     }
-    if (!drawn_) return;
-    drawn_ = false;
+    if (!drawn) return;
     if (state_ == kIdle) {
         state_ = kFadingIn;
         timer_ = fade_time_;
@@ -90,7 +98,6 @@ void LogoFaderScreen::draw(Plinth::Graphics& g) {
     if (state_ == kFadingIn) alpha = faded;
     if (state_ == kFadingOut) alpha = 1.0f - faded;
     if (alpha > 0) logos_.front()->draw(&g, std::min(alpha, 1.0f));
-    advance();
 }
 
 void LogoFaderScreen::advance() {
@@ -106,7 +113,6 @@ void LogoFaderScreen::advance() {
             break;
         case kFadingOut:
             logos_.pop_front();
-            // The end is reported by the next step, never from inside a draw.
             state_ = logos_.empty() ? kIdle : kFadingIn;
             timer_ = fade_time_;
             break;

@@ -552,6 +552,54 @@ TEST_F(DemoTest, LengthsBeyondTheDataEndPlaybackAsDesync) {
     }
 }
 
+// An answer asked for where the recording has a record of another kind ends playback there: that
+// record's bits are never read as the answer, and the live answer stands.
+TEST_F(DemoTest, AnAnswerAskedForWhereTheRecordingHasAnotherRecordEndsPlaybackAsDesync) {
+    constexpr int kSettingRead = 11, kSettingWrite = 12, kFileRead = 15, kBuffer = 18;
+    constexpr int kKeyDown = 3, kFiller = 31;
+    for (int asked : {kSettingRead, kSettingWrite, kFileRead, kBuffer}) {
+        for (int recorded : {kFiller, kKeyDown, asked == kBuffer ? kFileRead : kBuffer}) {
+            SCOPED_TRACE(std::to_string(asked) + " asked, " + std::to_string(recorded) + " recorded");
+            DemoApp app;
+            app.mDemo->mPlaying = true;
+            Plinth::Buffer& s = app.mDemo->mStream;
+            s.WriteBits(0, 4);
+            s.WriteBits(0, 1);
+            s.WriteBits(static_cast<uint32_t>(recorded), 5);
+            // Bits that would pass for a found, written or one-byte answer.
+            s.WriteBits(1, 1);
+            for (int i = 0; i < 3; ++i) s.WriteInt32(1);
+            const int header = 10;
+            switch (asked) {
+                case kBuffer: {
+                    Plinth::Buffer live;
+                    live.WriteUInt8(9);
+                    app.mDemo->RecordOrReplayBuffer(live);
+                    EXPECT_EQ(Bytes(live), std::vector<uint8_t>{9});
+                    break;
+                }
+                case kFileRead: {
+                    Plinth::Buffer out;
+                    EXPECT_FALSE(app.mDemo->ReadFileThrough("any", out, false));
+                    break;
+                }
+                case kSettingWrite: EXPECT_FALSE(app.mDemo->ReplaySettingWrite()); break;
+                case kSettingRead: {
+                    uint32_t type = 0;
+                    char data[8] = {};
+                    int length = -1;
+                    EXPECT_FALSE(app.mDemo->ReplaySettingRead(type, data, sizeof data, length));
+                    EXPECT_EQ(length, -1);
+                    break;
+                }
+            }
+            EXPECT_TRUE(app.mDemo->mDesynced);
+            EXPECT_EQ(app.mDemo->mStream.ReadPosition(), header);
+            EXPECT_TRUE(app.mDemo->PlaybackEnded());
+        }
+    }
+}
+
 TEST_F(DemoTest, PlaybackKeys) {
     DemoApp app;
     app.mDemo->mPlaying = true;

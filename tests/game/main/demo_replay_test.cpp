@@ -25,22 +25,6 @@ constexpr int kStoryPages = 8;
 constexpr int kNextPageX = 660, kNextPageY = 392;
 constexpr int kStoryOkX = 400, kStoryOkY = 465;
 
-struct Outcome {
-    std::map<std::string, std::string> files;
-    std::vector<uint32_t> picture;
-    std::string top;
-    int updates = 0;
-};
-
-// The first pixel that differs, or "" for none.
-std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (a[i] != b[i])
-            return "pixel (" + std::to_string(i % DemoRun::kWidth) + ", " +
-                   std::to_string(i / DemoRun::kWidth) + ")";
-    return a.size() == b.size() ? "" : "size";
-}
-
 // A new player, Play, the opening story and the map.
 Outcome RecordAGame(const std::string& demo) {
     Outcome out;
@@ -109,18 +93,6 @@ Outcome ReplayTheGame(const std::string& demo, bool live_input, const RestingCur
     }
     out.files = DemoRun::saved_files();
     return out;
-}
-
-void ExpectSameEnd(const Outcome& recorded, const Outcome& replayed) {
-    EXPECT_EQ(replayed.updates, recorded.updates);
-    EXPECT_EQ(replayed.top, recorded.top);
-    EXPECT_EQ(FirstDifference(recorded.picture, replayed.picture), "");
-    ASSERT_EQ(replayed.files.size(), recorded.files.size());
-    for (const auto& [path, bytes] : recorded.files) {
-        const auto it = replayed.files.find(path);
-        ASSERT_NE(it, replayed.files.end()) << path;
-        EXPECT_EQ(it->second, bytes) << path;
-    }
 }
 
 // Each test records its own game: a replay plays in the folders its recording found, and every

@@ -1,6 +1,8 @@
 #pragma once
 // The game on the headless application, recording a demo or playing one back, in a fresh copy
 // of the program folder with empty data folders.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -153,5 +155,34 @@ private:
     ScriptedPlayer player_{app_};
     std::unique_ptr<zelvo::kandrel::GameSession> session_;
 };
+
+// How a run ended: its files, its picture, its top screen and its update count.
+struct Outcome {
+    std::map<std::string, std::string> files;
+    std::vector<uint32_t> picture;
+    std::string top;
+    int updates = 0;
+};
+
+// The first pixel that differs, or "" for none.
+inline std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            return "pixel (" + std::to_string(i % DemoRun::kWidth) + ", " +
+                   std::to_string(i / DemoRun::kWidth) + ")";
+    return a.size() == b.size() ? "" : "size";
+}
+
+inline void ExpectSameEnd(const Outcome& recorded, const Outcome& replayed) {
+    EXPECT_EQ(replayed.updates, recorded.updates);
+    EXPECT_EQ(replayed.top, recorded.top);
+    EXPECT_EQ(FirstDifference(recorded.picture, replayed.picture), "");
+    ASSERT_EQ(replayed.files.size(), recorded.files.size());
+    for (const auto& [path, bytes] : recorded.files) {
+        const auto it = replayed.files.find(path);
+        ASSERT_NE(it, replayed.files.end()) << path;
+        EXPECT_EQ(it->second, bytes) << path;
+    }
+}
 
 }  // namespace kandrel::test
