@@ -2,6 +2,8 @@
 // sound and the music.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,6 +89,26 @@ TEST_F(PackManifest, EveryFontDrawsItsTextWithADarkOutline) {
             if ((px[i] >> 24) < 200) continue;
             if (((px[i] >> 16) & 0xFF) > 220 && ((px[i] >> 8) & 0xFF) > 220 && (px[i] & 0xFF) > 220) ++white;
             if (((px[i] >> 16) & 0xFF) < 80 && ((px[i] >> 8) & 0xFF) < 80) ++dark;
+        }
+        // A font with ink of its own draws its letters in that colour whatever the text colour.
+        const auto ink = made->mAttributes.find("ink");
+        if (ink != made->mAttributes.end()) {
+            int r = 0, gr = 0, b = 0;
+            ASSERT_EQ(std::sscanf(ink->second.c_str(), "%d %d %d", &r, &gr, &b), 3) << id;
+            const auto near = [](uint32_t channel, int want) {
+                return std::abs(int(channel & 0xFF) - want) <= 8;
+            };
+            int inked = 0;
+            for (int i = 0; i < dest.GetWidth() * dest.GetHeight(); ++i)
+                inked +=
+                    (px[i] >> 24) >= 200 && near(px[i] >> 16, r) && near(px[i] >> 8, gr) && near(px[i], b);
+            EXPECT_EQ(white, 0) << id;
+            EXPECT_GT(inked, 30) << id << ": the glyphs take the font's ink";
+            if (outlined) {
+                EXPECT_GT(dark, 30) << id;
+            }
+            checked.insert(id);
+            continue;
         }
         EXPECT_GT(white, 30) << id << ": the glyphs take the text colour";
         if (outlined) {

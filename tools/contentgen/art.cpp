@@ -14,6 +14,9 @@ namespace contentgen {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// The backgrounds' hills: a long wave and a short ripple, each as a share of the height.
+constexpr float kHillWave = 0.04f;
+constexpr float kHillRipple = 0.015f;
 using namespace palette;
 
 std::string Word(const ArtRequest& r, size_t i, const std::string& fallback = "") {
@@ -405,11 +408,17 @@ void Background(Canvas& c, const std::string& name) {
     const bool dusk = name == "survival";
     const Rgba tint = Hex(0x8DBE5A + (seed % 5) * 0x060300 - (seed % 3) * 0x000406);
     const float horizon = h * (0.32f + 0.06f * float(seed % 4));
+    // The hills' phases, reduced to one turn first: added to a float as large as the seed, the
+    // column's share would be rounded away in steps.
+    const float phase = float(std::fmod(double(seed), 2 * double(kPi)));
+    const float phase2 = float(std::fmod(double(seed) * 0.3, 2 * double(kPi)));
+    // The hills rise behind the horizon, where the scenery stands, never dip below it.
+    const float rise = h * (kHillWave + kHillRipple);
     const Rgba skyTop = dusk ? Hex(0xF6B48A) : Hex(0xCDEBF7), skyLow = dusk ? Hex(0x8A6FB0) : kSky;
     c.Fill([](float, float) { return -1.0f; },
            [&](float x, float y) {
-               const float hill = horizon + std::sin(x / w * 5 + seed) * h * 0.04f +
-                                  std::sin(x / w * 11 + seed * 0.3f) * h * 0.015f;
+               const float hill = horizon - rise + std::sin(x / w * 5 + phase) * h * kHillWave +
+                                  std::sin(x / w * 11 + phase2) * h * kHillRipple;
                if (y < hill) return Mix(skyTop, skyLow, y / hill);
                const float n = Noise(x * 0.05f, y * 0.08f, seed);
                const float depth = (y - hill) / (h - hill);
@@ -463,9 +472,9 @@ void Map(Canvas& c) {
         c.Fill(Circle(x + 2, y + 3, 8), Rgba{0.1f, 0.15f, 0.05f, 0.3f});
         Body(c, Circle(x, y, 8), kLeafDark, x, y, 8);
     }
+    // The map runs to the picture's edges: the view stops there, and a frame would show as a band
+    // along the window's edge.
     c.Unclip();
-    // The parchment edge makes it an old hand-drawn map.
-    c.Fill(Ring(RoundRect(0, 0, w, h, 8), 14), Rgba{0.45f, 0.3f, 0.15f, 0.35f});
 }
 
 void Marker(Canvas& c, int number) {
@@ -639,14 +648,27 @@ void Icon(Canvas& c, const std::string& name, float cx, float cy, float s) {
     }
 }
 
+// The engine centres a cursor picture on the pointer: the tip (the arrow's point, the top of the
+// hand's finger) is drawn on the picture's middle pixel, and the rest of the shape below and right
+// of it, so the picture is twice the shape's size.
 void Cursor(Canvas& c, const std::string& kind) {
+    const float tx = float(c.width() / 2), ty = float(c.height() / 2);
     if (kind == "hand") {
-        const Sdf palm = Union(RoundRect(6, 12, 22, 27, 5), RoundRect(8, 1, 13, 16, 2.5f));
+        // The finger is centred on the tip pixel's middle.
+        const float fx = tx + 0.5f;
+        const Sdf palm = Union(RoundRect(fx - 4.5f, ty + 11, fx + 11.5f, ty + 26, 5),
+                               RoundRect(fx - 2.5f, ty, fx + 2.5f, ty + 15, 2.5f));
         c.Fill(palm, kInk);
         c.Fill([&](float x, float y) { return palm(x, y) + 1.5f; }, Hex(0xFFF4E0));
         return;
     }
-    const Sdf arrow = Polygon({{2, 1}, {2, 22}, {8, 17}, {12, 26}, {16, 24}, {12, 15}, {19, 15}});
+    const Sdf arrow = Polygon({{tx, ty},
+                               {tx, ty + 21},
+                               {tx + 6, ty + 16},
+                               {tx + 10, ty + 25},
+                               {tx + 14, ty + 23},
+                               {tx + 10, ty + 14},
+                               {tx + 17, ty + 14}});
     c.Fill(arrow, kInk);
     c.Fill([&](float x, float y) { return arrow(x, y) + 1.5f; }, kGold);
 }
@@ -743,12 +765,15 @@ void Portrait(Canvas& c, const std::string& who, int look = 0) {
     c.Fill(Circle(cx + w * 0.15f, h * 0.52f, w * 0.04f), Hex(0xF29A8A, 0.6f));
 }
 
-void Roll(Canvas& c) {
-    // A parchment scroll hanging from a wooden rod.
-    const float w = float(c.width()), h = float(c.height());
-    Panel(c, "");
-    c.Fill(RoundRect(0, 0, w, 10, 5), kWood);
-    c.Fill(RoundRect(0, h - 10, w, h, 5), kWood);
+// A parchment scroll hanging from a wooden rod, `top` pixels below the picture's top edge (what
+// lies there shows through).
+void Roll(Canvas& c, int top) {
+    Canvas scroll(c.width(), c.height() - top);
+    const float w = float(scroll.width()), h = float(scroll.height());
+    Panel(scroll, "");
+    scroll.Fill(RoundRect(0, 0, w, 10, 5), kWood);
+    scroll.Fill(RoundRect(0, h - 10, w, h, 5), kWood);
+    c.Draw(scroll, 0, top);
 }
 
 void Tooltip(Canvas& c) {
@@ -803,7 +828,7 @@ const std::map<std::string, Recipe>& Recipes() {
         {"bar", [](const ArtRequest& r, Canvas& c) { Bar(c, r.cel, r.cels); }},
         {"fader", [](const ArtRequest&, Canvas& c) { Fader(c); }},
         {"portrait", [](const ArtRequest& r, Canvas& c) { Portrait(c, Word(r, 1)); }},
-        {"roll", [](const ArtRequest&, Canvas& c) { Roll(c); }},
+        {"roll", [](const ArtRequest& r, Canvas& c) { Roll(c, Number(r, 1)); }},
         {"tooltip", [](const ArtRequest&, Canvas& c) { Tooltip(c); }},
         {"buyer", [](const ArtRequest& r, Canvas& c) { Buyer(c, Number(r, 1)); }},
     };

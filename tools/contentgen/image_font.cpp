@@ -48,6 +48,19 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// "r g b" (0-255) as the description language's colour (0-1, alpha 0); the reader truncates
+// each value times 255, so each is taken from the middle of its channel value.
+std::string InkColour(const std::string& ink) {
+    constexpr float kChannelMiddle = 0.5f;
+    std::istringstream in(ink);
+    std::ostringstream out;
+    int channel = 0;
+    for (int i = 0; i < 3 && in >> channel; ++i)
+        out << std::min(255.0f, float(channel) + kChannelMiddle) / 255.0f << " ";
+    out << "0";
+    return out.str();
+}
+
 }  // namespace
 
 bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::string& error) {
@@ -138,6 +151,10 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
             out << "LayerSetColorMult Outline (0 0 0 0.85);\n";
             out << "LayerSetColorAdd Outline (0.17 0.12 0.09 0);\n";
             out << "LayerSetBaseOrder Outline -1;\n";
+        } else if (!recipe.ink.empty()) {
+            // The drawing colour's alpha alone is kept.
+            out << "LayerSetColorMult Main (0 0 0 1);\n";
+            out << "LayerSetColorAdd Main (" << InkColour(recipe.ink) << ");\n";
         }
     }
     if (!out) {

@@ -8,6 +8,9 @@ struct FontRecipe {
     std::string face = "DejaVu Sans:bold";
     int pixels = 16;
     int outline = 2;
+    // The letters' own colour as three 0-255 numbers, whatever colour the program draws them in
+    // (for texts it draws in a fixed colour). Empty: the drawing colour.
+    std::string ink;
 };
 
 // Writes <base>.png and <base>.txt (base without extension); false with a message on failure.
