@@ -112,21 +112,47 @@ bool InTail(const Tooltip& balloon, int x, int y) {
 
 class Probe {
 public:
-    Probe() { pixel_.Allocate(1, 1); }
-
-    // Whether the control's own drawing shows at the window's point.
-    bool draws_at(Control& control, int x, int y) {
-        pixel_.ClearPixels();
-        Plinth::Graphics g(&pixel_);
+    // Whether the control's own drawing shows anywhere in the window's box.
+    bool draws_in(Control& control, const Box& box) {
+        image_.Allocate(box.w, box.h);
+        image_.ClearPixels();
+        Plinth::Graphics g(&image_);
         const zelvo::plinth::Point at = control.absolute_position();
-        g.MoveOrigin(at.x - x, at.y - y);
+        g.MoveOrigin(at.x - box.x, at.y - box.y);
         control.draw(g);
-        return (pixel_.GetPixels()[0] >> 24) >= kSolidAlpha;
+        const uint32_t* pixels = image_.GetPixels();
+        return std::any_of(pixels, pixels + static_cast<size_t>(box.w) * box.h,
+                           [](uint32_t p) { return (p >> 24) >= kSolidAlpha; });
     }
 
 private:
-    Plinth::MemoryImage pixel_;
+    Plinth::MemoryImage image_;
 };
+
+// The point the balloon's tail ends at, by its flips.
+zelvo::plinth::Point TailPoint(const Tooltip& balloon) {
+    const zelvo::plinth::Point at = balloon.absolute_position();
+    const zelvo::plinth::Point size = balloon.size();
+    return {balloon.is_flipped_horizontally() ? at.x + balloon.border_left() / 2
+                                              : at.x + size.x - balloon.border_right() / 2,
+            balloon.is_flipped_vertically() ? at.y : at.y + size.y};
+}
+
+int DistanceSquared(const Box& box, zelvo::plinth::Point p) {
+    const int dx = std::max({box.x - p.x, 0, p.x - box.right()});
+    const int dy = std::max({box.y - p.y, 0, p.y - box.bottom()});
+    return dx * dx + dy * dy;
+}
+
+// The place nearest to where the balloon points: what it explains.
+LitPlace* PointedAt(std::vector<LitPlace>& places, const Tooltip& balloon) {
+    const zelvo::plinth::Point tip = TailPoint(balloon);
+    LitPlace* nearest = nullptr;
+    for (LitPlace& place : places)
+        if (!nearest || DistanceSquared(place.box, tip) < DistanceSquared(nearest->box, tip))
+            nearest = &place;
+    return nearest;
+}
 
 bool WindowSized(const Control& control) {
     const zelvo::plinth::Point size = control.size();
@@ -140,20 +166,26 @@ std::vector<LitPlace> FindLitPlaces(GamePlayer& game) {
     if (!veil) return {};
     std::vector<LitPlace> places;
     for (const Box& hole : Holes(*veil)) places.push_back({hole, "", false});
-    Probe probe;
-    // In painting order: the last control drawn at a centre is the one seen there.
+    Tooltip* balloon = nullptr;
     ForEachShownControl(game, [&](Control& control) {
-        Tooltip* tip = FramingTooltip(control);
-        if ((!tip && WindowSized(control)) || (tip && !IsLessonBalloon(*tip))) return;
-        for (LitPlace& place : places) {
-            const int x = place.box.x + place.box.w / 2, y = place.box.y + place.box.h / 2;
-            if (tip && InTail(*tip, x, y)) continue;
-            if (!probe.draws_at(control, x, y)) continue;
-            if (tip)
-                place.covered = true;
-            else
-                place.shown = ClassName(typeid(control)) + " " + control.skin_path();
+        auto* tip = dynamic_cast<Tooltip*>(&control);
+        if (tip && IsLessonBalloon(*tip)) balloon = tip;
+    });
+    LitPlace* pointed = balloon ? PointedAt(places, *balloon) : nullptr;
+    Probe probe;
+    // In painting order: the last control drawn in a place is the one seen there.
+    ForEachShownControl(game, [&](Control& control) {
+        if (balloon && FramingTooltip(control) == balloon) {
+            if (!pointed) return;
+            const Box centre{pointed->box.x + pointed->box.w / 2, pointed->box.y + pointed->box.h / 2, 1, 1};
+            if (!InTail(*balloon, centre.x, centre.y) && probe.draws_in(control, centre))
+                pointed->covered = true;
+            return;
         }
+        if (WindowSized(control)) return;
+        for (LitPlace& place : places)
+            if (probe.draws_in(control, place.box))
+                place.shown = ClassName(typeid(control)) + " " + control.skin_path();
     });
     return places;
 }

@@ -12,10 +12,10 @@ class GamePlayer;
 
 struct LitPlace {
     Box box;
-    // The control drawn at the place's centre, topmost; empty when none is.
+    // The topmost control drawn in the place; empty when none is.
     std::string shown;
-    // The balloon's body (what its frame and content draw, the tail's corner apart) covers the
-    // place's centre.
+    // The place is the one the balloon points at (the nearest to its tail's end), and the
+    // balloon's body (what its frame and content draw, the tail's corner apart) covers its centre.
     bool covered = false;
 };
 
