@@ -15,6 +15,7 @@
 #include "game/controls/FlyFlowersEffectLayer.h"
 #include "game/controls/SelectBonusControl.h"
 #include "game/screens/GlobalMapHighlight.h"
+#include "gallery/lesson_places.h"
 #include "framework/plinth/Point.h"
 #include "game_player.h"
 #include "support/framework_app.h"
@@ -241,6 +242,7 @@ ScreenSnapshot TakeSnapshot(const std::string& name, GamePlayer& game) {
     const TrailCount trails = CountTrails(game);
     shot.trail_stars = trails.stars;
     shot.flights = trails.flights;
+    shot.lesson_faults = LessonFaults(FindLitPlaces(game));
     return shot;
 }
 

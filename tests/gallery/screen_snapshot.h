@@ -82,6 +82,8 @@ struct ScreenSnapshot {
     // Trail stars and flights of the board's effect layers still alive.
     size_t trail_stars = 0;
     size_t flights = 0;
+    // What is wrong with the places the lesson on top lights, one line each.
+    std::vector<std::string> lesson_faults;
 };
 
 constexpr int kWindowWidth = 800;

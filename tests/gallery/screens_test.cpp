@@ -186,6 +186,13 @@ void NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked(const std::vec
     }
 }
 
+// A lesson lights what it explains and its balloon stands clear of it.
+void EveryLessonLightsAControlItsBalloonLeavesClear(const std::vector<ScreenSnapshot>& shots) {
+    Findings found;
+    for (const ScreenSnapshot& shot : shots)
+        for (const std::string& fault : shot.lesson_faults) found.expect(false, shot, fault);
+}
+
 // At rest a location shows only its sparkles: the player aims at them.
 void EveryMapLocationTakesTheClickWhereItsSparklesShow(const std::vector<ScreenSnapshot>& shots) {
     Findings found;
@@ -253,6 +260,10 @@ TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     {
         SCOPED_TRACE("NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked");
         NoBalloonLeavesTheWindowOrCoversWhatItExplainsOrCanBeClicked(shots);
+    }
+    {
+        SCOPED_TRACE("EveryLessonLightsAControlItsBalloonLeavesClear");
+        EveryLessonLightsAControlItsBalloonLeavesClear(shots);
     }
     {
         SCOPED_TRACE("EveryMapLocationTakesTheClickWhereItsSparklesShow");

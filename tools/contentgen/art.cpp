@@ -783,6 +783,25 @@ void Tooltip(Canvas& c) {
     c.Fill(Ring(b, 1.5f), kWood);
 }
 
+// How far the body of a speech balloon runs into its tail's corner: far enough for the body's
+// round corner to stay inside the corner, so the edges between the corners stretch evenly.
+constexpr float kBalloonInset = 12;
+constexpr float kBalloonRadius = 5;
+
+// A speech balloon whose tail fills its lower right corner, the last `tail` pixels each way, and
+// ends at the middle of that corner's bottom edge: the point the balloon is placed to point at.
+// Flipping the frame turns the tail to any corner.
+void Balloon(Canvas& c, int tail) {
+    const float w = float(c.width()), h = float(c.height()), t = float(tail);
+    const float x0 = w - t, y0 = h - t;
+    const float right = x0 + kBalloonInset, bottom = y0 + kBalloonInset;
+    const Sdf body = RoundRect(1, 1, right, bottom, kBalloonRadius);
+    const Sdf point = Polygon({{x0 + 1, bottom - 2}, {right - 2, y0 + 1}, {w - t / 2, h - 0.5f}});
+    const Sdf shape = Union(body, point);
+    c.Fill(shape, Hex(0xFFF8E6));
+    c.Fill(Ring(shape, 1.5f), kWood);
+}
+
 void Buyer(Canvas& c, int n) {
     const char* who[] = {"girl", "grandma", "boy", "girl"};
     Portrait(c, who[n & 3], n + 1);
@@ -830,6 +849,7 @@ const std::map<std::string, Recipe>& Recipes() {
         {"portrait", [](const ArtRequest& r, Canvas& c) { Portrait(c, Word(r, 1)); }},
         {"roll", [](const ArtRequest& r, Canvas& c) { Roll(c, Number(r, 1)); }},
         {"tooltip", [](const ArtRequest&, Canvas& c) { Tooltip(c); }},
+        {"balloon", [](const ArtRequest& r, Canvas& c) { Balloon(c, Number(r, 1)); }},
         {"buyer", [](const ArtRequest& r, Canvas& c) { Buyer(c, Number(r, 1)); }},
     };
     return recipes;

@@ -192,6 +192,7 @@ void TutorialBouquetsScreen::draw(Plinth::Graphics& g) { draw_overlay(g, impl_->
 
 int TutorialBouquetsScreen::mode() const { return impl_->mode; }
 float TutorialBouquetsScreen::overlay_alpha() const { return impl_->alpha; }
+const Plinth::MemoryImage& TutorialBouquetsScreen::overlay() const { return impl_->overlay; }
 plinth::Tooltip* TutorialBouquetsScreen::balloon() const { return impl_->balloon.balloon(); }
 
 }  // namespace zelvo::kandrel

@@ -3,6 +3,10 @@
 
 #include "framework/plinth/BasicScreen.h"
 
+namespace Plinth {
+class MemoryImage;
+}
+
 namespace zelvo::plinth {
 class Tooltip;
 }
@@ -28,6 +32,8 @@ public:
 
     int mode() const;
     float overlay_alpha() const;
+    // The veil with its holes cut around what the lesson explains.
+    const Plinth::MemoryImage& overlay() const;
     // The balloon shown now, or null.
     zelvo::plinth::Tooltip* balloon() const;
 

@@ -414,6 +414,7 @@ void TutorialFirstScreen::draw(Plinth::Graphics& g) {
 
 int TutorialFirstScreen::mode() const { return impl_->mode; }
 float TutorialFirstScreen::overlay_alpha() const { return impl_->alpha; }
+const Plinth::MemoryImage& TutorialFirstScreen::overlay() const { return impl_->overlay; }
 plinth::Tooltip* TutorialFirstScreen::balloon() const { return impl_->balloon.get(); }
 plinth::Control* TutorialFirstScreen::dagger() const { return impl_->dagger.get(); }
 bool TutorialFirstScreen::board_loaded() const { return impl_->loaded; }

@@ -3,6 +3,10 @@
 
 #include "framework/plinth/BasicScreen.h"
 
+namespace Plinth {
+class MemoryImage;
+}
+
 namespace zelvo::plinth {
 class Control;
 class Tooltip;
@@ -31,6 +35,8 @@ public:
 
     int mode() const;
     float overlay_alpha() const;
+    // The veil with its holes cut around what the lesson explains.
+    const Plinth::MemoryImage& overlay() const;
     // The balloon shown now, or null.
     zelvo::plinth::Tooltip* balloon() const;
     // The balloon's button that makes the lesson's move, or null.
