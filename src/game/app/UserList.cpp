@@ -1,6 +1,7 @@
 #include "game/app/UserList.h"
 
 #include <algorithm>
+#include <set>
 
 #include "game/app/GameLog.h"
 #include "game/app/SavedFile.h"
@@ -29,7 +30,11 @@ void UserList::read_ids() {
     const std::string path = profiles_ + "/users.id";
     // A missing registry is a first run; anything else that does not read is damage.
     if (!platform::FileExists(platform::NativePath(path))) return;
-    const bool whole = read_stream_file(path, [this](io::IStream& in) {
+    // A folder named twice would let one player's saves overwrite or delete another's: the first
+    // entry keeps it, and the list is repaired as a damaged one.
+    bool folder_shared = false;
+    const bool whole = read_stream_file(path, [this, &folder_shared](io::IStream& in) {
+        std::set<int64_t> folders;
         int32_t count = 0;
         in.read_int32(next_number_);
         in.read_int32(count);
@@ -46,11 +51,17 @@ void UserList::read_ids() {
                 log_write_string(game_log(), "Skipped a profile of the list: its name is too long.");
                 continue;
             }
+            const int64_t number = folder_number(entry.folder);
+            if (number >= 0 && !folders.insert(number).second) {
+                log_write_string(game_log(), "Skipped a profile of the list: its folder is another's.");
+                folder_shared = true;
+                continue;
+            }
             names_.insert(entry.name);
             entries_.push_back(std::move(entry));
         }
     });
-    if (!whole) repair_ids(path);
+    if (!whole || folder_shared) repair_ids(path);
 }
 
 void UserList::repair_ids(const std::string& path) {
