@@ -242,7 +242,9 @@ TEST(UserListTest, AFolderNamedTwiceStaysTheFirstPlayers) {
             for (const char* name : {"Zoe", "Bob", "Eve"})
                 ASSERT_TRUE(list.save_user(*list.create_user(name)));
         }
-        if (!c.eve_has_own_folder) ASSERT_TRUE(zelvo::delete_directory_tree(dir + "/2"));
+        if (!c.eve_has_own_folder) {
+            ASSERT_TRUE(zelvo::delete_directory_tree(dir + "/2"));
+        }
         WriteFileBytes(dir + "/0/adventure.game", "Zoe's game");
         WriteFileBytes(dir + "/1/adventure.game", "Bob's game");
         const std::string eve = c.eve_folder[0] == '/' ? c.eve_folder : dir + "/" + c.eve_folder;
