@@ -34,6 +34,12 @@ int32_t points_of(const std::string& text) {
 }  // namespace
 
 int32_t HighScoreTable::add(const HighScoreEntry& entry) {
+    const int32_t rank = insert(entry);
+    save();
+    return rank;
+}
+
+int32_t HighScoreTable::insert(const HighScoreEntry& entry) {
     // The reader would set the whole table aside for it.
     if (entry.name.size() > User::kMaxNameBytes) {
         log_write_string(game_log(), "A high score was not entered: its name is too long.");
@@ -46,7 +52,6 @@ int32_t HighScoreTable::add(const HighScoreEntry& entry) {
     entries_.insert(before, entry);
     if (static_cast<int32_t>(entries_.size()) > capacity_) entries_.resize(static_cast<size_t>(capacity_));
     if (rank >= capacity_) rank = -1;
-    save();
     return rank;
 }
 
@@ -111,8 +116,10 @@ void HighScoreTable::load_defaults(const std::string& defaults, const std::strin
         const auto name = row->attributes.find("name");
         const auto points = row->attributes.find("points");
         if (name == row->attributes.end() || points == row->attributes.end()) continue;
-        add(HighScoreEntry{name->second, points_of(points->second), false});
+        insert(HighScoreEntry{name->second, points_of(points->second), false});
     }
+    // One save: a program killed meanwhile must not leave a short table that would never grow.
+    if (!entries_.empty()) save();
 }
 
 bool HighScoreTable::save() const {

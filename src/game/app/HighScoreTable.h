@@ -34,6 +34,8 @@ public:
     const HighScoreEntry& at(size_t index) const { return entries_.at(index); }
 
 private:
+    // Sorts the entry in and cuts the table, unsaved; the rank as for add.
+    int32_t insert(const HighScoreEntry& entry);
     StoredRead read_file();
     void load_defaults(const std::string& defaults, const std::string& table);
 

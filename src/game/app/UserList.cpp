@@ -1,6 +1,7 @@
 #include "game/app/UserList.h"
 
 #include <algorithm>
+#include <set>
 
 #include "game/app/GameLog.h"
 #include "game/app/SavedFile.h"
@@ -34,28 +35,41 @@ void UserList::read_ids() {
     const std::string path = profiles_ + "/users.id";
     // A missing registry is a first run.
     if (!platform::FileExists(platform::NativePath(path))) return;
-    const StoredRead read = read_stream_file(path, kMaxRegistryBytes, [this](io::IStream& in) {
-        int32_t count = 0;
-        in.read_int32(next_number_);
-        in.read_int32(count);
-        entries_.clear();
-        names_.clear();
-        if (count < 0 || count > kMaxProfiles) throw io::Failure("Profile count out of range.");
-        for (int32_t i = 0; i < count; ++i) {
-            UserEntry entry;
-            in.read_string(entry.name);
-            in.read_string(entry.folder);
-            in.read_string(entry.user_file);
-            if (!in.good()) return;
-            if (entry.name.size() > User::kMaxNameBytes) {
-                log_write_string(game_log(), "Skipped a profile of the list: its name is too long.");
-                continue;
+    // A folder named twice would let one player's saves overwrite or delete another's: the first
+    // entry keeps it, and the list is repaired as a damaged one.
+    bool folder_shared = false;
+    const StoredRead read =
+        read_stream_file(path, kMaxRegistryBytes, [this, &folder_shared](io::IStream& in) {
+            std::set<int64_t> folders;
+            int32_t count = 0;
+            in.read_int32(next_number_);
+            in.read_int32(count);
+            entries_.clear();
+            names_.clear();
+            if (count < 0 || count > kMaxProfiles) throw io::Failure("Profile count out of range.");
+            for (int32_t i = 0; i < count; ++i) {
+                UserEntry entry;
+                in.read_string(entry.name);
+                in.read_string(entry.folder);
+                in.read_string(entry.user_file);
+                if (!in.good()) return;
+                if (entry.name.size() > User::kMaxNameBytes) {
+                    log_write_string(game_log(), "Skipped a profile of the list: its name is too long.");
+                    continue;
+                }
+                const int64_t number = folder_number(entry.folder);
+                if (number >= 0 && !folders.insert(number).second) {
+                    log_write_string(game_log(), "Skipped a profile of the list: its folder is another's.");
+                    folder_shared = true;
+                    continue;
+                }
+                names_.insert(entry.name);
+                entries_.push_back(std::move(entry));
             }
-            names_.insert(entry.name);
-            entries_.push_back(std::move(entry));
-        }
-    });
-    if (read == StoredRead::kDamaged) repair_ids(path);
+        });
+    if (read == StoredRead::kDamaged || (read == StoredRead::kRead && folder_shared)) {
+        repair_ids(path);
+    }
     if (read != StoredRead::kUnopened) return;
     // It may be whole: it is neither set aside nor written over, and the profiles come from
     // their folders meanwhile.

@@ -42,6 +42,7 @@ public:
     bool set_last_user(const std::string& name);
 
 private:
+    // An entry naming the folder of an earlier one is dropped, and the list repaired as damaged.
     void read_ids();
     // A damaged registry is kept as ".bad"; the entries read before the damage stay, every
     // unlisted numbered folder whose profile reads joins under its stored name, and the

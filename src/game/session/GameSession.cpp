@@ -105,11 +105,17 @@ SessionScreens& GameSession::screens() const {
     return *impl_->screens;
 }
 
+const LevelMaker& GameSession::levels() const {
+    if (!impl_->levels) throw std::logic_error("The session has no level kinds.");
+    return *impl_->levels;
+}
+
 void GameSession::set_user(std::shared_ptr<User> user) {
+    // Asked first: a session that cannot open the user's games stays as it was.
+    const LevelMaker* levels = user ? &this->levels() : nullptr;
     impl_->game_file.reset();
     impl_->user = std::move(user);
-    if (impl_->user)
-        impl_->game_file = std::make_unique<GameFile>(impl_->user->folder(), this, *impl_->levels);
+    if (impl_->user) impl_->game_file = std::make_unique<GameFile>(impl_->user->folder(), this, *levels);
 }
 
 void GameSession::request_exit_to_menu(bool exit) { impl_->exit_to_menu = exit; }

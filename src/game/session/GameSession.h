@@ -43,7 +43,8 @@ public:
     SessionScreens& screens() const;
 
     // Makes the user current with a fresh game file on its folder; the old game file and its game
-    // go unsaved, so callers save first. An empty user leaves no game file.
+    // go unsaved, so callers save first. An empty user leaves no game file. A user given to a
+    // session made without level kinds raises std::logic_error.
     void set_user(std::shared_ptr<User> user);
     void request_exit_to_menu(bool exit);
     bool exit_to_menu_requested() const;
@@ -90,6 +91,8 @@ private:
     int32_t running_score() const;
     // Null without a user or a game.
     Game* open_game() const;
+    // What builds the games' levels; std::logic_error for a session made without level kinds.
+    const LevelMaker& levels() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

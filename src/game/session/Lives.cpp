@@ -1,9 +1,9 @@
 #include "game/session/Lives.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "framework/plinth/XmlProperties.h"
-#include "game/board/GameIo.h"
 #include "zelvo/stream.h"
 
 namespace zelvo::kandrel {
@@ -28,13 +28,13 @@ void Lives::read(zelvo::io::IStream& in) {
     int32_t version = 0;
     in.read_int32(version);
     int32_t count = 0;
-    if (!in.read_int32(count)) return;
-    // No upper bound: the levels file may give more lives than it gave when the game was saved.
-    if (count < 0) {
-        gameio::fail(in, "The saved lives are out of range.");
-        return;
-    }
-    count_ = count;
+    // Any count is one the game can write: more lives than the levels file now gives, and a
+    // negative count when a game that started with none was lost and saved on its last screen.
+    if (in.read_int32(count)) count_ = count;
+}
+
+void Lives::lose_one() {
+    if (count_ > std::numeric_limits<int32_t>::min()) --count_;
 }
 
 }  // namespace zelvo::kandrel

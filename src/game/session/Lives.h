@@ -18,9 +18,10 @@ public:
 
     int32_t count() const { return count_; }
     void set_count(int32_t count) { count_ = count; }
-    void lose_one() { --count_; }
+    // No lower bound but the type's.
+    void lose_one();
 
-    // Version 0, then the count; a negative count fails the read.
+    // Version 0, then the count; every count reads back.
     void write(zelvo::io::OStream& out) const;
     void read(zelvo::io::IStream& in);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "game/app/HighScoreTable.h"
 #include "game/app/User.h"
 #include "platform/system/file.h"
+#include "platform/system/file_faults.h"
 #include "stored_bytes.h"
 #include "support/test_env.h"
 
@@ -61,6 +63,21 @@ TEST(HighScoresTest, DefaultsAreSortedCutAndWrittenWithExactBytes) {
     EXPECT_EQ(ReadFileBytes(f.path), expected);
     EXPECT_EQ(Rows(f.load()), Rows(t));
     EXPECT_THROW(t.at(10), std::out_of_range);
+}
+
+// A program killed between two saves of the defaults would leave a short table for good.
+TEST(HighScoresTest, TheDefaultsAreWrittenInOneSave) {
+    Files f;
+    // Each save writes its file once; the failed writes leave the table as the first run has it.
+    constexpr int kArmed = 100;
+    const std::string target = platform::NativePath(f.path);
+    platform::InjectFileFault(platform::FileFault::Write, target, EIO, kArmed);
+    HighScoreTable t = f.load();
+    int left = 0;
+    while (platform::TakeFileFault(platform::FileFault::Write, target) != 0) ++left;
+    platform::ClearFileFaults();
+    EXPECT_EQ(t.size(), 10u);
+    EXPECT_EQ(kArmed - left, 1) << "saves";
 }
 
 TEST(HighScoresTest, InsertionOrderAndRanks) {

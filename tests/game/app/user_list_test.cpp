@@ -226,6 +226,54 @@ TEST(UserListTest, DuplicateNamesActOnTheFirst) {
     EXPECT_TRUE(platform::FileExists(dir + "/1"));
 }
 
+// A list from an older path or with a damaged digit can name one folder twice: the first entry
+// keeps it, and the other player comes back from a folder of its own or not at all, whatever is
+// then done with that player.
+TEST(UserListTest, AFolderNamedTwiceStaysTheFirstPlayers) {
+    struct Case {
+        const char* eve_folder;  // below the profiles folder when relative
+        bool eve_has_own_folder;
+    } cases[] = {{"/old/home/profiles/0", true}, {"/old/home/profiles/0", false}, {"1", true}, {"0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.eve_folder) + (c.eve_has_own_folder ? ", own folder" : ""));
+        const std::string dir = MakeTempDir();
+        {
+            UserList list(dir);
+            for (const char* name : {"Zoe", "Bob", "Eve"})
+                ASSERT_TRUE(list.save_user(*list.create_user(name)));
+        }
+        if (!c.eve_has_own_folder) {
+            ASSERT_TRUE(zelvo::delete_directory_tree(dir + "/2"));
+        }
+        WriteFileBytes(dir + "/0/adventure.game", "Zoe's game");
+        WriteFileBytes(dir + "/1/adventure.game", "Bob's game");
+        const std::string eve = c.eve_folder[0] == '/' ? c.eve_folder : dir + "/" + c.eve_folder;
+        const std::string ids = kHeader + W(3) + W(3) + S("Zoe") + S(dir + "/0") + S(dir + "/0/user.dat") +
+                                S("Bob") + S(dir + "/1") + S(dir + "/1/user.dat") + S("Eve") + S(eve) +
+                                S(eve + "/user.dat");
+        WriteFileBytes(dir + "/users.id", ids);
+        const std::string zoe = ReadFileBytes(dir + "/0/user.dat");
+        const std::string bob = ReadFileBytes(dir + "/1/user.dat");
+
+        UserList list(dir);
+        EXPECT_EQ(ReadFileBytes(dir + "/users.id.bad"), ids);
+        EXPECT_EQ(list.names(), (c.eve_has_own_folder ? std::set<std::string>{"Bob", "Eve", "Zoe"}
+                                                      : std::set<std::string>{"Bob", "Zoe"}));
+        EXPECT_EQ(UserList(dir).names(), list.names()) << "the repaired list was written";
+        if (auto loaded = list.load_user("Eve")) {
+            EXPECT_EQ(loaded->folder(), dir + "/2");
+            EXPECT_TRUE(list.save_user(*loaded));
+        }
+        list.remove_user("Eve");
+        EXPECT_EQ(ReadFileBytes(dir + "/0/user.dat"), zoe);
+        EXPECT_EQ(ReadFileBytes(dir + "/1/user.dat"), bob);
+        EXPECT_EQ(ReadFileBytes(dir + "/0/adventure.game"), "Zoe's game");
+        EXPECT_EQ(ReadFileBytes(dir + "/1/adventure.game"), "Bob's game");
+        EXPECT_EQ(list.load_user("Zoe")->folder(), dir + "/0");
+        EXPECT_EQ(list.load_user("Bob")->folder(), dir + "/1");
+    }
+}
+
 // The list, not the profile's own file, says whose profile it is and where its saves go.
 TEST(UserListTest, TheListDecidesAProfilesNameAndFolder) {
     const std::string dir = MakeTempDir();

@@ -3,7 +3,8 @@
 // virtual clock runs the replay at full speed. A watch on the player's folders sees each
 // temporary file the program makes; the program is killed at a random one of them, a moment
 // later. Every file the game keeps must then be one of the versions an uninterrupted run put in
-// place, whole, and the next start must sweep the dead run's temporary files and reach the main
+// place, whole, each version holding what it must (a high-score table every row of its
+// defaults), and the next start must sweep the dead run's temporary files and reach the main
 // menu without setting any file aside.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -23,6 +24,7 @@
 #include "demo_run.h"
 #include "entry_fixture.h"
 #include "framework/plinth/ConfigStore.h"
+#include "game/app/HighScoreTable.h"
 #include "program_run.h"
 #include "support/test_env.h"
 
@@ -57,6 +59,8 @@ constexpr auto kRunLimit = std::chrono::seconds(60);
 // A start after a kill gets as long: on a loaded machine the logos alone have taken 30 s.
 constexpr int kRestartLimitPolls = static_cast<int>(kRunLimit / kPoll);
 constexpr const char* kProfileFile = "user.dat";
+constexpr const char* kTableExtension = ".hs";
+constexpr const char* kDefaultScores = "/xml/en/default_scores_en.xml";
 constexpr const char* kRecreated = "Recreate User";
 
 // The versions each kept file (by its path below the run's home) had in an uninterrupted run.
@@ -322,6 +326,22 @@ protected:
             EXPECT_EQ(temporary.find(kTempMark + std::to_string(killed)), std::string::npos) << temporary;
     }
 
+    // What a version must hold beyond being one the game wrote, empty when it does: a high-score
+    // table is whole from its first save, as many rows as the defaults give.
+    static std::string Lacks(const std::string& path, const std::string& bytes) {
+        if (fs::path(path).extension() != kTableExtension) return "";
+        const std::string table = fs::path(path).stem().string();
+        const std::string folder = MakeTempDir("table");
+        zelvo::kandrel::HighScoreTable defaults;
+        defaults.load_from(folder + "/defaults.hs", *program_ + kDefaultScores, table);
+        WriteFileBytes(folder + "/version.hs", bytes);
+        zelvo::kandrel::HighScoreTable version;
+        version.load_from(folder + "/version.hs", folder + "/none.xml", table);
+        if (defaults.size() == 0) return "no default rows";
+        if (version.size() == defaults.size()) return "";
+        return std::to_string(version.size()) + " rows of " + std::to_string(defaults.size());
+    }
+
     static std::string* demo_;
     static std::string* program_;
 };
@@ -342,6 +362,11 @@ TEST_F(KilledWhileSaving, EveryKeptFileIsAnOldOrNewVersionAndTheNextStartContinu
                                          [&](const auto& v) { return fs::path(v.first).filename() == file; });
         EXPECT_TRUE(written) << file;
     }
+    // Every file left after a kill is one of these versions.
+    for (const auto& [path, known] : versions)
+        for (const std::string& bytes : known)
+            EXPECT_EQ(Lacks(path, bytes), "") << path << "\n" << HexDump(bytes);
+    ASSERT_FALSE(HasFailure());
 
     std::mt19937 random(testing::UnitTest::GetInstance()->random_seed());
     std::uniform_int_distribution<int> moment(1, temporaries);

@@ -465,7 +465,7 @@ TEST(GameFile, AFileOfAnotherNameOrLevelsNodeIsSetAside) {
 }
 
 // Each value out of its range fails the read as damage: a play time that is no finite count of
-// seconds from 0, and negative lives.
+// seconds from 0.
 TEST(GameFile, AValueOutOfItsRangeSetsTheFileAside) {
     const std::string folder = MakeTempDir();
     const std::string good = SaveFixedState(folder);
@@ -495,7 +495,6 @@ TEST(GameFile, AValueOutOfItsRangeSetsTheFileAside) {
         {"nan play time", with(time_bytes, float_bytes(std::numeric_limits<float>::quiet_NaN())), false},
         {"endless play time", with(time_bytes, float_bytes(std::numeric_limits<float>::infinity())), false},
         {"negative play time", with(time_bytes, float_bytes(-1.0f)), false},
-        {"negative lives", with(lives, Words({0, -1})), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,6 +503,31 @@ TEST(GameFile, AValueOutOfItsRangeSetsTheFileAside) {
         GameFile file(folder, nullptr, level_kinds());
         EXPECT_EQ(file.load(kAdventure), c.loads);
         EXPECT_EQ(zelvo::file_exists(GameFile::damaged_path(folder, kAdventure)), !c.loads);
+    }
+}
+
+// A game whose levels give it no lives, lost and saved on its game-over screen, stores -1; one
+// continued from there and lost again goes lower. Whatever the count, it reads back.
+TEST(GameFile, EveryLivesCountTheGameWritesReadsBack) {
+    constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+    const struct {
+        int32_t start;
+        int32_t saved;
+    } cases[] = {{0, -1}, {-1, -2}, {3, 2}, {kLowest, kLowest}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const std::string folder = MakeTempDir();
+        {
+            GameFile file(folder, nullptr, level_kinds());
+            file.create(kAdventure);
+            file.game()->lives().set_count(c.start);
+            file.game()->lives().lose_one();
+            ASSERT_TRUE(file.save());
+        }
+        GameFile file(folder, nullptr, level_kinds());
+        ASSERT_TRUE(file.load(kAdventure));
+        EXPECT_EQ(file.game()->lives().count(), c.saved);
+        EXPECT_FALSE(zelvo::file_exists(GameFile::damaged_path(folder, kAdventure)));
     }
 }
 

@@ -441,6 +441,19 @@ TEST_F(GameSessionTest, TheLastSaveLetsNothingOut) {
     EXPECT_EQ(ReadFileBytes(folder), "in the way");
 }
 
+// A test double's session, made without level kinds or screens: what needs them says so, and a
+// user it cannot open games for is not taken.
+class BareSession : public GameSession {};
+
+TEST(BareGameSession, AUserNeedsTheLevelKindsAndTheScreensTheirOwn) {
+    BareSession session;
+    EXPECT_NO_THROW(session.set_user(nullptr));
+    EXPECT_THROW(session.set_user(std::make_shared<User>("a")), std::logic_error);
+    EXPECT_EQ(session.current_user(), nullptr);
+    EXPECT_FALSE(session.has_game());
+    EXPECT_THROW(session.screens(), std::logic_error);
+}
+
 // A survival game whose one level is a small board under the levels' test skin.
 class SessionLevelTest : public GameSessionTest {
 protected:
