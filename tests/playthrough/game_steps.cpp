@@ -114,14 +114,33 @@ void StartLocationLevel(GamePlayer& game, const std::string& location) {
     ASSERT_NO_FATAL_FAILURE(EnterLevel(game));
 }
 
-// Plays the level on the game screen to its statistics and closes them.
-void WinLevel(GamePlayer& game, Aim aim, LevelOutcome* outcome) {
-    const LevelOutcome won = PlayLevel(game, aim, kMoveLimit);
-    if (outcome) *outcome = won;
+// The statistics of a won level, closed.
+void CloseStatistics(GamePlayer& game, const LevelOutcome& won) {
     ASSERT_EQ(won.screen, "LevelStatScreen") << won.moves << " moves";
     game.settle();
     game.click_dialog(kLevelStat, "ok");
     game.settle();
+}
+
+// Plays the level on the game screen to its statistics and closes them.
+void WinLevel(GamePlayer& game, Aim aim, LevelOutcome* outcome) {
+    const LevelOutcome won = PlayLevel(game, aim, kMoveLimit);
+    if (outcome) *outcome = won;
+    ASSERT_NO_FATAL_FAILURE(CloseStatistics(game, won));
+}
+
+// A level of a location won; one the player loses (the boards come as the game's random
+// generator has them by then) is played again from the map for a life, as a player would.
+void WinLocationLevel(GamePlayer& game, const std::string& location) {
+    LevelOutcome won = PlayLevel(game, Aim::win, kMoveLimit);
+    if (won.screen == "LevelFailedScreen") {
+        game.settle();
+        game.click_dialog(kLevelFailed, "ok");
+        ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
+        ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game, location));
+        won = PlayLevel(game, Aim::win, kMoveLimit);
+    }
+    ASSERT_NO_FATAL_FAILURE(CloseStatistics(game, won));
 }
 
 // Every level of a location, from the map: each stage of its story accepted, each level won.
@@ -136,7 +155,7 @@ void PlayLocation(GamePlayer& game, const std::string& location, int levels) {
         }
         ASSERT_NE(game.level(), nullptr);
         ASSERT_EQ(game.level()->location_name(), location);
-        ASSERT_NO_FATAL_FAILURE(WinLevel(game));
+        ASSERT_NO_FATAL_FAILURE(WinLocationLevel(game, location));
     }
 }
 

@@ -39,6 +39,8 @@ void StartLocationLevel(GamePlayer& game, const std::string& location);
 // Plays the level on the game screen to its statistics and closes them; the outcome, when asked
 // for, tells how the level was played.
 void WinLevel(GamePlayer& game, Aim aim = Aim::win, LevelOutcome* outcome = nullptr);
+// A level of a location won, played again from the map if the player loses it.
+void WinLocationLevel(GamePlayer& game, const std::string& location);
 // Every level of a location, from the map: each stage of its story accepted, each level won.
 void PlayLocation(GamePlayer& game, const std::string& location, int levels);
 // Messages and lessons that come over a screen, such as news of the shop and the lesson on its
