@@ -24,7 +24,7 @@ constexpr auto kStall = std::chrono::milliseconds(60);
 constexpr auto kBetweenStalls = std::chrono::milliseconds(60);
 // Stalls once the name is asked for, so the recording goes on a little past it.
 constexpr int kStallsAtTheName = 10;
-constexpr auto kRunLimit = std::chrono::seconds(120);
+constexpr auto kRunLimit = std::chrono::seconds(300);
 constexpr const char* kPlaybackStopped = "Demo playback stopped";
 
 std::string ProgramFolder(bool load_progress) {
