@@ -61,6 +61,25 @@ std::string InkColour(const std::string& ink) {
     return out.str();
 }
 
+// How far the glyphs, outline included, reach past the box the font gives a string: its pen
+// to its width across, its ascent and descent down. A button's face is cut to that box.
+struct Overhang {
+    int left = 0, right = 0;   // past the pen and past the advance
+    int above = 0, below = 0;  // the rows above and below the baseline the glyphs need
+};
+
+Overhang Measure(const std::vector<Glyph>& glyphs, const GlyphRenderer& renderer, int pad) {
+    Overhang o{0, 0, renderer.ascent(), renderer.descent()};
+    for (const Glyph& g : glyphs) {
+        if (g.width == 0) continue;
+        o.left = std::max(o.left, pad - g.left);
+        o.right = std::max(o.right, g.left + g.width + pad - g.advance);
+        o.above = std::max(o.above, g.top);
+        o.below = std::max(o.below, g.height - g.top);
+    }
+    return o;
+}
+
 }  // namespace
 
 bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::string& error) {
@@ -70,8 +89,6 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
         return false;
     }
     const int pad = recipe.outline;
-    const int ascent = renderer.ascent() + pad;
-    const int cellHeight = renderer.ascent() + renderer.descent() + 2 * pad;
     const std::vector<unsigned char> characters = FontCharacters();
     std::vector<Glyph> glyphs;
     int sheetWidth = 0;
@@ -79,6 +96,13 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
         glyphs.push_back(renderer.Render(c));
         sheetWidth += std::max(1, glyphs.back().width + 2 * pad) + 1;
     }
+    // The cells hold the tallest glyphs whole. Each glyph's width holds it and its outline
+    // whatever letter it is, and the spacing takes that room back between letters, so a string's
+    // width holds its first and last letters while the letters keep their places.
+    const Overhang overhang = Measure(glyphs, renderer, pad);
+    const int ascent = overhang.above + pad;
+    const int cellHeight = overhang.above + overhang.below + 2 * pad;
+    const int room = overhang.left + overhang.right;
     // Row 0 holds the glyphs, row 1 the same glyphs grown by the outline width.
     Canvas sheet(sheetWidth, 2 * cellHeight);
     std::ostringstream chars, fillRects, lineRects, offsets, widths, kerns, kernValues;
@@ -108,8 +132,8 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
         chars << sep << Quoted(characters[n]);
         fillRects << sep << "(" << x << " 0 " << cellWidth << " " << cellHeight << ")";
         lineRects << sep << "(" << x << " " << cellHeight << " " << cellWidth << " " << cellHeight << ")";
-        offsets << sep << "(" << (g.left - pad) << " 0)";
-        widths << sep << g.advance;
+        offsets << sep << "(" << (g.left - pad + overhang.left) << " 0)";
+        widths << sep << g.advance + room;
         x += cellWidth + 1;
     }
     bool firstKern = true;
@@ -144,6 +168,7 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
             << ");\n";
         out << "LayerSetCharOffsets " << layer << " Chars Offsets;\n";
         out << "LayerSetCharWidths " << layer << " Chars Widths;\n";
+        if (room != 0) out << "LayerSetSpacing " << layer << " " << -room << ";\n";
         if (!firstKern)
             out << "LayerSetKerningPairs " << layer << " (" << kerns.str() << ") (" << kernValues.str()
                 << ");\n";
