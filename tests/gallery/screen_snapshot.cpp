@@ -121,7 +121,11 @@ public:
         const Plinth::Widget* dialog = widgets_.mModalWidget;
         if (dialog && dialog->mWidth >= kWindowWidth && dialog->mHeight >= kWindowHeight) dialog = nullptr;
         for (Plinth::Widget* child : widgets_.mChildren) {
-            above_modal_ = active && dialog != nullptr && child != dialog;
+            // A dialogue's own hint lies within it, pointing at one of its buttons.
+            const bool within = dialog != nullptr && child->mX >= dialog->mX && child->mY >= dialog->mY &&
+                                child->mX + child->mWidth <= dialog->mX + dialog->mWidth &&
+                                child->mY + child->mHeight <= dialog->mY + dialog->mHeight;
+            above_modal_ = active && dialog != nullptr && child != dialog && !within;
             if (child == widgets_.mModalWidget) active = true;
             visit(child, -1, active);
         }

@@ -123,6 +123,11 @@ public:
         game.click_menu("play");
         ASSERT_NO_FATAL_FAILURE(reach(game, "StartLocationScreen"));
         visit("story", game);
+        // The hint at the next page's button, while nothing is clicked.
+        game.player().move_to(0, 0);
+        ASSERT_TRUE(game.player().run_until([&] { return ShownBalloon(*game.app().mWidgetManager); },
+                                            kHintLimitSeconds));
+        visit("story_hint", game);
         ASSERT_TRUE(game.answer_dialogue("ok"));
         ASSERT_NO_FATAL_FAILURE(reach(game, "GlobalMapScreen"));
         visit("map", game);

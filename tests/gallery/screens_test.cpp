@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gallery/balloon_inside.h"
+#include "gallery/balloon_text.h"
 #include "gallery/screen_snapshot.h"
 #include "gallery/screen_tour.h"
 #include "gallery/screens_sheet.h"
@@ -73,6 +74,7 @@ void EveryStateIsPictured(const std::vector<ScreenSnapshot>& shots) {
                               "high_scores",
                               "exit_question",
                               "story",
+                              "story_hint",
                               "map",
                               "map_location_tooltip",
                               "map_hint",
@@ -231,9 +233,11 @@ void TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded(
 TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     std::vector<ScreenSnapshot> shots;
     std::vector<BalloonInside> balloons;
+    std::vector<BalloonText> words;
     TourScreens(CopyOfProgramFolder(), [&](const std::string& state, GamePlayer& game) {
         // Before the snapshot moves the pointer, which may close a tooltip.
         for (BalloonInside& b : CaptureBalloonInsides(state, game)) balloons.push_back(std::move(b));
+        for (BalloonText& b : CaptureBalloonTexts(state, game)) words.push_back(std::move(b));
         shots.push_back(TakeSnapshot(state, game));
     });
     const bool toured = !HasFatalFailure();
@@ -272,6 +276,10 @@ TEST(Screens, EveryStateAPlayerMeetsIsPicturedAndLaidOutWell) {
     {
         SCOPED_TRACE("EveryBalloonHidesWhatLiesUnderIt");
         EveryBalloonHidesWhatLiesUnderIt(balloons, shots, "map_tooltip_over_hint");
+    }
+    {
+        SCOPED_TRACE("EveryBalloonsWordsStandInTheMiddleOfItsPaper");
+        EveryBalloonsWordsStandInTheMiddleOfItsPaper(words, {"story_hint", "map_hint"});
     }
     {
         SCOPED_TRACE("TrailStarsAreGoneOnceTheirAnimationHasPlayedAfterTheFlightsLanded");
