@@ -1,6 +1,6 @@
 // What a player sees of the HUD and the dialogues, measured on the pack's own pictures and fonts:
 // the buyers hang below the top bar, the menu button's label fits its plate, the shop's arrows
-// point the way they stand, the dialogues' messages are dark and plain, and the map and the
+// point the way they stand, the dialogues' messages and buttons are dark, and the map and the
 // backgrounds have no seams.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
@@ -140,7 +141,8 @@ TEST_F(HudLook, TheShopsAddArrowPointsRightAndStandsRightOfTheRemoveArrow) {
 
 // A dialogue's message reads as the other dialogues' messages do: letters of the message box's
 // ink on the paper, with no darker outline filling their holes and nothing lighter than the paper.
-// Each is drawn in the colour its screen draws it in (the new-or-continue question always white).
+// Each is drawn in the colour its screen draws it in (the new-or-continue question, the quit
+// question, the buyers' balloons and the shop's gold always white).
 TEST_F(HudLook, EveryDialoguesMessageIsDarkInkWithoutAnOutline) {
     constexpr int kNear = 40;
     const Plinth::Color ink = skin->color("root/message_screen/text");
@@ -153,6 +155,11 @@ TEST_F(HudLook, EveryDialoguesMessageIsDarkInkWithoutAnOutline) {
         {"root/pause_screen/font", skin->color("root/pause_screen/text"), "root/pause_screen/background"},
         {"root/new_or_continue_game/text/font", Plinth::Color(255, 255, 255),
          "root/new_or_continue_game/background"},
+        // The quit question, the buyers' words ("Click me", "x20") and the shop's gold are drawn
+        // white.
+        {"root/menu_exit/text/font", Plinth::Color(255, 255, 255), "root/menu_exit/background"},
+        {"root/buyers/font", Plinth::Color(255, 255, 255), "root/tooltips/buyer_baloon"},
+        {"root/shop_screen/font", Plinth::Color(255, 255, 255), "root/shop_screen/background"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
@@ -176,6 +183,48 @@ TEST_F(HudLook, EveryDialoguesMessageIsDarkInkWithoutAnOutline) {
         }
         EXPECT_GT(inked, 100);
         EXPECT_EQ(darker, 0);
+        EXPECT_EQ(lighter, 0);
+    }
+}
+
+// The dialogues' buttons read on their paper as the messages do: dark letters, hovered or not,
+// with nothing around them lighter than the paper.
+TEST_F(HudLook, TheDialoguesButtonsAreDarkLettersOnThePaper) {
+    constexpr int kNear = 40;
+    // Darker than a middle grey.
+    constexpr int kDarkInk = 3 * 128;
+    // A letter's core: black letters and white ones differ there by nearly the whole range.
+    constexpr int kCore = 3 * 220;
+    constexpr int kCorePixels = 30;
+    Plinth::Font* f = skin->font("root/button/normal/font");
+    Plinth::MemoryImage& back = picture("root/message_screen/background");
+    const uint32_t paper = back.GetPixels()[back.mHeight / 2 * back.mWidth + back.mWidth / 2];
+    const std::string text =
+        skin->text("root/buttons/ok/@label") + " " + skin->text("root/buttons/cancel/@label");
+    const auto drawn = [&](const Plinth::Color& colour) {
+        Plinth::MemoryImage dest;
+        dest.Allocate(f->TextWidth(text) + 8, f->GetHeight() + 8);
+        std::fill(dest.GetPixels(), dest.GetPixels() + dest.mWidth * dest.mHeight, paper);
+        Plinth::Graphics g(&dest);
+        g.SetFont(f);
+        g.SetColor(colour);
+        g.DrawText(text, 4, 4 + f->GetAscent());
+        return std::vector<uint32_t>(dest.GetPixels(), dest.GetPixels() + dest.mWidth * dest.mHeight);
+    };
+    const std::vector<uint32_t> black = drawn(Plinth::Color(0, 0, 0)),
+                                white = drawn(Plinth::Color(255, 255, 255));
+    for (const std::string face : {"normal", "active"}) {
+        SCOPED_TRACE(face);
+        const std::vector<uint32_t> shown = drawn(skin->color("root/button/normal/" + face));
+        int core = 0, light_core = 0, lighter = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            lighter += Lightness(shown[i]) > Lightness(paper) + kNear;
+            if (Lightness(white[i]) - Lightness(black[i]) < kCore) continue;
+            ++core;
+            light_core += Lightness(shown[i]) >= kDarkInk;
+        }
+        EXPECT_GT(core, kCorePixels);
+        EXPECT_EQ(light_core, 0) << "of " << core << " pixels of the letters";
         EXPECT_EQ(lighter, 0);
     }
 }

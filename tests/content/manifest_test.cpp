@@ -90,18 +90,33 @@ TEST_F(PackManifest, EveryFontDrawsItsTextWithADarkOutline) {
             if (((px[i] >> 16) & 0xFF) > 220 && ((px[i] >> 8) & 0xFF) > 220 && (px[i] & 0xFF) > 220) ++white;
             if (((px[i] >> 16) & 0xFF) < 80 && ((px[i] >> 8) & 0xFF) < 80) ++dark;
         }
-        // A font with ink of its own draws its letters in that colour whatever the text colour.
-        const auto ink = made->mAttributes.find("ink");
-        if (ink != made->mAttributes.end()) {
+        // The pixels drawn in a font's colour of its own ("r g b").
+        const auto in_colour = [&](const std::string& colour) {
             int r = 0, gr = 0, b = 0;
-            ASSERT_EQ(std::sscanf(ink->second.c_str(), "%d %d %d", &r, &gr, &b), 3) << id;
+            EXPECT_EQ(std::sscanf(colour.c_str(), "%d %d %d", &r, &gr, &b), 3) << id;
             const auto near = [](uint32_t channel, int want) {
                 return std::abs(int(channel & 0xFF) - want) <= 8;
             };
-            int inked = 0;
+            int count = 0;
             for (int i = 0; i < dest.GetWidth() * dest.GetHeight(); ++i)
-                inked +=
+                count +=
                     (px[i] >> 24) >= 200 && near(px[i] >> 16, r) && near(px[i] >> 8, gr) && near(px[i], b);
+            return count;
+        };
+        // A font with a halo draws its outline in that colour, light around the text colour.
+        const auto halo = made->mAttributes.find("halo");
+        if (halo != made->mAttributes.end()) {
+            EXPECT_TRUE(outlined) << id;
+            EXPECT_GT(white, 30) << id << ": the glyphs take the text colour";
+            EXPECT_GT(in_colour(halo->second), 30) << id << ": the outline takes the halo's colour";
+            EXPECT_EQ(dark, 0) << id;
+            checked.insert(id);
+            continue;
+        }
+        // A font with ink of its own draws its letters in that colour whatever the text colour.
+        const auto ink = made->mAttributes.find("ink");
+        if (ink != made->mAttributes.end()) {
+            const int inked = in_colour(ink->second);
             EXPECT_EQ(white, 0) << id;
             EXPECT_GT(inked, 30) << id << ": the glyphs take the font's ink";
             if (outlined) {

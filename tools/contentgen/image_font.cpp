@@ -158,7 +158,7 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
     out << "Define Chars (" << chars.str() << ");\n";
     out << "Define Offsets (" << offsets.str() << ");\n";
     out << "Define Widths (" << widths.str() << ");\n";
-    // The outline is drawn first along the whole string, in a fixed dark colour.
+    // The outline is drawn first along the whole string, in a fixed colour: dark, or the halo's.
     for (const char* layer : {"Outline", "Main"}) {
         const bool outline = std::string(layer) == "Outline";
         out << "CreateLayer " << layer << ";\n";
@@ -174,7 +174,8 @@ bool WriteImageFont(const std::string& base, const FontRecipe& recipe, std::stri
                 << ");\n";
         if (outline) {
             out << "LayerSetColorMult Outline (0 0 0 0.85);\n";
-            out << "LayerSetColorAdd Outline (0.17 0.12 0.09 0);\n";
+            out << "LayerSetColorAdd Outline ("
+                << (recipe.halo.empty() ? std::string("0.17 0.12 0.09 0") : InkColour(recipe.halo)) << ");\n";
             out << "LayerSetBaseOrder Outline -1;\n";
         } else if (!recipe.ink.empty()) {
             // The drawing colour's alpha alone is kept.

@@ -11,6 +11,9 @@ struct FontRecipe {
     // The letters' own colour as three 0-255 numbers, whatever colour the program draws them in
     // (for texts it draws in a fixed colour). Empty: the drawing colour.
     std::string ink;
+    // The outline's colour as three 0-255 numbers, for dark letters that must read on light paper
+    // and on dark plates alike. Empty: a dark outline.
+    std::string halo;
 };
 
 // Writes <base>.png and <base>.txt (base without extension); false with a message on failure.

@@ -93,6 +93,7 @@ bool WriteFont(const Plinth::XMLToken& t, const std::string& file, std::string& 
     recipe.pixels = std::atoi(Attr(t, "px", "16").c_str());
     recipe.outline = std::atoi(Attr(t, "outline", "2").c_str());
     recipe.ink = Attr(t, "ink", "");
+    recipe.halo = Attr(t, "halo", "");
     if (!MakeParent(file)) return false;
     const std::string base = file.substr(0, file.rfind('.'));
     return WriteImageFont(base, recipe, error);
