@@ -42,9 +42,11 @@ constexpr const char* kHomeKey = "root/global_map/locations/grandma_home";
 constexpr const char* kTooltipStyle = "root/tooltips/tooltip";
 constexpr const char* kBalloonStyle = "root/tooltips/baloon";
 constexpr int kBalloonMaxWidth = 300;
-// The shop button's place on the window, and where the shop lesson's balloon points.
+// The shop button's place on the window, and where the shop lesson's balloon points: its tail
+// ends just above the button's top edge, aimed at the bag in the button's middle. Ending in the
+// middle, the tail would lie over the bag and the balloon's body over the button's corner.
 constexpr plinth::Point kShopFaderAt{650, 380};
-constexpr plinth::Point kShopBalloonAt{700, 430};
+constexpr plinth::Point kShopBalloonAt{679, 381};
 constexpr float kHintDelay = 2.0f;
 // Once the player has seen where the locations are, the reminder waits longer.
 constexpr float kLaterHintDelay = 10.0f;

@@ -464,7 +464,7 @@ TEST_F(ShopLessonTest, TheFirstShownShopButtonIsExplainedOnceAndItsNewsCleared) 
     EXPECT_TRUE(shown_map.shop_button().is_visible());
     EXPECT_EQ(lesson()->id(), tutorial_id::kShopButton);
     EXPECT_EQ(lesson()->text(), "buy here");
-    EXPECT_EQ(lesson()->anchor(), (Point{700, 430}));
+    EXPECT_EQ(lesson()->anchor(), (Point{679, 381}));
     EXPECT_FALSE(lesson()->flip_h());
     EXPECT_FALSE(lesson()->flip_v());
     // The veil is clear over the button's place, dark elsewhere.
