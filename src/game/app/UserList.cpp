@@ -293,18 +293,18 @@ bool UserList::remove_user(const std::string& name) {
     auto it =
         std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
     if (it == entries_.end()) return write_ids();
-    const std::vector<UserEntry> listed = entries_;
+    const std::vector<UserEntry> before = entries_;
     const int64_t number = folder_number(it->folder);
     *it = entries_.back();
     entries_.pop_back();
     if (!write_ids()) {
         // Still listed at the next start: its files stay, so it never comes back emptied.
-        entries_ = listed;
+        entries_ = before;
         log_write_string(game_log(), "The profile " + name + " is not removed: the list cannot be written");
         return false;
     }
     // Only a numbered child of the profiles folder is ever deleted, whatever the file says. Its
-    // profile goes first: a folder that a kill leaves behind is then never listed again.
+    // profile goes first: what a kill leaves of the folder is then never listed again.
     if (number >= 0) {
         platform::DeleteFile(platform::NativePath(folder_path(number) + "/user.dat"));
         delete_directory_tree(folder_path(number));

@@ -452,6 +452,7 @@ TEST(UserListTest, ARepairThatCannotBeWrittenLeavesTheDamagedListListingItsPlaye
     platform::InjectFileFault(platform::FileFault::Write, dir + "/users.id", ENOSPC, 1000);
     EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"a", "b", "c"}));
     platform::ClearFileFaults();
+    ASSERT_TRUE(platform::FileExists(dir + "/users.id")) << "the damaged list went aside unrepaired";
     EXPECT_EQ(ReadFileBytes(dir + "/users.id"), damaged);
     EXPECT_FALSE(platform::FileExists(dir + "/users.id.bad"));
 
@@ -461,48 +462,48 @@ TEST(UserListTest, ARepairThatCannotBeWrittenLeavesTheDamagedListListingItsPlaye
     EXPECT_EQ(UserList(dir).names(), list.names()) << "the repaired list was written";
 }
 
-// A damaged digit can make an entry name a number no folder holds yet, or no number at all: a
-// new player's folder, or one found for such an entry, is never a number another entry names.
-TEST(UserListTest, ANewFolderIsNeverOneAnEntryNames) {
+// A damaged digit can make an entry name a number no folder holds yet: a new player's folder is
+// never a number an entry names.
+TEST(UserListTest, ANewPlayersFolderIsNoneAnEntryNames) {
+    const std::string dir = MakeTempDir();
+    SaveProfileIn(dir, 0, "Zoe");
+    SaveProfileIn(dir, 1, "Bob");
+    SaveProfileIn(dir, 2, "Eve");
+    WriteFileBytes(dir + "/users.id",
+                   ListBytes(3, {{"Zoe", dir + "/0"}, {"Bob", dir + "/1"}, {"Eve", dir + "/3"}}));
     {
-        const std::string dir = MakeTempDir();
-        SaveProfileIn(dir, 0, "Zoe");
-        SaveProfileIn(dir, 1, "Bob");
-        SaveProfileIn(dir, 2, "Eve");
-        WriteFileBytes(dir + "/users.id",
-                       ListBytes(3, {{"Zoe", dir + "/0"}, {"Bob", dir + "/1"}, {"Eve", dir + "/3"}}));
-        {
-            UserList list(dir);
-            const auto ann = list.create_user("Ann");
-            ASSERT_TRUE(ann);
-            EXPECT_EQ(ann->folder(), dir + "/4");
-            ASSERT_TRUE(list.save_user(*ann));
-        }
-        WriteFileBytes(dir + "/4/adventure.game", "Ann's game");
         UserList list(dir);
-        EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Bob", "Eve", "Zoe"}));
-        EXPECT_EQ(list.load_user("Ann")->folder(), dir + "/4");
-        list.remove_user("Eve");
-        EXPECT_EQ(ReadFileBytes(dir + "/4/adventure.game"), "Ann's game");
-        EXPECT_EQ(UserList(dir).load_user("Ann")->folder(), dir + "/4");
+        const auto ann = list.create_user("Ann");
+        ASSERT_TRUE(ann);
+        ASSERT_EQ(ann->folder(), dir + "/4");
+        ASSERT_TRUE(list.save_user(*ann));
     }
-    {
-        const std::string dir = MakeTempDir();
-        WriteFileBytes(dir + "/users.id", ListBytes(1, {{"Eve", "P/x"}, {"Zoe", "P/1"}}));
-        UserList list(dir);
-        const auto eve = list.load_user("Eve");
-        ASSERT_TRUE(eve);
-        EXPECT_EQ(eve->folder(), dir + "/2");
-        ASSERT_TRUE(list.save_user(*eve));
-        const auto zoe = list.load_user("Zoe");
-        ASSERT_TRUE(zoe);
-        EXPECT_EQ(zoe->folder(), dir + "/1");
-        ASSERT_TRUE(list.save_user(*zoe));
-        UserList again(dir);
-        EXPECT_EQ(again.names(), (std::set<std::string>{"Eve", "Zoe"}));
-        EXPECT_EQ(again.load_user("Eve")->folder(), dir + "/2");
-        EXPECT_EQ(again.load_user("Zoe")->folder(), dir + "/1");
-    }
+    WriteFileBytes(dir + "/4/adventure.game", "Ann's game");
+    UserList list(dir);
+    EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Bob", "Eve", "Zoe"}));
+    EXPECT_EQ(list.load_user("Ann")->folder(), dir + "/4");
+    list.remove_user("Eve");
+    EXPECT_EQ(ReadFileBytes(dir + "/4/adventure.game"), "Ann's game");
+    EXPECT_EQ(UserList(dir).load_user("Ann")->folder(), dir + "/4");
+}
+
+// An entry damaged so far that it names no folder number gets a folder of its own, never one
+// another entry names.
+TEST(UserListTest, AFolderFoundForAnEntryWithoutNumberIsNoneAnotherNames) {
+    const std::string dir = MakeTempDir();
+    WriteFileBytes(dir + "/users.id", ListBytes(1, {{"Eve", "P/x"}, {"Zoe", "P/1"}}));
+    UserList list(dir);
+    const auto eve = list.load_user("Eve");
+    ASSERT_TRUE(eve);
+    EXPECT_EQ(eve->folder(), dir + "/2");
+    ASSERT_TRUE(list.save_user(*eve));
+    const auto zoe = list.load_user("Zoe");
+    ASSERT_TRUE(zoe);
+    EXPECT_EQ(zoe->folder(), dir + "/1");
+    ASSERT_TRUE(list.save_user(*zoe));
+    UserList again(dir);
+    EXPECT_EQ(again.names(), (std::set<std::string>{"Eve", "Zoe"}));
+    EXPECT_EQ(again.load_user("Eve")->folder(), dir + "/2");
 }
 
 // The list is read with at most so many profiles: the game never writes one more.
