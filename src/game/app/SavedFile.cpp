@@ -18,7 +18,8 @@ namespace {
 constexpr const char* kDamagedMark = ".bad";
 }  // namespace
 
-bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write) {
+bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write,
+                       const std::string& keep_old_as) {
     std::optional<std::string> bytes;
     try {
         bytes = io::stream_bytes(write);
@@ -28,7 +29,8 @@ bool write_stream_file(const std::string& path, const std::function<void(io::OSt
         return false;
     }
     make_directories(path);
-    if (platform::WriteFileAtomically(platform::NativePath(path), *bytes)) return true;
+    const std::string kept = keep_old_as.empty() ? "" : platform::NativePath(keep_old_as);
+    if (platform::WriteFileAtomically(platform::NativePath(path), *bytes, kept)) return true;
     log_write_string(game_log(), "Cannot save " + path);
     return false;
 }

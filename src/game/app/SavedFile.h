@@ -12,8 +12,10 @@ namespace zelvo::kandrel {
 
 // The player's files are object streams with the stream header. They are made whole in memory
 // and replace the old file in one step, so a full disk or a crash never leaves half a file;
-// a failure is logged and reported, and the old file stays as it was.
-bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write);
+// a failure is logged and reported, and the old file stays as it was. With keep_old_as the file
+// replaced is moved there once the new one is whole, just before it takes its place.
+bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write,
+                       const std::string& keep_old_as = "");
 // What reading a player file found. A file that is there but could not be opened or read
 // (kUnopened) may be whole: it is left as it is. kDamaged covers a file larger than its kind is
 // ever written and one whose read failed.

@@ -20,6 +20,8 @@ const std::string kPrefix = "root/new_user";
 const char* const kStyle = "root/button/normal";
 const char* const kBlankNameText = "root/new_user_refused/@blank";
 const char* const kTakenNameText = "root/new_user_refused/@taken";
+const char* const kFullListText = "root/new_user_refused/@full";
+const char* const kUnsavedListText = "root/new_user_refused/@unsaved";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -79,22 +81,33 @@ void NewUserScreen::on_enter() {
         explain(why);
         return;
     }
-    submit(name());
-    framework_system()->pop_screen();
+    if (submit(name())) framework_system()->pop_screen();
 }
 
-void NewUserScreen::submit(const std::string& name) {
+bool NewUserScreen::submit(const std::string& name) {
     log_write_string(game_log(), "new user submitted: " + name);
-    session_.set_user(session_.users().create_user(name));
+    UserList& users = session_.users();
+    auto user = users.create_user(name);
+    if (!user) {
+        const bool full = users.full();
+        log_write_string(game_log(), std::string("new user not made: ") + (full ? "full" : "unsaved"));
+        tell(full ? kFullListText : kUnsavedListText);
+        return false;
+    }
+    session_.set_user(std::move(user));
+    return true;
 }
 
 void NewUserScreen::explain(Refusal why) {
     if (why == Refusal::kEmpty) return;
     const bool blank = why == Refusal::kBlank;
     log_write_string(game_log(), std::string("new user name refused: ") + (blank ? "blank" : "taken"));
-    const char* key = blank ? kBlankNameText : kTakenNameText;
-    message_ =
-        std::make_unique<MessageScreen>(session_.app(), MessageScreen::kOkButton, plinth::skin()->text(key));
+    tell(blank ? kBlankNameText : kTakenNameText);
+}
+
+void NewUserScreen::tell(const char* text_key) {
+    message_ = std::make_unique<MessageScreen>(session_.app(), MessageScreen::kOkButton,
+                                               plinth::skin()->text(text_key));
     framework_system()->push_modal_screen(message_.get());
 }
 

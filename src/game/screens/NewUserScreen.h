@@ -13,7 +13,8 @@ class GameSession;
 class MessageScreen;
 
 // Asks for the name of a new profile. On OK the profile is created and made current, and the
-// screen closes; the screen below notices the new current user when it comes back on top.
+// screen closes; a profile that cannot be made is explained instead. The screen below notices
+// the new current user when it comes back on top.
 class NewUserScreen : public plinth::BasicScreen {
 public:
     static constexpr int kMaxNameChars = 12;
@@ -33,9 +34,11 @@ public:
 private:
     enum class Refusal { kNone, kEmpty, kBlank, kTaken };
     Refusal refusal() const;
-    void submit(const std::string& name);
+    // Makes the profile current; false when it could not be made, and the player is told why.
+    bool submit(const std::string& name);
     // Says why the name cannot be taken; an empty field needs no words.
     void explain(Refusal refusal);
+    void tell(const char* text_key);
 
     GameSession& session_;
     plinth::EditBox edit_;

@@ -1,5 +1,7 @@
 #include "game/screens/SelectUserScreen.h"
 
+#include <utility>
+
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Skin.h"
@@ -22,6 +24,7 @@ namespace {
 const std::string kPrefix = "root/select_user";
 const char* const kStyle = "root/button/normal";
 const char* const kUnopenedUserText = "root/unopened_user/@text";
+const char* const kKeptUserText = "root/delete_refused/@text";
 
 }  // namespace
 
@@ -78,7 +81,8 @@ void SelectUserScreen::choose() {
     std::shared_ptr<User> user = users.load_user(name);
     if (!user) {
         chosen_ = false;
-        tell_unopened(name);
+        log_write_string(game_log(), "User not opened: " + name);
+        tell(kUnopenedUserText, name);
         return;
     }
     users.set_last_user(name);
@@ -87,11 +91,10 @@ void SelectUserScreen::choose() {
     log_write_string(game_log(), "User selected: " + name);
 }
 
-void SelectUserScreen::tell_unopened(const std::string& name) {
-    log_write_string(game_log(), "User not opened: " + name);
+void SelectUserScreen::tell(const char* text_key, const std::string& name) {
     TextTemplate values;
     values.set_text("%name%", name);
-    const std::string text = plinth::skin()->format_text(kUnopenedUserText, values);
+    const std::string text = plinth::skin()->format_text(text_key, values);
     sub_screen_ = std::make_unique<MessageScreen>(session_.app(), MessageScreen::kOkButton, text);
     framework_system()->push_modal_screen(sub_screen_.get());
 }
@@ -119,7 +122,7 @@ void SelectUserScreen::on_deletion_answer(bool yes) {
     if (yes && line >= 0 && line < list_.line_count()) {
         const std::string name = list_.line(line);
         list_.remove_line(line);
-        session_.users().remove_user(name);
+        if (!session_.users().remove_user(name)) kept_from_deletion_ = name;
     }
     list_edited_ = true;
 }
@@ -132,9 +135,14 @@ void SelectUserScreen::on_activated() {
         framework_system()->pop_screen();
         return;
     }
-    if (!list_edited_) fill_list();
+    // A deletion refused puts its line back.
+    if (!list_edited_ || !kept_from_deletion_.empty()) fill_list();
     if (first_activation_) first_activation();
     list_edited_ = false;
+    if (!kept_from_deletion_.empty()) {
+        log_write_string(game_log(), "User not deleted: " + kept_from_deletion_);
+        tell(kKeptUserText, std::exchange(kept_from_deletion_, std::string()));
+    }
 }
 
 void SelectUserScreen::first_activation() {

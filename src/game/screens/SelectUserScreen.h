@@ -28,9 +28,11 @@ private:
     // At most once per screen, and only with a line selected. A profile whose file cannot be
     // opened is not chosen: the player is told and picks again.
     void choose();
-    void tell_unopened(const std::string& name);
+    // A message naming the player, from the text of the key.
+    void tell(const char* text_key, const std::string& name);
     void open_new_user();
     void ask_deletion();
+    // A profile the list cannot lose stays, and the player is told once the question has closed.
     void on_deletion_answer(bool yes);
     // Runs only on the first activation.
     void first_activation();
@@ -45,6 +47,8 @@ private:
     bool chosen_ = false;
     bool automatic_choice_;
     bool list_edited_ = false;
+    // The profile whose deletion was refused, until the player is told.
+    std::string kept_from_deletion_;
     plinth::StringSpot header_;
 };
 

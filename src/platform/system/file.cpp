@@ -467,7 +467,7 @@ std::atomic<unsigned> gTempSerial{0};
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, const std::string& keepOldAs) {
     IgnoreFileSizeSignal();
     const std::string target = NativePath(path);
     struct stat st {};
@@ -487,6 +487,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
             f.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size()) &&
             f.Flush();
     }
+    if (written && !keepOldAs.empty()) written = ::rename(target.c_str(), NativePath(keepOldAs).c_str()) == 0;
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
         unlink(temp.c_str());
         return false;

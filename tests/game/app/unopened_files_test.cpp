@@ -73,7 +73,8 @@ TEST_F(UnopenedFiles, AProfileThatCannotBeOpenedIsNotRecreatedOverItsFile) {
     }
 }
 
-// The profiles come from their folders meanwhile, and the list is not written over.
+// The profiles come from their folders meanwhile, and the list is not written over. A new player
+// is not made: unlisted, it would be gone once the list opens again.
 TEST_F(UnopenedFiles, AListThatCannotBeOpenedIsLeftAndItsProfilesStillPlay) {
     const std::string dir = MakeTempDir();
     MakeProfiles(dir);
@@ -83,11 +84,37 @@ TEST_F(UnopenedFiles, AListThatCannotBeOpenedIsLeftAndItsProfilesStillPlay) {
     EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Bob"}));
     ASSERT_NE(list.load_user("Ann"), nullptr);
     EXPECT_TRUE(list.load_user("Ann")->has_item("shop_button"));
-    EXPECT_EQ(list.create_user("Cid")->folder(), dir + "/2") << "no folder is taken over";
-    list.remove_user("Bob");
+    EXPECT_EQ(list.create_user("Cid"), nullptr);
+    EXPECT_FALSE(list.remove_user("Bob"));
+    EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Bob"}));
+    EXPECT_FALSE(platform::FileExists(dir + "/2"));
+    EXPECT_TRUE(platform::FileExists(dir + "/1/user.dat"));
     platform::ClearFileFaults();
     EXPECT_EQ(ReadFileBytes(dir + "/users.id"), ids);
     EXPECT_FALSE(platform::FileExists(dir + "/users.id.bad"));
+}
+
+// A list that opens but cannot be written (a full disk): a new player is not made either, nor a
+// player removed, until the list can be written.
+TEST_F(UnopenedFiles, PlayersAreNeitherMadeNorRemovedWhileTheListCannotBeWritten) {
+    const std::string dir = MakeTempDir();
+    MakeProfiles(dir);
+    const std::string ids = ReadFileBytes(dir + "/users.id");
+    const std::string bob = ReadFileBytes(dir + "/1/user.dat");
+    platform::InjectFileFault(platform::FileFault::Write, dir + "/users.id", ENOSPC, kEveryOpen);
+    UserList list(dir);
+    EXPECT_EQ(list.create_user("Cid"), nullptr);
+    EXPECT_FALSE(list.remove_user("Bob"));
+    EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Bob"}));
+    EXPECT_FALSE(platform::FileExists(dir + "/2"));
+    EXPECT_EQ(ReadFileBytes(dir + "/1/user.dat"), bob);
+    platform::ClearFileFaults();
+    EXPECT_EQ(UserList(dir).load_user("Bob")->name(), "Bob");
+    EXPECT_EQ(ReadFileBytes(dir + "/users.id"), ids);
+    const auto cid = list.create_user("Cid");
+    ASSERT_NE(cid, nullptr);
+    ASSERT_TRUE(list.save_user(*cid));
+    EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"Ann", "Bob", "Cid"}));
 }
 
 TEST_F(UnopenedFiles, ATableThatCannotBeOpenedShowsTheDefaultsAndIsNotWrittenOver) {

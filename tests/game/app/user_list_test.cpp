@@ -3,14 +3,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/app/HighScoreTable.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "platform/system/file.h"
+#include "platform/system/file_faults.h"
 #include "stored_bytes.h"
 #include "support/test_env.h"
 #include "zelvo/path.h"
@@ -25,6 +28,25 @@ using kandrel::test::WriteFileBytes;
 const std::string& kHeader = kandrel::test::kStreamHeader;
 const auto& W = kandrel::test::Word;
 const auto& S = kandrel::test::Str;
+
+// users.id: the next number, then each entry's name, folder and the folder's user.dat.
+std::string ListBytes(int32_t next, const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string bytes = kHeader + W(next) + W(static_cast<int32_t>(entries.size()));
+    for (const auto& [name, folder] : entries) bytes += S(name) + S(folder) + S(folder + "/user.dat");
+    return bytes;
+}
+
+// A saved profile of the name, without items, in the numbered folder.
+void SaveProfileIn(const std::string& dir, int number, const std::string& name) {
+    const std::string folder = dir + "/" + std::to_string(number);
+    platform::CreateDirectories(folder);
+    WriteFileBytes(folder + "/user.dat",
+                   kHeader + W(0) + S(name) + S(folder) + std::string(1, '\1') + W(0) + W(0));
+}
+
+struct FaultsCleared {
+    ~FaultsCleared() { platform::ClearFileFaults(); }
+};
 
 template <typename Body>
 int InChild(Body body) {
@@ -274,6 +296,46 @@ TEST(UserListTest, AFolderNamedTwiceStaysTheFirstPlayers) {
     }
 }
 
+// An entry with a damaged digit or an old path can name the folder of a player listed after it:
+// the folder's own profile says whose it is, and the other player comes back from a folder whose
+// profile names it, or not at all.
+TEST(UserListTest, AFolderNamedTwiceStaysWithThePlayerItsProfileNames) {
+    struct Case {
+        const char* eve_folder;  // below the profiles folder when relative
+        bool eve_has_own_folder;
+    } cases[] = {{"1", true}, {"1", false}, {"/old/home/profiles/1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.eve_folder) + (c.eve_has_own_folder ? ", own folder" : ""));
+        const std::string dir = MakeTempDir();
+        SaveProfileIn(dir, 0, "Zoe");
+        SaveProfileIn(dir, 1, "Bob");
+        if (c.eve_has_own_folder) SaveProfileIn(dir, 2, "Eve");
+        WriteFileBytes(dir + "/1/adventure.game", "Bob's game");
+        const std::string eve = c.eve_folder[0] == '/' ? c.eve_folder : dir + "/" + c.eve_folder;
+        const std::string ids = ListBytes(3, {{"Zoe", dir + "/0"}, {"Eve", eve}, {"Bob", dir + "/1"}});
+        WriteFileBytes(dir + "/users.id", ids);
+        const std::string bob = ReadFileBytes(dir + "/1/user.dat");
+
+        UserList list(dir);
+        EXPECT_EQ(ReadFileBytes(dir + "/users.id.bad"), ids);
+        EXPECT_EQ(list.names(), (c.eve_has_own_folder ? std::set<std::string>{"Bob", "Eve", "Zoe"}
+                                                      : std::set<std::string>{"Bob", "Zoe"}));
+        EXPECT_EQ(UserList(dir).names(), list.names()) << "the repaired list was written";
+        const auto loaded = list.load_user("Bob");
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->folder(), dir + "/1");
+        EXPECT_TRUE(list.save_user(*loaded));
+        if (const auto eves = list.load_user("Eve")) {
+            EXPECT_EQ(eves->folder(), dir + "/2");
+            EXPECT_TRUE(list.save_user(*eves));
+        }
+        list.remove_user("Eve");
+        EXPECT_EQ(ReadFileBytes(dir + "/1/user.dat"), bob);
+        EXPECT_EQ(ReadFileBytes(dir + "/1/adventure.game"), "Bob's game");
+        EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"Bob", "Zoe"}));
+    }
+}
+
 // The list, not the profile's own file, says whose profile it is and where its saves go.
 TEST(UserListTest, TheListDecidesAProfilesNameAndFolder) {
     const std::string dir = MakeTempDir();
@@ -367,10 +429,104 @@ TEST(UserListTest, ADamagedRegistryIsKeptAsBadAndRebuiltFromTheProfileFolders) {
         EXPECT_TRUE(platform::FileExists(dir + "/5/user.dat"));
         EXPECT_TRUE(platform::FileExists(dir + "/6/user.dat"));
     }
-    // A missing registry is a first run, whatever folders lie about.
+    // A list lost between the renames of a repair: the profiles are listed again from their
+    // folders, and the list written.
     platform::DeleteFile(dir + "/users.id");
-    EXPECT_TRUE(UserList(dir).names().empty());
-    EXPECT_FALSE(platform::FileExists(dir + "/users.id"));
+    EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"a", "b", "c"})) << "the list was written";
+    EXPECT_TRUE(platform::FileExists(dir + "/users.id"));
+}
+
+// The damaged list goes aside only once the repaired one is whole on the disk: a repair that
+// cannot be written (a full disk) leaves the damaged list in place, to be repaired again.
+TEST(UserListTest, ARepairThatCannotBeWrittenLeavesTheDamagedListListingItsPlayers) {
+    const FaultsCleared cleared;
+    const std::string dir = MakeTempDir();
+    {
+        UserList list(dir);
+        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(list.save_user(*list.create_user(name)));
+    }
+    const std::string good = ReadFileBytes(dir + "/users.id");
+    const std::string damaged = good.substr(0, good.size() - 3);
+    WriteFileBytes(dir + "/users.id", damaged);
+    platform::InjectFileFault(platform::FileFault::Write, dir + "/users.id", ENOSPC, 1000);
+    EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"a", "b", "c"}));
+    platform::ClearFileFaults();
+    ASSERT_TRUE(platform::FileExists(dir + "/users.id")) << "the damaged list went aside unrepaired";
+    EXPECT_EQ(ReadFileBytes(dir + "/users.id"), damaged);
+    EXPECT_FALSE(platform::FileExists(dir + "/users.id.bad"));
+
+    UserList list(dir);
+    EXPECT_EQ(list.names(), (std::set<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ReadFileBytes(dir + "/users.id.bad"), damaged);
+    EXPECT_EQ(UserList(dir).names(), list.names()) << "the repaired list was written";
+}
+
+// A damaged digit can make an entry name a number no folder holds yet: a new player's folder is
+// never a number an entry names.
+TEST(UserListTest, ANewPlayersFolderIsNoneAnEntryNames) {
+    const std::string dir = MakeTempDir();
+    SaveProfileIn(dir, 0, "Zoe");
+    SaveProfileIn(dir, 1, "Bob");
+    SaveProfileIn(dir, 2, "Eve");
+    WriteFileBytes(dir + "/users.id",
+                   ListBytes(3, {{"Zoe", dir + "/0"}, {"Bob", dir + "/1"}, {"Eve", dir + "/3"}}));
+    {
+        UserList list(dir);
+        const auto ann = list.create_user("Ann");
+        ASSERT_TRUE(ann);
+        ASSERT_EQ(ann->folder(), dir + "/4");
+        ASSERT_TRUE(list.save_user(*ann));
+    }
+    WriteFileBytes(dir + "/4/adventure.game", "Ann's game");
+    UserList list(dir);
+    EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Bob", "Eve", "Zoe"}));
+    EXPECT_EQ(list.load_user("Ann")->folder(), dir + "/4");
+    list.remove_user("Eve");
+    EXPECT_EQ(ReadFileBytes(dir + "/4/adventure.game"), "Ann's game");
+    EXPECT_EQ(UserList(dir).load_user("Ann")->folder(), dir + "/4");
+}
+
+// An entry damaged so far that it names no folder number gets a folder of its own, never one
+// another entry names.
+TEST(UserListTest, AFolderFoundForAnEntryWithoutNumberIsNoneAnotherNames) {
+    const std::string dir = MakeTempDir();
+    WriteFileBytes(dir + "/users.id", ListBytes(1, {{"Eve", "P/x"}, {"Zoe", "P/1"}}));
+    UserList list(dir);
+    const auto eve = list.load_user("Eve");
+    ASSERT_TRUE(eve);
+    EXPECT_EQ(eve->folder(), dir + "/2");
+    ASSERT_TRUE(list.save_user(*eve));
+    const auto zoe = list.load_user("Zoe");
+    ASSERT_TRUE(zoe);
+    EXPECT_EQ(zoe->folder(), dir + "/1");
+    ASSERT_TRUE(list.save_user(*zoe));
+    UserList again(dir);
+    EXPECT_EQ(again.names(), (std::set<std::string>{"Eve", "Zoe"}));
+    EXPECT_EQ(again.load_user("Eve")->folder(), dir + "/2");
+}
+
+// The list is read with at most so many profiles: the game never writes one more.
+TEST(UserListTest, ANewPlayerIsRefusedAtTheListsBound) {
+    const std::string dir = MakeTempDir();
+    constexpr int32_t kBound = UserList::kMaxProfiles;
+    std::string bytes = kHeader + W(kBound) + W(kBound);
+    for (int32_t i = 0; i < kBound; ++i)
+        bytes += S("p" + std::to_string(i)) + S("P/" + std::to_string(i)) + S("");
+    WriteFileBytes(dir + "/users.id", bytes);
+    UserList list(dir);
+    ASSERT_EQ(list.entries().size(), static_cast<size_t>(kBound));
+    EXPECT_TRUE(list.full());
+    EXPECT_EQ(list.create_user("Ann"), nullptr);
+    EXPECT_EQ(list.names().count("Ann"), 0u);
+    EXPECT_TRUE(ReadFileBytes(dir + "/users.id") == bytes) << "the list was rewritten";
+    list.remove_user("p5");
+    EXPECT_FALSE(list.full());
+    ASSERT_TRUE(list.create_user("Ann"));
+    UserList again(dir);
+    EXPECT_EQ(again.entries().size(), static_cast<size_t>(kBound)) << "the written list reads whole";
+    EXPECT_EQ(again.names().count("Ann"), 1u);
+    EXPECT_FALSE(platform::FileExists(dir + "/users.id.bad"));
 }
 
 // One limit for names wherever they are read and written, so nothing written is later refused.

@@ -1,10 +1,13 @@
-// Preloaded into the program by the kill test's reference run. Each file the program renames is
-// copied first into the folder named by KANDREL_RENAME_RECORD, one record a rename: the target's
-// path, a line end, then the bytes. Every version a save put in place is then known, however
-// quickly one save follows another; a watch from outside can only sample them.
+// Preloaded into the program by the kill tests. Each file the program renames is copied first
+// into the folder named by KANDREL_RENAME_RECORD, one record a rename: the target's path, a line
+// end, then the bytes. Every version a save put in place is then known, however quickly one save
+// follows another; a watch from outside can only sample them. With KANDREL_KILL_AT_RENAME=n the
+// program kills itself just before its n-th rename (counted from 1).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <signal.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -13,8 +16,10 @@
 namespace {
 
 constexpr const char* kRecordFolder = "KANDREL_RENAME_RECORD";
+constexpr const char* kKillAt = "KANDREL_KILL_AT_RENAME";
 
 std::atomic<unsigned> gSerial{0};
+std::atomic<long> gRenames{0};
 
 bool ReadAll(const char* path, std::string& bytes) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -59,5 +64,7 @@ extern "C" int rename(const char* from, const char* to) {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
     if (const char* folder = std::getenv(kRecordFolder)) Record(folder, from, to);
+    const char* kill_at = std::getenv(kKillAt);
+    if (kill_at && gRenames.fetch_add(1) + 1 == std::atol(kill_at)) ::kill(::getpid(), SIGKILL);
     return real(from, to);
 }

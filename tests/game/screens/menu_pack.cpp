@@ -73,8 +73,9 @@ const char* const kTexts = R"(
 <headers enter_new_user_name="Name?" select_user="Who?"/>
 <delete_confirmation text="Delete %name%?"/>
 <unopened_user text="%name% cannot be opened"/>
+<delete_refused text="%name% kept"/>
 <survival_disabled text="Not yet"/>
-<new_user_refused blank="Blank" taken="Taken"/>
+<new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved"/>
 <menu_exit><text>Leave?</text></menu_exit>
 )";
 

@@ -1,10 +1,14 @@
 // A profile whose file is there but cannot be opened, chosen at start-up or by the player: the
-// player is told, nothing is chosen, and the file stays as it was.
+// player is told, nothing is chosen, and the file stays as it was. A new player that the list
+// cannot hold is not made, and the player is told why.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
 #include <string>
 
+#include "game/app/DataPaths.h"
+#include "game/app/stored_bytes.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "menu_pack.h"
@@ -22,6 +26,7 @@ using zelvo::kandrel::UserList;
 
 const std::string kSelect = "root/select_user";
 const std::string kMessage = "root/message_screen";
+const std::string kNewUser = "root/new_user";
 
 struct Disarm {
     ~Disarm() { platform::ClearFileFaults(); }
@@ -64,6 +69,92 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
     platform::ClearFileFaults();
     EXPECT_EQ(ReadFileBytes(file), profile);
     EXPECT_FALSE(platform::FileExists(file + ".bad"));
+}
+
+// A list that cannot be opened would not list the new player at the next start; a full one
+// would be read no more.
+TEST(UnopenedProfile, ANewPlayerTheListCannotHoldIsExplainedAndNotMade) {
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "unopened");
+        const Disarm disarm;
+        MenuGame game;
+        MenuGame::make_profiles({"Ann", "Bob"});
+        const std::string ids_path = platform::NativePath(zelvo::kandrel::users_id_path());
+        if (full) {
+            // As many players as the list is read with, the others naming no folder.
+            const int32_t bound = UserList::kMaxProfiles;
+            std::string bytes =
+                kandrel::test::kStreamHeader + kandrel::test::Word(bound) + kandrel::test::Word(bound);
+            const UserList made;
+            for (const auto& entry : made.entries())
+                bytes += kandrel::test::Str(entry.name) + kandrel::test::Str(entry.folder) +
+                         kandrel::test::Str(entry.user_file);
+            for (auto count = static_cast<int32_t>(made.entries().size()); count < bound; ++count)
+                bytes += kandrel::test::Str("p" + std::to_string(count)) + kandrel::test::Str("P/none") +
+                         kandrel::test::Str("");
+            kandrel::test::WriteFileBytes(ids_path, bytes);
+        } else {
+            platform::InjectFileFault(platform::FileFault::Open, ids_path, EACCES, 1000);
+        }
+        const std::string ids = full ? ReadFileBytes(ids_path) : "";
+        game.start();
+        ASSERT_EQ(game.top(), "SelectUserScreen");
+        game.click_centred(kSelect, "new");
+        game.settle();
+        ASSERT_EQ(game.top(), "NewUserScreen");
+        const NewLogLines told(std::string("MessageScreen constructed: text - ") +
+                               (full ? "Full" : "Unsaved"));
+        game.player().type_text("Cid");
+        game.settle();
+        game.click_left(kNewUser, "ok");
+        game.settle();
+        EXPECT_EQ(game.top(), "MessageScreen");
+        EXPECT_EQ(told.count(), 1u);
+        game.click_centred(kMessage, "ok");
+        game.settle();
+        EXPECT_EQ(game.top(), "NewUserScreen") << "the name can be changed, or the screen left";
+        EXPECT_EQ(game.user(), "");
+        platform::ClearFileFaults();
+        if (full) {
+            EXPECT_TRUE(ReadFileBytes(ids_path) == ids) << "the list was rewritten";
+        }
+        EXPECT_EQ(UserList().names().count("Cid"), 0u);
+    }
+}
+
+// A player that the list cannot lose (it cannot be opened) would come back at the next start:
+// the deletion is refused, the files are kept, and the player is told.
+TEST(UnopenedProfile, ADeletionTheListCannotKeepIsExplainedAndThePlayerStays) {
+    const Disarm disarm;
+    MenuGame game;
+    MenuGame::make_profiles({"Ann", "Bob"});
+    const std::string bob_file = platform::NativePath(UserList().entries()[1].user_file);
+    const std::string bob = ReadFileBytes(bob_file);
+    platform::InjectFileFault(platform::FileFault::Open,
+                              platform::NativePath(zelvo::kandrel::users_id_path()), EACCES, 1000);
+    game.start();
+    ASSERT_EQ(game.top(), "SelectUserScreen");
+    const NewLogLines told("MessageScreen constructed: text - Bob kept");
+    game.click_profile_line(1);
+    game.click_centred(kSelect, "delete");
+    game.settle();
+    ASSERT_EQ(game.top(), "MessageScreen");
+    game.click_centred(kMessage, "yes");
+    game.settle();
+    ASSERT_EQ(game.top(), "MessageScreen");
+    EXPECT_EQ(told.count(), 1u);
+    game.click_centred(kMessage, "ok");
+    game.settle();
+    ASSERT_EQ(game.top(), "SelectUserScreen");
+
+    // Bob's line is back, and Bob plays.
+    game.click_profile_line(1);
+    game.click_centred(kSelect, "ok");
+    game.settle();
+    EXPECT_EQ(game.user(), "Bob");
+    platform::ClearFileFaults();
+    EXPECT_EQ(ReadFileBytes(bob_file), bob);
+    EXPECT_EQ(UserList().names(), (std::set<std::string>{"Ann", "Bob"}));
 }
 
 }  // namespace
