@@ -93,11 +93,18 @@ public:
         control().add_child(probe_);
     }
     PushScreenEffect* create_push_effect() override { return &effect_; }
+    void on_calculate() override {
+        if (effect_running()) ++effect_game_steps_;
+        BasicScreen::on_calculate();
+    }
+    // How often the effect was drawn, and the game steps it ran for.
     int effect_draws() const { return effect_.draws(); }
+    int effect_game_steps() const { return effect_game_steps_; }
 
 private:
     CountingEffect effect_;
     PressProbe probe_;
+    int effect_game_steps_ = 0;
 };
 
 class EffectApp : public App {
@@ -134,6 +141,7 @@ struct Recorded {
     std::vector<std::string> trace;
     int updates = 0;
     int effect_draws = 0;
+    int effect_game_steps = 0;
     int presses = 0;
 };
 
@@ -155,13 +163,16 @@ Recorded RecordOnAStallingMachine(const std::string& demo_file) {
         }
         app.AdvanceOneUpdate();
     }
-    return {app.trace.lines(), app.mUpdateCount, app.screen->effect_draws(), presses};
+    return {app.trace.lines(), app.mUpdateCount, app.screen->effect_draws(), app.screen->effect_game_steps(),
+            presses};
 }
 
-TEST(PushEffectDemo, AReplayThatDrawsMoreFramesEndsTheEffectWhereItsRecordingDid) {
+TEST(PushEffectDemo, AReplayThatMissesNoFrameEndsThePushEffectWhereItsRecordingDid) {
     const std::string demo = MakeTempDir("demo") + "/push_effect.dmo";
     const Recorded recorded = RecordOnAStallingMachine(demo);
-    // The premise: the effect took some of the presses, the screen the others.
+    // The premises: game steps passed without a drawn frame while the effect ran, and the effect
+    // took some of the presses, the screen the others.
+    EXPECT_LT(recorded.effect_draws + 1, recorded.effect_game_steps);
     const auto reached = std::count_if(recorded.trace.begin(), recorded.trace.end(),
                                        [](const std::string& line) { return line.rfind("press", 0) == 0; });
     EXPECT_GT(reached, 0);
@@ -178,8 +189,8 @@ TEST(PushEffectDemo, AReplayThatDrawsMoreFramesEndsTheEffectWhereItsRecordingDid
         kReplayLimitSeconds));
     EXPECT_FALSE(DemoReplayStuck(app));
     EXPECT_EQ(app.mUpdateCount, recorded.updates);
-    // The premise: the replay drew the effect where its recording did not.
-    EXPECT_GT(app.screen->effect_draws(), recorded.effect_draws);
+    // The premise: the replay missed no frame; a frame is drawn after the effect's first step.
+    EXPECT_GE(app.screen->effect_draws() + 1, app.screen->effect_game_steps());
     EXPECT_EQ(app.trace.lines(), recorded.trace);
 }
 
