@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <typeinfo>
 
+#include "engine/app/DemoRecorder.h"
 #include "engine/util/Paths.h"
 #include "framework/plinth/App.h"
 #include "framework/plinth/ScreenSystem.h"
@@ -94,6 +95,27 @@ void StartHeadlessApp(zelvo::plinth::App& app) {
     app.mLoadingFinished = true;
     app.mLastSample = platform::TickCount();
     app.mTimeOwed = 0;
+}
+
+void StartHeadlessDemoApp(zelvo::plinth::App& app, bool recording, const std::string& demo_file) {
+    if (recording)
+        app.mDemo->mRecording = true;
+    else
+        app.mDemo->mPlaying = true;
+    app.mDemo->mFileName = demo_file;
+    StartHeadlessApp(app);
+    app.mLoadingFinished = false;
+    app.mLoadingThreadFinished = true;
+}
+
+bool DemoReplayStuck(const zelvo::plinth::App& app) {
+    const Plinth::DemoRecorder& d = *app.mDemo;
+    const bool answer = !d.mNextIsPointer && (d.mNextCommand == Plinth::DemoRecorder::kCmdSettingRead ||
+                                              d.mNextCommand == Plinth::DemoRecorder::kCmdSettingWrite ||
+                                              d.mNextCommand == Plinth::DemoRecorder::kCmdFileRead ||
+                                              d.mNextCommand == Plinth::DemoRecorder::kCmdTransfer ||
+                                              d.mNextCommand == Plinth::DemoRecorder::kCmdBuffer);
+    return d.mDesynced || (!d.mNeedHeader && answer && d.mLastRecordUpdate == app.mUpdateCount);
 }
 
 void ScriptedPlayer::update() {

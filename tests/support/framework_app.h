@@ -49,6 +49,15 @@ std::string ClassName(const std::type_info& type);
 // Initialises the application and makes its engine loop ready to be stepped by hand.
 void StartHeadlessApp(zelvo::plinth::App& app);
 
+// Starts the application recording a demo into the file, or playing one back from it. As in the
+// program, the loading thread is done before the first update, and the demo marks when the
+// application took note of it.
+void StartHeadlessDemoApp(zelvo::plinth::App& app, bool recording, const std::string& demo_file);
+
+// A demo's replay that lost its way: a desync, or an answer due now that no operation asks for.
+// The engine then never runs another update, so nothing more may be stepped.
+bool DemoReplayStuck(const zelvo::plinth::App& app);
+
 // Plays the application as a person would: native pointer and key events through the window
 // procedure, time only through the virtual clock.
 class ScriptedPlayer {

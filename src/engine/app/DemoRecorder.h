@@ -135,6 +135,8 @@ public:
         int x = 0;
         int y = 0;
     };
+    // The library answers lock-free from the size alone; the alignment is what makes it so.
+    static_assert(alignof(Point) == sizeof(Point), "the replay pointer must be aligned to its size");
     static_assert(std::atomic<Point>::is_always_lock_free);
     Point ReplayPointer() const { return mReplayPointer.load(); }
     void SetReplayPointer(int x, int y) { mReplayPointer.store(Point{x, y}); }

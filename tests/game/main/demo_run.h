@@ -42,16 +42,7 @@ public:
         zelvo::detail::set_module_path(env_.data_folder() + "/test_entry");
         zelvo::kandrel::prepare_process();
         zelvo::kandrel::configure_app(app_);
-        if (mode == Mode::kRecord)
-            app_.mDemo->mRecording = true;
-        else
-            app_.mDemo->mPlaying = true;
-        app_.mDemo->mFileName = demo_file;
-        StartHeadlessApp(app_);
-        // As in the program, the loading thread is done before the first update, and the demo
-        // marks when the application took note of it.
-        app_.mLoadingFinished = false;
-        app_.mLoadingThreadFinished = true;
+        StartHeadlessDemoApp(app_, mode == Mode::kRecord, demo_file);
         session_ = zelvo::kandrel::start_game(app_);
         platform::ShowAppWindow(app_.mMainWindow, platform::SW_SHOW);
         platform::SetKeyboardFocus(app_.mMainWindow);
@@ -110,16 +101,7 @@ public:
         return !stuck() && (app_.mShuttingDown || app_.mUpdateCount >= demo.mLength);
     }
 
-    // A replay that lost its way: a desync, or an answer due now that no operation asks for.
-    bool stuck() const {
-        const Plinth::DemoRecorder& d = *app_.mDemo;
-        const bool answer = !d.mNextIsPointer && (d.mNextCommand == Plinth::DemoRecorder::kCmdSettingRead ||
-                                                  d.mNextCommand == Plinth::DemoRecorder::kCmdSettingWrite ||
-                                                  d.mNextCommand == Plinth::DemoRecorder::kCmdFileRead ||
-                                                  d.mNextCommand == Plinth::DemoRecorder::kCmdTransfer ||
-                                                  d.mNextCommand == Plinth::DemoRecorder::kCmdBuffer);
-        return d.mDesynced || (!d.mNeedHeader && answer && d.mLastRecordUpdate == app_.mUpdateCount);
-    }
+    bool stuck() const { return DemoReplayStuck(app_); }
 
     // The whole window as the widgets draw it now; the pixels outlive the application.
     std::vector<uint32_t> picture() {
