@@ -55,6 +55,9 @@ struct ScreenSystem::Impl {
     events::Event* current = nullptr;
     int modal_count = 0;
     std::shared_ptr<Control> tooltip;
+    // The control that offered the tooltip shown, and a token that expires with it.
+    const Control* tooltip_owner = nullptr;
+    std::weak_ptr<const void> tooltip_owner_alive;
     // A tooltip found for a point and the control that offers it.
     struct FoundTooltip {
         std::shared_ptr<Control> tooltip;
@@ -77,12 +80,20 @@ struct ScreenSystem::Impl {
     void show_tooltip(const FoundTooltip& found);
     void place_tooltip(const Control& owner);
     void release_tooltip();
+    void forget_tooltip();
+    bool tooltip_owner_shown() const;
 };
 
 ScreenSystem::ScreenSystem(Plinth::WidgetManager* widgets, ResourceManager* resources)
     : impl_(std::make_unique<Impl>(*this, widgets, resources)) {}
 
 ScreenSystem::~ScreenSystem() { impl_->release_tooltip(); }
+
+// A tooltip goes with the control that showed it: when its screen leaves or is covered, or the
+// control is hidden, disabled or gone, without waiting for the pointer to move.
+void ScreenSystem::on_updated() {
+    if (impl_->tooltip && !impl_->tooltip_owner_shown()) impl_->release_tooltip();
+}
 
 Plinth::WidgetManager* ScreenSystem::widget_manager() const { return impl_->widgets; }
 ResourceManager* ScreenSystem::resource_manager() const { return impl_->resources; }
@@ -298,25 +309,45 @@ void ScreenSystem::Impl::run_handlers(events::Event& event) {
 
 void ScreenSystem::Impl::release_tooltip() {
     if (tooltip && widgets && widgets->mPopupWidget == &tooltip->widget()) widgets->ClosePopupWidget();
+    forget_tooltip();
+}
+
+void ScreenSystem::Impl::forget_tooltip() {
     tooltip.reset();
+    tooltip_owner = nullptr;
+    tooltip_owner_alive.reset();
+}
+
+// Whether the control that offered the tooltip is where hover could find it again: alive, shown
+// and enabled with all its parents, on a layer of the manager no lower than the top screen's.
+bool ScreenSystem::Impl::tooltip_owner_shown() const {
+    if (!widgets || tooltip_owner_alive.expired()) return false;
+    for (const Control* c = tooltip_owner; c; c = c->parent())
+        if (!c->is_enabled() || !c->is_visible()) return false;
+    Plinth::Widget* layer = layer_of(*tooltip_owner, *widgets);
+    if (!layer) return false;
+    const auto& tops = widgets->mChildren;
+    auto lowest = std::find(tops.begin(), tops.end(), widgets->mModalWidget);
+    if (lowest == tops.end()) lowest = tops.begin();
+    return std::find(lowest, tops.end(), layer) != tops.end();
 }
 
 void ScreenSystem::Impl::check_tooltip(Point p) {
     if (tooltip && !tooltip->contains(p)) {
-        tooltip.reset();
+        forget_tooltip();
         if (widgets) widgets->ClosePopupWidget();
     }
 }
 
 void ScreenSystem::Impl::hover(Point p) {
     if (!widgets) return;
-    if (tooltip && !widgets->mPopupWidget) tooltip.reset();
+    if (tooltip && !widgets->mPopupWidget) forget_tooltip();
     if (tooltip && tooltip->contains(p)) return;
     const FoundTooltip found = find_tooltip(p);
     if (found.tooltip) {
         show_tooltip(found);
     } else {
-        tooltip.reset();
+        forget_tooltip();
         widgets->ClosePopupWidget();
     }
 }
@@ -341,6 +372,8 @@ ScreenSystem::Impl::FoundTooltip ScreenSystem::Impl::find_control_tooltip(Contro
 
 void ScreenSystem::Impl::show_tooltip(const FoundTooltip& found) {
     tooltip = found.tooltip;
+    tooltip_owner = found.owner;
+    tooltip_owner_alive = found.owner->life();
     widgets->ClosePopupWidget();
     widgets->ShowPopupWidget(&tooltip->widget());
     place_tooltip(*found.owner);

@@ -34,6 +34,7 @@ public:
     void attach_modal_screen(screens::Screen* screen) override;
     void detach_top_screen() override;
     void detach_covered_screen(screens::Screen* screen) override;
+    void on_updated() override;
 
     void dispatch_message(uint32_t message, uint32_t wParam, int32_t lParam);
 

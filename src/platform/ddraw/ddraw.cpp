@@ -521,6 +521,10 @@ HRESULT DirectDraw::CreateSurface(DDSURFACEDESC2* d, DirectDrawSurface** out, vo
         surface->hasKey_ = true;
         surface->key_ = d->ddckCKSrcBlt;
     }
+    // The window shows the primary as its picture. Known from now on, the pointer lands in it from
+    // the first motion, which a window made under a still pointer gets before anything is shown.
+    if ((caps & DDSCAPS_PRIMARYSURFACE) && window_ && IsAppWindow(window_))
+        SetWindowPictureSize(window_, width, height);
     *out = surface;
     return DD_OK;
 }

@@ -117,13 +117,14 @@ public:
 
     void Stop() override {
         SetMessageBoxHandler(nullptr);
-        for (auto& [h, w] : windows_) SDL_DestroyWindow(w);
-        windows_.clear();
-        byId_.clear();
         {
             std::lock_guard<std::mutex> lock(shownLock_);
             shown_.clear();
+            over_ = {};
         }
+        for (auto& [h, w] : windows_) SDL_DestroyWindow(w);
+        windows_.clear();
+        byId_.clear();
         SDL_EnableScreenSaver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -148,11 +149,15 @@ public:
     void DestroyNativeWindow(WindowHandle window) override {
         auto it = windows_.find(window);
         if (it == windows_.end()) return;
+        {
+            // Before the window goes: the cursor thread asks where it stands while the pointer is over it.
+            std::lock_guard<std::mutex> lock(shownLock_);
+            shown_.erase(window);
+            if (over_.window == window) over_ = {};
+        }
         byId_.erase(SDL_GetWindowID(it->second));
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
-        std::lock_guard<std::mutex> lock(shownLock_);
-        shown_.erase(window);
     }
 
     void SetNativeTitle(WindowHandle window, const std::string& utf8) override {
@@ -231,8 +236,20 @@ public:
     }
 
     // Over a window that letterboxes its picture, the position is where it points in the picture,
-    // counted from the window's origin: the same place the pointer messages give.
+    // counted from the window's origin: the same place the pointer messages give. While the pointer
+    // is over one of the windows it is the place of the window's own last motion: SDL on X11 renews
+    // its global state only on raw motion, which input sent through XTEST (remote desktops, input
+    // tools) never makes.
     bool PointerScreenPos(IntPoint& out) override {
+        {
+            std::lock_guard<std::mutex> lock(shownLock_);
+            if (over_.window) {
+                int wx = 0, wy = 0;
+                SDL_GetWindowPosition(over_.native, &wx, &wy);
+                out = {wx + over_.at.x, wy + over_.at.y};
+                return true;
+            }
+        }
         SDL_GetGlobalMouseState(&out.x, &out.y);
         SDL_Window* over = SDL_GetMouseFocus();
         if (!over) return true;
@@ -415,6 +432,34 @@ private:
 
     WindowHandle AnyWindow() { return byId_.empty() ? 0 : byId_.begin()->second; }
 
+    // A motion at a place of the window's own pixels and of its picture: over the window while it
+    // lies inside it; a motion outside (the pointer held by a drag) leaves the window.
+    void NoteMotion(WindowHandle window, IntPoint inWindow, IntPoint inPicture) {
+        SDL_Window* native = Get(window);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(native, &w, &h);
+        const bool inside = inWindow.x >= 0 && inWindow.y >= 0 && inWindow.x < w && inWindow.y < h;
+        std::lock_guard<std::mutex> lock(shownLock_);
+        if (inside)
+            over_ = {window, native, inPicture};
+        else if (over_.window == window)
+            over_ = {};
+    }
+
+    void NotePointerLeft(WindowHandle window) {
+        std::lock_guard<std::mutex> lock(shownLock_);
+        if (over_.window == window) over_ = {};
+    }
+
+    // The place of the window's last motion in its picture, while the pointer is over it.
+    bool PointerOver(WindowHandle window, int& x, int& y) {
+        std::lock_guard<std::mutex> lock(shownLock_);
+        if (over_.window != window) return false;
+        x = over_.at.x;
+        y = over_.at.y;
+        return true;
+    }
+
     void Convert(const SDL_Event& ev, std::vector<NativeEvent>& out) {
         NativeEvent e;
         using K = NativeEvent::Kind;
@@ -441,6 +486,7 @@ private:
                 e.y = ev.motion.y;
                 if (!e.window) return;
                 PointerToPicture(e.window, e.x, e.y);
+                NoteMotion(e.window, {ev.motion.x, ev.motion.y}, {e.x, e.y});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -465,6 +511,7 @@ private:
                 e.window = Of(ev.wheel.windowID);
                 e.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
                 if (!e.window || e.wheel == 0) return;
+                if (PointerOver(e.window, e.x, e.y)) break;
                 int gx = 0, gy = 0, wx = 0, wy = 0;
                 SDL_GetGlobalMouseState(&gx, &gy);
                 SDL_GetWindowPosition(windows_[e.window], &wx, &wy);
@@ -478,7 +525,10 @@ private:
                 if (!e.window) return;
                 CountExposure(e.window, ev.window.event);
                 switch (ev.window.event) {
-                    case SDL_WINDOWEVENT_LEAVE: e.kind = K::PointerLeft; break;
+                    case SDL_WINDOWEVENT_LEAVE:
+                        e.kind = K::PointerLeft;
+                        NotePointerLeft(e.window);
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = K::FocusGained; break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = K::FocusLost; break;
                     case SDL_WINDOWEVENT_CLOSE: e.kind = K::CloseRequest; break;
@@ -515,8 +565,16 @@ private:
         uint64_t exposures = 0;
         LetterboxGrid grid;  // for the window's size when the pointer last moved
     };
-    std::mutex shownLock_;
+    // The window the pointer is over, as its own motion tells; the pumping thread writes it, the
+    // cursor thread reads it.
+    struct Over {
+        WindowHandle window = 0;  // none
+        SDL_Window* native = nullptr;
+        IntPoint at;  // in the window's picture pixels
+    };
+    std::mutex shownLock_;  // guards shown_ and over_
     std::map<WindowHandle, Shown> shown_;
+    Over over_;
     std::atomic<int64_t> lastRead_{std::numeric_limits<int64_t>::min() / 2};  // the clock's nanoseconds
 };
 

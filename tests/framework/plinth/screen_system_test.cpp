@@ -407,6 +407,51 @@ TEST_F(ScreenSystemTest, HoverPopsUpTheDeepestTooltipBesideWhatItExplains) {
     EXPECT_EQ(manager.mPopupWidget, nullptr);
 }
 
+// A tooltip goes with what showed it: its screen leaving or covered by another, its control
+// hidden, disabled or gone; the pointer need not move. A screen pushed and popped over another
+// screen's control leaves that tooltip alone.
+TEST_F(ScreenSystemTest, ATooltipGoesWithTheScreenOrControlThatShowedIt) {
+    struct Scene {
+        explicit Scene(ScreenSystem* system)
+            : a(system, "root/a", "A"), over(system, "root/dialog", "Over") {}
+        Screen a;
+        Screen over;
+        std::unique_ptr<Probe> button;
+    };
+    const struct {
+        const char* name;
+        std::function<void(ScreenSystem&, Scene&)> change;
+        bool stays;
+    } cases[] = {
+        {"the screen pops", [](ScreenSystem& s, Scene&) { s.pop_screen(); }, false},
+        {"a screen covers it", [](ScreenSystem& s, Scene& c) { s.push_modal_screen(&c.over); }, false},
+        {"the control hides", [](ScreenSystem&, Scene& c) { c.button->hide(); }, false},
+        {"its parent is disabled", [](ScreenSystem&, Scene& c) { c.a.control().disable(); }, false},
+        {"the control goes", [](ScreenSystem&, Scene& c) { c.button.reset(); }, false},
+        {"nothing changes", [](ScreenSystem&, Scene&) {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenSystem screens{&manager, nullptr};
+        Scene scene(&screens);
+        screens.push_screen(&scene.a);
+        screens.update();
+        scene.button = std::make_unique<Probe>("b", &scene.a.control(), Point{100, 100}, Point{50, 20});
+        auto tip = std::make_shared<Probe>("tip");
+        tip->set_size({60, 30});
+        scene.button->set_tooltip(tip);
+        screens.dispatch_message(platform::WM_MOUSEMOVE, 0, At(110, 105));
+        screens.dispatch_message(platform::WM_MOUSEHOVER, 0, At(110, 105));
+        ASSERT_EQ(manager.mPopupWidget, &tip->widget());
+        c.change(screens, scene);
+        screens.update();
+        EXPECT_EQ(manager.mPopupWidget, c.stays ? &tip->widget() : nullptr);
+        EXPECT_EQ(screens.tooltip() != nullptr, c.stays);
+        screens.clear_screens();
+        screens.update();
+    }
+}
+
 // Counts its updates and runs for a given number of them.
 class CountingEffect : public PushScreenEffect {
 public:

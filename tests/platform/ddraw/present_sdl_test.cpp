@@ -281,6 +281,18 @@ TEST_F(SdlPresent, ThePointerLandsWhereItPointsInTheLetterboxedPicture) {
             << c.windowX << ", " << c.windowY;
 }
 
+// A window made anew under a still pointer, as a change of screen mode makes it, gets a motion
+// before its picture is first shown: that motion, and the cursor's place, land in the picture the
+// display opened for the window, not in the window's own pixels.
+TEST_F(SdlPresent, AMotionBeforeTheFirstPictureLandsInThePictureTheDisplayOpened) {
+    Resize(400, 200);  // the picture will show at 67..333 x 0..200, 5/3 of its size
+    EXPECT_EQ(PointerLandsAt(200, 100), (IntPoint{80, 60}));
+    IntPoint screen;
+    ASSERT_TRUE(GetCursorScreenPos(screen));
+    EXPECT_EQ(ScreenToClient(window_, screen), (IntPoint{80, 60}));
+    EXPECT_EQ(PointerLandsAt(332, 199), (IntPoint{159, 119}));
+}
+
 // A picture whose pixels hold their own column and row, shown in windows whose scale puts SDL's
 // centre-sampled columns and rows off the floor of the division: at every window pixel of the
 // picture, the pointer lands on the picture pixel shown there.

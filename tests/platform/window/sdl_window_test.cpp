@@ -86,7 +86,8 @@ TEST(SdlWindows, TheDisplayIsAskedOnceAMillisecondButHeldEventsComeAtOnce) {
 std::vector<int32_t> g_pointer;  // lParams of pointer messages
 
 MessageResult PointerLogging(WindowHandle w, uint32_t m, uint32_t wp, int32_t lp) {
-    if (m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) g_pointer.push_back(lp);
+    if (m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_MOUSEWHEEL)
+        g_pointer.push_back(lp);
     return DefWindowProcedure(w, m, wp, lp);
 }
 
@@ -138,6 +139,70 @@ TEST(SdlWindows, ThePointerLandsInThePictureTheWindowShowsLetterboxed) {
         EXPECT_EQ(landed(g_pointer[0]), c.picture);
         EXPECT_EQ(landed(g_pointer[1]), c.picture);
     }
+    DestroyAppWindow(w);
+    StopWindowSystem();
+    g_pointer.clear();
+}
+
+// Input sent through XTEST (remote desktops, input tools) reaches the window as motion alone: SDL's
+// global pointer state on X11 never hears of it. The events pushed here are such motion. The
+// cursor's place and the wheel's follow the window's own motion while the pointer is over the
+// window, through the picture's letterbox; once it has left, the window's motion no longer counts.
+TEST(SdlWindows, TheCursorAndTheWheelFollowTheWindowsOwnMotion) {
+    ASSERT_TRUE(StartWindowSystem(WindowBackendKind::Sdl));
+    RegisterWindowClass({"SdlMotion", 0, &PointerLogging, ""});
+    const WindowHandle w = CreateAppWindow("SdlMotion", "motion", WS_POPUP | WS_VISIBLE, 0, 40, 30, 800, 600);
+    ASSERT_NE(w, 0u);
+    auto* native = static_cast<SDL_Window*>(NativeWindowObject(w));
+    const Uint32 id = SDL_GetWindowID(native);
+    SetWindowPictureSize(w, 800, 600);
+    SDL_SetWindowSize(native, 1280, 1024);
+    Message m;
+    while (PeekWindowMessage(m)) DispatchWindowMessage(m);
+    auto cursor = [&] {
+        IntPoint screen;
+        EXPECT_TRUE(GetCursorScreenPos(screen));
+        return ScreenToClient(w, screen);
+    };
+    auto push_motion = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = id;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        while (PeekWindowMessage(m)) DispatchWindowMessage(m);
+    };
+    // Window pixel, and the picture pixel shown there (above the picture in the top bar).
+    const std::pair<IntPoint, IntPoint> places[] = {
+        {{640, 512}, {400, 300}}, {{0, 32}, {0, 0}}, {{1279, 991}, {799, 599}}, {{640, 10}, {400, -14}}};
+    for (const auto& [window, picture] : places) {
+        SCOPED_TRACE(testing::Message() << window.x << ", " << window.y);
+        push_motion(window.x, window.y);
+        EXPECT_EQ(cursor(), picture);
+        g_pointer.clear();
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = id;
+        e.wheel.y = 1;
+        SDL_PushEvent(&e);
+        while (PeekWindowMessage(m)) DispatchWindowMessage(m);
+        ASSERT_EQ(g_pointer.size(), 1u);
+        EXPECT_EQ(ScreenToClient(w, {LowWord(uint32_t(g_pointer[0])), HighWord(uint32_t(g_pointer[0]))}),
+                  picture);
+    }
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.windowID = id;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&leave);
+    while (PeekWindowMessage(m)) DispatchWindowMessage(m);
+    EXPECT_NE(cursor(), places[3].second);
+    // A motion held outside the window by a drag is not over it either.
+    push_motion(640, 512);
+    push_motion(1300, 512);
+    EXPECT_NE(cursor(), (IntPoint{400, 300}));
+    EXPECT_NE(cursor(), (IntPoint{812, 300}));
     DestroyAppWindow(w);
     StopWindowSystem();
     g_pointer.clear();
