@@ -35,7 +35,7 @@ int32_t points_of(const std::string& text) {
 
 int32_t HighScoreTable::add(const HighScoreEntry& entry) {
     const int32_t rank = insert(entry);
-    save();
+    saved_ = save();
     return rank;
 }
 
@@ -58,7 +58,7 @@ int32_t HighScoreTable::insert(const HighScoreEntry& entry) {
 void HighScoreTable::clear_in_game_flag(const std::string& user) {
     for (HighScoreEntry& e : entries_)
         if (e.name == user) e.in_game = false;
-    save();
+    saved_ = save();
 }
 
 void HighScoreTable::load(const std::string& table) {
@@ -68,12 +68,14 @@ void HighScoreTable::load(const std::string& table) {
 void HighScoreTable::load_from(const std::string& path, const std::string& defaults,
                                const std::string& table) {
     path_ = path;
+    unopened_ = false;
+    saved_ = true;
     const StoredRead read = read_file();
     if (read == StoredRead::kRead) return;
     // A file that could not be opened may be whole: the defaults show meanwhile and nothing is
     // written over it.
     if (read == StoredRead::kUnopened)
-        path_.clear();
+        unopened_ = true;
     else
         keep_as_bad(path_);
     entries_.clear();
@@ -123,6 +125,7 @@ void HighScoreTable::load_defaults(const std::string& defaults, const std::strin
 }
 
 bool HighScoreTable::save() const {
+    if (unopened_) return false;
     if (path_.empty()) return true;
     return write_stream_file(path_, [this](io::OStream& out) {
         out.write_int32(static_cast<int32_t>(entries_.size()));

@@ -27,7 +27,11 @@ public:
     void load(const std::string& table);
     // Loads from the given file, the defaults from the given XML; for tests and tools.
     void load_from(const std::string& path, const std::string& defaults, const std::string& table);
+    // False when the table's file was not written, as for every change of a table whose file
+    // could not be opened.
     bool save() const;
+    // Whether the last change (add, clear_in_game_flag) reached the file.
+    bool saved() const { return saved_; }
 
     size_t size() const { return entries_.size(); }
     // Out of range raises std::out_of_range.
@@ -42,6 +46,9 @@ private:
     std::vector<HighScoreEntry> entries_;
     int32_t capacity_ = kCapacity;
     std::string path_;
+    // The file is there but could not be opened: it is never written over in this run.
+    bool unopened_ = false;
+    bool saved_ = true;
 };
 
 // The process's table of the name, loaded at its first request.

@@ -143,6 +143,11 @@ void GlobalMapScreen::on_activated() {
         system()->push_modal_screen(adventure_complete_.get());
         return;
     }
+    // What a save point could not write is told over the map the player sees, its places in
+    // view; the map goes on when the notice closes. Survival's map, and the map under a level,
+    // are never seen: the main menu tells it then.
+    const bool seen = game.name() == kAdventure && game.level() == nullptr;
+    if (seen && session_.tell_unsaved()) return;
     if (game.level() != nullptr) {
         push_game_screen();
     } else if (!pending_location_.empty()) {

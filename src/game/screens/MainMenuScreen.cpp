@@ -188,6 +188,8 @@ void MainMenuScreen::Impl::open_exit() {
 void MainMenuScreen::Impl::log_off_button() {
     log_off_user();
     push_select_user();
+    // The player who leaves learns of it before the next one is chosen.
+    session->tell_unsaved();
 }
 
 void MainMenuScreen::Impl::push_select_user() {
@@ -235,6 +237,8 @@ void MainMenuScreen::Impl::on_activated() {
         log_write(game_log(), "push SelectUserScreen");
         push_select_user();
     }
+    // Above whatever was pushed: told first.
+    session->tell_unsaved();
     if (first_activation) {
         first_activation = false;
         if (!session->users().names().empty()) start_menu_fader();

@@ -33,7 +33,9 @@ zelvo::io::LoadResult read_game(const std::string& file, Game& game) {
         log_write_string(error_log(), "Game '" + file + "' cannot be read: " + e.what());
         return LoadResult::kDamaged;
     }
-    if (result == LoadResult::kUnopened)
+    if (result == LoadResult::kMissing)
+        log_write_string(error_log(), "Game '" + file + "' was gone before it could be read.");
+    else if (result == LoadResult::kUnopened)
         log_write_string(error_log(), "Game '" + file + "' cannot be opened (" + platform::ErrorText(error) +
                                           "); it is left as it is.");
     else if (result == LoadResult::kTooLarge)
@@ -70,21 +72,25 @@ void GameFile::create(const std::string& name) {
 }
 
 bool GameFile::load(const std::string& name) {
+    using zelvo::io::LoadResult;
     create(name);
-    unopened_ = false;
+    unread_ = Unread::kNone;
     const std::string file = path(folder_, name);
     if (!zelvo::file_exists(file)) {
         close();
+        unread_ = Unread::kMissing;
         return false;
     }
-    const zelvo::io::LoadResult result = read_game(file, *game_);
-    if (result == zelvo::io::LoadResult::kLoaded) return true;
+    const LoadResult result = read_game(file, *game_);
+    if (result == LoadResult::kLoaded) return true;
     close();
-    unopened_ = result == zelvo::io::LoadResult::kUnopened;
+    // Gone since it was seen, it was neither damaged nor moved.
+    unread_ = result == LoadResult::kMissing    ? Unread::kMissing
+              : result == LoadResult::kUnopened ? Unread::kUnopened
+                                                : Unread::kDamaged;
     // Kept for the player and for us: a later save must not overwrite what could not be read.
     // A file that could not be opened says nothing of its contents and stays where it is.
-    if (result == zelvo::io::LoadResult::kTooLarge || result == zelvo::io::LoadResult::kDamaged)
-        keep_as_bad(file);
+    if (unread_ == Unread::kDamaged) keep_as_bad(file);
     return false;
 }
 

@@ -30,8 +30,12 @@ public:
     // Whether the saved game of this name is now current. A damaged file is set aside and no
     // game stays open; a missing one leaves nothing behind.
     bool load(const std::string& name);
+    // Why the last load left no game: the file was not there (none, or gone before it was read),
+    // was there but could not be opened or read, or read damaged; kNone after a load that read.
+    enum class Unread { kNone, kMissing, kUnopened, kDamaged };
+    Unread unread() const { return unread_; }
     // The last load failed on a file that is there but could not be opened or read.
-    bool unopened() const { return unopened_; }
+    bool unopened() const { return unread_ == Unread::kUnopened; }
     // Writes the current game unless it is not saveable; false and logged when the file could
     // not be replaced, the old file kept.
     bool save();
@@ -49,7 +53,7 @@ private:
     const LevelMaker& levels_;
     std::unique_ptr<Game> game_;
     std::string game_name_;
-    bool unopened_ = false;
+    Unread unread_ = Unread::kNone;
 };
 
 }  // namespace zelvo::kandrel

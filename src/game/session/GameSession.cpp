@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/ScreenSystem.h"
@@ -30,6 +31,11 @@ constexpr const char* kSurvival = "survival";
 constexpr const char* kFirstLocation = "prehistory";
 constexpr const char* kDamagedGameText = "root/damaged_game/@text";
 constexpr const char* kUnopenedGameText = "root/unopened_game/@text";
+constexpr const char* kVanishedGameText = "root/vanished_game/@text";
+// What a save point could not write, as the player is told it.
+constexpr const char* kUnsavedProgressText = "root/unsaved/@progress";
+constexpr const char* kUnsavedScoresText = "root/unsaved/@scores";
+constexpr const char* kUnsavedAllText = "root/unsaved/@all";
 // Thrown as it stands: only a programming error gives another result.
 constexpr const char* kUnknownResult = "Unknown new or continue game result";
 
@@ -40,6 +46,9 @@ struct HighScoresData {
     // The row the score took, or -1.
     int32_t rank = -1;
 };
+
+// What of the player's the save points write, one bit each.
+enum Unsaved : unsigned { kNothingUnsaved = 0, kProgress = 1, kScores = 2 };
 
 // The game's trace lines name the kinds with a capital.
 std::string title(const std::string& game_name) { return game_name == kAdventure ? "Adventure" : "Survival"; }
@@ -58,6 +67,13 @@ struct GameSession::Impl {
     std::unique_ptr<plinth::BasicScreen> question;
     // The notice of a saved game that could not be read.
     std::unique_ptr<plinth::BasicScreen> notice;
+    // What the save points could not write, not yet told (Unsaved bits), and what was told in
+    // this run: each is told once.
+    unsigned unsaved = kNothingUnsaved;
+    unsigned told_unsaved = kNothingUnsaved;
+    std::unique_ptr<plinth::BasicScreen> unsaved_notice;
+    // The player answered the question about a saved game: it was there when asked.
+    bool save_offered = false;
     std::shared_ptr<User> user;
     std::shared_ptr<HighScoresData> pending;
     bool exit_to_menu = false;
@@ -144,7 +160,11 @@ void GameSession::play(const std::string& game_name) {
 void GameSession::on_new_or_continue(int32_t result, const std::function<void(bool)>& starter) {
     switch (result) {
         case SessionScreens::kNewGame: starter(true); return;
-        case SessionScreens::kContinue: starter(false); return;
+        case SessionScreens::kContinue:
+            impl_->save_offered = true;
+            starter(false);
+            impl_->save_offered = false;
+            return;
         case SessionScreens::kReturn: return;
         default: throw kUnknownResult;
     }
@@ -158,30 +178,54 @@ void GameSession::push_new_map() {
 
 void GameSession::start_new_game(const std::string& game_name) {
     log_write_string(game_log(), "create new " + title(game_name) + " Game");
-    high_scores(game_name).clear_in_game_flag(impl_->user->name());
+    HighScoreTable& table = high_scores(game_name);
+    table.clear_in_game_flag(impl_->user->name());
+    if (!table.saved()) note_unsaved(kScores);
     impl_->game_file->create(game_name);
     push_new_map();
 }
 
 bool GameSession::continue_game(const std::string& game_name) {
     log_write_string(game_log(), "Attempt to load " + game_name + " game");
-    const bool saved = impl_->game_file->exists(game_name);
+    const bool saved = impl_->save_offered || impl_->game_file->exists(game_name);
     if (impl_->game_file->load(game_name)) {
         log_write_string(game_log(), title(game_name) + " game loaded");
         return true;
     }
     log_write_string(game_log(), title(game_name) + " game NOT loaded");
     // The file was there: the player learns why the game did not go on.
-    if (saved) tell_unread_game(impl_->game_file->unopened());
+    if (saved) tell_unread_game(impl_->game_file->unread());
     return false;
 }
 
-void GameSession::tell_unread_game(bool unopened) {
-    const char* id = unopened ? kUnopenedGameText : kDamagedGameText;
+std::unique_ptr<plinth::BasicScreen> GameSession::push_notice(const char* text_id) {
     plinth::Skin* s = plinth::skin();
+    std::unique_ptr<plinth::BasicScreen> notice =
+        screens().make_notice(app(), s ? s->text(text_id) : text_id);
+    app().screen_system()->push_modal_screen(notice.get());
+    return notice;
+}
+
+void GameSession::tell_unread_game(GameFile::Unread why) {
+    const char* id = why == GameFile::Unread::kMissing    ? kVanishedGameText
+                     : why == GameFile::Unread::kUnopened ? kUnopenedGameText
+                                                          : kDamagedGameText;
     impl_->notice.reset();
-    impl_->notice = screens().make_notice(app(), s ? s->text(id) : id);
-    app().screen_system()->push_modal_screen(impl_->notice.get());
+    impl_->notice = push_notice(id);
+}
+
+void GameSession::note_unsaved(unsigned what) { impl_->unsaved |= what & ~impl_->told_unsaved; }
+
+bool GameSession::tell_unsaved() {
+    const unsigned what = std::exchange(impl_->unsaved, kNothingUnsaved);
+    if (what == kNothingUnsaved) return false;
+    impl_->told_unsaved |= what;
+    const char* id = what == kProgress ? kUnsavedProgressText
+                     : what == kScores ? kUnsavedScoresText
+                                       : kUnsavedAllText;
+    impl_->unsaved_notice.reset();
+    impl_->unsaved_notice = push_notice(id);
+    return true;
 }
 
 void GameSession::start_adventure(bool new_game) {
@@ -226,15 +270,19 @@ int32_t GameSession::running_score() const {
 
 void GameSession::save() {
     if (!impl_->user) return;
-    impl_->users->save_user(*impl_->user);
+    bool progress_kept = impl_->users->save_user(*impl_->user);
     Game* g = open_game();
     if (g && impl_->map_screen) {
         const plinth::Point center = impl_->map_screen->view_center();
         g->set_map_position({center.x, center.y});
     }
-    impl_->game_file->save();
+    // A game that is not saveable is left unwritten on purpose.
+    if (!impl_->game_file->save() && g && g->saveable()) progress_kept = false;
+    if (!progress_kept) note_unsaved(kProgress);
     if (!g) return;
-    high_scores(g->name()).add(HighScoreEntry{impl_->user->name(), running_score(), true});
+    HighScoreTable& table = high_scores(g->name());
+    table.add(HighScoreEntry{impl_->user->name(), running_score(), true});
+    if (!table.saved()) note_unsaved(kScores);
 }
 
 void GameSession::finish_game() {
@@ -242,7 +290,9 @@ void GameSession::finish_game() {
     if (!g || !impl_->user) return;
     const int32_t score = g->stat().final_score();
     impl_->pending = std::make_shared<HighScoresData>(HighScoresData{g->name(), score, -1});
-    impl_->pending->rank = high_scores(g->name()).add(HighScoreEntry{impl_->user->name(), score, false});
+    HighScoreTable& table = high_scores(g->name());
+    impl_->pending->rank = table.add(HighScoreEntry{impl_->user->name(), score, false});
+    if (!table.saved()) note_unsaved(kScores);
     // The map may paint once more before its pop is applied; its numbers read the game's record.
     if (impl_->map_screen) impl_->map_screen->screen().hide();
     impl_->game_file->discard();

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "game/session/GameFile.h"
+
 namespace zelvo::plinth {
 class BasicScreen;
 }  // namespace zelvo::plinth
@@ -63,6 +65,10 @@ public:
     virtual void save();
     // Enters the finished game's score, keeps it for the main menu and deletes the saved game.
     void finish_game();
+    // Tells the player what the save points could not write (the progress, the high scores),
+    // each once a run, in a notice the session pushes; false when there was nothing to tell.
+    // The screens call it when they become active, where a notice may show.
+    bool tell_unsaved();
     // The finished game's result as a high-score screen for the main menu to push, once; none
     // without a result.
     std::unique_ptr<plinth::BasicScreen> take_high_scores_screen();
@@ -86,8 +92,12 @@ private:
     // The saved game of the name, when it can be read; a damaged one is reported to the player.
     bool continue_game(const std::string& game_name);
     void start_new_game(const std::string& game_name);
-    // Why a saved game did not go on: damaged and set aside, or not opened and left as it is.
-    void tell_unread_game(bool unopened);
+    // Why a saved game did not go on: gone, damaged and set aside, or not opened and left as it is.
+    void tell_unread_game(GameFile::Unread why);
+    // A message with the skin's text of the id, pushed as a modal screen.
+    std::unique_ptr<plinth::BasicScreen> push_notice(const char* text_id);
+    // What a save point could not write (Unsaved bits), for tell_unsaved unless told already.
+    void note_unsaved(unsigned what);
     int32_t running_score() const;
     // Null without a user or a game.
     Game* open_game() const;

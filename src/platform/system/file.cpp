@@ -106,6 +106,16 @@ bool NativeFile::Injected(FileFault where) {
     return error != 0;
 }
 
+int NativeFile::Refusal(int fd, FileAccess access) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    // A pipe, a socket or a device holds no file's contents: read, it would wait or never end.
+    // Written, a device still takes what it is given.
+    if (access == FileAccess::Read && !S_ISREG(st.st_mode)) return kNotARegularFile;
+    return 0;
+}
+
 bool NativeFile::Open(const std::string& path, FileAccess access, FileCreation creation, bool truncate) {
     if (fd_ >= 0) {
         error_ = EBUSY;
@@ -120,15 +130,18 @@ bool NativeFile::Open(const std::string& path, FileAccess access, FileCreation c
     if (creation != FileCreation::OpenExisting) flags |= O_CREAT;
     path_ = NativePath(path);
     const std::string& native = path_;
-    struct stat st {};
-    if (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error_ = EISDIR;
-        return false;
-    }
     if (Injected(FileFault::Open)) return false;
-    const int fd = ::open(native.c_str(), flags, 0644);
+    // Opened without waiting: a pipe with no writer (or no reader) would hold the caller in open()
+    // for good. What the handle is, is then asked of the handle itself, never of the path again.
+    const int fd = ::open(native.c_str(), flags | O_NONBLOCK, 0644);
     if (fd < 0) {
         error_ = errno;
+        return false;
+    }
+    const int refused = Refusal(fd, access);
+    if (refused != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        error_ = refused != 0 ? refused : errno;
+        ::close(fd);
         return false;
     }
     if (access != FileAccess::Read) {
@@ -255,7 +268,8 @@ bool NativeFile::Truncate(int64_t length) {
 }
 
 bool IsWriteLocked(const std::string& path) {
-    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe without a writer must not hold the asker.
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);  // releases a lock we may have taken

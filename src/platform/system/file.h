@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@ namespace platform {
 std::string NativePath(const std::string& path);
 
 enum class FileFault;  // file_faults.h
+// The error of a pipe, socket or device opened for reading as a file: refused at once, never
+// waited on.
+constexpr int kNotARegularFile = ENOTSUP;
 enum class FileAccess { Read, Write, ReadWrite };
 enum class FileCreation { OpenExisting, OpenOrCreate, CreateOrReplace };
 
@@ -25,6 +29,7 @@ public:
     NativeFile(NativeFile&& other) noexcept;
     NativeFile& operator=(NativeFile&& other) noexcept;
 
+    // Never waits: a folder is refused, and so is anything but a regular file for reading.
     bool Open(const std::string& path, FileAccess access, FileCreation creation, bool truncate);
     bool Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -42,6 +47,8 @@ public:
 private:
     // An injected fault for this file (see file_faults.h); true when one fired.
     bool Injected(FileFault where);
+    // Why the open handle may not serve the access: an error number, or 0.
+    static int Refusal(int fd, FileAccess access);
     int fd_ = -1;
     int error_ = 0;
     std::string path_;

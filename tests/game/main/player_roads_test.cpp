@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "entry_fixture.h"
 #include "framework/plinth/Point.h"
@@ -14,6 +17,7 @@
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/App.h"
+#include "game/app/DataPaths.h"
 #include "game/app/Options.h"
 #include "game/app/UserList.h"
 #include "game/levels/LevelKinds.h"
@@ -25,6 +29,8 @@
 #include "game/session/Game.h"
 #include "game/session/GameFile.h"
 #include "game/session/GameSession.h"
+#include "platform/system/file.h"
+#include "platform/system/file_faults.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
 #include "support/framework_app.h"
@@ -215,6 +221,50 @@ TEST_F(PlayerRoads, ClosingTheWindowDuringALevelShutsDownInOrderAndLeavesTheSave
     ASSERT_TRUE(file.load("adventure"));
     EXPECT_EQ(file.game()->level(), nullptr);
     EXPECT_TRUE(file.game()->is_open(location_name));
+}
+
+// A data folder that takes no writes, met when the player leaves a game: the main menu tells,
+// once a run, that the progress and the scores were not saved and nothing older was lost; the
+// game goes on, and every file stays as it was.
+TEST_F(PlayerRoads, AFolderThatTakesNoWritesIsToldOnceAndTheGameGoesOn) {
+    reach_main_menu_as("Zoe");
+    ASSERT_NO_FATAL_FAILURE(play_to_the_map());
+    const std::string game = platform::NativePath(SavedAdventure("Zoe"));
+    const std::string profile = platform::NativePath(ProfileFolder("Zoe") + "/user.dat");
+    const std::string table = platform::NativePath(zelvo::kandrel::high_scores_path("adventure"));
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const std::string& file : {game, profile, table}) kept.emplace_back(file, ReadFileBytes(file));
+    const std::string text = zelvo::plinth::skin()->text("root/unsaved/@all");
+    const auto told = [&text] {
+        return ScriptedPlayer::log_lines("MessageScreen constructed: text - " + text).size();
+    };
+    const size_t before = told();
+    struct Disarm {
+        ~Disarm() { platform::ClearFileFaults(); }
+    } disarm;
+    platform::InjectFileFault(platform::FileFault::Write,
+                              platform::NativePath(zelvo::kandrel::profiles_folder()), EROFS, 1000);
+
+    click_middle("root/global_map", "menu_button");
+    ASSERT_TRUE(wait_for("GameMenuScreen", kScreenLimitSeconds));
+    click("root/game_menu", "exit_game");
+    ASSERT_TRUE(wait_for("MessageScreen", kScreenLimitSeconds));
+    EXPECT_EQ(told(), before + 1);
+    click("root/message_screen", "ok");
+    ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
+
+    // The game goes on, and the next save points fail unsaid.
+    click("root/main_menu", "play");
+    ASSERT_TRUE(wait_for("NewOrContinueGameScreen", kScreenLimitSeconds));
+    click("root/new_or_continue_game", "continue_game");
+    ASSERT_TRUE(wait_for("GlobalMapScreen", kScreenLimitSeconds));
+    click_middle("root/global_map", "menu_button");
+    ASSERT_TRUE(wait_for("GameMenuScreen", kScreenLimitSeconds));
+    click("root/game_menu", "exit_game");
+    ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
+    EXPECT_EQ(told(), before + 1);
+    platform::ClearFileFaults();
+    for (const auto& [file, bytes] : kept) EXPECT_EQ(ReadFileBytes(file), bytes) << file;
 }
 
 TEST_F(PlayerRoads, TheOptionsFullScreenBoxSwitchesTheWindowAndBackAndTheChoiceIsStored) {

@@ -110,6 +110,9 @@ std::string MakePack(const MapPack& pack) {
         "</new_or_continue_game>"
         "<damaged_game text=\"the saved game cannot be read\"/><tutorial shop_button=\"buy here\"/>"
         "<unopened_game text=\"the saved game cannot be opened\"/>"
+        "<vanished_game text=\"the saved game is gone\"/>"
+        "<unsaved progress=\"the progress is not saved\" scores=\"the scores are not saved\" "
+        "all=\"the progress and the scores are not saved\"/>"
         "<tooltips global_map_show_locations_hint=\"click a place\" global_map_new_bonus_hint=\"new in the "
         "shop\"/><headers adventure_complete_1=\"well done\" adventure_complete_2=\"the end\"/></root>");
     return dir;

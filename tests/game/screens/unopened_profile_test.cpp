@@ -15,6 +15,7 @@
 #include "message_pack.h"
 #include "platform/system/file.h"
 #include "platform/system/file_faults.h"
+#include "support/pipe_release.h"
 #include "support/test_env.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using kandrel::test::MenuGame;
 using kandrel::test::NewLogLines;
 using kandrel::test::ReadFileBytes;
+using kandrel::test::WriteFileBytes;
 using zelvo::kandrel::UserList;
 
 const std::string kSelect = "root/select_user";
@@ -155,6 +157,51 @@ TEST(UnopenedProfile, ADeletionTheListCannotKeepIsExplainedAndThePlayerStays) {
     platform::ClearFileFaults();
     EXPECT_EQ(ReadFileBytes(bob_file), bob);
     EXPECT_EQ(UserList().names(), (std::set<std::string>{"Ann", "Bob"}));
+}
+
+// A player's file that is a named pipe (or any file but a regular one) is never waited on at the
+// start: it is left in place as a file that cannot be opened, and the start goes on.
+TEST(UnopenedProfile, APipeInPlaceOfAPlayersFileIsNotWaitedOnAtTheStart) {
+    struct Case {
+        const char* file;  // "" for Ann's profile
+        const char* top;
+        const char* user;
+    } cases[] = {
+        // The list is read from the folders meanwhile, and Ann was the last player.
+        {"users.id", "MainMenuScreen", "Ann"},
+        // No last player: the player chooses.
+        {"last_logged_user.dat", "SelectUserScreen", ""},
+        {"", "MessageScreen", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.file ? c.file : "user.dat");
+        std::string path;
+        std::string bytes;
+        {
+            MenuGame game;
+            MenuGame::make_profiles({"Ann", "Bob"}, "Ann");
+            const UserList users;
+            path = platform::NativePath(c.file == std::string("users.id") ? zelvo::kandrel::users_id_path()
+                                        : *c.file ? zelvo::kandrel::last_logged_user_path()
+                                                  : users.entries()[0].user_file);
+            bytes = ReadFileBytes(path);
+            ASSERT_TRUE(kandrel::test::MakePipeAt(path));
+            const NewLogLines told("MessageScreen constructed: text - Ann cannot be opened");
+            {
+                const kandrel::test::PipeRelease release({path}, std::chrono::seconds(20));
+                game.start();
+                EXPECT_FALSE(release.released()) << "the start waited on the pipe";
+            }
+            EXPECT_EQ(game.top(), c.top);
+            EXPECT_EQ(game.user(), c.user);
+            EXPECT_EQ(told.count(), *c.file ? 0u : 1u);
+            EXPECT_TRUE(kandrel::test::IsPipe(path)) << "left in place";
+            EXPECT_FALSE(platform::FileExists(path + ".bad"));
+        }
+        // The next scenario starts from whole files.
+        platform::DeleteFile(path);
+        WriteFileBytes(path, bytes);
+    }
 }
 
 }  // namespace

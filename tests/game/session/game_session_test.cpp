@@ -123,6 +123,24 @@ protected:
         dialogs.settle();
         ASSERT_EQ(dialogs.top(), "BasicScreen");
     }
+    // The player plays the adventure with a saved one there: the question shows.
+    void ask() {
+        session->play_adventure();
+        dialogs.settle();
+        ASSERT_EQ(dialogs.top(), "NewOrContinueGameScreen");
+    }
+    void answer(Point button) {
+        dialogs.click_button(Dialogs::kQuestionOrigin, button);
+        dialogs.settle();
+    }
+    // A new adventure over the saved one, confirmed, up to its map.
+    void start_anew() {
+        ASSERT_NO_FATAL_FAILURE(ask());
+        answer(kNewGame);
+        ASSERT_EQ(dialogs.top(), "MessageScreen");
+        dialogs.click_button(Dialogs::kMessageOrigin, kYes);
+        settle_on_map();
+    }
     // A game left at a known state: points, a map position and an opened item.
     void play_and_leave_adventure() {
         session->play_adventure();
@@ -257,13 +275,7 @@ TEST_F(GameSessionTest, ContinuingRestoresTheGameAndTheMapView) {
 
 TEST_F(GameSessionTest, ANewGameAfterTheConfirmationReplacesTheSavedOneAtTheNextSave) {
     play_and_leave_adventure();
-    session->play_adventure();
-    dialogs.settle();
-    dialogs.click_button(Dialogs::kQuestionOrigin, kNewGame);
-    dialogs.settle();
-    ASSERT_EQ(dialogs.top(), "MessageScreen");
-    dialogs.click_button(Dialogs::kMessageOrigin, kYes);
-    settle_on_map();
+    ASSERT_NO_FATAL_FAILURE(start_anew());
     ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
     EXPECT_EQ(session->game().stat().total_points(), 0);
     EXPECT_FALSE(session->game().is_open("meadow"));
@@ -338,6 +350,102 @@ TEST_F(GameSessionTest, ContinuingASaveThatCannotBeOpenedTellsThePlayerAndLeaves
     settle_on_map();
     EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
     EXPECT_TRUE(session->has_game());
+}
+
+// A saved game that is gone when the player's choice to continue it comes to read it (removed
+// while the question showed, or between the look and the read) was neither damaged nor moved:
+// the player is told it is gone, and nothing is set aside.
+TEST_F(GameSessionTest, ASaveGoneBeforeItIsReadIsToldAsGone) {
+    struct Disarm {
+        ~Disarm() { platform::ClearFileFaults(); }
+    } disarm;
+    const std::string kept = Native(GameFile::damaged_path(user->folder(), "adventure"));
+    for (const bool while_asked : {true, false}) {
+        SCOPED_TRACE(while_asked ? "removed while the question showed"
+                                 : "gone between the look and the read");
+        play_and_leave_adventure();
+        const kandrel::test::NewLogLines gone("MessageScreen constructed: text - the saved game is gone");
+        const kandrel::test::NewLogLines other("MessageScreen constructed: text - the saved game cannot");
+        ASSERT_NO_FATAL_FAILURE(ask());
+        if (while_asked)
+            std::filesystem::remove(game_path("adventure"));
+        else
+            platform::InjectFileFault(platform::FileFault::Open, game_path("adventure"), ENOENT, 1000);
+        answer(kContinue);
+        ASSERT_EQ(dialogs.top(), "MessageScreen");
+        EXPECT_EQ(gone.count(), 1u);
+        EXPECT_EQ(other.count(), 0u);
+        EXPECT_FALSE(session->has_game());
+        EXPECT_FALSE(std::filesystem::exists(kept));
+        dialogs.click_button(Dialogs::kMessageOrigin, kOk);
+        dialogs.settle();
+        EXPECT_EQ(dialogs.top(), "BasicScreen");
+        platform::ClearFileFaults();
+        EXPECT_EQ(std::filesystem::exists(game_path("adventure")), !while_asked) << "nothing was moved";
+    }
+}
+
+// A new game over a saved game whose file cannot be opened cannot replace it: at the first save
+// point that fails the player is told, once, and the old file stays as it was.
+TEST_F(GameSessionTest, ANewGameThatCannotBeSavedIsToldOnceAndTheOldSaveStays) {
+    play_and_leave_adventure();
+    const std::string saved = ReadFileBytes(game_path("adventure"));
+    const kandrel::test::NewLogLines told("MessageScreen constructed: text - the progress is not saved");
+    const kandrel::test::NewLogLines any_unsaved("MessageScreen constructed: text - the progress");
+    struct Disarm {
+        ~Disarm() { platform::ClearFileFaults(); }
+    } disarm;
+    // Its temporary files too: the save cannot be written.
+    platform::InjectFileFault(platform::FileFault::Open, game_path("adventure"), EACCES, 1000);
+
+    // The first location's result is a save point; the map tells once its dialogue is read.
+    ASSERT_NO_FATAL_FAILURE(start_anew());
+    ASSERT_EQ(dialogs.top(), "MessageScreen");
+    EXPECT_EQ(told.count(), 1u);
+    dialogs.click_button(Dialogs::kMessageOrigin, kOk);
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen") << "the game goes on";
+    EXPECT_TRUE(session->has_game());
+    // Once a run: the next save points fail unsaid.
+    AddFinishedLevel(session->game(), 10, 1);
+    back_to_menu();
+    ASSERT_NO_FATAL_FAILURE(start_anew());
+    EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
+    back_to_menu();
+    EXPECT_EQ(any_unsaved.count(), 1u);
+    platform::ClearFileFaults();
+    EXPECT_EQ(ReadFileBytes(game_path("adventure")), saved);
+}
+
+// A score table whose file cannot be opened keeps none of the run's scores: the player is told
+// once, the game goes on, and the table's file stays as it was.
+TEST_F(GameSessionTest, AScoreTableThatCannotBeOpenedIsToldOnceAndLeftAsItWas) {
+    const std::string table = Native(high_scores_path("adventure"));
+    high_scores("adventure").add({"Old", 1, false});
+    const std::string stored = ReadFileBytes(table);
+    const kandrel::test::NewLogLines told("MessageScreen constructed: text - the scores are not saved");
+    const kandrel::test::NewLogLines any_unsaved("MessageScreen constructed: text - the progress");
+    struct Disarm {
+        ~Disarm() { platform::ClearFileFaults(); }
+    } disarm;
+    platform::InjectFileFault(platform::FileFault::Open, table, EACCES, 1000);
+    high_scores("adventure").load("adventure");
+
+    // A new game clears its running score first: the map tells before it opens its location.
+    session->play_adventure();
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "MessageScreen");
+    EXPECT_EQ(told.count(), 1u);
+    dialogs.click_button(Dialogs::kMessageOrigin, kOk);
+    settle_on_map();
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    AddFinishedLevel(session->game(), big_points, 1);
+    back_to_menu();
+    EXPECT_EQ(told.count(), 1u);
+    EXPECT_EQ(any_unsaved.count(), 0u) << "the progress was saved";
+    EXPECT_TRUE(std::filesystem::exists(game_path("adventure")));
+    platform::ClearFileFaults();
+    EXPECT_EQ(ReadFileBytes(table), stored);
 }
 
 TEST_F(GameSessionTest, AFinishedGameEntersItsScoreAndLeavesNoSave) {

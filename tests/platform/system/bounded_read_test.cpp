@@ -7,6 +7,7 @@
 
 #include "platform/system/file.h"
 #include "platform/system/file_faults.h"
+#include "support/pipe_release.h"
 #include "support/test_env.h"
 
 namespace {
@@ -65,6 +66,36 @@ TEST_F(BoundedRead, AFileAboveTheBoundIsNotReadAtAll) {
     EXPECT_EQ(platform::ReadFileUpTo(path, 63, out), ReadOutcome::TooLarge);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(platform::ReadFileUpTo(path, 64, out), ReadOutcome::Unreadable) << "the fault was still armed";
+}
+
+// A pipe (or a device) in place of a file holds no file's contents: a read of it is refused at
+// once, as a file that cannot be opened, and it is never waited on, whichever end is asked for.
+TEST_F(BoundedRead, APipeOrADeviceIsRefusedAtOnceAndLeftInPlace) {
+    const std::string pipe = kandrel::test::MakeTempDir() + "/users.id";
+    ASSERT_TRUE(kandrel::test::MakePipeAt(pipe));
+    const kandrel::test::PipeRelease release({pipe});
+    for (const std::string& path : {pipe, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        std::string out = "before";
+        int error = 0;
+        EXPECT_EQ(platform::ReadFileUpTo(path, 100, out, &error), ReadOutcome::Unreadable);
+        EXPECT_EQ(error, platform::kNotARegularFile);
+        EXPECT_EQ(out, "before");
+        platform::NativeFile file;
+        EXPECT_FALSE(
+            file.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting, false));
+    }
+    // Nobody reads the pipe: a writer is refused rather than held.
+    platform::NativeFile writer;
+    EXPECT_FALSE(writer.Open(pipe, platform::FileAccess::Write, platform::FileCreation::OpenExisting, false));
+    EXPECT_FALSE(platform::IsWriteLocked(pipe));
+    EXPECT_FALSE(release.released()) << "an open waited on the pipe";
+    EXPECT_TRUE(kandrel::test::IsPipe(pipe));
+    // A device still takes what is written to it.
+    platform::NativeFile sink;
+    ASSERT_TRUE(
+        sink.Open("/dev/null", platform::FileAccess::Write, platform::FileCreation::OpenExisting, false));
+    EXPECT_EQ(sink.Write("x", 1), 1);
 }
 
 }  // namespace
