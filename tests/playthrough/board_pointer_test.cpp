@@ -29,7 +29,6 @@ namespace {
 using zelvo::kandrel::CellIndex;
 using zelvo::plinth::Point;
 
-constexpr double kFirstLevelLoadSeconds = 60;
 constexpr double kBoardIdleLimitSeconds = 30;
 constexpr int kLessonAnswerLimit = 400;
 // Long enough for the cells left behind to stop shaking.
@@ -67,13 +66,7 @@ protected:
     // A new player's first level, its first-game lesson followed to its end: the board is the
     // player's.
     void SetUp() override {
-        if (game_.wait_for("LogoScreen", 1)) game_.click_at({400, 300});
-        ASSERT_TRUE(game_.wait_for("NewUserScreen", kFirstLevelLoadSeconds)) << game_.top();
-        game_.settle();
-        game_.type_text("Ada");
-        game_.click_dialog_left(kNewUser, "ok");
-        ASSERT_TRUE(game_.wait_for("MainMenuScreen")) << game_.top();
-        game_.settle();
+        ASSERT_NO_FATAL_FAILURE(NewPlayerAtTheMenu(game_, "Ada"));
         game_.click_menu("play");
         ASSERT_NO_FATAL_FAILURE(NextStage(game_, "ok"));
         ASSERT_TRUE(game_.wait_for("GlobalMapScreen")) << game_.top();
