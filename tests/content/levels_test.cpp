@@ -3,6 +3,7 @@
 // mechanic met, solvable puzzle pictures and the tutorial's fixed hint points.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -151,9 +152,14 @@ TEST_F(Levels, TheFirstTutorialsHintsFallOnItsLessonTriangles) {
     const int w = size[0], h = size[1], gx = gap[0], gy = gap[1];
     EXPECT_EQ(4 * (w + gx) + w / 2, 225);
     EXPECT_EQ(h + gy, 45);
+    // The selection picture of two flowers on top and one below lies around the point as far
+    // from the three flowers' centres: midway between the two on top, below them by the row's
+    // height less that distance.
     auto hint = [&](int c, int r) {
-        const int x = b.position.x + c * (w + gx) + (r & 1 ? w / 2 : 0) + (2 * w - gx) / 2 + off[0];
-        const int y = b.position.y + r * (h + gy) + (2 * h - gy) / 2 + off[1];
+        const double row = h + gy, half = (w + gx) / 2.0;
+        const double below_top = row - (half * half + row * row) / (2 * row);
+        const int x = b.position.x + c * (w + gx) + (r & 1 ? w / 2 : 0) + w / 2 + (w + gx) / 2 + off[0];
+        const int y = b.position.y + r * (h + gy) + h / 2 + static_cast<int>(std::lround(below_top)) + off[1];
         return std::pair{x, y};
     };
     EXPECT_EQ(hint(4, 7), (std::pair{370, 365}));

@@ -57,6 +57,16 @@ void StartUp(GamePlayer& game, const std::string& first_screen) {
     game.settle();
 }
 
+void NewPlayerAtTheMenu(GamePlayer& game, const std::string& name) {
+    if (game.wait_for("LogoScreen", 1)) game.click_at({400, 300});
+    ASSERT_TRUE(game.wait_for("NewUserScreen", kLoadLimitSeconds)) << game.top();
+    game.settle();
+    game.type_text(name);
+    game.click_dialog_left(kNewUser, "ok");
+    ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
+    game.settle();
+}
+
 // The main menu's exit and the question's own exit button.
 void ExitFromMenu(GamePlayer& game) {
     game.click_menu("exit");

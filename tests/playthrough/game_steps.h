@@ -24,6 +24,9 @@ extern const std::string kShop;
 std::string LogTail();
 // The logos skipped by a click, the loading screen to its end.
 void StartUp(GamePlayer& game, const std::string& first_screen);
+// A new player named on a fresh start, up to the main menu; the logos, which show at a process's
+// first start only, skipped by a click.
+void NewPlayerAtTheMenu(GamePlayer& game, const std::string& name);
 // The main menu's exit and the question's own exit button.
 void ExitFromMenu(GamePlayer& game);
 // Clicks a location where the map draws it: its skin point moved with the map's view.

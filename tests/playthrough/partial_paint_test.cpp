@@ -30,7 +30,6 @@ constexpr int kPointerSteps = 12;
 constexpr int kLessonStepLimit = 400;
 constexpr int kLessonSteps = 3;
 constexpr double kSettleSeconds = 3;
-constexpr double kLoadLimitSeconds = 60;
 constexpr int kWindowPixels = 800 * 600;
 constexpr int kTrailSteps = 30;
 // A resting pointer's stars spray about a hundred pixels each way from it.
@@ -45,17 +44,6 @@ protected:
     void SetUp() override { platform::SetDesktopSettings(platform::DesktopOfDepth(GetParam())); }
     void TearDown() override { platform::ResetDesktopSettings(); }
 
-    void NewPlayerAtTheMenu(GamePlayer& game) {
-        // The logos show at a process's first start only.
-        if (game.wait_for("LogoScreen", 1)) game.click_at({400, 300});
-        ASSERT_TRUE(game.wait_for("NewUserScreen", kLoadLimitSeconds)) << game.top();
-        game.settle();
-        game.type_text("Ada");
-        game.click_dialog_left(kNewUser, "ok");
-        ASSERT_TRUE(game.wait_for("MainMenuScreen")) << game.top();
-        game.settle();
-    }
-
     void Steps(GamePlayer& game, int count, const std::string& when) {
         for (int i = 0; i < count; ++i) {
             game.advance(kStepSeconds);
@@ -66,7 +54,7 @@ protected:
 
 TEST_P(PartialPaintTest, ALevelShowsAfterEveryStepWhatRepaintingEveryWidgetShows) {
     GamePlayer game(CopyOfProgramFolder());
-    ASSERT_NO_FATAL_FAILURE(NewPlayerAtTheMenu(game));
+    ASSERT_NO_FATAL_FAILURE(NewPlayerAtTheMenu(game, "Ada"));
     game.click_menu("play");
     ASSERT_NO_FATAL_FAILURE(NextStage(game, "ok"));
     ASSERT_TRUE(game.wait_for("GlobalMapScreen")) << game.top();
@@ -109,7 +97,7 @@ TEST_P(PartialPaintTest, ALevelShowsAfterEveryStepWhatRepaintingEveryWidgetShows
 
 TEST_P(PartialPaintTest, TheMenuRepaintsWhereItsStarsAreAndPresentsNothingOnceTheyAreGone) {
     GamePlayer game(CopyOfProgramFolder());
-    ASSERT_NO_FATAL_FAILURE(NewPlayerAtTheMenu(game));
+    ASSERT_NO_FATAL_FAILURE(NewPlayerAtTheMenu(game, "Ada"));
 
     // A resting pointer sprays a star every step; a moving one a line of them.
     game.player().move_to(300, 450);

@@ -273,18 +273,12 @@ void BoardManager::finish_arrival(const CellIndex& cell) {
 
 void BoardManager::add_float_points(int points, const CellIndex& cell) {
     const CellSkin* skin = views_.skin();
-    int x = 0;
-    int y = 0;
-    if (skin) {
-        const zelvo::plinth::Point at = skin->cell_position(cell.col, cell.row);
-        x = skin->board_origin().x + at.x + skin->cell_size().x / 2;
-        y = skin->board_origin().y + at.y + skin->cell_size().y / 2;
-    }
+    const zelvo::plinth::Point at = skin ? skin->cell_centre(cell.col, cell.row) : zelvo::plinth::Point{0, 0};
     if (!deferred_points_ || deferred_points_->is_finished()) {
         deferred_points_ = std::make_shared<DefferedAddFloatPoints>(float_points_, font_);
         add_controller(deferred_points_);
     }
-    deferred_points_->add(points, {x, y}, cell);
+    deferred_points_->add(points, at, cell);
 }
 
 }  // namespace zelvo::kandrel

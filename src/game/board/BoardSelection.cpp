@@ -25,6 +25,24 @@ int distance(zelvo::plinth::Point a, zelvo::plinth::Point b) {
     return static_cast<int>(std::sqrt(dx * dx + dy * dy));
 }
 
+// The point equally far from the three points, to the nearest pixel. The board's triangles are
+// one triangle and its half turn repeated, so the centres of two triangles that share an edge lie
+// mirrored across it, and the pointer is nearest the centre of the triangle it is in, right up to
+// the corners where flowers meet (for triangles without an obtuse angle, as hexagonal cells
+// give). Centroids would not do: those around a corner lie at unequal distances from it, so near
+// the corner the nearest is not always the pointer's own triangle's.
+zelvo::plinth::Point circumcentre(zelvo::plinth::Point a, zelvo::plinth::Point b, zelvo::plinth::Point c) {
+    const double bx = b.x - a.x;
+    const double by = b.y - a.y;
+    const double cx = c.x - a.x;
+    const double cy = c.y - a.y;
+    const double b2 = bx * bx + by * by;
+    const double c2 = cx * cx + cy * cy;
+    const double denominator = 2 * (bx * cy - by * cx);
+    return {a.x + static_cast<int>(std::lround((cy * b2 - by * c2) / denominator)),
+            a.y + static_cast<int>(std::lround((bx * c2 - cx * b2) / denominator))};
+}
+
 }  // namespace
 
 BoardSelection::BoardSelection(BoardManager& board, const CellSkin& skin)
@@ -39,26 +57,20 @@ void BoardSelection::build_triangles() {
     const CellGrid& grid = board_.cells();
     const int w = grid.width();
     const int h = grid.height();
-    const zelvo::plinth::Point origin = skin_.board_origin();
-    const zelvo::plinth::Point cell = skin_.cell_size();
-    const zelvo::plinth::Point gap = skin_.gap();
-    const int half_x = (2 * cell.x - gap.x) / 2;
-    const int half_y = (2 * cell.y - gap.y) / 2;
-    const auto at = [&](const CellIndex& c, int dy) {
-        const zelvo::plinth::Point p = skin_.cell_position(c.col, c.row);
-        return zelvo::plinth::Point{origin.x + p.x + half_x, origin.y + p.y + dy};
+    const auto triangle = [&](int type, CellIndex a, CellIndex b, CellIndex c) {
+        const zelvo::plinth::Point centre =
+            circumcentre(skin_.cell_centre(a.col, a.row), skin_.cell_centre(b.col, b.row),
+                         skin_.cell_centre(c.col, c.row));
+        triangles_.push_back({type, a, b, c, centre});
     };
     for (int n = 0; n + 1 < h; ++n) {
         const bool odd = (n & 1) != 0;
-        for (int b = 0; b + 1 < w; ++b) {
-            const CellIndex a{b, n};
-            triangles_.push_back({two_on_top, a, {b + 1, n}, {odd ? b + 1 : b, n + 1}, at(a, half_y)});
-        }
+        for (int b = 0; b + 1 < w; ++b) triangle(two_on_top, {b, n}, {b + 1, n}, {odd ? b + 1 : b, n + 1});
         for (int i = 0; i < w; ++i) {
             if (odd ? i == w - 1 : i == 0) continue;
             const CellIndex below_left = odd ? CellIndex{i, n + 1} : CellIndex{i - 1, n + 1};
             const CellIndex below_right = odd ? CellIndex{i + 1, n + 1} : CellIndex{i, n + 1};
-            triangles_.push_back({one_on_top, {i, n}, below_left, below_right, at(below_left, 0)});
+            triangle(one_on_top, {i, n}, below_left, below_right);
         }
     }
 }

@@ -18,7 +18,8 @@ class BuzzToSelController;
 class CellSkin;
 
 // Three neighbouring cells a move turns. Type 1 has two cells on top and one below, type 0 one
-// on top and two below; the centre is in the cursor's coordinates, board origin included.
+// on top and two below. The centre is the point equally far from the three cells' picture centres,
+// in the cursor's coordinates, board origin included.
 struct SelectionTriangle {
     int type;
     CellIndex a, b, c;

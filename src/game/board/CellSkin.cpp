@@ -109,6 +109,11 @@ zelvo::plinth::Point CellSkin::cell_position(int32_t col, int32_t row) const {
     return {col * (w + gap_.x) + ((row & 1) != 0 ? w / 2 : 0), row * (cell_size_.y + gap_.y)};
 }
 
+zelvo::plinth::Point CellSkin::cell_centre(int32_t col, int32_t row) const {
+    const zelvo::plinth::Point at = cell_position(col, row);
+    return {board_origin_.x + at.x + cell_size_.x / 2, board_origin_.y + at.y + cell_size_.y / 2};
+}
+
 Plinth::Image* CellSkin::highlight_image(const Cell& cell) const {
     const int32_t state = cell.state();
     if (state == state_normal) return nullptr;

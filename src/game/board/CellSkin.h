@@ -53,6 +53,8 @@ public:
     // The top-left corner of a cell relative to the board origin; odd rows are shifted right
     // by half a cell.
     zelvo::plinth::Point cell_position(int32_t col, int32_t row) const;
+    // The centre of a cell's picture in window coordinates, board origin included.
+    zelvo::plinth::Point cell_centre(int32_t col, int32_t row) const;
 
     // For ill and dead flowers a faint red or dark copy of the flower's shape, made once per
     // kind and state; none for normal flowers and kinds without an image.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/graphics/Graphics.h"
@@ -34,14 +35,20 @@ std::string Highlighted(const CellGrid& grid) {
     return text;
 }
 
+std::string CellsText(const CellList& cells) {
+    std::string text;
+    for (const CellIndex& cell : cells) text += std::to_string(cell.col) + std::to_string(cell.row) + " ";
+    return text;
+}
+
 }  // namespace
 
 TEST(BoardSelection, EveryTriangleOfTheBoard) {
     World world("1 2 3\n 4 5 6");
     BoardSelection selection(world.level->build_board(), world.level->skin());
-    // Cells of 40 x 30 from the origin (100, 50): type 1 centres sit a cell below and right
-    // of A's corner, type 0 centres a cell right of B's corner.
-    EXPECT_EQ(Triangles(selection), "1:001001@140,80 1:102011@180,80 0:100111@160,80 0:201121@200,80 ");
+    // Cells of 40 x 30 from the origin (100, 50): each centre is as far from its three flowers'
+    // centres, 8 below the two on top (at 65) or 22 below the one on top.
+    EXPECT_EQ(Triangles(selection), "1:001001@140,73 1:102011@180,73 0:100111@160,87 0:201121@200,87 ");
     World flat("1 2 3");
     EXPECT_TRUE(BoardSelection(flat.level->build_board(), flat.level->skin()).triangles().empty());
 }
@@ -117,14 +124,14 @@ TEST(BoardSelection, TheCellsLeftBehindShakeTowardsTheNewTriangle) {
     BoardManager& board = world.level->build_board();
     BoardSelection selection(board, world.level->skin());
     ASSERT_TRUE(selection.track_cursor({140, 80}));  // (0, 0), (1, 0), (0, 1)
-    ASSERT_TRUE(selection.track_cursor({180, 80}));  // (1, 0), (2, 0), (1, 1), centre (80, 30)
+    ASSERT_TRUE(selection.track_cursor({180, 80}));  // (1, 0), (2, 0), (1, 1), centre (80, 23)
     CellView& left = board.views().at(0, 0);
     world.step();
-    // (0, 0) moves a little from (0, 0) towards (80, 30).
+    // (0, 0) moves a little from (0, 0) towards (80, 23).
     EXPECT_GT(left.fx(), 0.0f);
     EXPECT_GT(left.fy(), 0.0f);
     EXPECT_LT(left.fx(), 1.0f);
-    EXPECT_NEAR(left.fy() / left.fx(), 30.0f / 80.0f, 1e-3f);
+    EXPECT_NEAR(left.fy() / left.fx(), 23.0f / 80.0f, 1e-3f);
     // A shaking view that an animation takes over is let go and put back at once.
     CellView& below = board.views().at(0, 1);
     below.hold();
@@ -148,7 +155,7 @@ TEST(BoardSelection, DrawsItsPictureOverTheTriangle) {
         Plinth::Graphics g(&target);
         selection.draw(g);
     }
-    // Centre (160, 80) + offset (-2, -5) - origin (100, 50) = (58, 25); the picture is 4 x 2.
+    // Centre (160, 87) + offset (-2, -12) - origin (100, 50) = (58, 25); the picture is 4 x 2.
     // Its red 0xFFFF0000 as a normal blend onto clear pixels leaves it.
     const uint32_t up = 0xFFFE0000u;
     ASSERT_EQ(kandrel::test::TestCellSkin::kSelectionUp, 0xFFFF0000u);
@@ -159,6 +166,38 @@ TEST(BoardSelection, DrawsItsPictureOverTheTriangle) {
     EXPECT_EQ(px[27 * 120 + 58], 0u);
 }
 
+// Where three flowers meet, a pointer three pixels into one of the six triangles around them
+// selects that triangle. (Closer in, distances cut to whole pixels may tie.)
+TEST(BoardSelection, APointerNearACornerSelectsTheTriangleItIsIn) {
+    constexpr double kInto = 3;
+    World world("1 2 3 4\n 4 5 6 1\n1 2 3 4\n 4 5 6 1");
+    BoardSelection selection(world.level->build_board(), world.level->skin());
+    const CellSkin& skin = world.level->skin();
+    int pointed = 0;
+    for (const SelectionTriangle& t : selection.triangles()) {
+        const zelvo::plinth::Point corners[] = {skin.cell_centre(t.a.col, t.a.row),
+                                                skin.cell_centre(t.b.col, t.b.row),
+                                                skin.cell_centre(t.c.col, t.c.row)};
+        const double middle_x = (corners[0].x + corners[1].x + corners[2].x) / 3.0;
+        const double middle_y = (corners[0].y + corners[1].y + corners[2].y) / 3.0;
+        for (const zelvo::plinth::Point corner : corners) {
+            const double dx = middle_x - corner.x, dy = middle_y - corner.y;
+            const double length = std::sqrt(dx * dx + dy * dy);
+            const zelvo::plinth::Point at{static_cast<int>(std::lround(corner.x + dx / length * kInto)),
+                                          static_cast<int>(std::lround(corner.y + dy / length * kInto))};
+            selection.track_cursor(at);
+            CellList cells;
+            ASSERT_TRUE(selection.selected_cells(cells));
+            CellList want = {t.a, t.b, t.c};
+            std::sort(cells.begin(), cells.end(), RowMajorLess());
+            std::sort(want.begin(), want.end(), RowMajorLess());
+            EXPECT_EQ(CellsText(cells), CellsText(want)) << at.x << "," << at.y;
+            ++pointed;
+        }
+    }
+    EXPECT_EQ(pointed, 18 * 3);
+}
+
 // Distances are cut to whole pixels; on equal distances the earlier triangle of the list wins.
 TEST(BoardSelection, TheNearestCentreWinsAndTiesGoToTheEarlierTriangle) {
     struct Case {
@@ -166,10 +205,10 @@ TEST(BoardSelection, TheNearestCentreWinsAndTiesGoToTheEarlierTriangle) {
         const char* cells;
     };
     const Case cases[] = {
-        // 10 from (140, 80), the first triangle, and from (160, 80), the third.
+        // 12.2 from (140, 73), the first triangle, and from (160, 87), the third.
         {{150, 80}, "00 10 01 "},
-        // 10.4 from both: still a tie.
-        {{150, 83}, "00 10 01 "},
+        // 12.5 from the first and 12.04 from the third: still a tie.
+        {{151, 79}, "00 10 01 "},
         {{151, 80}, "10 11 01 "},
     };
     for (const Case& c : cases) {
@@ -179,9 +218,7 @@ TEST(BoardSelection, TheNearestCentreWinsAndTiesGoToTheEarlierTriangle) {
         ASSERT_TRUE(selection.track_cursor(c.cursor));
         CellList cells;
         ASSERT_TRUE(selection.selected_cells(cells));
-        std::string text;
-        for (const CellIndex& cell : cells) text += std::to_string(cell.col) + std::to_string(cell.row) + " ";
-        EXPECT_EQ(text, c.cells);
+        EXPECT_EQ(CellsText(cells), c.cells);
     }
 }
 

@@ -128,8 +128,8 @@ private:
                          fonttest::WriteFile(dir, "skin.xml",
                                              "<root><cell_skin><test_size><cell dimensions=\"" +
                                                  std::to_string(cw) + " " + std::to_string(ch) +
-                                                 "\" offset=\"0 0\"/><selection_up offset=\"-2 -5\"/>"
-                                                 "<selection_down offset=\"-2 3\"/></test_size></cell_skin>"
+                                                 "\" offset=\"0 0\"/><selection_up offset=\"-2 -12\"/>"
+                                                 "<selection_down offset=\"-2 10\"/></test_size></cell_skin>"
                                                  "<combs scale=\"0.5\"/><butterfly><gold offset=\"3 -2\"/>"
                                                  "</butterfly><bouquets><gold_target position=\"700 20\"/>"
                                                  "</bouquets>" +

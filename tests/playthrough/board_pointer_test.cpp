@@ -1,0 +1,170 @@
+// The board lights the triangle the pointer is in, on the generated pack: the pointer taken over
+// every pixel of a shipped level's board, as a player moves it, and the selection's picture seen
+// over the lit flowers.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/plinth/Point.h"
+#include "game/board/BoardManager.h"
+#include "game/board/BoardSelection.h"
+#include "game/board/CellGrid.h"
+#include "game/board/CellSkin.h"
+#include "game/board/CellViews.h"
+#include "game/controls/BoardControl.h"
+#include "game/levels/Level.h"
+#include "game/main/entry_fixture.h"
+#include "game_player.h"
+#include "game_steps.h"
+#include "level_player.h"
+
+namespace kandrel::test {
+namespace {
+
+using zelvo::kandrel::CellIndex;
+using zelvo::plinth::Point;
+
+constexpr double kBoardIdleLimitSeconds = 30;
+constexpr int kLessonAnswerLimit = 400;
+// Long enough for the cells left behind to stop shaking.
+constexpr double kShakeEndSeconds = 1;
+// Below this share of the board's pixels lit in the pointer's own triangle, a player aims at
+// flowers and turns others.
+constexpr int kLitHeldPercent = 95;
+// The selection picture's corners: round spots of its glow, as the pack draws them.
+constexpr uint32_t kSelectionGlow = 0xFFFFF4B0u;
+constexpr int kFrameRowPixels = 800;
+
+using TriangleCorners = std::array<Point, 3>;
+
+// The same colour but for a step of blending in a channel.
+bool GlowColour(uint32_t pixel) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int have = static_cast<int>((pixel >> shift) & 0xFF),
+                  want = static_cast<int>((kSelectionGlow >> shift) & 0xFF);
+        if (have < want - 1 || have > want) return false;
+    }
+    return true;
+}
+
+// Inside the triangle or on its edge.
+bool PointerInTriangle(const TriangleCorners& c, Point p) {
+    const auto side = [&](Point a, Point b) {
+        return static_cast<int64_t>(b.x - a.x) * (p.y - a.y) - static_cast<int64_t>(b.y - a.y) * (p.x - a.x);
+    };
+    const int64_t s0 = side(c[0], c[1]), s1 = side(c[1], c[2]), s2 = side(c[2], c[0]);
+    return !((s0 < 0 || s1 < 0 || s2 < 0) && (s0 > 0 || s1 > 0 || s2 > 0));
+}
+
+class BoardPointer : public ::testing::Test {
+protected:
+    // A new player's first level, its first-game lesson followed to its end: the board is the
+    // player's.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(NewPlayerAtTheMenu(game_, "Ada"));
+        game_.click_menu("play");
+        ASSERT_NO_FATAL_FAILURE(NextStage(game_, "ok"));
+        ASSERT_TRUE(game_.wait_for("GlobalMapScreen")) << game_.top();
+        game_.settle();
+        ASSERT_NO_FATAL_FAILURE(StartLocationLevel(game_, "grandma_home"));
+        for (int i = 0; i < kLessonAnswerLimit && game_.top().rfind("Tutorial", 0) == 0; ++i)
+            if (!FollowLesson(game_)) game_.advance(kShakeEndSeconds / 10);
+        ASSERT_EQ(game_.top(), "GameScreen");
+        ASSERT_TRUE(game_.player().run_until([&] { return game_.board_idle(); }, kBoardIdleLimitSeconds));
+        level_ = game_.level();
+        ASSERT_NE(level_, nullptr);
+        skin_ = level_->board_manager()->views().skin();
+        ASSERT_NE(skin_, nullptr);
+    }
+
+    TriangleCorners corners(const zelvo::kandrel::SelectionTriangle& t) const {
+        return {skin_->cell_centre(t.a.col, t.a.row), skin_->cell_centre(t.b.col, t.b.row),
+                skin_->cell_centre(t.c.col, t.c.row)};
+    }
+    bool present(const zelvo::kandrel::SelectionTriangle& t) const {
+        const zelvo::kandrel::CellGrid& cells = level_->cells();
+        return cells.at(t.a).flags() != 0 && cells.at(t.b).flags() != 0 && cells.at(t.c).flags() != 0;
+    }
+    // The flowers the board lights.
+    std::vector<CellIndex> lit() const {
+        std::vector<CellIndex> cells;
+        const zelvo::kandrel::CellGrid& grid = level_->cells();
+        for (int row = 0; row < grid.height(); ++row)
+            for (int col = 0; col < grid.width(); ++col)
+                if (grid.at(col, row).highlighted()) cells.push_back({col, row});
+        return cells;
+    }
+
+    GamePlayer game_{CopyOfProgramFolder()};
+    zelvo::kandrel::Level* level_ = nullptr;
+    const zelvo::kandrel::CellSkin* skin_ = nullptr;
+};
+
+TEST_F(BoardPointer, TheLitTriangleHoldsThePointerOverEveryPixelOfTheBoard) {
+    const std::vector<zelvo::kandrel::SelectionTriangle>& triangles =
+        level_->board_control()->selection().triangles();
+    std::set<std::pair<int, int>> seen;
+    int pixels = 0;
+    int held = 0;
+    for (const zelvo::kandrel::SelectionTriangle& t : triangles) {
+        if (!present(t)) continue;
+        const TriangleCorners c = corners(t);
+        const int left = std::min({c[0].x, c[1].x, c[2].x}), right = std::max({c[0].x, c[1].x, c[2].x});
+        const int top = std::min({c[0].y, c[1].y, c[2].y}), bottom = std::max({c[0].y, c[1].y, c[2].y});
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                if (!PointerInTriangle(c, {x, y}) || !seen.insert({x, y}).second) continue;
+                game_.player().move_to(x, y);
+                ++pixels;
+                const std::vector<CellIndex> on = lit();
+                if (on.size() != 3) continue;
+                const TriangleCorners lit_corners = {skin_->cell_centre(on[0].col, on[0].row),
+                                                     skin_->cell_centre(on[1].col, on[1].row),
+                                                     skin_->cell_centre(on[2].col, on[2].row)};
+                if (PointerInTriangle(lit_corners, {x, y})) ++held;
+            }
+        }
+    }
+    ASSERT_GT(pixels, 0);
+    EXPECT_GE(held * 100, pixels * kLitHeldPercent) << held << " of " << pixels << " pixels";
+}
+
+// Two cells on top and one on top, in an even and an odd row: the picture's glowing corners lie
+// on the three lit flowers' centres, and not on the flower beside two of them.
+TEST_F(BoardPointer, TheSelectionPictureLiesOverTheLitFlowers) {
+    const std::vector<zelvo::kandrel::SelectionTriangle>& triangles =
+        level_->board_control()->selection().triangles();
+    std::set<std::pair<int, int>> kinds;
+    for (const zelvo::kandrel::SelectionTriangle& t : triangles) {
+        if (!present(t) || !kinds.insert({t.type, t.a.row & 1}).second) continue;
+        SCOPED_TRACE(std::to_string(t.type) + " at " + std::to_string(t.a.col) + "," +
+                     std::to_string(t.a.row));
+        const TriangleCorners aimed = corners(t);
+        const Point middle{(aimed[0].x + aimed[1].x + aimed[2].x) / 3,
+                           (aimed[0].y + aimed[1].y + aimed[2].y) / 3};
+        game_.player().move_to(middle.x, middle.y);
+        game_.advance(kShakeEndSeconds);
+        const std::vector<CellIndex> on = lit();
+        ASSERT_EQ(on.size(), 3u);
+        const std::vector<uint32_t> frame = game_.frame(1);
+        const auto at = [&](Point p) { return frame[static_cast<size_t>(p.y * kFrameRowPixels + p.x)]; };
+        TriangleCorners c;
+        for (size_t i = 0; i < c.size(); ++i) {
+            c[i] = skin_->cell_centre(on[i].col, on[i].row);
+            EXPECT_TRUE(GlowColour(at(c[i])))
+                << std::hex << at(c[i]) << std::dec << " at " << c[i].x << "," << c[i].y;
+        }
+        // Across the edge of the first two from the third.
+        const Point beside{c[0].x + c[1].x - c[2].x, c[0].y + c[1].y - c[2].y};
+        EXPECT_FALSE(GlowColour(at(beside))) << beside.x << "," << beside.y;
+    }
+    EXPECT_EQ(kinds.size(), 4u);
+}
+
+}  // namespace
+}  // namespace kandrel::test
