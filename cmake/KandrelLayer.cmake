@@ -26,10 +26,27 @@ function(kandrel_layer target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${L_DEPS})
+    kandrel_unity_library(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${root})
     target_link_libraries(${target} INTERFACE ${L_DEPS})
+  endif()
+endfunction()
+
+# With KANDREL_UNITY_LIBRARIES a library's sources compile in batches, as the test programs' do:
+# most of a source's compile time goes to the standard headers it parses and the templates it
+# instantiates again. Sources whose file-local names clash with another's are marked
+# SKIP_UNITY_BUILD_INCLUSION (src/CMakeLists.txt).
+function(kandrel_unity_library target)
+  if(KANDREL_UNITY_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${KANDREL_UNITY_LIBRARIES_BATCH})
+    # A batch includes its sources as headers, and GCC then takes every type of a source's
+    # unnamed namespace that a class of its own holds for a type leaking out of a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
