@@ -26,10 +26,27 @@ function(kandrel_layer target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${L_DEPS})
+    kandrel_unity_library(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${root})
     target_link_libraries(${target} INTERFACE ${L_DEPS})
+  endif()
+endfunction()
+
+# With KANDREL_UNITY_LIBRARIES a library's sources compile in batches, as the test programs' do:
+# most of a source's compile time goes to the standard headers it parses and the templates it
+# instantiates again. Sources whose file-local names clash with another's are marked
+# SKIP_UNITY_BUILD_INCLUSION (src/CMakeLists.txt).
+function(kandrel_unity_library target)
+  if(KANDREL_UNITY_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${KANDREL_UNITY_LIBRARIES_BATCH})
+    # A batch includes its sources as headers, and GCC then takes every type of a source's
+    # unnamed namespace that a class of its own holds for a type leaking out of a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -41,12 +58,13 @@ function(kandrel_test_code target)
 endfunction()
 
 # One test program per layer, from every test source below the given folders. Every test source
-# includes GoogleTest, so it is compiled once per program as a precompiled header, with the
-# program's own heavy fixtures (PCH) beside it. TIMEOUT gives the program's tests a time limit of
-# their own in place of ctest's default. EXCLUDE_FILES leaves single sources out (shared helpers
-# built once as a library of their own). Each program's tests carry its name as their label. The
-# script that lists the tests splits every property value at its semicolons, so the list-valued
-# ENVIRONMENT comes last, where the split only adds a property of no meaning.
+# includes GoogleTest, so it is compiled once as a precompiled header that the programs share
+# (kandrel_test_support's), or once for a program with heavy fixtures of its own (PCH) beside it.
+# TIMEOUT gives the program's tests a time limit of their own in place of ctest's default.
+# EXCLUDE_FILES leaves single sources out (shared helpers built once as a library of their own).
+# Each program's tests carry its name as their label. The script that lists the tests splits every
+# property value at its semicolons, so the list-valued ENVIRONMENT comes last, where the split only
+# adds a property of no meaning.
 function(kandrel_tests target)
   cmake_parse_arguments(T "" "TIMEOUT" "DIRS;EXCLUDE;EXCLUDE_FILES;DEPS;PCH" ${ARGN})
   set(found "")
@@ -67,8 +85,11 @@ function(kandrel_tests target)
   kandrel_test_code(${target})
   target_link_libraries(${target} PRIVATE ${T_DEPS} kandrel_test_support)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  if(KANDREL_PCH)
+  if(KANDREL_PCH AND T_PCH)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${T_PCH})
+  elseif(KANDREL_PCH)
+    # The programs compiled with the same flags share one: each costs as much as a test batch.
+    target_precompile_headers(${target} REUSE_FROM kandrel_test_support)
   endif()
   if(KANDREL_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkgconf clang-format
+  cmake ninja-build g++ mold pkgconf clang-format
   libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libvorbisidec-dev libvorbis-dev libxmp-dev libmpg123-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev

@@ -41,9 +41,18 @@ fi
 # A build from scratch compiles the test programs' sources in batches: a third of the time.
 flags+=(-DKANDREL_UNITY_TESTS=ON)
 
-# A developer's repeated builds reuse what ccache kept, where it is installed.
-if command -v ccache >/dev/null 2>&1; then
+# A developer's repeated builds reuse what ccache kept, where it is installed and not turned off;
+# without it (CI's fresh machines) the libraries' sources compile in batches too: half the time.
+if command -v ccache >/dev/null 2>&1 && [ "${CCACHE_DISABLE:-0}" = "0" ]; then
   flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+else
+  flags+=(-DKANDREL_UNITY_LIBRARIES=ON)
+fi
+
+# mold links the large test programs in a fraction of the system linker's time.
+if command -v mold >/dev/null 2>&1; then
+  flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=mold
+    -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold)
 fi
 
 # ThreadSanitizer looks at the programs whose code runs threads: the platform (audio, the cursor,
