@@ -58,12 +58,13 @@ function(kandrel_test_code target)
 endfunction()
 
 # One test program per layer, from every test source below the given folders. Every test source
-# includes GoogleTest, so it is compiled once per program as a precompiled header, with the
-# program's own heavy fixtures (PCH) beside it. TIMEOUT gives the program's tests a time limit of
-# their own in place of ctest's default. EXCLUDE_FILES leaves single sources out (shared helpers
-# built once as a library of their own). Each program's tests carry its name as their label. The
-# script that lists the tests splits every property value at its semicolons, so the list-valued
-# ENVIRONMENT comes last, where the split only adds a property of no meaning.
+# includes GoogleTest, so it is compiled once as a precompiled header that the programs share
+# (kandrel_test_support's), or once for a program with heavy fixtures of its own (PCH) beside it.
+# TIMEOUT gives the program's tests a time limit of their own in place of ctest's default.
+# EXCLUDE_FILES leaves single sources out (shared helpers built once as a library of their own).
+# Each program's tests carry its name as their label. The script that lists the tests splits every
+# property value at its semicolons, so the list-valued ENVIRONMENT comes last, where the split only
+# adds a property of no meaning.
 function(kandrel_tests target)
   cmake_parse_arguments(T "" "TIMEOUT" "DIRS;EXCLUDE;EXCLUDE_FILES;DEPS;PCH" ${ARGN})
   set(found "")
@@ -84,8 +85,11 @@ function(kandrel_tests target)
   kandrel_test_code(${target})
   target_link_libraries(${target} PRIVATE ${T_DEPS} kandrel_test_support)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  if(KANDREL_PCH)
+  if(KANDREL_PCH AND T_PCH)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${T_PCH})
+  elseif(KANDREL_PCH)
+    # The programs compiled with the same flags share one: each costs as much as a test batch.
+    target_precompile_headers(${target} REUSE_FROM kandrel_test_support)
   endif()
   if(KANDREL_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
