@@ -40,13 +40,17 @@ endfunction()
 # SKIP_UNITY_BUILD_INCLUSION (src/CMakeLists.txt).
 function(kandrel_unity_library target)
   if(KANDREL_UNITY_LIBRARIES)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${KANDREL_UNITY_LIBRARIES_BATCH})
-    # A batch includes its sources as headers, and GCC then takes every type of a source's
-    # unnamed namespace that a class of its own holds for a type leaking out of a header.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
+    kandrel_batches(${target} ${KANDREL_UNITY_LIBRARIES_BATCH})
+  endif()
+endfunction()
+
+# Compiles a target's sources in batches of the given size.
+function(kandrel_batches target size)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  # A batch includes its sources as headers, and GCC then takes every type of a source's unnamed
+  # namespace that a class (or a test's fixture) holds for a type leaking out of a header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -92,13 +96,7 @@ function(kandrel_tests target)
     target_precompile_headers(${target} REUSE_FROM kandrel_test_support)
   endif()
   if(KANDREL_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${KANDREL_UNITY_TESTS_BATCH})
-    # A batch includes its sources as headers, and GCC then takes every fixture of a source's
-    # unnamed namespace for a type leaking out of a header.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
+    kandrel_batches(${target} ${KANDREL_UNITY_TESTS_BATCH})
   endif()
   # GCC 12 takes some std::string concatenations inlined into test bodies for out-of-bounds copies.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
