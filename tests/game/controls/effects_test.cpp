@@ -15,6 +15,7 @@
 #include "game/controls/StarExplosionControl.h"
 #include "game/support/sound_trace.h"
 #include "hud_skin.h"
+#include "platform/system/crand.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
         : skin(StarPictures(), {"root/level_complete_text/font"}, StarSkin(GetParam()),
                "<root><level_complete text_1=\"12\" text_2=\"3456\"/></root>") {
         root.set_size({800, 600});
-        std::srand(7);
+        platform::CSrand(7);
     }
     HudSkin skin;
     zelvo::plinth::Control root;

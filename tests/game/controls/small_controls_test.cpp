@@ -21,6 +21,7 @@
 #include "game/controls/ListBoxControl.h"
 #include "game/controls/ScrollBarControl.h"
 #include "hud_skin.h"
+#include "platform/system/crand.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ std::vector<HudSkin::Picture> CursorPictures() {
 
 class CursorTest : public ::testing::TestWithParam<bool> {
 protected:
-    CursorTest() : skin(CursorPictures(), {}, CursorSkin(GetParam())) { std::srand(3); }
+    CursorTest() : skin(CursorPictures(), {}, CursorSkin(GetParam())) { platform::CSrand(3); }
     HudSkin skin;
 };
 
