@@ -56,9 +56,13 @@ endfunction()
 
 # Test code is compiled for a quick build rather than quick code: it is three quarters of the
 # build's work, and what it tests (the libraries) keeps the build type's optimisation. The sanitizer
-# builds (Debug) are at -O1 -g1 already.
+# builds (Debug, -O1 -g1) compile it without optimisation: instrumented, it compiles in half the
+# time, and the sanitizers check it as closely.
 function(kandrel_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1 -g1>)
+  if(KANDREL_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # One test program per layer, from every test source below the given folders. Every test source
