@@ -58,40 +58,37 @@ fi
 # ThreadSanitizer looks at the programs whose code runs threads: the platform (audio, the cursor,
 # files), the core library (logs), the engine (loading, cursor and crash-reporter threads) and the
 # program itself; the framework's and the game's logic is single-threaded and the other passes test it.
+programs=()
 targets=()
-labels=()
 if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then
-  targets=(--target test_platform test_zelvo test_engine test_entry)
-  labels=(-L '^(test_platform|test_zelvo|test_engine|test_entry)$')
+  programs=(test_platform test_zelvo test_engine test_entry)
+  targets=(--target "${programs[@]}")
 fi
 
 jobs=${KANDREL_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs" "${targets[@]}"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 "${labels[@]}"
-
-# Once more, each test program as one process with its tests in a random order: a test that leans
-# on what an earlier test left in a process-wide object fails here, while ctest gives every test a
-# process of its own. The printed command replays the order. The plain build is enough for this:
-# the sanitized builds would take as long again.
-if [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
-  seed=${KANDREL_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
-  # The programs run side by side, as many at once as the build's jobs, the longest first; each
-  # one's output is printed whole when it ends.
+# run_programs ARGS...: each test program (of the pass's programs) as one process given ARGS, side
+# by side, as many at once as the build's jobs, the longest first; each one's output is printed
+# whole when it ends. A program still running after its time limit is stopped and counts as failed.
+program_limit=${KANDREL_PROGRAM_TIMEOUT:-3600}
+run_programs() {
+  local out program name status
+  local -a failed=()
+  local -A started=()
+  local running=0
   out=$(mktemp -d)
-  failed=()
-  declare -A started=()
-  running=0
   for program in "$build"/tests/test_screens "$build"/tests/test_playthrough "$build"/tests/test_entry \
                  "$build"/tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
     name=$(basename "$program")
     [ -z "${started[$name]:-}" ] || continue
     started[$name]=1
+    if [ ${#programs[@]} -gt 0 ] && [[ " ${programs[*]} " != *" $name "* ]]; then continue; fi
     (
-      echo "== $program --gtest_shuffle --gtest_random_seed=$seed"
+      echo "== $program $*"
       KANDREL_TEST_DATA="$PWD/tests/data" KANDREL_SOURCE_DIR="$PWD" \
-        "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 && status=0 || status=$?
+        timeout "$program_limit" "$program" "$@" --gtest_brief=1 && status=0 || status=$?
       echo "$status" > "$out/$name.status"
     ) > "$out/$name.log" 2>&1 &
     running=$((running + 1))
@@ -104,11 +101,30 @@ if [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
   for log in "$out"/*.log; do
     cat "$log"
     name=$(basename "$log" .log)
-    [ "$(cat "$out/$name.status" 2>/dev/null)" = "0" ] || failed+=("$build/tests/$name")
+    status=$(cat "$out/$name.status" 2>/dev/null || echo none)
+    [ "$status" = "0" ] || failed+=("$build/tests/$name (exit $status)")
   done
   rm -rf "$out"
   if [ ${#failed[@]} -gt 0 ]; then
-    echo "Failed as one process with seed $seed: ${failed[*]}" >&2
-    exit 1
+    echo "Failed: ${failed[*]}" >&2
+    return 1
   fi
+}
+
+if [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+  # Once more, each test program as one process with its tests in a random order: a test that
+  # leans on what an earlier test left in a process-wide object fails here, while ctest gives every
+  # test a process of its own. The printed command replays the order.
+  seed=${KANDREL_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+  run_programs --gtest_shuffle --gtest_random_seed="$seed" || {
+    echo "Failed as one process with seed $seed" >&2
+    exit 1
+  }
+else
+  # A sanitized program's start costs several times a plain one's and most tests take less than
+  # their start: each program runs its tests in one process, where the sanitizers look at every
+  # test as they do in a process of its own (leaks are reported as the process ends). The plain
+  # pass's ctest gives each test a process of its own.
+  run_programs
 fi
