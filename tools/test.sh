@@ -122,9 +122,24 @@ if [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
     exit 1
   }
 else
-  # A sanitized program's start costs several times a plain one's and most tests take less than
-  # their start: each program runs its tests in one process, where the sanitizers look at every
-  # test as they do in a process of its own (leaks are reported as the process ends). The plain
-  # pass's ctest gives each test a process of its own.
-  run_programs
+  # A sanitized program's start costs more than most of its tests: programs of many short tests run
+  # each as one process, where the sanitizers look at every test as they do in a process of its own
+  # (leaks are reported as the process ends); programs of a few long tests run them side by side
+  # under ctest. The plain pass's ctest gives every test a process of its own.
+  few_long=(test_entry test_playthrough test_screens test_content)
+  long=()
+  short=()
+  for program in "$build"/tests/test_*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
+    name=$(basename "$program")
+    if [ ${#programs[@]} -gt 0 ] && [[ " ${programs[*]} " != *" $name "* ]]; then continue; fi
+    if [[ " ${few_long[*]} " == *" $name "* ]]; then long+=("$name"); else short+=("$name"); fi
+  done
+  if [ ${#long[@]} -gt 0 ]; then
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "^($(IFS='|'; echo "${long[*]}"))\$"
+  fi
+  if [ ${#short[@]} -gt 0 ]; then
+    programs=("${short[@]}")
+    run_programs
+  fi
 fi

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -45,14 +46,28 @@ constexpr double kButtonHoldSeconds = 0.02;
 // The folders the player's files go to, named after their variables below one home folder.
 const char* const kXdgFolders[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
 
-// The window's picture as raw words of its depth; empty when it has none.
-std::vector<uint32_t> ScreenWords(Plinth::WidgetManager& widgets) {
+// The window's picture into `bytes`, row after row without the pitch's padding (empty when it has
+// none); gives the bytes of one pixel. Whole rows are copied: the checks run often, and pixel by
+// pixel they would cost more than the game's own drawing.
+int CopyScreen(Plinth::WidgetManager& widgets, std::vector<uint8_t>& bytes) {
     auto* screen = dynamic_cast<Plinth::DDImage*>(widgets.mTargetImage);
-    std::vector<uint32_t> words;
-    if (!screen || !screen->PeekSurface()) return words;
-    for (int y = 0; y < screen->mHeight; ++y)
-        for (int x = 0; x < screen->mWidth; ++x) words.push_back(screen->PeekSurface()->PixelAt(x, y));
-    return words;
+    bytes.clear();
+    if (!screen || !screen->PeekSurface()) return 0;
+    platform::DirectDrawSurface& surface = *screen->PeekSurface();
+    const int pixel = int(surface.Format().dwRGBBitCount / 8);
+    const size_t row = size_t(surface.Width()) * size_t(pixel);
+    bytes.resize(row * size_t(surface.Height()));
+    for (int y = 0; y < surface.Height(); ++y)
+        std::memcpy(bytes.data() + size_t(y) * row, surface.Bits() + size_t(y) * size_t(surface.Pitch()),
+                    row);
+    return pixel;
+}
+
+// One pixel's raw word, as the surface reads it.
+uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t k, int pixel) {
+    uint32_t word = 0;
+    for (int i = 0; i < pixel; ++i) word |= uint32_t(bytes[k * size_t(pixel) + size_t(i)]) << (8 * i);
+    return word;
 }
 
 }  // namespace
@@ -104,19 +119,22 @@ void GamePlayer::count_step() {
 std::string GamePlayer::stale_pixels() {
     Plinth::WidgetManager& widgets = *app_.mWidgetManager;
     widgets.PaintDirty();
-    const std::vector<uint32_t> partial = ScreenWords(widgets);
-    if (partial.empty()) return "no picture";
+    const int pixel = CopyScreen(widgets, partial_);
+    if (partial_.empty()) return "no picture";
     widgets.SetAllDirty();
     widgets.PaintDirty();
-    const std::vector<uint32_t> full = ScreenWords(widgets);
+    CopyScreen(widgets, full_);
+    if (partial_ == full_) return "";
     const size_t width = size_t(widgets.mTargetImage->mWidth);
     std::ostringstream told;
     int wrong = 0;
-    for (size_t k = 0; k < full.size() && wrong < kStalePixelsTold; ++k) {
-        if (partial[k] == full[k]) continue;
+    for (size_t k = 0; k * size_t(pixel) < full_.size() && wrong < kStalePixelsTold; ++k) {
+        const uint32_t painted = WordAt(partial_, k, pixel);
+        const uint32_t whole = WordAt(full_, k, pixel);
+        if (painted == whole) continue;
         ++wrong;
-        told << "at " << std::dec << k % width << "," << k / width << std::hex << " painted " << partial[k]
-             << ", whole repaint " << full[k] << "; ";
+        told << "at " << std::dec << k % width << "," << k / width << std::hex << " painted " << painted
+             << ", whole repaint " << whole << "; ";
     }
     return told.str();
 }

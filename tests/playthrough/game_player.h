@@ -105,6 +105,8 @@ private:
     int steps_ = 0;
     int painting_checks_ = 0;
     std::set<std::string> stale_screens_;
+    // The two pictures the paint check compares, kept between checks.
+    std::vector<uint8_t> partial_, full_;
 };
 
 }  // namespace kandrel::test
