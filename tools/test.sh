@@ -79,7 +79,7 @@ run_programs() {
   local running=0
   out=$(mktemp -d)
   for program in "$build"/tests/test_screens "$build"/tests/test_playthrough "$build"/tests/test_entry \
-                 "$build"/tests/test_*; do
+                 "$build"/tests/test_game "$build"/tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
     name=$(basename "$program")
     [ -z "${started[$name]:-}" ] || continue
@@ -125,8 +125,10 @@ else
   # A sanitized program's start costs more than most of its tests: programs of many short tests run
   # each as one process, where the sanitizers look at every test as they do in a process of its own
   # (leaks are reported as the process ends); programs of a few long tests run them side by side
-  # under ctest. The plain pass's ctest gives every test a process of its own.
-  few_long=(test_entry test_playthrough test_screens test_content)
+  # under ctest. ThreadSanitizer slows the program's own threads most: its tests of the whole
+  # program are long there. The plain pass's ctest gives every test a process of its own.
+  few_long=(test_playthrough test_screens)
+  if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then few_long+=(test_entry); fi
   long=()
   short=()
   for program in "$build"/tests/test_*; do
