@@ -75,7 +75,7 @@ const char* const kTexts = R"(
 <unopened_user text="%name% cannot be opened"/>
 <delete_refused text="%name% kept"/>
 <survival_disabled text="Not yet"/>
-<new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved"/>
+<new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved" unopened="Unopened"/>
 <menu_exit><text>Leave?</text></menu_exit>
 )";
 
