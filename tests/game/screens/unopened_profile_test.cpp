@@ -38,7 +38,9 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
     const Disarm disarm;
     MenuGame game;
     MenuGame::make_profiles({"Ann", "Bob"}, "Ann");
-    const std::string file = platform::NativePath(UserList().entries()[0].user_file);
+    const UserList made;
+    ASSERT_EQ(made.entries().size(), 2u);
+    const std::string file = platform::NativePath(made.entries()[0].user_file);
     const std::string profile = ReadFileBytes(file);
     const NewLogLines told("MessageScreen constructed: text - Ann cannot be opened");
     platform::InjectFileFault(platform::FileFault::Open, file, EACCES, 1000);
@@ -134,7 +136,9 @@ TEST(UnopenedProfile, ADeletionTheListCannotKeepIsExplainedAndThePlayerStays) {
     const Disarm disarm;
     MenuGame game;
     MenuGame::make_profiles({"Ann", "Bob"});
-    const std::string bob_file = platform::NativePath(UserList().entries()[1].user_file);
+    const UserList made;
+    ASSERT_EQ(made.entries().size(), 2u);
+    const std::string bob_file = platform::NativePath(made.entries()[1].user_file);
     const std::string bob = ReadFileBytes(bob_file);
     platform::InjectFileFault(platform::FileFault::Open,
                               platform::NativePath(zelvo::kandrel::users_id_path()), EACCES, 1000);
@@ -185,6 +189,7 @@ TEST(UnopenedProfile, APipeInPlaceOfAPlayersFileIsNotWaitedOnAtTheStart) {
             MenuGame game;
             MenuGame::make_profiles({"Ann", "Bob"}, "Ann");
             const UserList users;
+            ASSERT_EQ(users.entries().size(), 2u);
             path = platform::NativePath(c.file == std::string("users.id") ? zelvo::kandrel::users_id_path()
                                         : *c.file ? zelvo::kandrel::last_logged_user_path()
                                                   : users.entries()[0].user_file);

@@ -552,6 +552,7 @@ TEST(GameFile, EveryLivesCountTheGameWritesReadsBack) {
         {
             GameFile file(folder, nullptr, level_kinds());
             file.create(kAdventure);
+            ASSERT_TRUE(file.has_game());
             file.game()->lives().set_count(c.start);
             file.game()->lives().lose_one();
             ASSERT_TRUE(file.save());
