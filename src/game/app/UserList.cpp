@@ -299,7 +299,9 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
     if (read == StoredRead::kUnopened) return nullptr;
 
     log_write_string(game_log(), "\nRecreate User: " + name + "\n\n");
-    keep_as_bad(entry->user_file);
+    if (keep_as_bad(entry->user_file) == SetAside::kStays)
+        log_write_string(game_log(), "The damaged profile " + entry->user_file +
+                                         " could not be kept aside: the new one replaces it.");
     user = std::make_shared<User>(name);
     user->set_folder(entry->folder);
     save_user(*user);
