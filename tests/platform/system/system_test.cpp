@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sched.h>
 #include <sys/mman.h>
 
@@ -123,6 +124,37 @@ TEST(Files, AtomicWriteReplacesWholeFile) {
     ASSERT_TRUE(platform::ListDirectory(dir, entries));
     EXPECT_EQ(entries.size(), 1u);  // no temporary left behind
     EXPECT_FALSE(platform::WriteFileAtomically(dir + "/no/such/folder/x", "y"));
+}
+
+// The old file is kept beside by a second name while the path goes on naming it, until the new
+// bytes take the path in one rename; what cannot be kept stops the write.
+TEST(Files, AtomicWriteKeepsTheOldFileWithoutLettingThePathGo) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/list";
+    const std::string kept = dir + "/list.bad";
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "old"));
+    ASSERT_TRUE(platform::WriteFileAtomically(kept, "older"));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "new", kept));
+    std::string back;
+    ASSERT_TRUE(platform::ReadWholeFile(path, back));
+    EXPECT_EQ(back, "new");
+    ASSERT_TRUE(platform::ReadWholeFile(kept, back));
+    EXPECT_EQ(back, "old");
+    struct stat after {};
+    ASSERT_EQ(::stat(kept.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "kept by a link, not a copy";
+
+    ASSERT_TRUE(platform::CreateDirectories(dir + "/full.bad"));
+    ASSERT_TRUE(platform::WriteFileAtomically(dir + "/full.bad/x", "x"));
+    ASSERT_TRUE(platform::WriteFileAtomically(dir + "/full", "old"));
+    EXPECT_FALSE(platform::WriteFileAtomically(dir + "/full", "new", dir + "/full.bad"));
+    ASSERT_TRUE(platform::ReadWholeFile(dir + "/full", back));
+    EXPECT_EQ(back, "old");
+    // Nothing to keep is no failure.
+    EXPECT_TRUE(platform::WriteFileAtomically(dir + "/first", "new", dir + "/first.bad"));
+    EXPECT_FALSE(platform::FileExists(dir + "/first.bad"));
 }
 
 TEST(Folders, FollowTheEnvironment) {
