@@ -231,20 +231,36 @@ void CheckNoneLost(const std::set<std::string>& required, const UserList& list, 
         if (names.count(name) == 0) PropertyFailed(when + ": the player " + name + " is lost");
 }
 
-// A player keeps the first folder its entries name whose profile names it; one no folder of its
-// own names is in a folder whose profile names it when another keeps none of those; and one in
-// neither keeps a folder its entries name while no one else keeps it.
-void CheckFoldersKept(const Start& start, const std::map<std::string, int64_t>& owners,
-                      const std::string& when) {
-    std::map<std::string, int64_t> own_profile;
-    std::map<std::string, std::set<int64_t>> named;
+// The present folders each name's entries name, and the names naming each folder.
+struct Claims {
+    std::map<std::string, std::set<int64_t>> folders_of;
+    std::map<int64_t, std::set<std::string>> names_of;
+};
+
+Claims ClaimsOf(const Start& start) {
+    Claims claims;
     for (const Entry& entry : start.entries) {
         const auto folder = start.folders.find(entry.number);
         if (folder == start.folders.end()) continue;
         // A set-aside list names only the folders whose profile does not read.
         if (start.list_missing && !folder->second.empty()) continue;
-        named[entry.name].insert(entry.number);
-        if (folder->second == entry.name) own_profile.emplace(entry.name, entry.number);
+        claims.folders_of[entry.name].insert(entry.number);
+        claims.names_of[entry.number].insert(entry.name);
+    }
+    return claims;
+}
+
+// A player keeps the first folder its entries name whose profile names it. One that keeps no
+// folder that its entries alone name is in a folder whose profile names it while no one else
+// keeps one; one in neither keeps a folder its entries name that no one else keeps, when the
+// folder is its alone or its profile cannot tell.
+void CheckFoldersKept(const Start& start, const std::map<std::string, int64_t>& owners,
+                      const std::string& when) {
+    std::map<std::string, int64_t> own_profile;
+    for (const Entry& entry : start.entries) {
+        const auto folder = start.folders.find(entry.number);
+        if (!start.list_missing && folder != start.folders.end() && folder->second == entry.name)
+            own_profile.emplace(entry.name, entry.number);
     }
     for (const auto& [name, number] : own_profile) {
         const auto owner = owners.find(name);
@@ -252,19 +268,23 @@ void CheckFoldersKept(const Start& start, const std::map<std::string, int64_t>& 
             PropertyFailed(when + ": " + name + " leaves folder " + std::to_string(number) +
                            ", whose profile names it");
     }
+    Claims claims = ClaimsOf(start);
     std::map<std::string, std::set<int64_t>> profiles_of;
     for (const auto& [number, name] : start.folders)
         if (!name.empty()) profiles_of[name].insert(number);
     for (const auto& [name, number] : owners) {
+        const std::set<int64_t>& named = claims.folders_of[name];
         const std::set<int64_t>& profiles = profiles_of[name];
         if (profiles.count(number) != 0) continue;
+        const bool alone = named.count(number) != 0 && claims.names_of[number].size() == 1;
         for (const int64_t free : profiles)
-            if (!KeptByAnother(owners, free, name))
+            if (!alone && !KeptByAnother(owners, free, name))
                 PropertyFailed(when + ": " + name + " is kept from folder " + std::to_string(free) +
                                ", whose profile names it and no one keeps");
-        if (named[name].count(number) != 0) continue;
-        for (const int64_t free : named[name])
-            if (!KeptByAnother(owners, free, name))
+        if (named.count(number) != 0) continue;
+        for (const int64_t free : named)
+            if (!KeptByAnother(owners, free, name) &&
+                (claims.names_of[free].size() == 1 || start.folders.at(free).empty()))
                 PropertyFailed(when + ": " + name + " loses folder " + std::to_string(free) +
                                ", which its entry names and no one keeps");
     }
@@ -332,6 +352,9 @@ void LoadPlayers(Session& session) {
         if (!user) PropertyFailed("a listed player does not load");
         if (own_there && user->folder() != own)
             PropertyFailed("loading: " + name + " is not loaded from its folder " + std::to_string(before));
+        if (!own_there && !own_free && user->folder() == own)
+            PropertyFailed("loading: " + name + " is given folder " + std::to_string(before) +
+                           ", which a file holds");
         // A player whose folder is not there is made again in it, or gets a new one.
         if (!own_there && !(own_free && user->folder() == own))
             CheckNewFolder(user->folder(), session.profiles, named, present, "loading " + name);
