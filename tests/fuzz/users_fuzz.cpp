@@ -5,9 +5,10 @@
 //
 // Input: byte 0 bits 0-2 the count of folder descriptions, bit 3 the list was set aside (its bytes
 // are users.id.bad and users.id is missing); byte 1 the player removed (bits 0-6 an index into
-// the sorted names, bit 7 none); each folder: a number byte (bits 0-2 index kFolderNumbers, bit 3 a plain file of that
-// name in place of the folder) and a kind byte (bits 0-1 a ProfileKind, bit 2 a saved game
-// beside it), then for a profile that reads or is cut a length byte and its name; then the list.
+// the sorted names, bit 7 none); each folder: a number byte (bits 0-2 index kFolderNumbers, bit 3
+// a plain file of that name in place of the folder) and a kind byte (bits 0-1 a ProfileKind, bit
+// 2 a saved game beside it), then for a profile that reads or is cut a length byte and its name;
+// then the list.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -165,7 +166,7 @@ Start Survey(const std::string& profiles) {
     return start;
 }
 
-// Step 1-4 of a start cannot leave such a list as it is: one name twice, or one folder two names'.
+// A start cannot take such a list as it is: one name twice, or one folder two names'.
 bool ListMustChange(const Start& start) {
     std::set<std::string> names;
     std::map<int64_t, std::string> named;
@@ -404,6 +405,7 @@ std::string RemovePlayer(Session& session, uint8_t choice) {
 void CheckStart(const UserList& list, const Start& start, bool rewritten, const std::string& when) {
     const auto owners = Owners(list);
     CheckNoFolderShared(list, when);
+    // A list the start wrote again was one it found changed.
     const bool repaired = start.list_missing || start.list_damaged || rewritten || ListMustChange(start);
     CheckNoneLost(Required(start, repaired, owners), list, when);
     CheckFoldersKept(start, owners, when);
