@@ -67,7 +67,10 @@ protected:
         display_->mWidth = kDisplayWidth;
         display_->mHeight = kDisplayHeight;
         display_->mAppBitsPerPixel = 32;
-        EXPECT_EQ(display_->Open(0, true), Plinth::DDInterface::RESULT_OK);
+        const auto opened = display_->Open(0, true);
+        EXPECT_EQ(opened, Plinth::DDInterface::RESULT_OK);
+        // Unopened, the display has no screen to draw on: the caller finds no frame.
+        if (opened != Plinth::DDInterface::RESULT_OK || !display_->ScreenImage()) return {};
         display_->ScreenImage()->FillRect(Plinth::Rect(0, 0, kDisplayWidth, kDisplayHeight), screen, 0);
         display_->ChangeCursorImage(&cursor);
         display_->mRequestedCursorX = kPointerX;

@@ -10,6 +10,7 @@
 #include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/BasicButton.h"
 #include "framework/plinth/Control.h"
+#include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Tooltip.h"
 #include "game/board/animations/FlyFlowersVisualizer.h"
 #include "game/controls/FlyFlowersEffectLayer.h"
@@ -36,6 +37,8 @@ constexpr uint32_t kSolidAlpha = 128;
 constexpr size_t kProbesPerControl = 12;
 // The cursor the game shows over what takes a click.
 constexpr int kHandCursor = 1;
+// Overlays shown over overlays (a balloon's input over its frame) this deep at most.
+constexpr int kOverlayHops = 4;
 
 Box Clamp(const Box& b, const Box& to) {
     const int x = std::max(b.x, to.x), y = std::max(b.y, to.y);
@@ -121,11 +124,13 @@ public:
         const Plinth::Widget* dialog = widgets_.mModalWidget;
         if (dialog && dialog->mWidth >= kWindowWidth && dialog->mHeight >= kWindowHeight) dialog = nullptr;
         for (Plinth::Widget* child : widgets_.mChildren) {
-            // A dialogue's own hint lies within it, pointing at one of its buttons.
+            // A dialogue's own hint lies within it, pointing at one of its buttons, and was shown
+            // for it: a balloon left up for a screen below, or shown for none, is over it.
             const bool within = dialog != nullptr && child->mX >= dialog->mX && child->mY >= dialog->mY &&
                                 child->mX + child->mWidth <= dialog->mX + dialog->mWidth &&
                                 child->mY + child->mHeight <= dialog->mY + dialog->mHeight;
-            above_modal_ = active && dialog != nullptr && child != dialog && !within;
+            const bool own = within && layer_shown_for(child) == dialog;
+            above_modal_ = active && dialog != nullptr && child != dialog && !own;
             if (child == widgets_.mModalWidget) active = true;
             visit(child, -1, active);
         }
@@ -135,6 +140,27 @@ public:
     }
 
 private:
+    // The top-level widget holding the widget; null when it is on no layer.
+    Plinth::Widget* layer_of(Plinth::Widget& widget) const {
+        Plinth::WidgetContainer* node = &widget;
+        while (node->mParent && node->mParent != &widgets_) node = node->mParent;
+        return node->mParent ? dynamic_cast<Plinth::Widget*>(node) : nullptr;
+    }
+
+    // The layer a top-level tooltip or overlay was shown for, through the overlays it was shown
+    // over; itself when it was shown for nothing.
+    const Plinth::Widget* layer_shown_for(Plinth::Widget* top) const {
+        const zelvo::plinth::ScreenSystem& screens = *game_.app().screen_system();
+        Plinth::Widget* layer = top;
+        for (int hop = 0; hop < kOverlayHops && layer; ++hop) {
+            const zelvo::plinth::Control* shown = zelvo::plinth::Control::of_widget(layer);
+            const zelvo::plinth::Control* owner = shown ? screens.shown_for(*shown) : nullptr;
+            if (!owner) return layer;
+            layer = layer_of(owner->widget());
+        }
+        return layer;
+    }
+
     void visit(Plinth::Widget* widget, int holder, bool active) {
         if (!widget->mVisible) return;
         zelvo::plinth::Control* control = zelvo::plinth::Control::of_widget(widget);

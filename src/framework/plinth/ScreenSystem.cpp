@@ -65,6 +65,13 @@ struct ScreenSystem::Impl {
     };
     // Each attached screen and whether it was attached modal.
     std::map<BasicScreen*, bool> attached;
+    // An overlay shown over a control, and tokens that expire with either.
+    struct Anchor {
+        std::weak_ptr<const void> overlay_alive;
+        const Control* over = nullptr;
+        std::weak_ptr<const void> over_alive;
+    };
+    std::map<const Control*, Anchor> anchors;
 
     Impl(ScreenSystem& owner, Plinth::WidgetManager* widgets, ResourceManager* resources)
         : owner(owner), widgets(widgets), resources(resources) {}
@@ -117,11 +124,27 @@ void ScreenSystem::show_overlay(Control& overlay, const Control* over) {
     Plinth::Widget* below = over ? layer_of(*over, *manager) : nullptr;
     manager->AttachChild(&overlay.widget());
     if (below) manager->PlaceAbove(&overlay.widget(), below);
+    // Overlays may go without being hidden: their entries go once another is shown.
+    std::erase_if(impl_->anchors, [](const auto& entry) { return entry.second.overlay_alive.expired(); });
+    if (over)
+        impl_->anchors[&overlay] = {overlay.life(), over, over->life()};
+    else
+        impl_->anchors.erase(&overlay);
 }
 
 void ScreenSystem::hide_overlay(Control& overlay) {
+    impl_->anchors.erase(&overlay);
     Plinth::WidgetManager* manager = impl_->widgets;
     if (manager && manager->HasChild(&overlay.widget())) manager->DetachChild(&overlay.widget());
+}
+
+const Control* ScreenSystem::shown_for(const Control& top) const {
+    if (&top == impl_->tooltip.get())
+        return impl_->tooltip_owner_alive.expired() ? nullptr : impl_->tooltip_owner;
+    const auto found = impl_->anchors.find(&top);
+    if (found == impl_->anchors.end()) return nullptr;
+    const Impl::Anchor& anchor = found->second;
+    return anchor.overlay_alive.expired() || anchor.over_alive.expired() ? nullptr : anchor.over;
 }
 
 void ScreenSystem::paint_layers(Plinth::Graphics& g) const {

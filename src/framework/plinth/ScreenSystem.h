@@ -52,6 +52,10 @@ public:
     void show_overlay(Control& overlay, const Control* over = nullptr);
     // Nothing when the control is not shown.
     void hide_overlay(Control& overlay);
+    // What a top-level tooltip or overlay was shown for: the control whose tooltip it is, or the
+    // one it was shown over; null when it was shown for nothing or that control has gone. Tells
+    // a dialogue's own balloons from those left over the screens below it.
+    const Control* shown_for(const Control& top) const;
     // Every layer, screens and overlays, bottom first.
     void paint_layers(Plinth::Graphics& g) const;
 

@@ -76,8 +76,11 @@ void HighScoreTable::load_from(const std::string& path, const std::string& defau
     // written over it.
     if (read == StoredRead::kUnopened)
         unopened_ = true;
-    else
-        keep_as_bad(path_);
+    else if (read == StoredRead::kDamaged && keep_as_bad(path_) == SetAside::kStays)
+        // No copy is kept, so the log says what the table's next save will do to it.
+        log_write_string(game_log(),
+                         "High scores " + path_ +
+                             " are damaged and were not kept aside; the table's next save writes over them");
     entries_.clear();
     load_defaults(defaults, table);
 }

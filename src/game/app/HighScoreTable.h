@@ -15,8 +15,9 @@ struct HighScoreEntry {
 };
 
 // One table of best scores, best first, shared by all profiles. Every change is saved at once;
-// a damaged file is kept as ".bad" and the table starts again from the language's defaults. A
-// file that cannot be opened is left as it is: the defaults show and the run saves nothing.
+// a damaged file is kept as ".bad" (or, when it cannot be moved, left for the next save to write
+// over) and the table starts again from the language's defaults. A file that cannot be opened is
+// left as it is: the defaults show and the run saves nothing.
 class HighScoreTable {
 public:
     static constexpr int32_t kCapacity = 10;

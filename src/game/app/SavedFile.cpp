@@ -63,15 +63,21 @@ StoredRead read_stream_file(const std::string& path, int64_t max_bytes,
 
 std::string damaged_file_path(const std::string& path) { return path + kDamagedMark; }
 
-bool keep_as_bad(const std::string& path) {
+SetAside keep_as_bad(const std::string& path) {
     const std::string from = platform::NativePath(path);
-    if (!platform::FileExists(from)) return false;
+    if (!platform::FileExists(from)) return SetAside::kGone;
     const std::string kept = damaged_file_path(path);
-    const std::string to = platform::NativePath(kept);
-    platform::DeleteFile(to);
-    const bool moved = platform::RenameFile(from, to);
-    log_write_string(game_log(), (moved ? "Kept damaged file as " : "Cannot keep damaged file as ") + kept);
-    return moved;
+    // The move replaces an older kept file itself: deleting it first would lose it to a move
+    // that then fails.
+    if (platform::RenameFile(from, platform::NativePath(kept))) {
+        log_write_string(game_log(), "Kept damaged file as " + kept);
+        return SetAside::kMoved;
+    }
+    const int error = platform::LastErrorCode();
+    if (!platform::FileExists(from)) return SetAside::kGone;
+    log_write_string(game_log(), "Cannot keep damaged file " + path + " as " + kept + " (" +
+                                     platform::ErrorText(error) + "); it was not moved");
+    return SetAside::kStays;
 }
 
 }  // namespace zelvo::kandrel

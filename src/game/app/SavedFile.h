@@ -26,8 +26,12 @@ StoredRead read_stream_file(const std::string& path, int64_t max_bytes,
                             const std::function<void(io::IStream&)>& read);
 // Where a damaged file is kept: path + ".bad".
 std::string damaged_file_path(const std::string& path);
+// What became of a damaged file: moved aside, gone before it could be moved (or never there), or
+// still where it was because it could not be moved.
+enum class SetAside { kMoved, kGone, kStays };
 // Moves a damaged file aside as its damaged_file_path (replacing an older one), so a player or a
-// maintainer can still recover it; true when it was moved.
-bool keep_as_bad(const std::string& path);
+// maintainer can still recover it. A move or a failed move is logged, a missing file is not: the
+// caller knows whether it was ever there.
+SetAside keep_as_bad(const std::string& path);
 
 }  // namespace zelvo::kandrel

@@ -1,12 +1,10 @@
 #include "game/app/UserList.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 
 #include "game/app/GameLog.h"
-#include "game/app/SavedFile.h"
 #include "game/app/HighScoreTable.h"
+#include "game/app/SavedFile.h"
 #include "game/app/User.h"
 #include "platform/system/file.h"
 #include "zelvo/failure.h"
@@ -17,29 +15,34 @@
 namespace zelvo::kandrel {
 namespace {
 
-// Folder numbers stay in the positive int32 range the registry stores.
-constexpr int64_t kMaxFolderNumber = 0x7FFFFFFF;
+// Folders made by others between a look and the making are passed over this often at most.
 constexpr int kMaxFolderAttempts = 1000;
-// Far above what the game writes of each file (thousands of profiles under the longest paths, a
-// profile with every item, one name): anything larger is damage and is not read.
-constexpr int64_t kMaxRegistryBytes = 16 << 20;
-constexpr int64_t kMaxProfileBytes = 1 << 20;
 constexpr int64_t kMaxLastUserBytes = 64 << 10;
+// On the disk: the next number and the count, then per entry three strings each after its length.
+constexpr int64_t kListHeadBytes = io::kStreamHeaderLength + 2 * sizeof(int32_t);
+constexpr int64_t kStringsPerEntry = 3;
+
+int64_t entry_bytes(const UserEntry& entry) {
+    return kStringsPerEntry * static_cast<int64_t>(sizeof(int32_t)) +
+           static_cast<int64_t>(entry.name.size() + entry.folder.size() + entry.user_file.size());
+}
+
+// A set-aside folder goes; a link is only unlinked, whatever it points at.
+bool delete_set_aside(const std::string& path) {
+    const std::string native = platform::NativePath(path);
+    return platform::IsSymlink(native) ? platform::DeleteFile(native) : delete_directory_tree(path);
+}
 
 }  // namespace
 
-UserList::UserList(std::string profiles) : profiles_(std::move(profiles)) { read_ids(); }
+UserList::UserList(std::string profiles) : profiles_(std::move(profiles)), folders_(profiles_) { read_ids(); }
 
-void UserList::read_ids() {
-    const std::string path = profiles_ + "/users.id";
-    if (!platform::FileExists(platform::NativePath(path))) {
-        relist_lost_ids(path);
-        return;
-    }
-    std::vector<UserEntry> read_entries;
-    const StoredRead read = read_stream_file(path, kMaxRegistryBytes, [this, &read_entries](io::IStream& in) {
+StoredRead UserList::read_entries(const std::string& path, std::vector<UserEntry>& entries) {
+    if (!platform::FileExists(platform::NativePath(path))) return StoredRead::kMissing;
+    int32_t next = 0;
+    const StoredRead read = read_stream_file(path, kMaxListBytes, [&entries, &next](io::IStream& in) {
         int32_t count = 0;
-        in.read_int32(next_number_);
+        in.read_int32(next);
         in.read_int32(count);
         if (count < 0 || count > kMaxProfiles) throw io::Failure("Profile count out of range.");
         for (int32_t i = 0; i < count; ++i) {
@@ -52,119 +55,135 @@ void UserList::read_ids() {
                 log_write_string(game_log(), "Skipped a profile of the list: its name is too long.");
                 continue;
             }
-            read_entries.push_back(std::move(entry));
+            entries.push_back(std::move(entry));
         }
     });
-    // A folder named twice would let one player's saves overwrite or delete another's: the list
-    // is repaired as a damaged one.
-    const bool folder_shared = take_entries(std::move(read_entries));
-    if (read == StoredRead::kDamaged || (read == StoredRead::kRead && folder_shared)) {
-        repair_ids(path);
-    }
-    if (read != StoredRead::kUnopened) return;
-    // It may be whole: it is neither set aside nor written over, and the profiles come from
-    // their folders meanwhile.
-    registry_unopened_ = true;
-    list_unlisted_folders();
+    next_number_ = next;
+    return read;
 }
 
-bool UserList::take_entries(std::vector<UserEntry> read) {
-    // The entry keeping each folder named, by its place in the read ones.
-    std::map<int64_t, size_t> keepers;
-    std::vector<bool> dropped(read.size(), false);
-    for (size_t i = 0; i < read.size(); ++i) {
-        const int64_t number = folder_number(read[i].folder);
-        if (number < 0) continue;
-        const auto [keeper, first] = keepers.emplace(number, i);
-        if (first) continue;
-        // The folder's own profile says whose it is; when it cannot, the first entry keeps it.
-        const std::string owner = profile_name(number);
-        const bool owners_entry =
-            !owner.empty() && read[i].name == owner && read[keeper->second].name != owner;
-        dropped[owners_entry ? keeper->second : i] = true;
-        if (owners_entry) keeper->second = i;
+void UserList::read_ids() {
+    const std::string path = profiles_ + "/users.id";
+    std::vector<UserEntry> read;
+    const StoredRead how = read_entries(path, read);
+    if (how == StoredRead::kUnopened) {
+        // It may be whole: it is neither set aside nor written over, and the profiles come from
+        // their folders meanwhile.
+        registry_unopened_ = true;
+        list_unlisted_folders();
+        advance_next_number();
+        return;
     }
-    for (size_t i = 0; i < read.size(); ++i) {
-        if (dropped[i]) {
-            log_write_string(game_log(), "Skipped a profile of the list: its folder is another's.");
+    if (how == StoredRead::kMissing) {
+        // A first run has no profile in a folder. A list lost otherwise left its folders, and
+        // perhaps a list set aside that still names those whose profiles do not read.
+        std::vector<UserEntry> aside;
+        read_entries(damaged_file_path(path), aside);
+        next_number_ = 0;
+        std::map<int64_t, std::string> hints;
+        for (const UserEntry& entry : aside)
+            hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
+        list_unlisted_folders(hints);
+        advance_next_number();
+        if (entries_.empty()) return;
+        const bool written = write_ids();
+        log_write_string(game_log(),
+                         "The profile list " + path + " was missing: " + std::to_string(entries_.size()) +
+                             " profiles listed from their folders" + (written ? "" : ", not written"));
+        return;
+    }
+    finish_removals(read, how == StoredRead::kRead);
+    ReconciledEntries decided = reconcile_entries(read, folders_);
+    const bool changed = decided.changed;
+    take_entries(std::move(decided));
+    if (how == StoredRead::kRead && !changed) return;
+    // A damaged list, or one whose entries named folders otherwise than they are owned, is
+    // repaired: the players read stay, the unlisted folders whose profiles read join.
+    list_unlisted_folders();
+    advance_next_number();
+    const std::string kept = damaged_file_path(path);
+    const bool written = write_ids(kept);
+    log_write_string(
+        game_log(),
+        "Repaired the profile list " + path + ": " + std::to_string(entries_.size()) + " profiles" +
+            (written ? ", the old one kept as " + kept : ", not written; the old one stays in its place"));
+}
+
+void UserList::finish_removals(const std::vector<UserEntry>& read, bool list_whole) {
+    if (folders_.removals().empty()) return;
+    for (const int64_t number : folders_.removals()) {
+        const std::string aside = folders_.removal_path(number);
+        const bool named = std::any_of(read.begin(), read.end(), [number](const UserEntry& e) {
+            return ProfileFolders::number_of(e.folder) == number;
+        });
+        if (named && !folders_.present(number)) {
+            const bool back = platform::RenameFile(platform::NativePath(aside),
+                                                   platform::NativePath(folders_.path(number)));
+            log_write_string(game_log(),
+                             (back ? "Undid the unfinished removal of " : "Cannot undo the removal of ") +
+                                 folders_.path(number));
+        } else if (!named && list_whole) {
+            const bool gone = delete_set_aside(aside);
+            log_write_string(game_log(),
+                             (gone ? "Finished the removal of " : "Cannot finish the removal of ") + aside);
+        }
+    }
+    folders_.scan();
+}
+
+void UserList::take_entries(ReconciledEntries decided) {
+    entries_ = std::move(decided.entries);
+    names_.clear();
+    for (const UserEntry& entry : entries_) names_.insert(entry.name);
+}
+
+void UserList::list_unlisted_folders(const std::map<int64_t, std::string>& hints) {
+    std::set<int64_t> owned;
+    for (const UserEntry& entry : entries_) owned.insert(ProfileFolders::number_of(entry.folder));
+    for (const int64_t number : folders_.numbered()) {
+        if (owned.count(number) != 0) continue;
+        std::string name = folders_.profile_name(number);
+        if (name.empty()) {
+            const auto hint = hints.find(number);
+            if (hint != hints.end()) name = hint->second;
+        }
+        if (name.empty()) {
+            log_write_string(game_log(), "The unlisted profile folder " + folders_.path(number) +
+                                             " has no readable profile or name.");
             continue;
         }
-        names_.insert(read[i].name);
-        entries_.push_back(std::move(read[i]));
+        add_recovered(number, name);
     }
-    return std::find(dropped.begin(), dropped.end(), true) != dropped.end();
 }
 
-void UserList::repair_ids(const std::string& path) {
-    list_unlisted_folders();
-    // The damaged list goes aside only once the repaired one is whole on the disk, just before it
-    // takes the place: a full disk leaves it listing what it can, and a kill between the two
-    // leaves no list, which the next start lists again from the folders.
-    const bool written = write_ids(damaged_file_path(path));
-    log_write_string(
-        game_log(), "Repaired the profile list " + path + ": " + std::to_string(entries_.size()) +
-                        " profiles" +
-                        (written ? ", the damaged one kept as " + damaged_file_path(path) : ", not written"));
-}
-
-void UserList::relist_lost_ids(const std::string& path) {
-    // A first run has no profile in a folder; a list lost while it was replaced does.
-    list_unlisted_folders();
-    if (entries_.empty()) return;
-    const bool written = write_ids();
-    log_write_string(game_log(),
-                     "The profile list " + path + " was missing: " + std::to_string(entries_.size()) +
-                         " profiles listed from their folders" + (written ? "" : ", not written"));
-}
-
-void UserList::list_unlisted_folders() {
-    std::vector<platform::DirEntry> present;
-    platform::ListDirectory(platform::NativePath(profiles_), present);
-    std::vector<int64_t> numbers;
-    for (const platform::DirEntry& entry : present) {
-        const int64_t number = entry.isDirectory ? folder_number(entry.name) : -1;
-        if (number >= 0) numbers.push_back(number);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    int64_t next = std::max<int64_t>(next_number_, 0);
-    for (const int64_t number : numbers) {
-        next = std::max(next, number + 1);
-        if (!listed(number)) recover_folder(number);
-    }
-    next_number_ = static_cast<int32_t>(std::min(next, kMaxFolderNumber));
-}
-
-std::string UserList::profile_name(int64_t number) const {
-    User user;
-    if (read_stream_file(folder_path(number) + "/user.dat", kMaxProfileBytes,
-                         [&user](io::IStream& in) { user.read(in); }) != StoredRead::kRead)
-        return "";
-    return user.name();
-}
-
-bool UserList::recover_folder(int64_t number) {
-    const std::string folder = folder_path(number);
-    const std::string name = profile_name(number);
-    if (name.empty()) {
-        log_write_string(game_log(),
-                         "The unlisted profile folder " + folder + " has no readable profile or name.");
-        return false;
-    }
-    if (name.size() > User::kMaxNameBytes || names_.count(name) != 0 || full()) {
+bool UserList::add_recovered(int64_t number, const std::string& name) {
+    const std::string folder = folders_.path(number);
+    UserEntry entry{name, folder, folder + "/user.dat"};
+    if (name.size() > User::kMaxNameBytes || names_.count(name) != 0 || full() ||
+        list_bytes() + entry_bytes(entry) > kMaxListBytes) {
         log_write_string(game_log(), "The unlisted profile folder " + folder +
                                          " keeps its place: its name is too long or taken, or the list "
                                          "is full.");
         return false;
     }
-    entries_.push_back(UserEntry{name, folder, folder + "/user.dat"});
+    entries_.push_back(std::move(entry));
     names_.insert(name);
     log_write_string(game_log(), "Listed the profile " + name + " of " + folder + " again.");
     return true;
 }
 
-bool UserList::listed(int64_t number) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [number](const UserEntry& e) { return folder_number(e.folder) == number; });
+void UserList::advance_next_number() {
+    int64_t next = std::max<int64_t>(next_number_, 0);
+    if (!folders_.numbered().empty()) next = std::max(next, *folders_.numbered().rbegin() + 1);
+    for (const UserEntry& entry : entries_)
+        next = std::max(next, ProfileFolders::number_of(entry.folder) + 1);
+    next_number_ = static_cast<int32_t>(std::min(next, ProfileFolders::kMaxNumber));
+}
+
+int64_t UserList::list_bytes() const {
+    int64_t bytes = kListHeadBytes;
+    for (const UserEntry& entry : entries_) bytes += entry_bytes(entry);
+    return bytes;
 }
 
 bool UserList::write_ids(const std::string& keep_old_as) const {
@@ -187,48 +206,32 @@ bool UserList::write_ids(const std::string& keep_old_as) const {
         keep_old_as);
 }
 
-std::string UserList::folder_path(int64_t number) const { return profiles_ + "/" + std::to_string(number); }
-
-int64_t UserList::folder_number(const std::string& folder) {
-    const size_t slash = folder.find_last_of("/\\");
-    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    if (last.empty() || last.size() > 10) return -1;
-    if (!std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
-    const int64_t number = std::stoll(last);
-    return number <= kMaxFolderNumber ? number : -1;
-}
-
-std::string UserList::new_folder() {
-    int64_t next = std::max<int64_t>(next_number_, 0);
-    std::vector<platform::DirEntry> present;
-    platform::ListDirectory(platform::NativePath(profiles_), present);
-    for (const platform::DirEntry& entry : present) {
-        const int64_t number = entry.isDirectory ? folder_number(entry.name) : -1;
-        if (number >= 0) next = std::max(next, number + 1);
-    }
-    // A damaged entry may name a number no folder holds yet: a new player there would be its.
-    std::set<int64_t> named;
-    for (const UserEntry& entry : entries_) named.insert(folder_number(entry.folder));
-    const auto skip_named = [&named, &next] {
-        while (next < kMaxFolderNumber && named.count(next) != 0) ++next;
-    };
+std::optional<std::string> UserList::new_folder() {
     make_directories(profiles_ + "/");
-    for (int attempt = 0; attempt < kMaxFolderAttempts; ++attempt, ++next) {
-        skip_named();
-        if (next >= kMaxFolderNumber) break;
-        const std::string folder = folder_path(next);
-        if (platform::CreateDirectory(platform::NativePath(folder))) {
-            next_number_ = static_cast<int32_t>(next + 1);
+    folders_.scan();
+    std::set<int64_t> named;
+    for (const UserEntry& entry : entries_) named.insert(ProfileFolders::number_of(entry.folder));
+    // From the next number up, then from the lowest: every number is looked at once at most, and
+    // only the few the list and the folder hold are passed over.
+    constexpr int64_t kNumbers = ProfileFolders::kMaxNumber + 1;
+    const int64_t start = std::max<int64_t>(next_number_, 0);
+    int attempts = 0;
+    for (int64_t i = 0; i < kNumbers; ++i) {
+        const int64_t number = (start + i) % kNumbers;
+        if (named.count(number) != 0 || folders_.taken(number)) continue;
+        const std::string folder = folders_.path(number);
+        const bool made = platform::CreateDirectory(platform::NativePath(folder));
+        const bool clash = !made && platform::FileExists(platform::NativePath(folder));
+        if (made || !clash) {
+            // A folder that cannot be made keeps its number reserved: the first save reports it.
+            if (!made) log_write_string(game_log(), "Cannot create the profile folder " + folder);
+            next_number_ = static_cast<int32_t>(std::min(number + 1, ProfileFolders::kMaxNumber));
             return folder;
         }
-        if (!platform::FileExists(platform::NativePath(folder))) break;  // not a clash: cannot create
+        if (++attempts >= kMaxFolderAttempts) break;
     }
-    // Nothing could be made; the number is still reserved, and the first save reports the fault.
-    log_write_string(game_log(), "Cannot create a profile folder in " + profiles_);
-    skip_named();
-    const std::string folder = folder_path(next);
-    next_number_ = static_cast<int32_t>(std::min(next + 1, kMaxFolderNumber));
-    return folder;
+    log_write_string(game_log(), "No profile folder number is free in " + profiles_);
+    return std::nullopt;
 }
 
 UserEntry* UserList::find(const std::string& name) {
@@ -237,41 +240,55 @@ UserEntry* UserList::find(const std::string& name) {
     return it == entries_.end() ? nullptr : &*it;
 }
 
+std::shared_ptr<User> UserList::refuse(const std::string& name, CreateRefusal why,
+                                       const std::string& reason) {
+    create_refusal_ = why;
+    log_write_string(game_log(), "The profile " + name + " is not made: " + reason);
+    return nullptr;
+}
+
 std::shared_ptr<User> UserList::create_user(const std::string& name) {
-    if (full() || registry_unopened_) {
-        log_write_string(game_log(),
-                         "The profile " + name + " is not made: the list is full or cannot be opened");
-        return nullptr;
-    }
-    const std::string folder = new_folder();
-    entries_.push_back(UserEntry{name, folder, folder + "/user.dat"});
-    const bool new_name = names_.insert(name).second;
-    if (!write_ids()) {
+    create_refusal_ = CreateRefusal::kNone;
+    if (registry_unopened_) return refuse(name, CreateRefusal::kUnopened, "the list cannot be opened");
+    if (full()) return refuse(name, CreateRefusal::kFull, "the list is full");
+    const std::optional<std::string> folder = new_folder();
+    if (!folder) return refuse(name, CreateRefusal::kFull, "no folder number is free");
+    entries_.push_back(UserEntry{name, *folder, *folder + "/user.dat"});
+    // The reader refuses a larger list: one written larger would lose every player at the next start.
+    const bool fits = list_bytes() <= kMaxListBytes;
+    const bool new_name = fits && names_.insert(name).second;
+    if (!fits || !write_ids()) {
         // Unlisted it would be gone at the next start, its saves with it.
         entries_.pop_back();
         if (new_name) names_.erase(name);
-        platform::RemoveDirectory(platform::NativePath(folder));
-        log_write_string(game_log(), "The profile " + name + " is not made: the list cannot be written");
-        return nullptr;
+        platform::RemoveDirectory(platform::NativePath(*folder));
+        return fits ? refuse(name, CreateRefusal::kUnsaved, "the list cannot be written")
+                    : refuse(name, CreateRefusal::kFull, "the list would be too large to read");
     }
     auto user = std::make_shared<User>(name);
-    user->set_folder(folder);
+    user->set_folder(*folder);
     return user;
 }
 
 std::shared_ptr<User> UserList::load_user(const std::string& name) {
     UserEntry* entry = find(name);
     if (!entry) return nullptr;
-    if (folder_number(entry->folder) < 0) {
-        // A registry damaged so far that the entry names no profile folder of ours.
-        entry->folder = new_folder();
-        write_ids();
+    if (ProfileFolders::number_of(entry->folder) < 0) {
+        // A list damaged so far that the entry names no profile folder of ours, or a player whose
+        // folder was another's. The profile saved below names the player there, so a list that
+        // cannot be written now still finds it at the next start.
+        const std::optional<std::string> folder = new_folder();
+        if (!folder) return nullptr;
+        entry->folder = *folder;
+        if (!write_ids())
+            log_write_string(game_log(), "The profile list does not name " + *folder + " for " + name +
+                                             " yet; its profile there will.");
     }
-    entry->folder = folder_path(folder_number(entry->folder));
+    entry->folder = folders_.path(ProfileFolders::number_of(entry->folder));
     entry->user_file = entry->folder + "/user.dat";
     auto user = std::make_shared<User>();
-    const StoredRead read =
-        read_stream_file(entry->user_file, kMaxProfileBytes, [&](io::IStream& in) { user->read(in); });
+    const StoredRead read = read_stream_file(entry->user_file, ProfileFolders::kMaxProfileBytes,
+                                             [&](io::IStream& in) { user->read(in); });
     if (read == StoredRead::kRead) {
         // A moved data folder or a crafted file must not send this profile's saves elsewhere.
         user->set_name(entry->name);
@@ -282,7 +299,9 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
     if (read == StoredRead::kUnopened) return nullptr;
 
     log_write_string(game_log(), "\nRecreate User: " + name + "\n\n");
-    keep_as_bad(entry->user_file);
+    if (keep_as_bad(entry->user_file) == SetAside::kStays)
+        log_write_string(game_log(), "The damaged profile " + entry->user_file +
+                                         " could not be kept aside: the new one replaces it.");
     user = std::make_shared<User>(name);
     user->set_folder(entry->folder);
     save_user(*user);
@@ -292,23 +311,36 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
 bool UserList::remove_user(const std::string& name) {
     auto it =
         std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
-    if (it == entries_.end()) return write_ids();
+    // A list that cannot be opened cannot lose the player either.
+    if (it == entries_.end() || registry_unopened_) return write_ids();
+    // Only a numbered child of the profiles folder is ever touched, whatever the list says.
+    const int64_t number = ProfileFolders::number_of(it->folder);
+    const std::string folder = number >= 0 ? folders_.path(number) : "";
+    const std::string aside = number >= 0 ? folders_.removal_path(number) : "";
+    const bool has_folder = !folder.empty() && platform::FileExists(platform::NativePath(folder));
+    // Set aside first, the list then the commit: a kill before it leaves the player whole (the
+    // next start puts the folder back), a kill after it leaves a folder never listed again.
+    if (has_folder) {
+        if (platform::FileExists(platform::NativePath(aside))) delete_set_aside(aside);
+        if (!platform::RenameFile(platform::NativePath(folder), platform::NativePath(aside))) {
+            log_write_string(game_log(),
+                             "The profile " + name + " is not removed: " + folder + " cannot be set aside");
+            return false;
+        }
+    }
     const std::vector<UserEntry> before = entries_;
-    const int64_t number = folder_number(it->folder);
     *it = entries_.back();
     entries_.pop_back();
     if (!write_ids()) {
         // Still listed at the next start: its files stay, so it never comes back emptied.
         entries_ = before;
+        if (has_folder && !platform::RenameFile(platform::NativePath(aside), platform::NativePath(folder)))
+            log_write_string(game_log(), "Cannot put " + aside + " back; the next start does");
         log_write_string(game_log(), "The profile " + name + " is not removed: the list cannot be written");
         return false;
     }
-    // Only a numbered child of the profiles folder is ever deleted, whatever the file says. Its
-    // profile goes first: what a kill leaves of the folder is then never listed again.
-    if (number >= 0) {
-        platform::DeleteFile(platform::NativePath(folder_path(number) + "/user.dat"));
-        delete_directory_tree(folder_path(number));
-    }
+    if (has_folder && !delete_set_aside(aside))
+        log_write_string(game_log(), "Cannot delete " + aside + " yet; the next start does");
     names_.erase(name);
     high_scores("adventure").clear_in_game_flag(name);
     high_scores("survival").clear_in_game_flag(name);
@@ -317,9 +349,9 @@ bool UserList::remove_user(const std::string& name) {
 
 bool UserList::save_user(const User& user) {
     const UserEntry* entry = find(user.name());
-    const int64_t number = entry ? folder_number(entry->folder) : -1;
+    const int64_t number = entry ? ProfileFolders::number_of(entry->folder) : -1;
     if (number < 0) return false;
-    return write_stream_file(folder_path(number) + "/user.dat",
+    return write_stream_file(folders_.path(number) + "/user.dat",
                              [&user](io::OStream& out) { user.write(out); });
 }
 

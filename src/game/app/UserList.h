@@ -1,29 +1,35 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/app/DataPaths.h"
+#include "game/app/ListReconcile.h"
+#include "game/app/ProfileFolders.h"
+#include "game/app/SavedFile.h"
 
 namespace zelvo::kandrel {
 
 class User;
 
-struct UserEntry {
-    std::string name;
-    std::string folder;
-    std::string user_file;
-};
-
 // The registry of the profiles on this machine and the name of the one used last. Every file
 // is written atomically; a write that fails is logged and reported by the result, and the old
-// file stays.
+// file stays. Which folder each player owns is decided at each start by reconcile_entries over
+// the list read, the folders present and their profiles.
 class UserList {
 public:
     // More profiles than anyone keeps; a list counting more is damaged.
     static constexpr int32_t kMaxProfiles = 100000;
+    // Far above what the game writes of the list (thousands of profiles under the longest
+    // paths): a larger one is damage and is not read, so none is ever written.
+    static constexpr int64_t kMaxListBytes = 16 << 20;
+
+    // Why create_user made no profile.
+    enum class CreateRefusal { kNone, kFull, kUnopened, kUnsaved };
 
     // Reads the registry of the given profiles folder (the game's own by default).
     explicit UserList(std::string profiles = profiles_folder());
@@ -34,15 +40,19 @@ public:
     // No new profile fits: the list holds as many as it can be read with.
     bool full() const { return entries_.size() >= static_cast<size_t>(kMaxProfiles); }
 
-    // None when the profile cannot be made: the list is full, or it cannot be opened or written,
-    // so the new profile would not be found at the next start.
+    // None when the profile cannot be made (create_refusal() says why): the list is full (by its
+    // count, its size or the folder numbers), or it cannot be opened or written, so the new
+    // profile would not be found at the next start.
     std::shared_ptr<User> create_user(const std::string& name);
+    CreateRefusal create_refusal() const { return create_refusal_; }
     // A listed profile whose file is missing or damaged comes back empty in its own folder, its
     // saved games kept and the damaged file kept as ".bad"; none for an unlisted name, and none
     // for a file that is there but cannot be opened, which is left as it is.
     // The name and folder are the list's, whatever the profile's file says of them.
     std::shared_ptr<User> load_user(const std::string& name);
-    // False when the list cannot be written: the profile then stays, files and all.
+    // Whole or not done: the player's folder is set aside, the list written without it, then the
+    // folder deleted (a link only unlinked). False, with everything as it was, when the folder
+    // cannot be set aside or the list cannot be written.
     bool remove_user(const std::string& name);
     bool save_user(const User& user);
     // Empty when the file is missing, damaged or names a name over the limit.
@@ -50,42 +60,36 @@ public:
     bool set_last_user(const std::string& name);
 
 private:
-    // A list naming one folder twice is repaired as damaged.
     void read_ids();
-    // Takes the entries read; of those naming one folder, the one whose name the folder's profile
-    // holds keeps it (the first when the profile cannot tell) and the others are dropped. True
-    // when one was dropped.
-    bool take_entries(std::vector<UserEntry> read);
-    // The entries read before the damage stay, every unlisted numbered folder whose profile reads
-    // joins under its stored name, and the repaired list is written at once; the damaged one is
-    // kept as ".bad" once the repaired one is whole.
-    void repair_ids(const std::string& path);
-    // A missing list beside profile folders was lost while it was replaced: they are listed
-    // again, and the list written.
-    void relist_lost_ids(const std::string& path);
-    // The name the numbered folder's profile holds, empty when it does not read.
-    std::string profile_name(int64_t number) const;
-    // Lists every unlisted numbered folder whose profile reads; the next number passes them all.
-    void list_unlisted_folders();
-    // Adds the profile of an unlisted numbered folder; false (and logged) when it cannot join.
-    bool recover_folder(int64_t number);
-    bool listed(int64_t number) const;
-    // keep_old_as: where the list replaced goes, once the new one is whole.
+    // The entries of a list file and how it read.
+    StoredRead read_entries(const std::string& path, std::vector<UserEntry>& entries);
+    // Removals a kill interrupted: undone while the list still names the folder, finished once a
+    // list that read whole does not.
+    void finish_removals(const std::vector<UserEntry>& read, bool list_whole);
+    void take_entries(ReconciledEntries decided);
+    // Lists every numbered folder no player owns whose profile reads an unlisted name; a folder
+    // whose profile does not read takes the name a list set aside gives it (hints).
+    void list_unlisted_folders(const std::map<int64_t, std::string>& hints = {});
+    bool add_recovered(int64_t number, const std::string& name);
+    // The next number passes every folder present and owned.
+    void advance_next_number();
+    // The bytes the list takes on the disk.
+    int64_t list_bytes() const;
+    // keep_old_as: where the list replaced is kept too, once the new one is whole.
     bool write_ids(const std::string& keep_old_as = "") const;
-    // The profile folder of the number: always a child of the profiles folder.
-    std::string folder_path(int64_t number) const;
-    // The folder number an entry names, -1 unless it is a plain number.
-    static int64_t folder_number(const std::string& folder);
-    // A fresh numbered folder, made exclusively so an old folder is never taken over, and of a
-    // number no entry names.
-    std::string new_folder();
+    // A fresh numbered folder, made exclusively so an old folder is never taken over, of a number
+    // no entry names and nothing in the profiles folder holds; none when no number is free.
+    std::optional<std::string> new_folder();
     UserEntry* find(const std::string& name);
+    std::shared_ptr<User> refuse(const std::string& name, CreateRefusal why, const std::string& reason);
 
     std::string profiles_;
+    ProfileFolders folders_;
     std::vector<UserEntry> entries_;
     std::set<std::string> names_;
     int32_t next_number_ = 0;
     std::string last_user_;
+    CreateRefusal create_refusal_ = CreateRefusal::kNone;
     // The registry is there but could not be opened: it is never written over in this run.
     bool registry_unopened_ = false;
 };

@@ -6,8 +6,9 @@
 
 namespace zelvo::kandrel {
 
-TimedControlSpawner::TimedControlSpawner(plinth::App& app, float delay, Factory factory)
-    : app_(app), delay_(delay), factory_(std::move(factory)) {}
+TimedControlSpawner::TimedControlSpawner(plinth::App& app, float delay, Factory factory,
+                                         const plinth::Control* over)
+    : app_(app), delay_(delay), factory_(std::move(factory)), over_(over) {}
 
 TimedControlSpawner::~TimedControlSpawner() {
     timer_ = 0;
@@ -35,7 +36,7 @@ void TimedControlSpawner::spawn() {
     remove_control();
     // An empty factory throws std::bad_function_call: a spawner always comes with one.
     control_ = factory_();
-    if (control_) app_.screen_system()->show_overlay(*control_);
+    if (control_) app_.screen_system()->show_overlay(*control_, over_);
 }
 
 void TimedControlSpawner::remove_control() {

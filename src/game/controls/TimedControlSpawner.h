@@ -16,7 +16,9 @@ class TimedControlSpawner {
 public:
     using Factory = std::function<std::shared_ptr<plinth::Control>()>;
 
-    TimedControlSpawner(plinth::App& app, float delay, Factory factory);
+    // Given `over`, the control shows over that control's layer and counts as shown for it.
+    TimedControlSpawner(plinth::App& app, float delay, Factory factory,
+                        const plinth::Control* over = nullptr);
     TimedControlSpawner(const TimedControlSpawner&) = delete;
     TimedControlSpawner& operator=(const TimedControlSpawner&) = delete;
     ~TimedControlSpawner();
@@ -40,6 +42,7 @@ private:
     float timer_ = 0;
     std::shared_ptr<plinth::Control> control_;
     Factory factory_;
+    const plinth::Control* over_;
 };
 
 }  // namespace zelvo::kandrel

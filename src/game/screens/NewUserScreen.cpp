@@ -22,6 +22,7 @@ const char* const kBlankNameText = "root/new_user_refused/@blank";
 const char* const kTakenNameText = "root/new_user_refused/@taken";
 const char* const kFullListText = "root/new_user_refused/@full";
 const char* const kUnsavedListText = "root/new_user_refused/@unsaved";
+const char* const kUnopenedListText = "root/new_user_refused/@unopened";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -89,9 +90,13 @@ bool NewUserScreen::submit(const std::string& name) {
     UserList& users = session_.users();
     auto user = users.create_user(name);
     if (!user) {
-        const bool full = users.full();
-        log_write_string(game_log(), std::string("new user not made: ") + (full ? "full" : "unsaved"));
-        tell(full ? kFullListText : kUnsavedListText);
+        const UserList::CreateRefusal why = users.create_refusal();
+        const bool full = why == UserList::CreateRefusal::kFull;
+        const bool unopened = why == UserList::CreateRefusal::kUnopened;
+        log_write_string(game_log(), std::string("new user not made: ") + (full       ? "full"
+                                                                           : unopened ? "unopened"
+                                                                                      : "unsaved"));
+        tell(full ? kFullListText : unopened ? kUnopenedListText : kUnsavedListText);
         return false;
     }
     session_.set_user(std::move(user));

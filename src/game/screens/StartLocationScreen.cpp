@@ -68,10 +68,11 @@ StartLocationScreen::StartLocationScreen(GameSession* session, const std::string
     for (plinth::StringPushButton* button : {&accept_, &decline_, &ok_}) button->hide();
     if (is_dialog_seen()) show_answer_buttons();
     show_page();
+    // The hints are the dialogue's own, shown over it: a screen pushed later stays above them.
     if (next_page_.is_visible()) {
         next_hint_ = std::make_unique<TimedControlSpawner>(
             session->app(), user_has_item(kDialogPageItem) ? kSeenHintDelay : kHintDelay,
-            [this] { return make_balloon("root/tooltips/@dialog_next_hint", next_page_, true); });
+            [this] { return make_balloon("root/tooltips/@dialog_next_hint", next_page_, true); }, &control());
     }
     log_write_string(game_log(), "StartLocationScreen Constructed. LocName: " + location_);
 }
@@ -117,9 +118,10 @@ void StartLocationScreen::next_page() {
     show_page();
     if (!next_hint_) return;
     if (!user_has_item(kDialogPageItem)) {
-        previous_hint_ = std::make_unique<TimedControlSpawner>(session_->app(), kHintDelay, [this] {
-            return make_balloon("root/tooltips/@dialog_prev_hint", previous_page_, false);
-        });
+        previous_hint_ = std::make_unique<TimedControlSpawner>(
+            session_->app(), kHintDelay,
+            [this] { return make_balloon("root/tooltips/@dialog_prev_hint", previous_page_, false); },
+            &control());
     }
     next_hint_.reset();
 }

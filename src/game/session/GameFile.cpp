@@ -46,6 +46,18 @@ zelvo::io::LoadResult read_game(const std::string& file, Game& game) {
     return result;
 }
 
+// What the player is told of a damaged file depends on where it went. One left in place is still
+// the saved game: only a new game the player confirms over it replaces it.
+GameFile::Unread set_aside(const std::string& file) {
+    switch (keep_as_bad(file)) {
+        case SetAside::kMoved: return GameFile::Unread::kDamaged;
+        case SetAside::kStays: return GameFile::Unread::kDamagedUnmoved;
+        case SetAside::kGone: break;
+    }
+    log_write_string(error_log(), "Game '" + file + "' was gone before it could be set aside.");
+    return GameFile::Unread::kMissing;
+}
+
 }  // namespace
 
 GameFile::GameFile(const std::string& folder, GameSession* session, const LevelMaker& levels)
@@ -90,7 +102,7 @@ bool GameFile::load(const std::string& name) {
                                                 : Unread::kDamaged;
     // Kept for the player and for us: a later save must not overwrite what could not be read.
     // A file that could not be opened says nothing of its contents and stays where it is.
-    if (unread_ == Unread::kDamaged) keep_as_bad(file);
+    if (unread_ == Unread::kDamaged) unread_ = set_aside(file);
     return false;
 }
 

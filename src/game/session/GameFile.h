@@ -10,8 +10,9 @@ class LevelMaker;
 
 // The current game of one profile and its file, "<folder>/<name>.game". Nothing a player saved
 // is lost: a save replaces the file whole or leaves the old one, a file that reads damaged is
-// set aside as "<name>.game.bad" for the screens to report, and one that cannot be opened at all
-// is left where it is.
+// set aside as "<name>.game.bad" for the screens to report (or, when it cannot be moved, left
+// where it is for the player to replace knowingly), and one that cannot be opened at all is left
+// where it is.
 class GameFile {
 public:
     // The games it makes and reads take their levels from `levels`, which outlives the file.
@@ -27,12 +28,13 @@ public:
 
     // A new game of this name in place of the current one.
     void create(const std::string& name);
-    // Whether the saved game of this name is now current. A damaged file is set aside and no
-    // game stays open; a missing one leaves nothing behind.
+    // Whether the saved game of this name is now current. A damaged file is set aside when it
+    // can be and no game stays open; a missing one leaves nothing behind.
     bool load(const std::string& name);
-    // Why the last load left no game: the file was not there (none, or gone before it was read),
-    // was there but could not be opened or read, or read damaged; kNone after a load that read.
-    enum class Unread { kNone, kMissing, kUnopened, kDamaged };
+    // Why the last load left no game: the file was not there (none, or gone before it was read
+    // or set aside), was there but could not be opened or read, or read damaged and was set
+    // aside, or read damaged and could not be moved; kNone after a load that read.
+    enum class Unread { kNone, kMissing, kUnopened, kDamaged, kDamagedUnmoved };
     Unread unread() const { return unread_; }
     // The last load failed on a file that is there but could not be opened or read.
     bool unopened() const { return unread_ == Unread::kUnopened; }

@@ -30,6 +30,8 @@ constexpr const char* kSurvival = "survival";
 // The first location of a new adventure.
 constexpr const char* kFirstLocation = "prehistory";
 constexpr const char* kDamagedGameText = "root/damaged_game/@text";
+// A damaged game that could not be set aside: it stays, and a new game will replace it.
+constexpr const char* kDamagedUnmovedGameText = "root/damaged_game/@unmoved";
 constexpr const char* kUnopenedGameText = "root/unopened_game/@text";
 constexpr const char* kVanishedGameText = "root/vanished_game/@text";
 // What a save point could not write, as the player is told it.
@@ -207,9 +209,10 @@ std::unique_ptr<plinth::BasicScreen> GameSession::push_notice(const char* text_i
 }
 
 void GameSession::tell_unread_game(GameFile::Unread why) {
-    const char* id = why == GameFile::Unread::kMissing    ? kVanishedGameText
-                     : why == GameFile::Unread::kUnopened ? kUnopenedGameText
-                                                          : kDamagedGameText;
+    const char* id = why == GameFile::Unread::kMissing          ? kVanishedGameText
+                     : why == GameFile::Unread::kUnopened       ? kUnopenedGameText
+                     : why == GameFile::Unread::kDamagedUnmoved ? kDamagedUnmovedGameText
+                                                                : kDamagedGameText;
     impl_->notice.reset();
     impl_->notice = push_notice(id);
 }

@@ -92,7 +92,8 @@ private:
     // The saved game of the name, when it can be read; a damaged one is reported to the player.
     bool continue_game(const std::string& game_name);
     void start_new_game(const std::string& game_name);
-    // Why a saved game did not go on: gone, damaged and set aside, or not opened and left as it is.
+    // Why a saved game did not go on: gone, damaged and set aside, damaged and left where it is
+    // when it could not be moved, or not opened and left as it is.
     void tell_unread_game(GameFile::Unread why);
     // A message with the skin's text of the id, pushed as a modal screen.
     std::unique_ptr<plinth::BasicScreen> push_notice(const char* text_id);

@@ -479,6 +479,17 @@ bool SyncFolderOf(const std::string& target) {
 
 std::atomic<unsigned> gTempSerial{0};
 
+// Makes keep a second name of target's file, or a copy where the file system has no links; the
+// target keeps its name throughout. True when there is no old file to keep.
+bool KeepOldFile(const std::string& target, const std::string& keep) {
+    unlink(keep.c_str());
+    if (::link(target.c_str(), keep.c_str()) == 0 || errno == ENOENT) return true;
+    std::string bytes;
+    const ReadOutcome read = ReadFileUpTo(target, INT64_MAX, bytes);
+    if (read == ReadOutcome::Missing) return true;
+    return read == ReadOutcome::Read && WriteFileAtomically(keep, bytes);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, const std::string& keepOldAs) {
@@ -501,7 +512,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, cons
             f.Write(bytes.data(), static_cast<int64_t>(bytes.size())) == static_cast<int64_t>(bytes.size()) &&
             f.Flush();
     }
-    if (written && !keepOldAs.empty()) written = ::rename(target.c_str(), NativePath(keepOldAs).c_str()) == 0;
+    if (written && !keepOldAs.empty()) written = KeepOldFile(target, NativePath(keepOldAs));
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
         unlink(temp.c_str());
         return false;

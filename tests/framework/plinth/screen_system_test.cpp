@@ -156,6 +156,41 @@ TEST_F(ScreenSystemTest, AnOverlayStandsRightAboveTheLayerOfWhatItIsShownOver) {
     EXPECT_EQ(static_cast<long>(manager.mChildren.size()) - 1, top - 1);
 }
 
+// What a tooltip or an overlay was shown for, while that lives: the control whose tooltip it is,
+// the control an overlay was shown over; nothing for an overlay shown on top or hidden.
+TEST_F(ScreenSystemTest, ATooltipOrAnOverlayTellsWhatItWasShownFor) {
+    Screen a(&system, "root/a", "A");
+    system.push_screen(&a);
+    system.update();
+    Probe button("button", &a.control(), Point{100, 100}, Point{50, 20});
+    auto tip = std::make_shared<Probe>("tip");
+    button.set_tooltip(tip);
+    Send(platform::WM_MOUSEMOVE, 0, At(110, 105));
+    Send(platform::WM_MOUSEHOVER, 0, At(110, 105));
+    ASSERT_EQ(system.tooltip(), tip);
+    EXPECT_EQ(system.shown_for(*tip), &button);
+
+    auto speaker = std::make_unique<Probe>("speaker", &a.control());
+    Control balloon, input, hint;
+    system.show_overlay(balloon, speaker.get());
+    system.show_overlay(input, &balloon);
+    system.show_overlay(hint);
+    EXPECT_EQ(system.shown_for(balloon), speaker.get());
+    EXPECT_EQ(system.shown_for(input), &balloon);
+    EXPECT_EQ(system.shown_for(hint), nullptr);
+    EXPECT_EQ(system.shown_for(a.control()), nullptr);
+    speaker.reset();
+    EXPECT_EQ(system.shown_for(balloon), nullptr);
+    system.hide_overlay(input);
+    EXPECT_EQ(system.shown_for(input), nullptr);
+    // Shown again, over a control and then on top.
+    system.show_overlay(hint, &button);
+    EXPECT_EQ(system.shown_for(hint), &button);
+    system.show_overlay(hint);
+    EXPECT_EQ(system.shown_for(hint), nullptr);
+    for (Control* overlay : {&balloon, &input, &hint}) system.hide_overlay(*overlay);
+}
+
 TEST_F(ScreenSystemTest, EachMessageBecomesItsEvents) {
     Screen a(&system, "root/a", "A");
     system.push_screen(&a);

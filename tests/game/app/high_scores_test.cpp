@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app_env.h"
 #include "game/app/HighScoreTable.h"
 #include "game/app/User.h"
 #include "platform/system/file.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace zelvo::kandrel;
+using kandrel::test::GameLogText;
 using kandrel::test::MakeTempDir;
 using kandrel::test::ReadFileBytes;
 using kandrel::test::WriteFileBytes;
@@ -148,6 +150,39 @@ TEST(HighScoresTest, ADamagedTableIsKeptAsBadBeforeTheDefaultsReplaceIt) {
         HighScoreTable t = f.load();
         EXPECT_EQ(Rows(t).front(), "d10:110");
         EXPECT_EQ(ReadFileBytes(f.path + ".bad"), bytes);
+    }
+}
+
+// The table is never told to the player, so the log says whether the damaged file was kept:
+// when its kept name is taken by a folder it is not, and the defaults are written over it.
+TEST(HighScoresTest, TheLogSaysWhetherADamagedTableWasKeptAside) {
+    const std::string damaged = "not a table";
+    for (const bool kept_name_is_folder : {false, true}) {
+        SCOPED_TRACE(kept_name_is_folder ? "its kept name is a folder with a file" : "its kept name is free");
+        Files f;
+        const std::string kept = f.path + ".bad";
+        if (kept_name_is_folder) {
+            ASSERT_TRUE(platform::CreateDirectory(kept));
+            WriteFileBytes(kept + "/note", "in the way");
+        }
+        WriteFileBytes(f.path, damaged);
+        const size_t before = GameLogText().size();
+        HighScoreTable t = f.load();
+        const std::string added = GameLogText().substr(before);
+        EXPECT_EQ(Rows(t).front(), "d10:110");
+        const bool moved = !kept_name_is_folder;
+        EXPECT_EQ(added.find("Kept damaged file as " + kept) != std::string::npos, moved) << added;
+        EXPECT_EQ(added.find("Cannot keep damaged file " + f.path + " as " + kept) != std::string::npos,
+                  !moved)
+            << added;
+        EXPECT_EQ(
+            added.find("High scores " + f.path +
+                       " are damaged and were not kept aside; the table's next save writes over them") !=
+                std::string::npos,
+            !moved)
+            << added;
+        EXPECT_EQ(ReadFileBytes(moved ? kept : kept + "/note"), moved ? damaged : "in the way");
+        EXPECT_NE(ReadFileBytes(f.path), damaged);
     }
 }
 

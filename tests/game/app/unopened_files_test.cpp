@@ -40,9 +40,12 @@ protected:
     static void MakeProfiles(const std::string& dir) {
         UserList list(dir);
         auto ann = list.create_user("Ann");
+        ASSERT_NE(ann, nullptr);
         ann->add_item("shop_button");
         ASSERT_TRUE(list.save_user(*ann));
-        ASSERT_TRUE(list.save_user(*list.create_user("Bob")));
+        auto bob = list.create_user("Bob");
+        ASSERT_NE(bob, nullptr);
+        ASSERT_TRUE(list.save_user(*bob));
         ASSERT_TRUE(list.set_last_user("Ann"));
     }
     static void Unopenable(const std::string& path, int error = EACCES) {
@@ -54,7 +57,7 @@ TEST_F(UnopenedFiles, AProfileThatCannotBeOpenedIsNotRecreatedOverItsFile) {
     for (const platform::FileFault fault : {platform::FileFault::Open, platform::FileFault::Read}) {
         SCOPED_TRACE(fault == platform::FileFault::Open ? "open" : "read");
         const std::string dir = MakeTempDir();
-        MakeProfiles(dir);
+        ASSERT_NO_FATAL_FAILURE(MakeProfiles(dir));
         const std::string file = dir + "/0/user.dat";
         const std::string profile = ReadFileBytes(file);
         const std::string ids = ReadFileBytes(dir + "/users.id");
@@ -77,7 +80,7 @@ TEST_F(UnopenedFiles, AProfileThatCannotBeOpenedIsNotRecreatedOverItsFile) {
 // is not made: unlisted, it would be gone once the list opens again.
 TEST_F(UnopenedFiles, AListThatCannotBeOpenedIsLeftAndItsProfilesStillPlay) {
     const std::string dir = MakeTempDir();
-    MakeProfiles(dir);
+    ASSERT_NO_FATAL_FAILURE(MakeProfiles(dir));
     const std::string ids = ReadFileBytes(dir + "/users.id");
     Unopenable(dir + "/users.id");
     UserList list(dir);
@@ -98,7 +101,7 @@ TEST_F(UnopenedFiles, AListThatCannotBeOpenedIsLeftAndItsProfilesStillPlay) {
 // player removed, until the list can be written.
 TEST_F(UnopenedFiles, PlayersAreNeitherMadeNorRemovedWhileTheListCannotBeWritten) {
     const std::string dir = MakeTempDir();
-    MakeProfiles(dir);
+    ASSERT_NO_FATAL_FAILURE(MakeProfiles(dir));
     const std::string ids = ReadFileBytes(dir + "/users.id");
     const std::string bob = ReadFileBytes(dir + "/1/user.dat");
     platform::InjectFileFault(platform::FileFault::Write, dir + "/users.id", ENOSPC, kEveryOpen);
@@ -109,7 +112,9 @@ TEST_F(UnopenedFiles, PlayersAreNeitherMadeNorRemovedWhileTheListCannotBeWritten
     EXPECT_FALSE(platform::FileExists(dir + "/2"));
     EXPECT_EQ(ReadFileBytes(dir + "/1/user.dat"), bob);
     platform::ClearFileFaults();
-    EXPECT_EQ(UserList(dir).load_user("Bob")->name(), "Bob");
+    const auto bob_again = UserList(dir).load_user("Bob");
+    ASSERT_NE(bob_again, nullptr);
+    EXPECT_EQ(bob_again->name(), "Bob");
     EXPECT_EQ(ReadFileBytes(dir + "/users.id"), ids);
     const auto cid = list.create_user("Cid");
     ASSERT_NE(cid, nullptr);
@@ -163,7 +168,7 @@ TEST_F(UnopenedFiles, AFileAboveItsKindsBoundIsDamage) {
             SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(size) + " bytes");
             const bool sound = size == c.bound;
             const std::string dir = MakeTempDir();
-            MakeProfiles(dir);
+            ASSERT_NO_FATAL_FAILURE(MakeProfiles(dir));
             const std::string path = dir + "/" + c.file;
             const std::string table_defaults = dir + "/none.xml";
             {

@@ -44,6 +44,16 @@ void SaveProfileIn(const std::string& dir, int number, const std::string& name) 
                    kHeader + W(0) + S(name) + S(folder) + std::string(1, '\1') + W(0) + W(0));
 }
 
+// The folder a player loads with, or a word that fails the comparison: a fault fails the test
+// instead of crashing the program that runs it.
+std::string LoadedFolder(UserList&& list, const std::string& name) {
+    const auto user = list.load_user(name);
+    return user ? user->folder() : "(not loaded)";
+}
+std::string LoadedFolder(UserList& list, const std::string& name) {
+    return LoadedFolder(std::move(list), name);
+}
+
 struct FaultsCleared {
     ~FaultsCleared() { platform::ClearFileFaults(); }
 };
@@ -99,7 +109,9 @@ TEST(UserListTest, RemovingMovesTheLastEntryIntoItsPlaceAndNumbersAreNotReused) 
     ASSERT_EQ(list.entries().size(), 2u);
     EXPECT_EQ(list.entries()[0].name, "c");
     EXPECT_EQ(list.entries()[1].name, "b");
-    EXPECT_EQ(list.create_user("d")->folder(), dir + "/3");
+    const auto d = list.create_user("d");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->folder(), dir + "/3");
     EXPECT_EQ(UserList(dir).entries().size(), 3u);
 }
 
@@ -149,7 +161,7 @@ TEST(UserListTest, ADamagedProfileIsRecreatedInItsOwnFolderKeepingTheSaves) {
     }
     // A file deleted by hand: the profile comes back, nothing is kept aside.
     platform::DeleteFile(dir + "/1/user.dat");
-    EXPECT_EQ(UserList(dir).load_user("Bob")->folder(), dir + "/1");
+    EXPECT_EQ(LoadedFolder(UserList(dir), "Bob"), dir + "/1");
 }
 
 TEST(UserListTest, ALostRegistryNeverReusesAnExistingFolder) {
@@ -162,7 +174,9 @@ TEST(UserListTest, ALostRegistryNeverReusesAnExistingFolder) {
     WriteFileBytes(dir + "/1/game.sav", "kept");
     platform::DeleteFile(dir + "/users.id");
     UserList list(dir);
-    EXPECT_EQ(list.create_user("c")->folder(), dir + "/2");
+    const auto c = list.create_user("c");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->folder(), dir + "/2");
     EXPECT_EQ(ReadFileBytes(dir + "/1/game.sav"), "kept");
 }
 
@@ -234,23 +248,28 @@ TEST(UserListTest, SurvivalIsOpenToEveryoneUnderTheDebugSwitch) {
     EXPECT_TRUE(plain.survival_enabled());
 }
 
-TEST(UserListTest, DuplicateNamesActOnTheFirst) {
+// Entries of one name are one player: the first folder its entries name that it can own, and a
+// removal takes every entry, so the player is not listed again at the next start.
+TEST(UserListTest, EntriesOfOneNameAreOnePlayerRemovedWhole) {
     const std::string dir = MakeTempDir();
     WriteFileBytes(dir + "/users.id", kHeader + W(2) + W(2) + S("a") + S(dir + "/0") +
                                           S(dir + "/0/user.dat") + S("a") + S(dir + "/1") +
                                           S(dir + "/1/user.dat"));
     platform::CreateDirectories(dir + "/1");
     UserList list(dir);
-    EXPECT_EQ(list.load_user("a")->folder(), dir + "/0");
-    list.remove_user("a");
-    ASSERT_EQ(list.entries().size(), 1u);
-    EXPECT_EQ(list.entries()[0].folder, dir + "/1");
-    EXPECT_TRUE(platform::FileExists(dir + "/1"));
+    const auto a = list.load_user("a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->folder(), dir + "/0");
+    EXPECT_EQ(list.entries().size(), 1u);
+    EXPECT_TRUE(list.remove_user("a"));
+    EXPECT_TRUE(list.entries().empty());
+    EXPECT_TRUE(platform::FileExists(dir + "/1")) << "a folder it did not own stays";
+    EXPECT_TRUE(UserList(dir).names().empty()) << "removed for good";
 }
 
-// A list from an older path or with a damaged digit can name one folder twice: the first entry
-// keeps it, and the other player comes back from a folder of its own or not at all, whatever is
-// then done with that player.
+// A list from an older path or with a damaged digit can name one folder twice: the player its
+// profile names keeps it, and the other player keeps a folder of its own or gets a fresh one,
+// whatever is then done with that player.
 TEST(UserListTest, AFolderNamedTwiceStaysTheFirstPlayers) {
     struct Case {
         const char* eve_folder;  // below the profiles folder when relative
@@ -279,57 +298,80 @@ TEST(UserListTest, AFolderNamedTwiceStaysTheFirstPlayers) {
 
         UserList list(dir);
         EXPECT_EQ(ReadFileBytes(dir + "/users.id.bad"), ids);
-        EXPECT_EQ(list.names(), (c.eve_has_own_folder ? std::set<std::string>{"Bob", "Eve", "Zoe"}
-                                                      : std::set<std::string>{"Bob", "Zoe"}));
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Bob", "Eve", "Zoe"}));
         EXPECT_EQ(UserList(dir).names(), list.names()) << "the repaired list was written";
-        if (auto loaded = list.load_user("Eve")) {
+        const auto loaded = list.load_user("Eve");
+        ASSERT_TRUE(loaded);
+        if (c.eve_has_own_folder) {
             EXPECT_EQ(loaded->folder(), dir + "/2");
-            EXPECT_TRUE(list.save_user(*loaded));
+        } else {
+            EXPECT_NE(loaded->folder(), dir + "/0");
+            EXPECT_NE(loaded->folder(), dir + "/1");
         }
-        list.remove_user("Eve");
+        EXPECT_TRUE(list.save_user(*loaded));
+        EXPECT_TRUE(list.remove_user("Eve"));
         EXPECT_EQ(ReadFileBytes(dir + "/0/user.dat"), zoe);
         EXPECT_EQ(ReadFileBytes(dir + "/1/user.dat"), bob);
         EXPECT_EQ(ReadFileBytes(dir + "/0/adventure.game"), "Zoe's game");
         EXPECT_EQ(ReadFileBytes(dir + "/1/adventure.game"), "Bob's game");
-        EXPECT_EQ(list.load_user("Zoe")->folder(), dir + "/0");
-        EXPECT_EQ(list.load_user("Bob")->folder(), dir + "/1");
+        const auto zoes = list.load_user("Zoe");
+        const auto bobs = list.load_user("Bob");
+        ASSERT_TRUE(zoes && bobs);
+        EXPECT_EQ(zoes->folder(), dir + "/0");
+        EXPECT_EQ(bobs->folder(), dir + "/1");
     }
 }
 
 // An entry with a damaged digit or an old path can name the folder of a player listed after it:
-// the folder's own profile says whose it is, and the other player comes back from a folder whose
-// profile names it, or not at all.
+// the folder's own profile says whose it is; when it cannot (damaged or missing), a player whose
+// name another folder's profile holds belongs there, and the other keeps the folder. A player
+// without a folder of its own stays listed and gets a fresh one.
 TEST(UserListTest, AFolderNamedTwiceStaysWithThePlayerItsProfileNames) {
+    enum class Bob { kReads, kTruncated, kMissing };
     struct Case {
         const char* eve_folder;  // below the profiles folder when relative
         bool eve_has_own_folder;
-    } cases[] = {{"1", true}, {"1", false}, {"/old/home/profiles/1", true}};
+        Bob bob;
+    } cases[] = {{"1", true, Bob::kReads},
+                 {"1", false, Bob::kReads},
+                 {"/old/home/profiles/1", true, Bob::kReads},
+                 {"1", true, Bob::kTruncated},
+                 {"1", true, Bob::kMissing}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.eve_folder) + (c.eve_has_own_folder ? ", own folder" : ""));
+        SCOPED_TRACE(std::string(c.eve_folder) + (c.eve_has_own_folder ? ", own folder" : "") +
+                     ", Bob's profile " + std::to_string(static_cast<int>(c.bob)));
         const std::string dir = MakeTempDir();
         SaveProfileIn(dir, 0, "Zoe");
         SaveProfileIn(dir, 1, "Bob");
         if (c.eve_has_own_folder) SaveProfileIn(dir, 2, "Eve");
         WriteFileBytes(dir + "/1/adventure.game", "Bob's game");
+        if (c.eve_has_own_folder) WriteFileBytes(dir + "/2/adventure.game", "Eve's game");
+        const std::string bob_profile = ReadFileBytes(dir + "/1/user.dat");
+        if (c.bob == Bob::kTruncated) WriteFileBytes(dir + "/1/user.dat", bob_profile.substr(0, 20));
+        if (c.bob == Bob::kMissing) platform::DeleteFile(dir + "/1/user.dat");
         const std::string eve = c.eve_folder[0] == '/' ? c.eve_folder : dir + "/" + c.eve_folder;
         const std::string ids = ListBytes(3, {{"Zoe", dir + "/0"}, {"Eve", eve}, {"Bob", dir + "/1"}});
         WriteFileBytes(dir + "/users.id", ids);
-        const std::string bob = ReadFileBytes(dir + "/1/user.dat");
 
         UserList list(dir);
         EXPECT_EQ(ReadFileBytes(dir + "/users.id.bad"), ids);
-        EXPECT_EQ(list.names(), (c.eve_has_own_folder ? std::set<std::string>{"Bob", "Eve", "Zoe"}
-                                                      : std::set<std::string>{"Bob", "Zoe"}));
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Bob", "Eve", "Zoe"}));
         EXPECT_EQ(UserList(dir).names(), list.names()) << "the repaired list was written";
         const auto loaded = list.load_user("Bob");
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->folder(), dir + "/1");
         EXPECT_TRUE(list.save_user(*loaded));
-        if (const auto eves = list.load_user("Eve")) {
+        const std::string bob = ReadFileBytes(dir + "/1/user.dat");
+        const auto eves = list.load_user("Eve");
+        ASSERT_TRUE(eves);
+        EXPECT_NE(eves->folder(), dir + "/1") << "Bob's saved game is not Eve's";
+        if (c.eve_has_own_folder) {
             EXPECT_EQ(eves->folder(), dir + "/2");
-            EXPECT_TRUE(list.save_user(*eves));
+            EXPECT_EQ(ReadFileBytes(dir + "/2/adventure.game"), "Eve's game");
         }
-        list.remove_user("Eve");
+        EXPECT_TRUE(list.save_user(*eves));
+        EXPECT_EQ(LoadedFolder(UserList(dir), "Eve"), eves->folder()) << "hers at the next start too";
+        EXPECT_TRUE(list.remove_user("Eve"));
         EXPECT_EQ(ReadFileBytes(dir + "/1/user.dat"), bob);
         EXPECT_EQ(ReadFileBytes(dir + "/1/adventure.game"), "Bob's game");
         EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"Bob", "Zoe"}));
@@ -425,12 +467,11 @@ TEST(UserListTest, ADamagedRegistryIsKeptAsBadAndRebuiltFromTheProfileFolders) {
             EXPECT_GE(list.next_number(), 8);
         UserList again(dir);
         EXPECT_EQ(again.entries().size(), 3u) << "the repaired list was written";
-        EXPECT_EQ(again.load_user("c")->folder(), dir + "/2");
+        EXPECT_EQ(LoadedFolder(again, "c"), dir + "/2");
         EXPECT_TRUE(platform::FileExists(dir + "/5/user.dat"));
         EXPECT_TRUE(platform::FileExists(dir + "/6/user.dat"));
     }
-    // A list lost between the renames of a repair: the profiles are listed again from their
-    // folders, and the list written.
+    // A list lost: the profiles are listed again from their folders, and the list written.
     platform::DeleteFile(dir + "/users.id");
     EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"a", "b", "c"}));
     EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"a", "b", "c"})) << "the list was written";
@@ -468,7 +509,6 @@ TEST(UserListTest, ANewPlayersFolderIsNoneAnEntryNames) {
     const std::string dir = MakeTempDir();
     SaveProfileIn(dir, 0, "Zoe");
     SaveProfileIn(dir, 1, "Bob");
-    SaveProfileIn(dir, 2, "Eve");
     WriteFileBytes(dir + "/users.id",
                    ListBytes(3, {{"Zoe", dir + "/0"}, {"Bob", dir + "/1"}, {"Eve", dir + "/3"}}));
     {
@@ -481,10 +521,10 @@ TEST(UserListTest, ANewPlayersFolderIsNoneAnEntryNames) {
     WriteFileBytes(dir + "/4/adventure.game", "Ann's game");
     UserList list(dir);
     EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Bob", "Eve", "Zoe"}));
-    EXPECT_EQ(list.load_user("Ann")->folder(), dir + "/4");
+    EXPECT_EQ(LoadedFolder(list, "Ann"), dir + "/4");
     list.remove_user("Eve");
     EXPECT_EQ(ReadFileBytes(dir + "/4/adventure.game"), "Ann's game");
-    EXPECT_EQ(UserList(dir).load_user("Ann")->folder(), dir + "/4");
+    EXPECT_EQ(LoadedFolder(UserList(dir), "Ann"), dir + "/4");
 }
 
 // An entry damaged so far that it names no folder number gets a folder of its own, never one
@@ -503,7 +543,9 @@ TEST(UserListTest, AFolderFoundForAnEntryWithoutNumberIsNoneAnotherNames) {
     ASSERT_TRUE(list.save_user(*zoe));
     UserList again(dir);
     EXPECT_EQ(again.names(), (std::set<std::string>{"Eve", "Zoe"}));
-    EXPECT_EQ(again.load_user("Eve")->folder(), dir + "/2");
+    const auto eve_again = again.load_user("Eve");
+    ASSERT_TRUE(eve_again);
+    EXPECT_EQ(eve_again->folder(), dir + "/2");
 }
 
 // The list is read with at most so many profiles: the game never writes one more.
@@ -546,6 +588,192 @@ TEST(UserListTest, NamesOverTheLimitAreSkippedWhereTheyAreRead) {
     EXPECT_EQ(list.last_user(), "");
     WriteFileBytes(dir + "/last_logged_user.dat", kHeader + S(longest));
     EXPECT_EQ(list.last_user(), longest);
+}
+
+// The list's next number can reach the top of the numbers: a new player's folder is then found
+// below it, never one an entry names or out of the range the list stores.
+TEST(UserListTest, ANewPlayersFolderAtTheEndOfTheNumbersIsFreeAndInRange) {
+    for (const bool eve_folder_made : {false, true}) {
+        SCOPED_TRACE(eve_folder_made ? "Eve's folder made" : "Eve's folder not made yet");
+        const std::string dir = MakeTempDir();
+        SaveProfileIn(dir, 0, "Zoe");
+        SaveProfileIn(dir, 1, "Bob");
+        if (eve_folder_made) SaveProfileIn(dir, 2147483647, "Eve");
+        WriteFileBytes(
+            dir + "/users.id",
+            ListBytes(0x7FFFFFFF, {{"Zoe", dir + "/0"}, {"Bob", dir + "/1"}, {"Eve", dir + "/2147483647"}}));
+        {
+            UserList list(dir);
+            const auto ann = list.create_user("Ann");
+            ASSERT_TRUE(ann);
+            EXPECT_EQ(ann->folder(), dir + "/2");
+            ann->add_item("Ann's");
+            EXPECT_TRUE(list.save_user(*ann));
+        }
+        UserList next(dir);
+        EXPECT_EQ(next.names(), (std::set<std::string>{"Ann", "Bob", "Eve", "Zoe"}));
+        EXPECT_EQ(LoadedFolder(next, "Eve"), dir + "/2147483647");
+        const auto ann = next.load_user("Ann");
+        ASSERT_TRUE(ann);
+        EXPECT_EQ(ann->folder(), dir + "/2");
+        EXPECT_TRUE(ann->has_item("Ann's"));
+    }
+}
+
+// The list the game writes is one it reads: a new player whose entry would take it past the
+// size it is read with is refused as a full list, and one that fits to the byte is kept.
+TEST(UserListTest, ANewPlayerIsRefusedWhereTheListWouldPassTheSizeItIsReadWith) {
+    for (const int64_t over : {1, 0}) {
+        SCOPED_TRACE(over ? "a byte over" : "to the byte");
+        const std::string dir = MakeTempDir();
+        const std::string ann_folder = dir + "/0";
+        // The profiles' entries, then Ann's (in the folder the list's next number gives).
+        const int64_t ann_bytes = 3 * 4 + 3 + 2 * static_cast<int64_t>(ann_folder.size()) + 9;
+        int64_t room = UserList::kMaxListBytes - ann_bytes + over - static_cast<int64_t>(kHeader.size()) - 8;
+        std::string entries;
+        int32_t count = 0;
+        while (room > 0) {
+            const std::string folder;  // no number: no folder to make
+            const std::string prefix = "p" + std::to_string(count) + "-";
+            const int64_t fixed = 3 * 4 + static_cast<int64_t>(prefix.size() + folder.size());
+            const int64_t pad = std::min<int64_t>(room - fixed, User::kMaxNameBytes - prefix.size());
+            ASSERT_GE(pad, 0) << "the last entry must take what is left";
+            entries += S(prefix + std::string(pad, 'n')) + S(folder) + S("");
+            room -= fixed + pad;
+            ++count;
+        }
+        const std::string bytes = kHeader + W(0) + W(count) + entries;
+        ASSERT_EQ(static_cast<int64_t>(bytes.size()) + ann_bytes, UserList::kMaxListBytes + over);
+        WriteFileBytes(dir + "/users.id", bytes);
+        UserList list(dir);
+        ASSERT_EQ(list.entries().size(), static_cast<size_t>(count));
+        const auto ann = list.create_user("Ann");
+        if (over) {
+            EXPECT_EQ(ann, nullptr);
+            EXPECT_EQ(list.create_refusal(), UserList::CreateRefusal::kFull);
+            EXPECT_TRUE(ReadFileBytes(dir + "/users.id") == bytes) << "the list was rewritten";
+            EXPECT_FALSE(platform::FileExists(ann_folder));
+        } else {
+            ASSERT_TRUE(ann);
+            EXPECT_EQ(ann->folder(), ann_folder);
+            EXPECT_EQ(static_cast<int64_t>(ReadFileBytes(dir + "/users.id").size()), UserList::kMaxListBytes);
+            UserList again(dir);
+            EXPECT_EQ(again.entries().size(), static_cast<size_t>(count) + 1)
+                << "the written list reads whole";
+            EXPECT_FALSE(platform::FileExists(dir + "/users.id.bad"));
+        }
+    }
+}
+
+// An entry naming no folder gets one when the player is loaded. When the list cannot be written
+// then, the profile saved in the folder names the player, and the next start finds it there.
+TEST(UserListTest, AFolderGivenToAnEntryTheListCannotNameIsFoundByItsProfile) {
+    const FaultsCleared cleared;
+    const std::string dir = MakeTempDir();
+    SaveProfileIn(dir, 1, "Zoe");
+    WriteFileBytes(dir + "/users.id", ListBytes(2, {{"Eve", "P/x"}, {"Zoe", dir + "/1"}}));
+    const std::string ids = ReadFileBytes(dir + "/users.id");
+    std::string folder;
+    {
+        UserList list(dir);
+        platform::InjectFileFault(platform::FileFault::Write, dir + "/users.id", ENOSPC, 1000);
+        const auto eve = list.load_user("Eve");
+        platform::ClearFileFaults();
+        ASSERT_TRUE(eve);
+        folder = eve->folder();
+        EXPECT_EQ(folder, dir + "/2");
+        eve->add_item("progress");
+        ASSERT_TRUE(list.save_user(*eve));
+        ASSERT_EQ(ReadFileBytes(dir + "/users.id"), ids) << "the list was written after all";
+    }
+    for (int start = 0; start < 2; ++start) {
+        UserList list(dir);
+        const auto eve = list.load_user("Eve");
+        ASSERT_TRUE(eve);
+        EXPECT_EQ(eve->folder(), folder);
+        EXPECT_TRUE(eve->has_item("progress"));
+        EXPECT_EQ(LoadedFolder(list, "Zoe"), dir + "/1");
+    }
+}
+
+// A removal is whole or not done at every step: the folder is set aside, the list written, the
+// folder deleted; a kill or a failure anywhere leaves the player whole or gone for good.
+TEST(UserListTest, ARemovalIsWholeOrNotDoneAtEveryStep) {
+    const FaultsCleared cleared;
+    const auto made = [](const std::string& dir) {
+        SaveProfileIn(dir, 0, "Zoe");
+        SaveProfileIn(dir, 1, "Eve");
+        WriteFileBytes(dir + "/1/adventure.game", "Eve's game");
+        WriteFileBytes(dir + "/users.id", ListBytes(2, {{"Zoe", dir + "/0"}, {"Eve", dir + "/1"}}));
+    };
+    const auto whole = [](const std::string& dir) {
+        UserList list(dir);
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Eve", "Zoe"}));
+        EXPECT_EQ(LoadedFolder(list, "Eve"), dir + "/1");
+        EXPECT_EQ(ReadFileBytes(dir + "/1/adventure.game"), "Eve's game");
+        EXPECT_FALSE(platform::FileExists(dir + "/1/user.dat.bad")) << "her profile was kept";
+    };
+    {
+        SCOPED_TRACE("killed once the folder is set aside, before the list is written");
+        const std::string dir = MakeTempDir();
+        made(dir);
+        ASSERT_TRUE(platform::RenameFile(dir + "/1", dir + "/1.removed"));
+        whole(dir);
+        EXPECT_FALSE(platform::FileExists(dir + "/1.removed"));
+    }
+    {
+        SCOPED_TRACE("killed once the list is written, before the folder is deleted");
+        const std::string dir = MakeTempDir();
+        made(dir);
+        ASSERT_TRUE(platform::RenameFile(dir + "/1", dir + "/1.removed"));
+        WriteFileBytes(dir + "/users.id", ListBytes(2, {{"Zoe", dir + "/0"}}));
+        EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"Zoe"}));
+        EXPECT_FALSE(platform::FileExists(dir + "/1.removed"));
+        // Nor does a later repair of a damaged list find her.
+        const std::string ids = ReadFileBytes(dir + "/users.id");
+        WriteFileBytes(dir + "/users.id", ids.substr(0, ids.size() - 2));
+        EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"Zoe"}));
+    }
+    {
+        SCOPED_TRACE("the list cannot be written");
+        const std::string dir = MakeTempDir();
+        made(dir);
+        UserList list(dir);
+        platform::InjectFileFault(platform::FileFault::Write, dir + "/users.id", ENOSPC, 1000);
+        EXPECT_FALSE(list.remove_user("Eve"));
+        platform::ClearFileFaults();
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Eve", "Zoe"}));
+        whole(dir);
+    }
+    {
+        SCOPED_TRACE("removed, then a repair");
+        const std::string dir = MakeTempDir();
+        made(dir);
+        EXPECT_TRUE(UserList(dir).remove_user("Eve"));
+        EXPECT_FALSE(platform::FileExists(dir + "/1"));
+        EXPECT_FALSE(platform::FileExists(dir + "/1.removed"));
+        const std::string ids = ReadFileBytes(dir + "/users.id");
+        WriteFileBytes(dir + "/users.id", ids.substr(0, ids.size() - 2));
+        EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"Zoe"}));
+    }
+}
+
+// A player folder that is a link: removing the player unlinks it and deletes nothing it points at.
+TEST(UserListTest, RemovingAPlayerWhoseFolderIsALinkDeletesNothingOutside) {
+    const std::string dir = MakeTempDir();
+    const std::string outside = MakeTempDir("outside");
+    SaveProfileIn(outside, 1, "Eve");
+    WriteFileBytes(outside + "/1/adventure.game", "kept");
+    ASSERT_EQ(::symlink((outside + "/1").c_str(), (dir + "/1").c_str()), 0);
+    WriteFileBytes(dir + "/users.id", ListBytes(2, {{"Eve", dir + "/1"}}));
+    const std::string profile = ReadFileBytes(outside + "/1/user.dat");
+    UserList list(dir);
+    EXPECT_TRUE(list.remove_user("Eve"));
+    EXPECT_EQ(ReadFileBytes(outside + "/1/user.dat"), profile);
+    EXPECT_EQ(ReadFileBytes(outside + "/1/adventure.game"), "kept");
+    EXPECT_FALSE(platform::FileExists(dir + "/1"));
+    EXPECT_FALSE(platform::FileExists(dir + "/1.removed"));
+    EXPECT_TRUE(UserList(dir).names().empty());
 }
 
 }  // namespace

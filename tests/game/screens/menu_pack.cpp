@@ -1,5 +1,7 @@
 #include "menu_pack.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,7 +77,7 @@ const char* const kTexts = R"(
 <unopened_user text="%name% cannot be opened"/>
 <delete_refused text="%name% kept"/>
 <survival_disabled text="Not yet"/>
-<new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved"/>
+<new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved" unopened="Unopened"/>
 <menu_exit><text>Leave?</text></menu_exit>
 )";
 
@@ -145,7 +147,11 @@ MenuGame::~MenuGame() {
 
 void MenuGame::make_profiles(const std::vector<std::string>& names, const std::string& last) {
     zelvo::kandrel::UserList users;
-    for (const std::string& name : names) users.save_user(*users.create_user(name));
+    for (const std::string& name : names) {
+        const std::shared_ptr<zelvo::kandrel::User> user = users.create_user(name);
+        ASSERT_NE(user, nullptr) << name;
+        users.save_user(*user);
+    }
     if (!last.empty()) users.set_last_user(last);
 }
 

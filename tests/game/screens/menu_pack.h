@@ -27,7 +27,8 @@ public:
     MenuGame();
     ~MenuGame();
 
-    // Adds a profile on disk; the last user's file names `last` unless it is empty.
+    // Adds a profile on disk; the last user's file names `last` unless it is empty. A profile that
+    // cannot be made fails the test.
     static void make_profiles(const std::vector<std::string>& names, const std::string& last = "");
 
     // Starts the application, builds the session and pushes the main menu; runs until all is

@@ -38,7 +38,9 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
     const Disarm disarm;
     MenuGame game;
     MenuGame::make_profiles({"Ann", "Bob"}, "Ann");
-    const std::string file = platform::NativePath(UserList().entries()[0].user_file);
+    const UserList made;
+    ASSERT_EQ(made.entries().size(), 2u);
+    const std::string file = platform::NativePath(made.entries()[0].user_file);
     const std::string profile = ReadFileBytes(file);
     const NewLogLines told("MessageScreen constructed: text - Ann cannot be opened");
     platform::InjectFileFault(platform::FileFault::Open, file, EACCES, 1000);
@@ -73,11 +75,14 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
     EXPECT_FALSE(platform::FileExists(file + ".bad"));
 }
 
-// A list that cannot be opened would not list the new player at the next start; a full one
-// would be read no more.
+// A list that cannot be opened or written would not list the new player at the next start; a
+// full one would be read no more. Each is told as it is.
 TEST(UnopenedProfile, ANewPlayerTheListCannotHoldIsExplainedAndNotMade) {
-    for (const bool full : {false, true}) {
-        SCOPED_TRACE(full ? "full" : "unopened");
+    enum class Why { kFull, kUnopened, kUnsaved };
+    for (const Why why : {Why::kUnopened, Why::kUnsaved, Why::kFull}) {
+        const bool full = why == Why::kFull;
+        const char* const text = full ? "Full" : why == Why::kUnopened ? "Unopened" : "Unsaved";
+        SCOPED_TRACE(text);
         const Disarm disarm;
         MenuGame game;
         MenuGame::make_profiles({"Ann", "Bob"});
@@ -95,7 +100,7 @@ TEST(UnopenedProfile, ANewPlayerTheListCannotHoldIsExplainedAndNotMade) {
                 bytes += kandrel::test::Str("p" + std::to_string(count)) + kandrel::test::Str("P/none") +
                          kandrel::test::Str("");
             kandrel::test::WriteFileBytes(ids_path, bytes);
-        } else {
+        } else if (why == Why::kUnopened) {
             platform::InjectFileFault(platform::FileFault::Open, ids_path, EACCES, 1000);
         }
         const std::string ids = full ? ReadFileBytes(ids_path) : "";
@@ -104,8 +109,9 @@ TEST(UnopenedProfile, ANewPlayerTheListCannotHoldIsExplainedAndNotMade) {
         game.click_centred(kSelect, "new");
         game.settle();
         ASSERT_EQ(game.top(), "NewUserScreen");
-        const NewLogLines told(std::string("MessageScreen constructed: text - ") +
-                               (full ? "Full" : "Unsaved"));
+        const NewLogLines told(std::string("MessageScreen constructed: text - ") + text);
+        if (why == Why::kUnsaved)
+            platform::InjectFileFault(platform::FileFault::Write, ids_path, ENOSPC, 1000);
         game.player().type_text("Cid");
         game.settle();
         game.click_left(kNewUser, "ok");
@@ -130,7 +136,9 @@ TEST(UnopenedProfile, ADeletionTheListCannotKeepIsExplainedAndThePlayerStays) {
     const Disarm disarm;
     MenuGame game;
     MenuGame::make_profiles({"Ann", "Bob"});
-    const std::string bob_file = platform::NativePath(UserList().entries()[1].user_file);
+    const UserList made;
+    ASSERT_EQ(made.entries().size(), 2u);
+    const std::string bob_file = platform::NativePath(made.entries()[1].user_file);
     const std::string bob = ReadFileBytes(bob_file);
     platform::InjectFileFault(platform::FileFault::Open,
                               platform::NativePath(zelvo::kandrel::users_id_path()), EACCES, 1000);
@@ -181,6 +189,7 @@ TEST(UnopenedProfile, APipeInPlaceOfAPlayersFileIsNotWaitedOnAtTheStart) {
             MenuGame game;
             MenuGame::make_profiles({"Ann", "Bob"}, "Ann");
             const UserList users;
+            ASSERT_EQ(users.entries().size(), 2u);
             path = platform::NativePath(c.file == std::string("users.id") ? zelvo::kandrel::users_id_path()
                                         : *c.file ? zelvo::kandrel::last_logged_user_path()
                                                   : users.entries()[0].user_file);

@@ -158,6 +158,7 @@ TEST(GameFile, ADamagedFileIsSetAsideWhole) {
         WriteFileBytes(path, c.bytes);
         GameFile file(folder, nullptr, level_kinds());
         EXPECT_FALSE(file.load(kAdventure));
+        EXPECT_EQ(file.unread(), GameFile::Unread::kDamaged);
         EXPECT_FALSE(file.has_game());
         EXPECT_FALSE(zelvo::file_exists(path));
         EXPECT_EQ(ReadFileBytes(GameFile::damaged_path(folder, kAdventure)), c.bytes);
@@ -198,6 +199,37 @@ TEST(GameFile, AFileThatCannotBeOpenedStaysAndAnOversizedOneIsSetAside) {
     EXPECT_FALSE(zelvo::file_exists(path));
     EXPECT_EQ(platform::FileSize(GameFile::damaged_path(folder, kAdventure)),
               static_cast<int64_t>(kBound + 1));
+}
+
+// A damaged file that cannot be moved aside is still the saved game: it stays whole where it is,
+// the load says so, and a file kept from an earlier damage is not lost to the failed move.
+TEST(GameFile, ADamagedFileThatCannotBeMovedAsideStaysAndSaysSo) {
+    const std::string damaged = "not a game";
+    const std::string older = "an older damaged game";
+    for (const bool kept_name_is_folder : {true, false}) {
+        SCOPED_TRACE(kept_name_is_folder ? "its kept name is a folder with a file"
+                                         : "it is held open for writing");
+        const std::string folder = MakeTempDir();
+        const std::string path = GameFile::path(folder, kAdventure);
+        const std::string kept = GameFile::damaged_path(folder, kAdventure);
+        WriteFileBytes(path, damaged);
+        platform::NativeFile writer;
+        if (kept_name_is_folder) {
+            ASSERT_TRUE(platform::CreateDirectory(kept));
+            WriteFileBytes(kept + "/note", older);
+        } else {
+            WriteFileBytes(kept, older);
+            ASSERT_TRUE(
+                writer.Open(path, platform::FileAccess::Write, platform::FileCreation::OpenExisting, false));
+        }
+        GameFile file(folder, nullptr, level_kinds());
+        EXPECT_FALSE(file.load(kAdventure));
+        writer.Close();
+        EXPECT_EQ(file.unread(), GameFile::Unread::kDamagedUnmoved);
+        EXPECT_FALSE(file.has_game());
+        EXPECT_EQ(ReadFileBytes(path), damaged);
+        EXPECT_EQ(ReadFileBytes(kept_name_is_folder ? kept + "/note" : kept), older);
+    }
 }
 
 TEST(GameFile, ASavedLevelThatCannotBeRestoredKeepsTheGame) {
@@ -520,6 +552,7 @@ TEST(GameFile, EveryLivesCountTheGameWritesReadsBack) {
         {
             GameFile file(folder, nullptr, level_kinds());
             file.create(kAdventure);
+            ASSERT_TRUE(file.has_game());
             file.game()->lives().set_count(c.start);
             file.game()->lives().lose_one();
             ASSERT_TRUE(file.save());

@@ -317,6 +317,41 @@ TEST_F(GameSessionTest, ContinuingADamagedSaveTellsThePlayerAndKeepsTheFile) {
     EXPECT_EQ(dialogs.top(), "GlobalMapScreen");
 }
 
+// A damaged save that cannot be set aside (its kept name taken by a folder) stays where it is and
+// the player is told so, not that it was kept aside. It is still the saved game: the next play
+// asks again, and only a new game the player confirms replaces it.
+TEST_F(GameSessionTest, ADamagedSaveThatCannotBeSetAsideIsToldAsStayingAndReplacedOnlyWhenConfirmed) {
+    play_and_leave_adventure();
+    const std::string damaged = "not a game";
+    WriteFileBytes(game_path("adventure"), damaged);
+    const std::string kept = Native(GameFile::damaged_path(user->folder(), "adventure"));
+    std::filesystem::create_directory(kept);
+    WriteFileBytes(kept + "/note", "in the way");
+    const kandrel::test::NewLogLines stays(
+        "MessageScreen constructed: text - the unread game stays in place");
+    const kandrel::test::NewLogLines set_aside(
+        "MessageScreen constructed: text - the saved game cannot be read");
+
+    ASSERT_NO_FATAL_FAILURE(ask());
+    answer(kContinue);
+    ASSERT_EQ(dialogs.top(), "MessageScreen");
+    EXPECT_EQ(stays.count(), 1u);
+    EXPECT_EQ(set_aside.count(), 0u);
+    EXPECT_FALSE(session->has_game());
+    EXPECT_EQ(ReadFileBytes(game_path("adventure")), damaged);
+    dialogs.click_button(Dialogs::kMessageOrigin, kOk);
+    dialogs.settle();
+    ASSERT_EQ(dialogs.top(), "BasicScreen");
+    EXPECT_EQ(ReadFileBytes(game_path("adventure")), damaged);
+
+    ASSERT_NO_FATAL_FAILURE(start_anew());
+    ASSERT_EQ(dialogs.top(), "GlobalMapScreen");
+    back_to_menu();
+    GameFile stored(user->folder(), nullptr, level_kinds());
+    EXPECT_TRUE(stored.load("adventure"));
+    EXPECT_EQ(ReadFileBytes(kept + "/note"), "in the way");
+}
+
 // A saved game that is there but cannot be opened may be whole: it stays where it is, and the
 // player is told so rather than that it was damaged.
 TEST_F(GameSessionTest, ContinuingASaveThatCannotBeOpenedTellsThePlayerAndLeavesIt) {

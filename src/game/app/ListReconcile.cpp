@@ -1,0 +1,133 @@
+#include "game/app/ListReconcile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace zelvo::kandrel {
+namespace {
+
+struct Player {
+    std::string name;
+    // The folders its entries name, in order, each once.
+    std::vector<int64_t> candidates;
+    // The folder its first entry names, -1 for none.
+    int64_t first_named = -1;
+    int64_t owned = -1;
+    bool decided = false;
+};
+
+class Reconciler {
+public:
+    Reconciler(const std::vector<UserEntry>& read, ProfileFolders& folders) : folders_(folders) {
+        gather(read);
+    }
+
+    ReconciledEntries decide() {
+        own_plain_folders();
+        own_candidates_naming_them();
+        own_folders_naming_them();
+        own_first_free_candidates();
+        ReconciledEntries out;
+        out.changed = merged_;
+        for (const Player& player : players_) {
+            out.changed = out.changed || player.owned != player.first_named;
+            const std::string folder = player.owned >= 0 ? folders_.path(player.owned) : "";
+            out.entries.push_back(UserEntry{player.name, folder, folder.empty() ? "" : folder + "/user.dat"});
+        }
+        return out;
+    }
+
+private:
+    void gather(const std::vector<UserEntry>& read) {
+        std::map<std::string, size_t> by_name;
+        for (const UserEntry& entry : read) {
+            const auto [at, fresh] = by_name.emplace(entry.name, players_.size());
+            if (fresh) {
+                players_.emplace_back();
+                players_.back().name = entry.name;
+            }
+            merged_ = merged_ || !fresh;
+            Player& player = players_[at->second];
+            const int64_t number = ProfileFolders::number_of(entry.folder);
+            if (fresh) player.first_named = number;
+            if (number < 0 || std::count(player.candidates.begin(), player.candidates.end(), number) != 0)
+                continue;
+            player.candidates.push_back(number);
+            ++claims_[number];
+        }
+    }
+
+    void own(Player& player, int64_t number) {
+        player.owned = number;
+        player.decided = true;
+        owned_.insert(number);
+    }
+    bool free(int64_t number) const { return owned_.count(number) == 0; }
+    std::string profile_name(int64_t number) {
+        return folders_.present(number) ? folders_.profile_name(number) : std::string();
+    }
+
+    void own_plain_folders() {
+        for (Player& player : players_) {
+            if (player.candidates.size() != 1) continue;
+            const int64_t only = player.candidates.front();
+            if (claims_[only] == 1 && folders_.present(only)) own(player, only);
+        }
+    }
+
+    void own_candidates_naming_them() {
+        for (Player& player : players_) {
+            if (player.decided) continue;
+            for (const int64_t number : player.candidates) {
+                if (free(number) && profile_name(number) == player.name) {
+                    own(player, number);
+                    break;
+                }
+            }
+        }
+    }
+
+    void own_folders_naming_them() {
+        if (std::all_of(players_.begin(), players_.end(), [](const Player& p) { return p.decided; })) return;
+        // The lowest free folder whose profile holds each name.
+        std::map<std::string, int64_t> holding;
+        for (const int64_t number : folders_.numbered()) {
+            const std::string name = free(number) ? folders_.profile_name(number) : std::string();
+            if (!name.empty()) holding.emplace(name, number);
+        }
+        for (Player& player : players_) {
+            if (player.decided) continue;
+            const auto found = holding.find(player.name);
+            if (found != holding.end()) own(player, found->second);
+        }
+    }
+
+    void own_first_free_candidates() {
+        for (Player& player : players_) {
+            if (player.decided) continue;
+            for (const int64_t number : player.candidates) {
+                // A profile that does not read cannot tell whose the folder is.
+                if (free(number) && profile_name(number).empty()) {
+                    own(player, number);
+                    break;
+                }
+            }
+        }
+    }
+
+    ProfileFolders& folders_;
+    std::vector<Player> players_;
+    std::map<int64_t, int> claims_;
+    std::set<int64_t> owned_;
+    bool merged_ = false;
+};
+
+}  // namespace
+
+ReconciledEntries reconcile_entries(const std::vector<UserEntry>& read, ProfileFolders& folders) {
+    return Reconciler(read, folders).decide();
+}
+
+}  // namespace zelvo::kandrel

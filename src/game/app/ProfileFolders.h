@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zelvo::kandrel {
+
+// What the profiles folder holds: its numbered player folders, what else takes a number there,
+// and the name each folder's profile gives, read once and only when asked.
+class ProfileFolders {
+public:
+    // Folder numbers stay in the positive int32 range the player list stores.
+    static constexpr int64_t kMaxNumber = 0x7FFFFFFF;
+    // A player's folder while it is removed: no longer a number, so never listed again from it.
+    static constexpr const char* kRemovalMark = ".removed";
+    // Far above what the game writes of a profile (every item, one name): a larger one is damage.
+    static constexpr int64_t kMaxProfileBytes = 1 << 20;
+
+    explicit ProfileFolders(std::string profiles);
+
+    // Reads the folder's entries again (after folders were made, moved or deleted).
+    void scan();
+    std::string path(int64_t number) const { return profiles_ + "/" + std::to_string(number); }
+    std::string removal_path(int64_t number) const { return path(number) + kRemovalMark; }
+    // The numbered folders of their own (a link is not one), in ascending order.
+    const std::set<int64_t>& numbered() const { return numbered_; }
+    bool present(int64_t number) const { return numbered_.count(number) != 0; }
+    // A file, folder or link holds the number, or a removal of that number is unfinished.
+    bool taken(int64_t number) const { return taken_.count(number) != 0; }
+    // The numbers whose folders are left in their removal.
+    const std::vector<int64_t>& removals() const { return removals_; }
+    // The name the numbered folder's profile holds; empty when it does not read.
+    const std::string& profile_name(int64_t number);
+
+    // The folder number a path names by its last part, -1 unless it is a plain number in range.
+    static int64_t number_of(const std::string& folder);
+
+private:
+    std::string profiles_;
+    std::set<int64_t> numbered_;
+    std::set<int64_t> taken_;
+    std::vector<int64_t> removals_;
+    std::map<int64_t, std::string> profile_names_;
+};
+
+}  // namespace zelvo::kandrel
