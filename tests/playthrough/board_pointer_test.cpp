@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/plinth/Input.h"
 #include "framework/plinth/Point.h"
 #include "game/board/BoardManager.h"
 #include "game/board/BoardSelection.h"
@@ -33,12 +34,15 @@ constexpr double kBoardIdleLimitSeconds = 30;
 constexpr int kLessonAnswerLimit = 400;
 // Long enough for the cells left behind to stop shaking.
 constexpr double kShakeEndSeconds = 1;
-// Below this share of the board's pixels lit in the pointer's own triangle, a player aims at
-// flowers and turns others.
-constexpr int kLitHeldPercent = 95;
+// The share of the board's pixels, in hundredths of a percent, that the board lights in the
+// pointer's own triangle; near the corners it lights the triangle whose centre is nearest.
+// Fewer, and a player aims at flowers and turns others.
+constexpr int kLitHeldBasisPoints = 9837;
+constexpr int kBasisPointsWhole = 10000;
 // The selection picture's corners: round spots of its glow, as the pack draws them.
 constexpr uint32_t kSelectionGlow = 0xFFFFF4B0u;
 constexpr int kFrameRowPixels = 800;
+constexpr double kMotionLimitSeconds = 1;
 
 using TriangleCorners = std::array<Point, 3>;
 
@@ -100,6 +104,9 @@ protected:
         return cells;
     }
 
+    // Where the game's screens take the pointer to be.
+    Point cursor() { return game_.app().screen_system()->input().cursor(); }
+
     GamePlayer game_{CopyOfProgramFolder()};
     zelvo::kandrel::Level* level_ = nullptr;
     const zelvo::kandrel::CellSkin* skin_ = nullptr;
@@ -120,6 +127,9 @@ TEST_F(BoardPointer, TheLitTriangleHoldsThePointerOverEveryPixelOfTheBoard) {
             for (int x = left; x <= right; ++x) {
                 if (!PointerInTriangle(c, {x, y}) || !seen.insert({x, y}).second) continue;
                 game_.player().move_to(x, y);
+                // The motion reaches the board at the next game step, which may be updates away.
+                const auto handled = [&] { return cursor() == Point{x, y}; };
+                ASSERT_TRUE(game_.player().run_until(handled, kMotionLimitSeconds));
                 ++pixels;
                 const std::vector<CellIndex> on = lit();
                 if (on.size() != 3) continue;
@@ -131,7 +141,9 @@ TEST_F(BoardPointer, TheLitTriangleHoldsThePointerOverEveryPixelOfTheBoard) {
         }
     }
     ASSERT_GT(pixels, 0);
-    EXPECT_GE(held * 100, pixels * kLitHeldPercent) << held << " of " << pixels << " pixels";
+    EXPECT_GE(static_cast<int64_t>(held) * kBasisPointsWhole,
+              static_cast<int64_t>(pixels) * kLitHeldBasisPoints)
+        << held << " of " << pixels << " pixels";
 }
 
 // Two cells on top and one on top, in an even and an odd row: the picture's glowing corners lie
