@@ -3,6 +3,7 @@
 // over the lit flowers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <set>
@@ -10,7 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "framework/plinth/Input.h"
 #include "framework/plinth/Point.h"
+#include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
 #include "game/board/BoardManager.h"
 #include "game/board/BoardSelection.h"
 #include "game/board/CellGrid.h"
@@ -22,23 +27,34 @@
 #include "game_player.h"
 #include "game_steps.h"
 #include "level_player.h"
+#include "platform/window/headless.h"
+#include "platform/window/window.h"
 
 namespace kandrel::test {
 namespace {
 
 using zelvo::kandrel::CellIndex;
 using zelvo::plinth::Point;
+using zelvo::plinth::ScreenControl;
 
 constexpr double kBoardIdleLimitSeconds = 30;
 constexpr int kLessonAnswerLimit = 400;
 // Long enough for the cells left behind to stop shaking.
 constexpr double kShakeEndSeconds = 1;
-// Below this share of the board's pixels lit in the pointer's own triangle, a player aims at
-// flowers and turns others.
-constexpr int kLitHeldPercent = 95;
+// The share of the board's pixels, in hundredths of a percent, that the board lights in the
+// pointer's own triangle; near the corners it lights the triangle whose centre is nearest.
+// Fewer, and a player aims at flowers and turns others.
+constexpr int kLitHeldBasisPoints = 9837;
+constexpr int kBasisPointsWhole = 10000;
 // The selection picture's corners: round spots of its glow, as the pack draws them.
 constexpr uint32_t kSelectionGlow = 0xFFFFF4B0u;
 constexpr int kFrameRowPixels = 800;
+constexpr int kFrameRows = 600;
+constexpr double kMotionLimitSeconds = 1;
+constexpr int kLeftButton = 0;
+constexpr double kButtonHoldSeconds = 0.02;
+const std::string kGameMenu = "root/game_menu";
+const std::string kOptions = "root/options";
 
 using TriangleCorners = std::array<Point, 3>;
 
@@ -100,6 +116,61 @@ protected:
         return cells;
     }
 
+    std::vector<Point> middles() const {
+        std::vector<Point> found;
+        for (const zelvo::kandrel::SelectionTriangle& t : level_->board_control()->selection().triangles()) {
+            if (!present(t)) continue;
+            const TriangleCorners c = corners(t);
+            found.push_back({(c[0].x + c[1].x + c[2].x) / 3, (c[0].y + c[1].y + c[2].y) / 3});
+        }
+        return found;
+    }
+    // The middle of the whole triangle nearest to the point.
+    Point middle_near(Point target) const {
+        const auto distance = [&](Point p) {
+            return (p.x - target.x) * (p.x - target.x) + (p.y - target.y) * (p.y - target.y);
+        };
+        const std::vector<Point> all = middles();
+        return *std::min_element(all.begin(), all.end(),
+                                 [&](Point a, Point b) { return distance(a) < distance(b); });
+    }
+    Point board_centre() const {
+        const std::vector<Point> all = middles();
+        Point sum;
+        for (Point p : all) sum = {sum.x + p.x, sum.y + p.y};
+        const int n = static_cast<int>(all.size());
+        return {sum.x / n, sum.y / n};
+    }
+    // Where the pointer stands in the window now.
+    Point pointer() {
+        platform::IntPoint screen;
+        platform::GetCursorScreenPos(screen);
+        const platform::IntPoint client = platform::ScreenToClient(game_.app().mMainWindow, screen);
+        return {client.x, client.y};
+    }
+    // The flowers of a whole triangle the point lies in.
+    std::vector<CellIndex> cells_under(Point p) const {
+        for (const zelvo::kandrel::SelectionTriangle& t : level_->board_control()->selection().triangles())
+            if (present(t) && PointerInTriangle(corners(t), p)) return {t.a, t.b, t.c};
+        return {};
+    }
+    std::vector<int> kinds(const std::vector<CellIndex>& cells) const {
+        std::vector<int> found;
+        for (const CellIndex& c : cells) found.push_back(level_->cells().at(c).type());
+        return found;
+    }
+    // Where the game's screens take the pointer to be.
+    Point cursor() { return game_.app().screen_system()->input().cursor(); }
+    // A press and a release where the pointer stands, with no motion before them.
+    void click_in_place() {
+        const Point at = pointer();
+        platform::HeadlessBackend& backend = *platform::ActiveHeadlessBackend();
+        backend.Press(game_.app().mMainWindow, kLeftButton, at.x, at.y);
+        game_.advance(kButtonHoldSeconds);
+        backend.Release(game_.app().mMainWindow, kLeftButton, at.x, at.y);
+        game_.advance(kButtonHoldSeconds);
+    }
+
     GamePlayer game_{CopyOfProgramFolder()};
     zelvo::kandrel::Level* level_ = nullptr;
     const zelvo::kandrel::CellSkin* skin_ = nullptr;
@@ -120,6 +191,9 @@ TEST_F(BoardPointer, TheLitTriangleHoldsThePointerOverEveryPixelOfTheBoard) {
             for (int x = left; x <= right; ++x) {
                 if (!PointerInTriangle(c, {x, y}) || !seen.insert({x, y}).second) continue;
                 game_.player().move_to(x, y);
+                // The motion reaches the board at the next game step, which may be updates away.
+                const auto handled = [&] { return cursor() == Point{x, y}; };
+                ASSERT_TRUE(game_.player().run_until(handled, kMotionLimitSeconds));
                 ++pixels;
                 const std::vector<CellIndex> on = lit();
                 if (on.size() != 3) continue;
@@ -131,7 +205,9 @@ TEST_F(BoardPointer, TheLitTriangleHoldsThePointerOverEveryPixelOfTheBoard) {
         }
     }
     ASSERT_GT(pixels, 0);
-    EXPECT_GE(held * 100, pixels * kLitHeldPercent) << held << " of " << pixels << " pixels";
+    EXPECT_GE(static_cast<int64_t>(held) * kBasisPointsWhole,
+              static_cast<int64_t>(pixels) * kLitHeldBasisPoints)
+        << held << " of " << pixels << " pixels";
 }
 
 // Two cells on top and one on top, in an even and an odd row: the picture's glowing corners lie
@@ -164,6 +240,64 @@ TEST_F(BoardPointer, TheSelectionPictureLiesOverTheLitFlowers) {
         EXPECT_FALSE(GlowColour(at(beside))) << beside.x << "," << beside.y;
     }
     EXPECT_EQ(kinds.size(), 4u);
+}
+
+// The pointer lights a triangle, the options come over the board and the pointer moves while
+// they are up; Enter closes them. Whether the window was made anew for the other screen mode or
+// not, the board lights the triangle where the pointer stands, and a click that no motion comes
+// before turns those flowers.
+TEST_F(BoardPointer, AfterTheOptionsTheBoardTakesThePointerWhereItStands) {
+    const struct {
+        const char* change;
+        std::string option;
+    } cases[] = {{"garden cursor", "custom_cursor"},
+                 {"to the other screen mode", "fullscreen"},
+                 {"and back", "fullscreen"}};
+    zelvo::plinth::Skin& skin = *zelvo::plinth::skin();
+    const Point options = skin.position(kOptions);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].change);
+        // A window for the other mode stands elsewhere: the pointer is left where the board's
+        // middle will lie after the change, about where a centred window puts it.
+        const platform::IntRect work = platform::GetWorkArea();
+        const Point shift{(work.Width() - kFrameRowPixels) / 2, (work.Height() - kFrameRows) / 2};
+        const int towards = cases[i].option != "fullscreen" ? 0 : game_.app().mWindowed ? -1 : 1;
+        const Point centre = board_centre();
+        const Point lit_first = middle_near({0, 0}),
+                    moved_to = middle_near({centre.x + towards * shift.x, centre.y + towards * shift.y});
+        game_.player().move_to(lit_first.x, lit_first.y);
+        game_.press_key(ScreenControl::kEscapeKey);
+        ASSERT_TRUE(game_.wait_for("GameMenuScreen")) << game_.top();
+        game_.settle();
+        game_.click_dialog(kGameMenu, "options");
+        ASSERT_TRUE(game_.wait_for("OptionsScreen")) << game_.top();
+        game_.settle();
+        const Point box = skin.position(kOptions + "/" + cases[i].option);
+        const Point box_size = skin.dimensions(kOptions + "/" + cases[i].option);
+        game_.click_at({options.x + box.x + box_size.x / 2, options.y + box.y + box_size.y / 2});
+        game_.player().move_to(moved_to.x, moved_to.y);
+        game_.press_key(ScreenControl::kEnterKey);
+        ASSERT_TRUE(game_.wait_for("GameScreen")) << game_.top();
+        game_.settle();
+
+        const Point at = pointer();
+        EXPECT_EQ(cursor(), at) << cursor().x << "," << cursor().y << " for " << at.x << "," << at.y;
+        const std::vector<CellIndex> on = lit();
+        ASSERT_EQ(on.size(), 3u);
+        const TriangleCorners lit_corners = {skin_->cell_centre(on[0].col, on[0].row),
+                                             skin_->cell_centre(on[1].col, on[1].row),
+                                             skin_->cell_centre(on[2].col, on[2].row)};
+        EXPECT_TRUE(PointerInTriangle(lit_corners, at)) << at.x << "," << at.y;
+        const std::vector<CellIndex> under = cells_under(at);
+        ASSERT_EQ(under.size(), 3u);
+        const std::vector<int> before = kinds(under);
+        click_in_place();
+        ASSERT_TRUE(game_.player().run_until([&] { return game_.board_idle(); }, kBoardIdleLimitSeconds));
+        // Three alike would look the same turned.
+        if (std::set<int>(before.begin(), before.end()).size() > 1) {
+            EXPECT_NE(kinds(under), before) << "the flowers under the pointer did not turn";
+        }
+    }
 }
 
 }  // namespace

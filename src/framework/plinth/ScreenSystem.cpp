@@ -72,11 +72,15 @@ struct ScreenSystem::Impl {
         std::weak_ptr<const void> over_alive;
     };
     std::map<const Control*, Anchor> anchors;
+    // The controls under the pointer may not know it is there: a modal screen above them went,
+    // or a motion came while the screens were about to change.
+    bool pointer_unseen = false;
 
     Impl(ScreenSystem& owner, Plinth::WidgetManager* widgets, ResourceManager* resources)
         : owner(owner), widgets(widgets), resources(resources) {}
 
     void dispatch_event(events::Event& event);
+    void show_pointer_again();
     void collect(Control& control);
     void collect_handlers();
     void run_handlers(events::Event& event);
@@ -100,6 +104,7 @@ ScreenSystem::~ScreenSystem() { impl_->release_tooltip(); }
 // control is hidden, disabled or gone, without waiting for the pointer to move.
 void ScreenSystem::on_updated() {
     if (impl_->tooltip && !impl_->tooltip_owner_shown()) impl_->release_tooltip();
+    impl_->show_pointer_again();
 }
 
 Plinth::WidgetManager* ScreenSystem::widget_manager() const { return impl_->widgets; }
@@ -187,7 +192,10 @@ void ScreenSystem::detach(BasicScreen* screen) {
         impl_->widgets->DropModalLayer(root);
         if (impl_->widgets->HasChild(root)) impl_->widgets->DetachChild(root);
     }
-    if (modal) --impl_->modal_count;
+    if (modal) {
+        --impl_->modal_count;
+        impl_->pointer_unseen = true;
+    }
 }
 
 void ScreenSystem::detach_top_screen() {
@@ -236,6 +244,7 @@ void ScreenSystem::dispatch_message(uint32_t message, uint32_t wParam, int32_t l
             d.check_tooltip(p);
             const Point previous = input.cursor();
             input.set_cursor(p);
+            if (!requests_empty()) d.pointer_unseen = true;
             PositionEvent e(input, {p.x - previous.x, p.y - previous.y});
             d.dispatch_event(e);
             break;
@@ -304,6 +313,16 @@ void ScreenSystem::Impl::dispatch_event(events::Event& event) {
     run_handlers(event);
     collected.clear();
     current = nullptr;
+}
+
+// The pointer stands where it last moved to, unmoved: the controls now on top light and press
+// there, not where they last saw it.
+void ScreenSystem::Impl::show_pointer_again() {
+    if (!pointer_unseen || !owner.requests_empty()) return;
+    pointer_unseen = false;
+    if (!widgets || !widgets->mPointerInWindow) return;
+    PositionEvent e(input, {0, 0});
+    dispatch_event(e);
 }
 
 void ScreenSystem::Impl::collect(Control& control) {

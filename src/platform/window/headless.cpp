@@ -27,6 +27,7 @@ bool HeadlessBackend::CreateNativeWindow(WindowHandle window, const NativeWindow
     WindowState& w = windows_[window];
     w.spec = spec;
     w.show = spec.visible ? SW_SHOW : SW_HIDE;
+    if (spec.visible) PointerEnters(window);
     return true;
 }
 
@@ -46,7 +47,12 @@ void HeadlessBackend::SetNativeIcon(WindowHandle window, int width, int height,
 }
 
 void HeadlessBackend::ShowNative(WindowHandle window, int command) {
-    if (auto it = windows_.find(window); it != windows_.end()) it->second.show = command;
+    auto it = windows_.find(window);
+    if (it == windows_.end()) return;
+    const bool appears = it->second.show == SW_HIDE && command != SW_HIDE && command != SW_SHOWMINIMIZED &&
+                         command != SW_MINIMIZE;
+    it->second.show = command;
+    if (appears) PointerEnters(window);
 }
 
 void HeadlessBackend::MoveNative(WindowHandle window, const IntRect& client) {
@@ -147,12 +153,34 @@ void HeadlessBackend::Type(WindowHandle window, const std::string& utf8) {
     Queue(e);
 }
 
+// As a window system does, a window that appears under a pointer that was placed gets a motion
+// where the pointer stands, though the pointer does not move.
+void HeadlessBackend::PointerEnters(WindowHandle window) {
+    IntPoint at;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        const IntRect& client = windows_[window].spec.client;
+        const bool inside = pointer_.x >= client.left && pointer_.x < client.right &&
+                            pointer_.y >= client.top && pointer_.y < client.bottom;
+        if (!pointerPlaced_ || !inside) return;
+        at = {pointer_.x - client.left, pointer_.y - client.top};
+    }
+    NativeEvent e;
+    e.kind = NativeEvent::Kind::PointerMove;
+    e.window = window;
+    e.x = at.x;
+    e.y = at.y;
+    Queue(e);
+}
+
 void HeadlessBackend::MovePointer(WindowHandle window, int x, int y) {
     {
         std::lock_guard<std::mutex> lock(lock_);
         auto it = windows_.find(window);
-        if (it != windows_.end())
+        if (it != windows_.end()) {
             pointer_ = {it->second.spec.client.left + x, it->second.spec.client.top + y};
+            pointerPlaced_ = true;
+        }
     }
     NativeEvent e;
     e.kind = NativeEvent::Kind::PointerMove;

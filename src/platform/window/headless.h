@@ -78,6 +78,7 @@ public:
 private:
     void QueuePointer(NativeEvent::Kind kind, WindowHandle window, int button, int x, int y, int clicks,
                       int wheel);
+    void PointerEnters(WindowHandle window);
 
     VirtualClock clock_;
     std::mutex lock_;
@@ -86,6 +87,7 @@ private:
     std::vector<std::unique_ptr<CursorState>> cursors_;
     CursorState* shown_ = nullptr;
     IntPoint pointer_;
+    bool pointerPlaced_ = false;  // a script moved the pointer: windows appear under it
     IntRect screen_{0, 0, 1024, 768};
     IntRect work_{0, 0, 1024, 768};
     std::string clipboard_;

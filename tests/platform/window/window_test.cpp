@@ -103,6 +103,47 @@ TEST_F(WindowTest, PointerOutsideWithoutCaptureIsNotDelivered) {
     EXPECT_EQ(msgs[0].message, WM_MOUSELEAVE);
 }
 
+// A window made or shown under a still pointer, as a change of screen mode makes the program's
+// window anew, is told where the pointer stands in it; one beside the pointer is told nothing.
+TEST_F(WindowTest, AWindowThatAppearsUnderTheStillPointerGetsItsPlace) {
+    hb->MovePointer(win, 50, 40);  // the screen's 153,163
+    Drain();
+    struct Case {
+        const char* how;
+        uint32_t style;
+        IntRect at;  // outer, as the window is made; shown afterwards when not visible
+        IntPoint moved;
+        bool told;
+    };
+    const Case cases[] = {
+        {"made visible over it", WS_POPUP | WS_VISIBLE, {0, 0, 400, 300}, {}, true},
+        {"made hidden, moved under it and shown", WS_POPUP, {0, 0, 400, 300}, {120, 130}, true},
+        {"made visible beside it", WS_POPUP | WS_VISIBLE, {200, 200, 400, 300}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const WindowHandle w =
+            CreateAppWindow("Plain", "w", c.style, 0, c.at.left, c.at.top, c.at.Width(), c.at.Height());
+        ASSERT_NE(w, 0u);
+        if (!(c.style & WS_VISIBLE)) {
+            MoveAppWindow(w, c.moved.x, c.moved.y, c.at.Width(), c.at.Height(), false);
+            ShowAppWindow(w, SW_SHOWNORMAL);
+        }
+        std::vector<Message> moves;
+        for (const Message& m : Only(WM_MOUSEMOVE, WM_MOUSEMOVE))
+            if (m.window == w) moves.push_back(m);
+        if (!c.told) {
+            EXPECT_TRUE(moves.empty());
+        } else {
+            ASSERT_EQ(moves.size(), 1u);
+            const IntPoint origin = ClientToScreen(w, {0, 0});
+            EXPECT_EQ(SignedLowWord(moves[0].lParam), 153 - origin.x);
+            EXPECT_EQ(SignedHighWord(moves[0].lParam), 163 - origin.y);
+        }
+        DestroyAppWindow(w);
+    }
+}
+
 TEST_F(WindowTest, DoubleClicksNeedTheClassStyle) {
     hb->Press(win, 0, 1, 1, 1);
     hb->Release(win, 0, 1, 1);
