@@ -69,12 +69,15 @@ endfunction()
 # includes GoogleTest, so it is compiled once as a precompiled header that the programs share
 # (kandrel_test_support's), or once for a program with heavy fixtures of its own (PCH) beside it.
 # TIMEOUT gives the program's tests a time limit of their own in place of ctest's default.
+# WHOLE_COST: the program's rough seconds as one process, to order the whole runs by.
+# LOCK names a folder of the build tree the program's tests write: where the program's whole run
+# runs beside its tests (outside the sanitized builds), none of them runs beside another.
 # EXCLUDE_FILES leaves single sources out (shared helpers built once as a library of their own).
 # Each program's tests carry its name as their label. The script that lists the tests splits every
 # property value at its semicolons, so the list-valued ENVIRONMENT comes last, where the split only
 # adds a property of no meaning.
 function(kandrel_tests target)
-  cmake_parse_arguments(T "" "TIMEOUT" "DIRS;EXCLUDE;EXCLUDE_FILES;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;WHOLE_COST;LOCK" "DIRS;EXCLUDE;EXCLUDE_FILES;DEPS;PCH" ${ARGN})
   set(found "")
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -113,7 +116,38 @@ function(kandrel_tests target)
   if(T_TIMEOUT)
     set(limit TIMEOUT ${T_TIMEOUT} COST ${T_TIMEOUT})
   endif()
+  if(T_LOCK AND KANDREL_WHOLE_PROGRAM_TESTS AND NOT KANDREL_SANITIZE)
+    list(APPEND limit RESOURCE_LOCK ${T_LOCK})
+  endif()
+  set(environment "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${target} ${limit}
-    ENVIRONMENT "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES LABELS ${target} ${limit} ENVIRONMENT "${environment}")
+  # A whole run holds the program's long tests, so it starts before them; the other programs' whole
+  # runs start before the thousands of short tests, which fill the cores at the end.
+  set(whole_cost 1)
+  if(T_WHOLE_COST)
+    set(whole_cost ${T_WHOLE_COST})
+  elseif(T_TIMEOUT)
+    math(EXPR whole_cost "${T_TIMEOUT} + 1")
+  endif()
+  kandrel_whole_program_test(${target} ${whole_cost} "${limit}" "${environment}")
+endfunction()
+
+# With KANDREL_WHOLE_PROGRAM_TESTS the program runs once more as one process, as a test of its own
+# (<program>.whole, labelled whole_<program>): tools/test.sh runs it beside the tests of a process
+# each, in ctest's job slots, so that no core waits for the last long test while the other work
+# queues behind it. Outside the sanitized builds its tests run in a random order (the seed from
+# GTEST_RANDOM_SEED): a test that leans on what an earlier one left in a process-wide object fails
+# there. COST is the program's rough seconds as one process: ctest starts the costliest work first.
+function(kandrel_whole_program_test target cost limit environment)
+  if(NOT KANDREL_WHOLE_PROGRAM_TESTS)
+    return()
+  endif()
+  set(order "")
+  if(NOT KANDREL_SANITIZE)
+    set(order --gtest_shuffle)
+  endif()
+  add_test(NAME ${target}.whole COMMAND ${target} --gtest_brief=1 ${order})
+  set_tests_properties(${target}.whole PROPERTIES LABELS whole_${target} ${limit}
+    TIMEOUT ${KANDREL_WHOLE_PROGRAM_TIMEOUT} COST ${cost} ENVIRONMENT "${environment}")
 endfunction()

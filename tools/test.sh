@@ -66,82 +66,37 @@ if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then
 fi
 
 jobs=${KANDREL_JOBS:-$(nproc)}
+# Every test program runs once more as one process, as a ctest test of its own (<program>.whole).
+flags+=(-DKANDREL_WHOLE_PROGRAM_TESTS=ON "-DKANDREL_WHOLE_PROGRAM_TIMEOUT=${KANDREL_PROGRAM_TIMEOUT:-3600}")
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs" "${targets[@]}"
-# run_programs ARGS...: each test program (of the pass's programs) as one process given ARGS, side
-# by side, as many at once as the build's jobs, the longest first; each one's output is printed
-# whole when it ends. A program still running after its time limit is stopped and counts as failed.
-program_limit=${KANDREL_PROGRAM_TIMEOUT:-3600}
-run_programs() {
-  local out program name status
-  local -a failed=()
-  local -A started=()
-  local running=0
-  out=$(mktemp -d)
-  for program in "$build"/tests/test_screens "$build"/tests/test_playthrough "$build"/tests/test_entry \
-                 "$build"/tests/test_game "$build"/tests/test_*; do
-    [ -f "$program" ] && [ -x "$program" ] || continue
-    name=$(basename "$program")
-    [ -z "${started[$name]:-}" ] || continue
-    started[$name]=1
-    if [ ${#programs[@]} -gt 0 ] && [[ " ${programs[*]} " != *" $name "* ]]; then continue; fi
-    (
-      echo "== $program $*"
-      KANDREL_TEST_DATA="$PWD/tests/data" KANDREL_SOURCE_DIR="$PWD" \
-        timeout "$program_limit" "$program" "$@" --gtest_brief=1 && status=0 || status=$?
-      echo "$status" > "$out/$name.status"
-    ) > "$out/$name.log" 2>&1 &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
-      wait -n || true
-      running=$((running - 1))
-    fi
-  done
-  wait || true
-  for log in "$out"/*.log; do
-    cat "$log"
-    name=$(basename "$log" .log)
-    status=$(cat "$out/$name.status" 2>/dev/null || echo none)
-    [ "$status" = "0" ] || failed+=("$build/tests/$name (exit $status)")
-  done
-  rm -rf "$out"
-  if [ ${#failed[@]} -gt 0 ]; then
-    echo "Failed: ${failed[*]}" >&2
-    return 1
-  fi
-}
 
+# One ctest run holds all of the pass's work, so that its job slots are shared: the longest work
+# starts first and the rest fills the cores beside it, with no core idle while work waits.
 if [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
-  # Once more, each test program as one process with its tests in a random order: a test that
-  # leans on what an earlier test left in a process-wide object fails here, while ctest gives every
-  # test a process of its own. The printed command replays the order.
+  # Every test in a process of its own, and each program once more as one process with its tests
+  # in a random order: a test that leans on what an earlier test left in a process-wide object fails
+  # there, while a process of its own hides it. The seed replays the order.
   seed=${KANDREL_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
-  run_programs --gtest_shuffle --gtest_random_seed="$seed" || {
-    echo "Failed as one process with seed $seed" >&2
+  echo "Test programs run as one process in the order of seed $seed"
+  GTEST_RANDOM_SEED=$seed ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || {
+    echo "Failed; the programs run as one process took the order of seed $seed" >&2
     exit 1
   }
 else
   # A sanitized program's start costs more than most of its tests: programs of many short tests run
-  # each as one process, where the sanitizers look at every test as they do in a process of its own
-  # (leaks are reported as the process ends); programs of a few long tests run them side by side
-  # under ctest. ThreadSanitizer slows the program's own threads most: its tests of the whole
-  # program are long there. The plain pass's ctest gives every test a process of its own.
+  # each as one process only, where the sanitizers look at every test as they do in a process of its
+  # own (leaks are reported as the process ends); programs of a few long tests run them side by side,
+  # a process each. ThreadSanitizer slows the program's own threads most: its tests of the whole
+  # program are long there.
   few_long=(test_playthrough test_screens)
   if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then few_long+=(test_entry); fi
-  long=()
-  short=()
+  labels=()
   for program in "$build"/tests/test_*; do
     [ -f "$program" ] && [ -x "$program" ] || continue
     name=$(basename "$program")
     if [ ${#programs[@]} -gt 0 ] && [[ " ${programs[*]} " != *" $name "* ]]; then continue; fi
-    if [[ " ${few_long[*]} " == *" $name "* ]]; then long+=("$name"); else short+=("$name"); fi
+    if [[ " ${few_long[*]} " == *" $name "* ]]; then labels+=("$name"); else labels+=("whole_$name"); fi
   done
-  if [ ${#long[@]} -gt 0 ]; then
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "^($(IFS='|'; echo "${long[*]}"))\$"
-  fi
-  if [ ${#short[@]} -gt 0 ]; then
-    programs=("${short[@]}")
-    run_programs
-  fi
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "^($(IFS='|'; echo "${labels[*]}"))\$"
 fi

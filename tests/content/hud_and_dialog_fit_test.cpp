@@ -25,26 +25,26 @@ namespace {
 
 using zelvo::plinth::Point;
 
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
+constexpr int kFitWindowWidth = 800;
+constexpr int kFitWindowHeight = 600;
 
-struct Box {
+struct FitBox {
     int x = 0, y = 0, w = 0, h = 0;
     int right() const { return x + w; }
     int bottom() const { return y + h; }
-    bool holds(const Box& o) const {
+    bool holds(const FitBox& o) const {
         return o.x >= x && o.y >= y && o.right() <= right() && o.bottom() <= bottom();
     }
-    bool meets(const Box& o) const {
+    bool meets(const FitBox& o) const {
         return o.x < right() && x < o.right() && o.y < bottom() && y < o.bottom();
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const Box& b) {
+std::ostream& operator<<(std::ostream& out, const FitBox& b) {
     return out << "(" << b.x << ", " << b.y << ", " << b.w << " x " << b.h << ")";
 }
 
-const Box kWindow{0, 0, kWindowWidth, kWindowHeight};
+const FitBox kWindow{0, 0, kFitWindowWidth, kFitWindowHeight};
 
 class PackFit : public PackSkin {
 protected:
@@ -54,7 +54,7 @@ protected:
         ASSERT_NO_THROW(skin->load_resources("Common")) << resources.ErrorText();
     }
 
-    Box box(const std::string& key) const {
+    FitBox box(const std::string& key) const {
         const Point at = skin->position(key);
         const Point size = skin->dimensions(key);
         return {at.x, at.y, size.x, size.y};
@@ -68,7 +68,7 @@ protected:
     }
     int height(const std::string& font) const { return skin->font(font)->GetHeight(); }
     // A text whose top edge is at the point and which is centred on its x.
-    Box centred_text(const std::string& font, const std::string& text, Point at) const {
+    FitBox centred_text(const std::string& font, const std::string& text, Point at) const {
         const int w = width(font, text);
         return {at.x - w / 2, at.y, w, height(font)};
     }
@@ -92,11 +92,11 @@ TEST_F(PackFit, EveryHudNumberStandsInsideItsControl) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control + c.text);
-        const Box control = box(c.control);
+        const FitBox control = box(c.control);
         EXPECT_TRUE(kWindow.holds(control)) << control;
         const Point at = c.offset ? skin->offset(c.control) : skin->position(c.control + c.text);
-        const Box text = centred_text(c.font, c.widest, at);
-        EXPECT_TRUE((Box{0, 0, control.w, control.h}.holds(text))) << text << " in " << control;
+        const FitBox text = centred_text(c.font, c.widest, at);
+        EXPECT_TRUE((FitBox{0, 0, control.w, control.h}.holds(text))) << text << " in " << control;
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(PackFit, EveryHudNumberStandsInsideItsControl) {
 // is cut.
 TEST_F(PackFit, EveryBonusButtonIsClickableOnItsPictureWithItsCountBesideIt) {
     const std::string panel_key = "root/select_bonus_control";
-    const Box panel = box(panel_key);
+    const FitBox panel = box(panel_key);
     EXPECT_TRUE(kWindow.holds(panel)) << panel;
     const std::string font = "root/bonuses/select/font";
     for (const std::string bonus : {"cut", "heal_all", "heal_all_ill"}) {
@@ -113,17 +113,17 @@ TEST_F(PackFit, EveryBonusButtonIsClickableOnItsPictureWithItsCountBesideIt) {
         for (int n = 0; n < 3; ++n) {
             SCOPED_TRACE(bonus + " on b" + std::to_string(n));
             const std::string key = panel_key + "/b" + std::to_string(n);
-            const Box button = box(key);
-            const Box target = box(key + "/target");
+            const FitBox button = box(key);
+            const FitBox target = box(key + "/target");
             ASSERT_GT(target.w, 0);
             ASSERT_GT(target.h, 0);
-            EXPECT_TRUE((Box{0, 0, panel.w, panel.h}.holds(target))) << target;
-            const Box drawn{button.x, button.y, picture.x, picture.y};
+            EXPECT_TRUE((FitBox{0, 0, panel.w, panel.h}.holds(target))) << target;
+            const FitBox drawn{button.x, button.y, picture.x, picture.y};
             EXPECT_TRUE(target.holds(drawn)) << drawn << " outside the click area " << target;
             EXPECT_TRUE(button.holds(target)) << target << " outside the button " << button;
             const int w = width(font, "12");
-            const Box count{target.x + (target.w - w) / 2, target.y + (target.h - height(font)) / 2, w,
-                            height(font)};
+            const FitBox count{target.x + (target.w - w) / 2, target.y + (target.h - height(font)) / 2, w,
+                               height(font)};
             EXPECT_TRUE(target.holds(count)) << count;
             EXPECT_FALSE(count.meets(drawn)) << "the count " << count << " on the picture " << drawn;
         }
@@ -157,14 +157,14 @@ TEST_F(PackFit, TheMapNavigatorDrawsOneBarAndHasRoomForEveryLocation) {
     const std::string key = "root/global_map/map_navigator";
     const auto& bar = *resources.Images().at(key + "/bar");
     EXPECT_TRUE(!bar.mAttributes.count("rows") || bar.mAttributes.at("rows") == "1");
-    const Box navigator = box(key);
+    const FitBox navigator = box(key);
     EXPECT_TRUE(kWindow.holds(navigator)) << navigator;
     const Point bar_size = image_size(key + "/bar");
     EXPECT_LE(bar_size.x, navigator.w);
     EXPECT_LE(bar_size.y, navigator.h);
 
-    const Box strip = box(key + "/locations");
-    EXPECT_TRUE((Box{0, 0, navigator.w, navigator.h}.holds(strip))) << strip;
+    const FitBox strip = box(key + "/locations");
+    EXPECT_TRUE((FitBox{0, 0, navigator.w, navigator.h}.holds(strip))) << strip;
     int points = 0;
     for (const auto& [id, res] : resources.Images()) {
         const std::string prefix = "root/global_map/locations/";
@@ -183,7 +183,7 @@ TEST_F(PackFit, TheMapNavigatorDrawsOneBarAndHasRoomForEveryLocation) {
 // the location's picture, which is where the pointer lights it.
 TEST_F(PackFit, MapSparklesStayOverTheLocationTheyShow) {
     constexpr float kRiseSpeed = 100.0f;
-    int shortest = kWindowHeight;
+    int shortest = kFitWindowHeight;
     for (const auto& [id, res] : resources.Images()) {
         const std::string prefix = "root/global_map/locations/";
         if (id.rfind(prefix, 0) == 0 && id.find('/', prefix.size()) == std::string::npos)
@@ -212,23 +212,23 @@ TEST_F(PackFit, EveryResultBoxHoldsItsRowsAboveItsCentredOk) {
     const int ok_width = width(button_font, skin->text("root/buttons/ok/@label"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefix);
-        const Box dialog = box(c.prefix);
+        const FitBox dialog = box(c.prefix);
         EXPECT_TRUE(kWindow.holds(dialog)) << dialog;
-        const Box inside{0, 0, dialog.w, dialog.h};
+        const FitBox inside{0, 0, dialog.w, dialog.h};
         const Point table_at = skin->position(c.prefix + "/table");
-        const Box table{table_at.x, table_at.y,
-                        skin->get_int(c.prefix + "/table/col_0", "width") +
-                            skin->get_int(c.prefix + "/table/col_1", "width"),
-                        c.rows * skin->get_int(c.prefix + "/table/row", "height")};
+        const FitBox table{table_at.x, table_at.y,
+                           skin->get_int(c.prefix + "/table/col_0", "width") +
+                               skin->get_int(c.prefix + "/table/col_1", "width"),
+                           c.rows * skin->get_int(c.prefix + "/table/row", "height")};
         EXPECT_TRUE(inside.holds(table)) << table;
         for (const std::string& header : c.headers) {
-            const Box text =
+            const FitBox text =
                 centred_text("root/fonts/headers", "Level complete", skin->position(c.prefix + header));
             EXPECT_TRUE(inside.holds(text)) << header << " " << text;
             EXPECT_LE(text.bottom(), table.y) << header;
         }
         const Point ok_at = skin->position(c.prefix + "/ok");
-        const Box ok{ok_at.x, ok_at.y, ok_width, height(button_font)};
+        const FitBox ok{ok_at.x, ok_at.y, ok_width, height(button_font)};
         EXPECT_TRUE(inside.holds(ok)) << ok;
         EXPECT_GE(ok.y, table.bottom());
         EXPECT_NEAR(ok.x + ok.w / 2.0, dialog.w / 2.0, 1.0);
@@ -251,16 +251,16 @@ TEST_F(PackFit, DialogButtonsStandApartAndClearOfTheirBorder) {
     const std::string font = "root/button/normal/font";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefix);
-        const Box dialog = box(c.prefix);
+        const FitBox dialog = box(c.prefix);
         EXPECT_TRUE(kWindow.holds(dialog)) << dialog;
-        const Box clear{kGap, kGap, dialog.w - 2 * kGap, dialog.h - 2 * kGap};
-        std::vector<Box> placed;
+        const FitBox clear{kGap, kGap, dialog.w - 2 * kGap, dialog.h - 2 * kGap};
+        std::vector<FitBox> placed;
         for (const auto& [key, label] : c.buttons) {
-            const Box text = centred_text(font, skin->text("root/buttons/" + label + "/@label"),
-                                          skin->position(c.prefix + key));
+            const FitBox text = centred_text(font, skin->text("root/buttons/" + label + "/@label"),
+                                             skin->position(c.prefix + key));
             EXPECT_TRUE(clear.holds(text)) << key << " " << text;
-            for (const Box& other : placed)
-                EXPECT_FALSE((Box{text.x - kGap, text.y, text.w + 2 * kGap, text.h}.meets(other))) << key;
+            for (const FitBox& other : placed)
+                EXPECT_FALSE((FitBox{text.x - kGap, text.y, text.w + 2 * kGap, text.h}.meets(other))) << key;
             placed.push_back(text);
         }
     }
@@ -269,14 +269,14 @@ TEST_F(PackFit, DialogButtonsStandApartAndClearOfTheirBorder) {
 // The map's hint balloons open up and to the left of their anchors: neither covers the shop
 // button that the new-bonus hint speaks of.
 TEST_F(PackFit, TheMapsHintBalloonsLeaveTheShopButtonFree) {
-    const Box shop = box("root/global_map/shop");
+    const FitBox shop = box("root/global_map/shop");
     const int padding = skin->get_int("root/tooltips/baloon/padding", "left");
     for (const std::string hint : {"locations_hint_baloon", "new_bonus_hint_baloon"}) {
         const Point anchor = skin->position("root/global_map/" + hint);
         // The balloon's lower right corner.
         const Point corner{anchor.x + padding, anchor.y};
         EXPECT_TRUE(corner.x <= shop.x || corner.y <= shop.y) << hint;
-        EXPECT_TRUE(kWindow.holds(Box{0, 0, corner.x, corner.y})) << hint;
+        EXPECT_TRUE(kWindow.holds(FitBox{0, 0, corner.x, corner.y})) << hint;
     }
 }
 

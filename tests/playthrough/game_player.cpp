@@ -33,11 +33,11 @@ namespace kandrel::test {
 
 namespace {
 
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
+constexpr int kPlayerWindowWidth = 800;
+constexpr int kPlayerWindowHeight = 600;
 // Text buttons are at least this tall: a click this far below a button's top lands on it.
 constexpr int kIntoButton = 8;
-constexpr double kSettleLimitSeconds = 10;
+constexpr double kPlayerSettleLimitSeconds = 10;
 constexpr int kMaxDialoguePages = 12;
 constexpr int kRightButton = 1;
 // A stale picture is told by its first few differing pixels.
@@ -149,7 +149,7 @@ void GamePlayer::settle() {
     };
     // Input waits for the next game step: let it arrive before asking whether all is quiet.
     player_.advance(0.1);
-    player_.run_until(idle, kSettleLimitSeconds);
+    player_.run_until(idle, kPlayerSettleLimitSeconds);
     // One more step so that a screen uncovered by a pop has run its activation.
     player_.advance(0.1);
     count_step();
@@ -164,7 +164,8 @@ zelvo::plinth::Point GamePlayer::dialog_point(const std::string& prefix, const s
     zelvo::plinth::Skin* s = zelvo::plinth::skin();
     const zelvo::plinth::Point size = s->dimensions(prefix);
     const zelvo::plinth::Point at = s->position(prefix + "/" + key);
-    return {(kWindowWidth - size.x) / 2 + at.x, (kWindowHeight - size.y) / 2 + at.y + kIntoButton};
+    return {(kPlayerWindowWidth - size.x) / 2 + at.x,
+            (kPlayerWindowHeight - size.y) / 2 + at.y + kIntoButton};
 }
 
 void GamePlayer::click_dialog(const std::string& prefix, const std::string& key) {
@@ -219,8 +220,8 @@ bool GamePlayer::answer_dialogue(const std::string& button) {
         const zelvo::plinth::Point size = s->dimensions(prefix);
         const zelvo::plinth::Point at = s->position(prefix + "/dialog_next");
         const zelvo::plinth::Point arrow = s->dimensions(prefix + "/dialog_next");
-        click_at({(kWindowWidth - size.x) / 2 + at.x + arrow.x / 2,
-                  (kWindowHeight - size.y) / 2 + at.y + arrow.y / 2});
+        click_at({(kPlayerWindowWidth - size.x) / 2 + at.x + arrow.x / 2,
+                  (kPlayerWindowHeight - size.y) / 2 + at.y + arrow.y / 2});
         settle();
     }
     return false;
@@ -229,14 +230,14 @@ bool GamePlayer::answer_dialogue(const std::string& button) {
 std::vector<uint32_t> GamePlayer::frame(int step) const {
     // Every widget painted afresh, as a full redraw of the window shows them.
     Plinth::MemoryImage image;
-    image.Allocate(kWindowWidth, kWindowHeight);
+    image.Allocate(kPlayerWindowWidth, kPlayerWindowHeight);
     image.ClearPixels();
     Plinth::Graphics g(&image);
     app_.mWidgetManager->PaintAllTo(g);
     const uint32_t* bits = image.GetPixels();
     std::vector<uint32_t> pixels;
-    for (int y = 0; y < kWindowHeight; y += step)
-        for (int x = 0; x < kWindowWidth; x += step) pixels.push_back(bits[y * kWindowWidth + x]);
+    for (int y = 0; y < kPlayerWindowHeight; y += step)
+        for (int x = 0; x < kPlayerWindowWidth; x += step) pixels.push_back(bits[y * kPlayerWindowWidth + x]);
     return pixels;
 }
 

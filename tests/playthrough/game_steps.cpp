@@ -16,8 +16,8 @@ namespace {
 
 using zelvo::plinth::ScreenControl;
 
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
+constexpr int kStepsWindowWidth = 800;
+constexpr int kStepsWindowHeight = 600;
 constexpr double kLoadLimitSeconds = 120;
 // A location's picture is larger than this on every side of its skin point.
 constexpr int kIntoLocation = 12;
@@ -83,8 +83,8 @@ void OpenLocation(GamePlayer& game, const std::string& location) {
     ASSERT_NE(map, nullptr) << game.top();
     const zelvo::plinth::Point at = zelvo::plinth::skin()->position("root/global_map/locations/" + location);
     const zelvo::plinth::Point view = map->view_center();
-    game.click_at({kWindowWidth / 2 + at.x - view.x + kIntoLocation,
-                   kWindowHeight / 2 + at.y - view.y + kIntoLocation});
+    game.click_at({kStepsWindowWidth / 2 + at.x - view.x + kIntoLocation,
+                   kStepsWindowHeight / 2 + at.y - view.y + kIntoLocation});
     ASSERT_TRUE(game.wait_for("StartLocationScreen")) << game.top();
     game.settle();
 }
@@ -209,8 +209,8 @@ void BuyInOpenShop(GamePlayer& game, const std::string& bonus) {
     const zelvo::plinth::Point row = skin.position(kShop + "/" + bonus);
     const zelvo::plinth::Point buy = skin.position(kShop + "/" + bonus + "/buy");
     const zelvo::plinth::Point buy_size = skin.dimensions(kShop + "/" + bonus + "/buy");
-    game.click_at({(kWindowWidth - dialog.x) / 2 + row.x + buy.x + buy_size.x / 2,
-                   (kWindowHeight - dialog.y) / 2 + row.y + buy.y + buy_size.y / 2});
+    game.click_at({(kStepsWindowWidth - dialog.x) / 2 + row.x + buy.x + buy_size.x / 2,
+                   (kStepsWindowHeight - dialog.y) / 2 + row.y + buy.y + buy_size.y / 2});
     game.settle();
 }
 

@@ -12,8 +12,8 @@ namespace kandrel::test {
 
 namespace {
 
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
+constexpr int kHudWindowWidth = 800;
+constexpr int kHudWindowHeight = 600;
 // How far the drawn text may lie from the skin's point: the glyphs' own side bearings.
 constexpr int kSlack = 4;
 constexpr uint32_t kOpaque = 0xFF000000u;
@@ -90,8 +90,8 @@ bool ShowsText(const std::vector<uint32_t>& frame, const HudText& where, const s
             for (const Inked& p : inked) {
                 const int x = left + dx + p.x;
                 const int y = where.centre_top.y + dy + p.y;
-                if (x < 0 || y < 0 || x >= kWindowWidth || y >= kWindowHeight ||
-                    !Near(frame[static_cast<size_t>(y * kWindowWidth + x)], p.colour)) {
+                if (x < 0 || y < 0 || x >= kHudWindowWidth || y >= kHudWindowHeight ||
+                    !Near(frame[static_cast<size_t>(y * kHudWindowWidth + x)], p.colour)) {
                     all = false;
                     break;
                 }

@@ -27,12 +27,12 @@ const std::set<std::string> kLevelEnds = {"LevelStatScreen", "LevelFailedScreen"
 // Lessons over the game screen; the board plays on under them while they show nothing.
 const std::set<std::string> kLessons = {"TutorialFirstScreen", "TutorialBouquetsScreen",
                                         "TutorialSimpleScreen"};
-constexpr double kStepSeconds = 0.1;
+constexpr double kLevelStepSeconds = 0.1;
 // Into a balloon's text from its corner: any point of the balloon closes it.
 constexpr int kIntoText = 1;
 constexpr double kPointSeconds = 0.05;
 // Long enough for every animation of a move, a cascade included.
-constexpr double kSettleLimitSeconds = 30;
+constexpr double kLevelSettleLimitSeconds = 30;
 constexpr int kWaitLimitSteps = 3000;
 // The simple lesson's step in which its balloon waits for the click.
 constexpr int kSimpleWaitsForClick = 1;
@@ -52,7 +52,7 @@ void ClickCentre(GamePlayer& game, const zelvo::plinth::Control& control) {
     const zelvo::plinth::Point at = control.absolute_position();
     const zelvo::plinth::Point size = control.size();
     game.click_at({at.x + size.x / 2, at.y + size.y / 2});
-    game.advance(kStepSeconds);
+    game.advance(kLevelStepSeconds);
 }
 
 // One buyer served a step: gold collected from a buyer who holds it, else an order asked for
@@ -97,7 +97,7 @@ bool FollowLesson(GamePlayer& game, const LessonWatcher& watcher) {
     if (auto* simple = game.top_as<zelvo::kandrel::TutorialSimpleScreen>()) {
         // Its balloon takes a click only once the veil has faded in.
         if (simple->mode() != kSimpleWaitsForClick) {
-            game.advance(kStepSeconds);
+            game.advance(kLevelStepSeconds);
             return true;
         }
     }
@@ -117,7 +117,7 @@ bool FollowLesson(GamePlayer& game, const LessonWatcher& watcher) {
         const zelvo::plinth::Point at = balloon->content()->absolute_position();
         game.click_at({at.x + kIntoText, at.y + kIntoText});
     }
-    game.advance(kStepSeconds);
+    game.advance(kLevelStepSeconds);
     return true;
 }
 
@@ -146,7 +146,7 @@ LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit, const LessonWa
         zelvo::kandrel::Level* level = game.level();
         const bool board_shown = top == "GameScreen" || kLessons.count(top) != 0;
         if (!board_shown || !level || !level->board_control() || !game.board_idle()) {
-            game.advance(kStepSeconds);
+            game.advance(kLevelStepSeconds);
             ++waits;
             continue;
         }
@@ -158,7 +158,7 @@ LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit, const LessonWa
         const std::optional<BoardMove> move = ChooseMove(*level, finder, aim, gathered);
         if (!move) {
             // Nothing to do on this board: let it be, as a player would wait for the end.
-            game.advance(kStepSeconds);
+            game.advance(kLevelStepSeconds);
             ++waits;
             continue;
         }
@@ -170,9 +170,9 @@ LevelOutcome PlayLevel(GamePlayer& game, Aim aim, int move_limit, const LessonWa
         else
             game.click_at(move->at);
         ++outcome.moves;
-        game.advance(kStepSeconds);
+        game.advance(kLevelStepSeconds);
         game.player().run_until([&] { return game.board_idle() || kLevelEnds.count(game.top()) != 0; },
-                                kSettleLimitSeconds);
+                                kLevelSettleLimitSeconds);
     }
     outcome.screen = game.top();
     return outcome;

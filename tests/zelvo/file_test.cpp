@@ -20,9 +20,9 @@ using kandrel::test::WriteFileBytes;
 using zelvo::File;
 namespace fs = std::filesystem;
 
-constexpr int kIn = zelvo::open_in;
-constexpr int kOut = zelvo::open_out;
-constexpr int kBin = zelvo::open_binary;
+constexpr int kModeIn = zelvo::open_in;
+constexpr int kModeOut = zelvo::open_out;
+constexpr int kModeBin = zelvo::open_binary;
 
 std::string read_all(File& f, size_t chunk = 100) {
     std::string out;
@@ -35,15 +35,15 @@ TEST(File, TextModeWritesCrLfAndReadsItBack) {
     const std::string path = MakeTempDir("f") + "/t.txt";
     {
         File f;
-        ASSERT_TRUE(f.open(path, kOut));
+        ASSERT_TRUE(f.open(path, kModeOut));
         EXPECT_EQ(f.write_text("a\nb", 3), 3u);
     }
     EXPECT_EQ(ReadFileBytes(path), "a\r\nb");
     File f;
-    ASSERT_TRUE(f.open(path, kIn));
+    ASSERT_TRUE(f.open(path, kModeIn));
     EXPECT_EQ(read_all(f), "a\nb");
     File bin;
-    ASSERT_TRUE(bin.open(path, kIn | kBin));
+    ASSERT_TRUE(bin.open(path, kModeIn | kModeBin));
     EXPECT_EQ(read_all(bin), "a\r\nb");
     EXPECT_EQ(bin.text_length("a\nb", "a\nb" + 3), 3);
     EXPECT_EQ(f.text_length("a\nb", "a\nb" + 3), 4);
@@ -53,7 +53,7 @@ TEST(File, TextReadDecidesATrailingCrByTheNextCharacter) {
     const std::string path = MakeTempDir("f") + "/cr.txt";
     WriteFileBytes(path, "ab\r\ncd\rx\r");
     File f;
-    ASSERT_TRUE(f.open(path, kIn));
+    ASSERT_TRUE(f.open(path, kModeIn));
     char buf[16];
     ASSERT_EQ(f.read(buf, 3), 2u);
     EXPECT_EQ(std::string(buf, 2), "ab");
@@ -68,11 +68,11 @@ TEST(File, CtrlZEndsTheText) {
                    "ab\x1a"
                    "cd");
     File f;
-    ASSERT_TRUE(f.open(path, kIn));
+    ASSERT_TRUE(f.open(path, kModeIn));
     EXPECT_EQ(read_all(f), "ab");
     EXPECT_EQ(f.seek(0, zelvo::seek_current), 2);
     File bin;
-    ASSERT_TRUE(bin.open(path, kIn | kBin));
+    ASSERT_TRUE(bin.open(path, kModeIn | kModeBin));
     EXPECT_EQ(read_all(bin),
               "ab\x1a"
               "cd");
@@ -84,16 +84,16 @@ TEST(File, OpenModes) {
     WriteFileBytes(path, "12345");
     {
         File f;
-        ASSERT_TRUE(f.open(path, kOut | zelvo::open_app | kBin));
+        ASSERT_TRUE(f.open(path, kModeOut | zelvo::open_app | kModeBin));
         f.seek(0, zelvo::seek_begin);
         f.write("67", 2);  // appending ignores the position
         EXPECT_EQ(f.size(), 7);
-        EXPECT_FALSE(f.open(path, kIn)) << "an open file refuses to open again";
+        EXPECT_FALSE(f.open(path, kModeIn)) << "an open file refuses to open again";
     }
     EXPECT_EQ(ReadFileBytes(path), "1234567");
     {
         File f;
-        ASSERT_TRUE(f.open(path, kIn | kOut | kBin | zelvo::open_ate));
+        ASSERT_TRUE(f.open(path, kModeIn | kModeOut | kModeBin | zelvo::open_ate));
         EXPECT_EQ(f.seek(0, zelvo::seek_current), 7);
         f.seek(1, zelvo::seek_begin);
         f.write("x", 1);
@@ -101,20 +101,20 @@ TEST(File, OpenModes) {
     EXPECT_EQ(ReadFileBytes(path), "1x34567");
     {
         File f;
-        ASSERT_TRUE(f.open(path, kIn | kOut | zelvo::open_trunc | kBin));
+        ASSERT_TRUE(f.open(path, kModeIn | kModeOut | zelvo::open_trunc | kModeBin));
         EXPECT_EQ(f.size(), 0);
     }
     {
         File f;
-        ASSERT_TRUE(f.open(dir + "/new.bin", kIn | kOut | kBin));
-        EXPECT_EQ(f.mode(), kIn | kOut | kBin);
+        ASSERT_TRUE(f.open(dir + "/new.bin", kModeIn | kModeOut | kModeBin));
+        EXPECT_EQ(f.mode(), kModeIn | kModeOut | kModeBin);
         EXPECT_TRUE(f.close());
         EXPECT_EQ(f.mode(), 0);
         EXPECT_FALSE(f.close());
     }
     // Modes outside the table fail without touching the file system.
-    for (int mode :
-         {int{zelvo::open_app}, kIn | zelvo::open_app, int{zelvo::open_trunc}, kIn | zelvo::open_trunc, 0}) {
+    for (int mode : {int{zelvo::open_app}, kModeIn | zelvo::open_app, int{zelvo::open_trunc},
+                     kModeIn | zelvo::open_trunc, 0}) {
         File f;
         EXPECT_FALSE(f.open(dir + "/refused.bin", mode)) << mode;
         EXPECT_EQ(f.mode(), 0);
@@ -126,7 +126,7 @@ TEST(File, SeekDirections) {
     const std::string path = MakeTempDir("seek") + "/s.bin";
     WriteFileBytes(path, "0123456789");
     File f;
-    ASSERT_TRUE(f.open(path, kIn | kBin));
+    ASSERT_TRUE(f.open(path, kModeIn | kModeBin));
     EXPECT_EQ(f.seek(4, zelvo::seek_begin), 4);
     EXPECT_EQ(f.seek(-1, zelvo::seek_begin), -1);
     EXPECT_EQ(f.seek(2, zelvo::seek_current), 6);
@@ -140,9 +140,9 @@ TEST(File, FailuresAreLoggedOnTheIoChannels) {
     const std::string dir = MakeTempDir("fail");
     const std::string before = kandrel::test::DefaultLogText();
     File reader;
-    EXPECT_FALSE(reader.open(dir + "/missing.txt", kIn));
+    EXPECT_FALSE(reader.open(dir + "/missing.txt", kModeIn));
     File writer;
-    EXPECT_FALSE(writer.open(dir + "/no/such/dir/x.txt", kOut));
+    EXPECT_FALSE(writer.open(dir + "/no/such/dir/x.txt", kModeOut));
     const std::string log = kandrel::test::DefaultLogText().substr(before.size());
     EXPECT_NE(
         log.find("[zelvo.io] warning: '" + dir + "/missing.txt' open failed: No such file or directory\r\n"),
@@ -156,7 +156,7 @@ TEST(File, FailuresAreLoggedOnTheIoChannels) {
     // A read-only handle refuses writes; the failure is reported, not thrown.
     WriteFileBytes(dir + "/ro.txt", "x");
     File ro;
-    ASSERT_TRUE(ro.open(dir + "/ro.txt", kIn | kBin));
+    ASSERT_TRUE(ro.open(dir + "/ro.txt", kModeIn | kModeBin));
     EXPECT_EQ(ro.write("abc", 3), 0u);
     EXPECT_NE(kandrel::test::DefaultLogText().find("[zelvo.io] error: writing failed: "), std::string::npos);
     File closed;
@@ -172,8 +172,8 @@ TEST(File, WrapsAnOutsideHandleWithoutClosingIt) {
     ASSERT_TRUE(handle.Open(path, platform::FileAccess::Read, platform::FileCreation::OpenExisting, false));
     {
         File f;
-        EXPECT_FALSE(f.attach(nullptr, kIn));
-        ASSERT_TRUE(f.attach(&handle, kIn | kBin));
+        EXPECT_FALSE(f.attach(nullptr, kModeIn));
+        ASSERT_TRUE(f.attach(&handle, kModeIn | kModeBin));
         EXPECT_EQ(read_all(f), "hello");
         EXPECT_TRUE(f.close());
     }

@@ -11,7 +11,7 @@ namespace {
 using namespace tests_stream;
 namespace zs = zelvo::io::stream;
 
-zelvo::Factory<Node, 3> node_factory;
+zelvo::Factory<Node, 3> ptr_node_factory;
 
 const std::string kNode = "class tests_stream::Node";
 

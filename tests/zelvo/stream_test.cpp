@@ -43,8 +43,8 @@ using namespace tests_stream;
 using zelvo::io::IFStream;
 using zelvo::io::OFStream;
 
-zelvo::Factory<Point, 3> point_factory;
-zelvo::Factory<Label, 3> label_factory;
+zelvo::Factory<Point, 3> stream_point_factory;
+zelvo::Factory<Label, 3> stream_label_factory;
 zelvo::Factory<Short, 3> short_factory;
 zelvo::Factory<Long, 3> long_factory;
 zelvo::Factory<Holder, 3> holder_factory;
@@ -401,9 +401,9 @@ TEST(StreamRead, BackReferenceToAnotherClassFails) {
     const std::string bytes = m.bytes();
     {
         MemIn r(bytes, 0);
-        void* first = r.in.read_object(&point_factory);
+        void* first = r.in.read_object(&stream_point_factory);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(r.in.read_object(&label_factory), nullptr);
+        EXPECT_EQ(r.in.read_object(&stream_label_factory), nullptr);
         EXPECT_EQ(r.in.state(), zelvo::io::state_fail);
         delete static_cast<Point*>(first);
     }

@@ -376,10 +376,11 @@ void PlinthAppBase::CursorThreadBody() {
             x = p.x;
             y = p.y;
         } else {
-            IntPoint screen;
+            platform::IntPoint screen;
             GetCursorScreenPos(screen);
             // A change of screen mode makes the window again meanwhile.
-            const IntPoint c = ScreenToClient(std::atomic_ref<WindowHandle>(mMainWindow).load(), screen);
+            const platform::IntPoint c =
+                ScreenToClient(std::atomic_ref<WindowHandle>(mMainWindow).load(), screen);
             x = c.x;
             y = c.y;
         }

@@ -353,9 +353,9 @@ void PlinthAppBase::OnDeferredTimer(const QueuedMessage&) {
     if (now - mLastTimerTick > 500) mTimerGapTime = now;
     mLastTimerTick = now;
     LinkCheck(now);
-    IntPoint screen;
+    platform::IntPoint screen;
     GetCursorScreenPos(screen);
-    const IntPoint client = ScreenToClient(mMainWindow, screen);
+    const platform::IntPoint client = ScreenToClient(mMainWindow, screen);
     const bool inside = WindowFromScreenPoint(screen) == mMainWindow && client.x >= 0 && client.y >= 0 &&
                         client.x < mWidth && client.y < mHeight;
     if (inside != mMouseInWindow) {
@@ -485,9 +485,9 @@ void PlinthAppBase::ApplyCursor() {
             changed = mDDInterface->ChangeCursorImage(picture);
             if (mDemo->mPlaying) {
                 // The recorded pointer is the software one; the live one shows where it may not act.
-                IntPoint screen;
+                platform::IntPoint screen;
                 GetCursorScreenPos(screen);
-                const IntPoint c = ScreenToClient(mMainWindow, screen);
+                const platform::IntPoint c = ScreenToClient(mMainWindow, screen);
                 const bool overClient = c.x >= 0 && c.y >= 0 && c.x < mWidth && c.y < mHeight;
                 SetCursor(LoadSystemCursor(overClient ? IDC_NO : IDC_ARROW));
             } else {
@@ -559,7 +559,8 @@ bool PlinthAppBase::ScreenSaverMessageFilter(WindowHandle window, uint32_t messa
             return false;
         }
         case WM_MOUSEMOVE: {
-            const IntPoint p{LowWord(static_cast<uint32_t>(lParam)), HighWord(static_cast<uint32_t>(lParam))};
+            const platform::IntPoint p{LowWord(static_cast<uint32_t>(lParam)),
+                                       HighWord(static_cast<uint32_t>(lParam))};
             if (!(p == s.pointer)) {
                 s.pointer = p;
                 ++s.moves;

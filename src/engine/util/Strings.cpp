@@ -10,10 +10,10 @@ namespace {
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexDigit(char c) {
-    if (IsDigit(c)) return c - '0';
+int HexDigitValue(char c) {
+    if (IsDecimalDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
@@ -59,7 +59,7 @@ bool ParseInteger(const std::string& text, int& value) {
     uint32_t base = 10;
     for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
         const char c = text[i];
-        const int digit = base == 10 ? (IsDigit(c) ? c - '0' : -1) : HexDigit(c);
+        const int digit = base == 10 ? (IsDecimalDigit(c) ? c - '0' : -1) : HexDigitValue(c);
         if (digit >= 0) {
             v = v * base + static_cast<uint32_t>(digit);
         } else if ((c == 'x' || c == 'X') && i == 1 && v == 0) {
@@ -80,13 +80,13 @@ bool ParseDecimal(const std::string& text, double& value) {
     size_t i = negative ? 1 : 0;
     double v = 0.0;
     for (; i < text.size() && text[i] != '.'; ++i) {
-        if (!IsDigit(text[i])) return false;
+        if (!IsDecimalDigit(text[i])) return false;
         v = v * 10.0 + (text[i] - '0');
     }
     if (i < text.size()) {
         ++i;  // the point
         double scale = 0.1;
-        for (; i < text.size() && IsDigit(text[i]); ++i) {
+        for (; i < text.size() && IsDecimalDigit(text[i]); ++i) {
             v += scale * (text[i] - '0');
             scale *= 0.1;
         }

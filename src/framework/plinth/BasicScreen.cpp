@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kFullDimAlpha = 128;
 constexpr float kAlphaScale = 255.0f;
-constexpr int kArrowCursor = 0;
+constexpr int kBasicScreenArrowCursor = 0;
 
 }  // namespace
 
@@ -134,7 +134,7 @@ void BasicScreen::on_deactivate() {
 }
 
 void BasicScreen::on_activated() {
-    if (ScreenSystem* screens = framework_system()) screens->set_cursor(kArrowCursor);
+    if (ScreenSystem* screens = framework_system()) screens->set_cursor(kBasicScreenArrowCursor);
     impl_->root->set_centered(is_modal());
 }
 

@@ -12,43 +12,51 @@ namespace zelvo::plinth {
 
 namespace {
 
-using Registry = impl::ListenerRegistry<ListBox, impl::LBListener>;
+using ListBoxRegistry = impl::ListenerRegistry<ListBox, impl::LBListener>;
 
-enum ListColor { kBackground = 0, kBorder = 1, kText = 2, kHilite = 3, kSelect = 4, kSelectText = 5 };
+enum ListColor {
+    kListBoxBackground = 0,
+    kListBoxBorder = 1,
+    kListBoxText = 2,
+    kListBoxHilite = 3,
+    kSelect = 4,
+    kSelectText = 5
+};
 
-const Plinth::Color kTransparent(0, 0, 0, 0);
+const Plinth::Color kListBoxTransparent(0, 0, 0, 0);
 
 }  // namespace
 
 ListBox::ListBox(Plinth::WidgetContainer* parent, const std::string& skin_path)
-    : Plinth::ListWidget(Registry::instance().take_id(), nullptr, Registry::instance().listener()),
+    : Plinth::ListWidget(ListBoxRegistry::instance().take_id(), nullptr,
+                         ListBoxRegistry::instance().listener()),
       skin_path_(skin_path),
       parent_(parent) {
-    Registry::instance().add(mId, this);
+    ListBoxRegistry::instance().add(mId, this);
     try {
         Skin& s = impl::required_skin();
         mFont = s.font(skin_path_ + "/font");
         impl::place_from_skin(*this, skin_path_);
         background_ = s.find_image(skin_path_ + "/background");
     } catch (...) {
-        Registry::instance().remove(mId);
+        ListBoxRegistry::instance().remove(mId);
         throw;
     }
-    SetColor(kBackground, kTransparent);
-    SetColor(kBorder, kTransparent);
+    SetColor(kListBoxBackground, kListBoxTransparent);
+    SetColor(kListBoxBorder, kListBoxTransparent);
     if (!background_.GetImage()) {
-        impl::color_from_skin(*this, kBackground, skin_path_ + "/background");
-        impl::color_from_skin(*this, kBorder, skin_path_ + "/border");
+        impl::color_from_skin(*this, kListBoxBackground, skin_path_ + "/background");
+        impl::color_from_skin(*this, kListBoxBorder, skin_path_ + "/border");
     }
-    impl::color_from_skin(*this, kText, skin_path_ + "/text");
-    impl::color_from_skin(*this, kHilite, skin_path_ + "/hilite");
+    impl::color_from_skin(*this, kListBoxText, skin_path_ + "/text");
+    impl::color_from_skin(*this, kListBoxHilite, skin_path_ + "/hilite");
     impl::color_from_skin(*this, kSelect, skin_path_ + "/select");
     impl::color_from_skin(*this, kSelectText, skin_path_ + "/select_text");
     if (parent_) parent_->AttachChild(this);
 }
 
 ListBox::~ListBox() {
-    Registry::instance().remove(mId);
+    ListBoxRegistry::instance().remove(mId);
     // The bar leaves this list before the list goes.
     scroll_bar_.reset();
     if (parent_ && mParent == parent_) parent_->DetachChild(this);
@@ -117,14 +125,14 @@ constexpr int kDoubleClick = Plinth::POINTER_LEFT_DOUBLE;
 }  // namespace
 
 void LBListener::OnListLineClicked(int id, int line, int code) {
-    ListBox* box = Registry::instance().find(id);
+    ListBox* box = ListBoxRegistry::instance().find(id);
     if (!box) return;
     if (code == kSingleClick) box->on_line_clicked(line);
     if (code == kDoubleClick) box->on_line_double_clicked(line);
 }
 
 void LBListener::OnListHiliteChanged(int id, int old_line, int new_line) {
-    if (ListBox* box = Registry::instance().find(id)) box->on_highlight_changed(old_line, new_line);
+    if (ListBox* box = ListBoxRegistry::instance().find(id)) box->on_highlight_changed(old_line, new_line);
 }
 
 }  // namespace impl

@@ -17,7 +17,7 @@ namespace zelvo::plinth {
 
 namespace {
 
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kLogoFaderScreenOpaqueBlack = 0xFF000000u;
 
 // Takes a click or a key press anywhere and skips the sequence.
 class CancelControl : public Control {
@@ -35,7 +35,7 @@ private:
     std::function<void()> cancel_;
 };
 
-Point app_size() {
+Point logo_app_size() {
     if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current()) return {app->mWidth, app->mHeight};
     return screen_size();
 }
@@ -44,10 +44,10 @@ Point app_size() {
 
 LogoFaderScreen::LogoFaderScreen(ScreenSystem* system)
     : BasicScreen(system, std::string()), background_(std::make_unique<Plinth::MemoryImage>()) {
-    const Point size = app_size();
+    const Point size = logo_app_size();
     background_->Allocate(size.x, size.y);
     uint32_t* p = background_->GetPixels();
-    std::fill(p, p + static_cast<size_t>(size.x) * size.y, kOpaqueBlack);
+    std::fill(p, p + static_cast<size_t>(size.x) * size.y, kLogoFaderScreenOpaqueBlack);
     background_->NotePixelsChanged();
     control().set_position({0, 0});
     control().set_size(size);

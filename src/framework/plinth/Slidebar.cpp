@@ -9,7 +9,7 @@ namespace zelvo::plinth {
 
 namespace {
 
-using Registry = impl::ListenerRegistry<Slidebar, impl::Listener>;
+using SlidebarRegistry = impl::ListenerRegistry<Slidebar, impl::Listener>;
 
 constexpr double kPercent = 100.0;
 // Absorbs the binary rounding of percent x 0.01 (0.29 x 100 is 28.999...), far below the
@@ -32,18 +32,18 @@ Slidebar::Slidebar(Plinth::WidgetContainer* parent, const std::string& skin_path
     : Slidebar(parent, skin_path, images_of(skin_path)) {}
 
 Slidebar::Slidebar(Plinth::WidgetContainer* parent, const std::string& skin_path, const Images& images)
-    : Plinth::Slider(images.track.GetImage(), images.thumb.GetImage(), Registry::instance().take_id(),
-                     Registry::instance().listener()),
+    : Plinth::Slider(images.track.GetImage(), images.thumb.GetImage(), SlidebarRegistry::instance().take_id(),
+                     SlidebarRegistry::instance().listener()),
       skin_path_(skin_path),
       images_(images),
       parent_(parent) {
-    Registry::instance().add(mId, this);
+    SlidebarRegistry::instance().add(mId, this);
     impl::place_from_skin(*this, skin_path_);
     if (parent_) parent_->AttachChild(this);
 }
 
 Slidebar::~Slidebar() {
-    Registry::instance().remove(mId);
+    SlidebarRegistry::instance().remove(mId);
     if (parent_ && mParent == parent_) parent_->DetachChild(this);
 }
 
@@ -58,7 +58,7 @@ void Slidebar::changed(double value) {
 namespace impl {
 
 void Listener::OnSliderValueChanged(int id, double value) {
-    if (Slidebar* bar = Registry::instance().find(id)) bar->changed(value);
+    if (Slidebar* bar = SlidebarRegistry::instance().find(id)) bar->changed(value);
 }
 
 }  // namespace impl

@@ -15,7 +15,7 @@ namespace zelvo::plinth {
 
 namespace {
 
-constexpr double kPercent = 0.01;
+constexpr double kSoundsPercent = 0.01;
 
 struct SoundState {
     std::map<int, Plinth::SoundInstance*> playing;
@@ -97,12 +97,12 @@ bool is_sound_playing(int id) {
 
 void set_sound_volume(int percent) {
     if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current())
-        app->ChangeEffectsVolume(percent * kPercent);
+        app->ChangeEffectsVolume(percent * kSoundsPercent);
 }
 
 void set_music_volume(int percent) {
     if (Plinth::PlinthAppBase* app = Plinth::PlinthAppBase::Current())
-        app->ChangeMusicVolume(percent * kPercent);
+        app->ChangeMusicVolume(percent * kSoundsPercent);
 }
 
 int load_music(const std::string& file, bool* loaded) {

@@ -8,7 +8,7 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr int32_t kVersion = 0;
+constexpr int32_t kBonusCatalogVersion = 0;
 }
 
 BonusCatalog::BonusCatalog() {
@@ -30,7 +30,7 @@ const Bonus* BonusCatalog::find(const std::string& name) const {
 void BonusCatalog::enable_all() { enabled_.insert(kinds_.begin(), kinds_.end()); }
 
 void BonusCatalog::write(zelvo::io::OStream& out) const {
-    out.write_int32(kVersion);
+    out.write_int32(kBonusCatalogVersion);
     gameio::write_string_set(out, enabled_);
 }
 

@@ -7,7 +7,7 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr int32_t kVersion = 0;
+constexpr int32_t kBonusInventoryVersion = 0;
 // More kinds than the shop could ever sell is a damaged file.
 constexpr int32_t kMaxEntries = 256;
 }  // namespace
@@ -33,9 +33,9 @@ int32_t BonusInventory::count(const std::string& name) const {
 }
 
 void BonusInventory::write(zelvo::io::OStream& out) const {
-    out.write_int32(kVersion);
+    out.write_int32(kBonusInventoryVersion);
     gameio::write_map(out, entries_, gameio::write_string, [](zelvo::io::OStream& o, const Entry& entry) {
-        o.write_int32(kVersion);
+        o.write_int32(kBonusInventoryVersion);
         o.write_int32(entry.count);
         zelvo::io::stream::write_shared_ptr(o, entry.bonus);
     });

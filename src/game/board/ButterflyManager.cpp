@@ -21,7 +21,7 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr int32_t kVersion = 0;
+constexpr int32_t kButterflyManagerVersion = 0;
 // Chains between two placements: 5 to 9.
 constexpr int32_t kFewestChains = 5;
 constexpr int32_t kMostChains = 9;
@@ -118,7 +118,7 @@ void ButterflyManager::on_cell_died(BoardManager& board, const CellIndex& cell) 
 }
 
 void ButterflyManager::write(zelvo::io::OStream& out) const {
-    for (int32_t value : {kVersion, on_board_, left_, countdown_}) out.write_int32(value);
+    for (int32_t value : {kButterflyManagerVersion, on_board_, left_, countdown_}) out.write_int32(value);
 }
 
 void ButterflyManager::read(zelvo::io::IStream& in) {

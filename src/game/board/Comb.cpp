@@ -20,7 +20,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
+constexpr int32_t kCombVersion = 0;
 
 // A cell serves a comb while nothing animates it, its flower lives and is of the asked kind.
 // Cells outside the board keep their views busy.
@@ -46,7 +46,7 @@ Comb::Comb(int kind_count, const std::array<CellType, 3>& kinds, std::weak_ptr<G
 Comb::~Comb() = default;
 
 void Comb::save(zelvo::io::OStream& out) const {
-    out.write_int32(kVersion);
+    out.write_int32(kCombVersion);
     for (int i = 0; i < kind_count_; ++i) out.write_int32(kinds_[i]);
     zelvo::io::stream::write_weak_ptr(out, holder_);
 }

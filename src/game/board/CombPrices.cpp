@@ -10,7 +10,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-KeptForTheRun<CombPrices>& kept() {
+KeptForTheRun<CombPrices>& kept_comb_prices() {
     static KeptForTheRun<CombPrices> prices;
     return prices;
 }
@@ -18,10 +18,10 @@ KeptForTheRun<CombPrices>& kept() {
 }  // namespace
 
 const CombPrices& CombPrices::get() {
-    return kept().get([] { return read(levels_xml_path()); });
+    return kept_comb_prices().get([] { return read(levels_xml_path()); });
 }
 
-void CombPrices::forget() { kept().forget(); }
+void CombPrices::forget() { kept_comb_prices().forget(); }
 
 CombPrices CombPrices::read(const std::string& levels_file) {
     CombPrices prices;

@@ -8,7 +8,7 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr int32_t kVersion = 0;
+constexpr int32_t kCombsManagerVersion = 0;
 // More combs on offer than any level has places for buyers is a damaged file.
 constexpr int32_t kMaxCombs = 64;
 }  // namespace
@@ -55,7 +55,7 @@ std::list<CombsManager::Match> CombsManager::find_matches(const CellViews& views
 void CombsManager::on_comb(BoardManager&, const std::shared_ptr<Comb>&, const CellList&) { --budget_; }
 
 void CombsManager::write(zelvo::io::OStream& out) const {
-    out.write_int32(kVersion);
+    out.write_int32(kCombsManagerVersion);
     gameio::write_set(out, combs_, [](zelvo::io::OStream& o, const std::shared_ptr<Comb>& comb) {
         zelvo::io::stream::write_shared_ptr(o, comb);
     });

@@ -5,10 +5,10 @@ namespace zelvo::kandrel {
 namespace {
 // Saved games name the holder by this factory.
 zelvo::Factory<GameHolder, 3> holder_factory;
-constexpr int32_t kVersion = 0;
+constexpr int32_t kGameHolderVersion = 0;
 }  // namespace
 
-void GameHolder::save(zelvo::io::OStream& out) const { out.write_int32(kVersion); }
+void GameHolder::save(zelvo::io::OStream& out) const { out.write_int32(kGameHolderVersion); }
 
 void GameHolder::load(zelvo::io::IStream& in) {
     int32_t version = 0;

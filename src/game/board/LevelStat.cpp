@@ -5,11 +5,11 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr int32_t kVersion = 0;
+constexpr int32_t kLevelStatVersion = 0;
 }  // namespace
 
 void write_level_stat_fields(zelvo::io::OStream& out, const LevelStat& stat) {
-    out.write_int32(kVersion);
+    out.write_int32(kLevelStatVersion);
     for (int32_t value :
          {stat.points_, stat.gold_, stat.turns_, stat.max_avalanche_, stat.combs_, stat.butterflies_})
         out.write_int32(value);

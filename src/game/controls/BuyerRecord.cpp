@@ -12,15 +12,15 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
-constexpr const char* kPicturePrefix = "root/buyers/buyer_";
+constexpr int32_t kBuyerRecordVersion = 0;
+constexpr const char* kBuyerRecordPicturePrefix = "root/buyers/buyer_";
 // Longer numbers name no picture a skin holds.
 constexpr size_t kMaxPictureDigits = 4;
 
 }  // namespace
 
 void BuyerRecord::write(zelvo::io::OStream& out) const {
-    out.write_int32(kVersion);
+    out.write_int32(kBuyerRecordVersion);
     zelvo::io::stream::write_shared_ptr(out, order);
     out.write_int32(coins);
     out.write_string(picture_key);
@@ -47,7 +47,7 @@ void BuyerRecord::read(zelvo::io::IStream& in) {
 
 bool BuyerRecord::valid_picture_key(const std::string& key) {
     if (key.empty()) return true;
-    const std::string prefix = kPicturePrefix;
+    const std::string prefix = kBuyerRecordPicturePrefix;
     if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) return false;
     const std::string number = key.substr(prefix.size());
     if (number.size() > kMaxPictureDigits) return false;

@@ -13,7 +13,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
+constexpr int32_t kFairyControlVersion = 0;
 
 // The cells that hold the fairy, as (column, row), and the binding each holds.
 const std::map<CellIndex, int32_t, ColumnMajorLess>& fairy_bind_cells() {
@@ -91,7 +91,7 @@ int FairyControl::binding_of(const CellIndex& cell) const {
 }
 
 void FairyControl::write(zelvo::io::OStream& out) const {
-    out.write_int32(kVersion);
+    out.write_int32(kFairyControlVersion);
     gameio::write_map(
         out, bind_cells_, [](zelvo::io::OStream& o, const CellIndex& cell) { cell.write(o); },
         gameio::write_int);

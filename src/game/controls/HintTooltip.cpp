@@ -11,14 +11,14 @@ namespace zelvo::kandrel {
 namespace {
 
 constexpr const char* kFrame = "root/tooltips/tooltip";
-constexpr const char* kFont = "root/tooltips/tooltip/font";
-constexpr int kTextWidth = 200;
-constexpr int kGap = 5;
+constexpr const char* kHintTooltipFont = "root/tooltips/tooltip/font";
+constexpr int kHintTooltipTextWidth = 200;
+constexpr int kHintTooltipGap = 5;
 
 std::shared_ptr<zelvo::plinth::TextSpot> hint_text(const std::string& text) {
     auto spot = std::make_shared<zelvo::plinth::TextSpot>();
-    spot->set_font(zelvo::plinth::skin()->font(kFont));
-    spot->set_size(kTextWidth, 0);
+    spot->set_font(zelvo::plinth::skin()->font(kHintTooltipFont));
+    spot->set_size(kHintTooltipTextWidth, 0);
     spot->set_text(text);
     return spot;
 }
@@ -28,13 +28,14 @@ std::shared_ptr<zelvo::plinth::TextSpot> hint_text(const std::string& text) {
 std::shared_ptr<zelvo::plinth::Tooltip> make_picture_hint(Plinth::Image* image, float scale,
                                                           const std::string& text) {
     return std::make_shared<zelvo::plinth::Tooltip>(
-        kFrame, std::make_shared<ImageWithTextControl>(image, scale, hint_text(text), kGap));
+        kFrame, std::make_shared<ImageWithTextControl>(image, scale, hint_text(text), kHintTooltipGap));
 }
 
 std::shared_ptr<zelvo::plinth::Tooltip> make_picture_hint(std::shared_ptr<Plinth::Image> image, float scale,
                                                           const std::string& text) {
     return std::make_shared<zelvo::plinth::Tooltip>(
-        kFrame, std::make_shared<ImageWithTextControl>(std::move(image), scale, hint_text(text), kGap));
+        kFrame,
+        std::make_shared<ImageWithTextControl>(std::move(image), scale, hint_text(text), kHintTooltipGap));
 }
 
 }  // namespace zelvo::kandrel

@@ -22,7 +22,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
+constexpr int32_t kClearOverlayLevelVersion = 0;
 // The tooltip's picture lies on a dark square.
 const Plinth::Color kTooltipShade(0, 0, 0, 150);
 
@@ -188,7 +188,7 @@ void ClearOverlayLevel::start_end_effect(zelvo::plinth::Control& root, bool fail
 }
 
 void ClearOverlayLevel::write(zelvo::io::OStream& out) {
-    out.write_int32(kVersion);
+    out.write_int32(kClearOverlayLevelVersion);
     Level::write(out);
     out.write_int32(remaining_);
     out.write_int32(total_);

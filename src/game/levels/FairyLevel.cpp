@@ -21,7 +21,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
+constexpr int32_t kFairyLevelVersion = 0;
 constexpr const char* kFairyKey = "root/fairy";
 constexpr const char* kGaugeKey = "root/remove_spec_cell_progress";
 
@@ -156,7 +156,7 @@ void FairyLevel::start_end_effect(zelvo::plinth::Control& root, bool failed) {
 }
 
 void FairyLevel::write(zelvo::io::OStream& out) {
-    out.write_int32(kVersion);
+    out.write_int32(kFairyLevelVersion);
     Level::write(out);
     for (int32_t value : {fairies_left_, remaining_, total_}) out.write_int32(value);
     generator_.write(out);

@@ -14,7 +14,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
+constexpr int32_t kGatherFlowersLevelVersion = 0;
 constexpr const char* kControlKey = "root/gathered_flowers_control";
 
 bool read_kind(zelvo::io::IStream& in, CellType& type) {
@@ -125,7 +125,7 @@ void GatherFlowersLevel::start_end_effect(zelvo::plinth::Control& root, bool fai
 }
 
 void GatherFlowersLevel::write(zelvo::io::OStream& out) {
-    out.write_int32(kVersion);
+    out.write_int32(kGatherFlowersLevelVersion);
     Level::write(out);
     gameio::write_map(
         out, gathered_, [](zelvo::io::OStream& o, CellType type) { return o.write_int32(type); },

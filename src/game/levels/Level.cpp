@@ -40,7 +40,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
+constexpr int32_t kLevelVersion = 0;
 // The board slides in by this many pixels a step and out by half as many.
 constexpr int kArrivalStep = 100;
 constexpr int kLeaveStep = 50;
@@ -64,7 +64,7 @@ Level::ArrivalMask build_arrival_mask(const BoardMap& map) {
     return mask;
 }
 
-zelvo::plinth::Point operator+(zelvo::plinth::Point a, zelvo::plinth::Point b) {
+zelvo::plinth::Point point_sum(zelvo::plinth::Point a, zelvo::plinth::Point b) {
     return {a.x + b.x, a.y + b.y};
 }
 
@@ -156,7 +156,7 @@ void Level::on_comb(BoardManager& board, const std::shared_ptr<Comb>& comb, cons
             if (view.image()) g.DrawImageAt(view.image(), view.x() - origin.x, view.y() - origin.y);
         }
     }
-    const zelvo::plinth::Point start = skin().board_origin() + origin;
+    const zelvo::plinth::Point start = point_sum(skin().board_origin(), origin);
     const zelvo::plinth::Point end_size{
         static_cast<int>(static_cast<float>(image->GetWidth()) * kCombEndScale + 0.5f),
         static_cast<int>(static_cast<float>(image->GetHeight()) * kCombEndScale + 0.5f)};
@@ -385,7 +385,7 @@ bool Level::arrival_allowed(const CellIndex& cell) const {
 }
 
 void Level::write(zelvo::io::OStream& out) {
-    out.write_int32(kVersion);
+    out.write_int32(kLevelVersion);
     cells_.write(out);
     combs_->write(out);
     zelvo::io::write_level_stat(out, stat_);

@@ -20,7 +20,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
+constexpr int32_t kLevelFactoryVersion = 0;
 
 using Maker = std::function<std::unique_ptr<Level>(Game&, const LevelDescription&)>;
 
@@ -56,7 +56,7 @@ std::unique_ptr<Level> create_level(Game& game, const std::string& location, int
 }
 
 void write_current_level(zelvo::io::OStream& out, Level* level) {
-    out.write_int32(kVersion);
+    out.write_int32(kLevelFactoryVersion);
     out.write_bool(level != nullptr);
     if (!level) return;
     out.write_string(level->location_name());

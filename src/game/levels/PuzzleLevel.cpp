@@ -17,7 +17,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
+constexpr int32_t kPuzzleLevelVersion = 0;
 constexpr const char* kSampleKey = "root/puzzle_sample_control";
 // What a cell the picture does not cover asks for: no kind matches it.
 constexpr int32_t kNoFlower = -1;
@@ -81,7 +81,7 @@ void PuzzleLevel::create_level_controls(zelvo::plinth::Control& root) {
 void PuzzleLevel::destroy_level_controls() { sample_.reset(); }
 
 void PuzzleLevel::write(zelvo::io::OStream& out) {
-    out.write_int32(kVersion);
+    out.write_int32(kPuzzleLevelVersion);
     Level::write(out);
     generator_.write(out);
 }

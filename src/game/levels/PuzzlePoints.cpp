@@ -9,7 +9,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-KeptForTheRun<PuzzlePoints>& kept() {
+KeptForTheRun<PuzzlePoints>& kept_puzzle_points() {
     static KeptForTheRun<PuzzlePoints> points;
     return points;
 }
@@ -17,10 +17,10 @@ KeptForTheRun<PuzzlePoints>& kept() {
 }  // namespace
 
 const PuzzlePoints& PuzzlePoints::get() {
-    return kept().get([] { return read(levels_xml_path()); });
+    return kept_puzzle_points().get([] { return read(levels_xml_path()); });
 }
 
-void PuzzlePoints::forget() { kept().forget(); }
+void PuzzlePoints::forget() { kept_puzzle_points().forget(); }
 
 PuzzlePoints PuzzlePoints::read(const std::string& levels_file) {
     std::vector<Group> groups;

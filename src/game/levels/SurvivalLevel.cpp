@@ -25,7 +25,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr int32_t kVersion = 0;
+constexpr int32_t kSurvivalLevelVersion = 0;
 constexpr const char* kClockKey = "root/time";
 constexpr const char* kShopButtonKey = "root/survival_shop_button";
 constexpr const char* kTooltipStyle = "root/tooltips/tooltip";
@@ -130,7 +130,7 @@ void SurvivalLevel::rebuild_select_bonus_control() {
 }
 
 void SurvivalLevel::write(zelvo::io::OStream& out) {
-    out.write_int32(kVersion);
+    out.write_int32(kSurvivalLevelVersion);
     Level::write(out);
     generator_.write(out);
     out.write_int32(std::bit_cast<int32_t>(time_left_));

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kShelfPath = "root/shop_screen/";
 constexpr const char* kBuyStyle = "root/shop_screen/buy";
 constexpr const char* kSellStyle = "root/shop_screen/sell";
-constexpr const char* kFont = "root/shop_screen/bonuses/font";
+constexpr const char* kBonusControlFont = "root/shop_screen/bonuses/font";
 
 void place_button(plinth::ImagePushButton& button, const std::string& key) {
     plinth::Skin* s = plinth::skin();
@@ -24,7 +24,7 @@ void place_button(plinth::ImagePushButton& button, const std::string& key) {
 }
 
 void style_text(plinth::StringSpot& text, const std::string& key) {
-    text.set_font(plinth::skin()->font(kFont));
+    text.set_font(plinth::skin()->font(kBonusControlFont));
     text.set_color(Plinth::Color(0, 0, 0));
     text.set_position(plinth::skin()->position(key));
 }

@@ -6,11 +6,11 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr int kRows = 9;
+constexpr int kGameOverScreenRows = 9;
 }
 
 GameOverScreen::GameOverScreen(App& app, const GameStat& stat)
-    : ResultScreen(app, "root/game_over", {{"/header", "root/headers/@game_over"}}, kRows) {
+    : ResultScreen(app, "root/game_over", {{"/header", "root/headers/@game_over"}}, kGameOverScreenRows) {
     add_game_totals(stat);
     log_write(game_log(), "GameOverScreen Constructed");
 }

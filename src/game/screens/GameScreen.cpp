@@ -36,8 +36,8 @@ namespace zelvo::kandrel {
 
 namespace {
 
-const std::string kPrefix = "root/game";
-constexpr float kFadeSeconds = 0.75f;
+const std::string kGameScreenPrefix = "root/game";
+constexpr float kGameScreenFadeSeconds = 0.75f;
 constexpr float kMillisecondsToSeconds = 0.001f;
 
 }  // namespace
@@ -65,13 +65,13 @@ plinth::EventResult GameScreen::InputHandler::handle(plinth::events::Event& even
 }
 
 GameScreen::GameScreen(GameSession& session)
-    : plinth::BasicScreen(session.app().screen_system(), kPrefix),
+    : plinth::BasicScreen(session.app().screen_system(), kGameScreenPrefix),
       session_(session),
-      decor_(plinth::skin()->image(kPrefix + "/decor")),
+      decor_(plinth::skin()->image(kGameScreenPrefix + "/decor")),
       dt_(static_cast<float>(session.app().frame_time()) * kMillisecondsToSeconds),
       input_handler_(std::make_shared<InputHandler>(control(), this)),
       start_level_effect_(this, session.app()),
-      fade_effect_(this, session.app(), kFadeSeconds) {
+      fade_effect_(this, session.app(), kGameScreenFadeSeconds) {
     if (session_.game().level()) build_scene();
     session_.app().set_focus_lost_callback([this] { pause(); });
 }
@@ -90,12 +90,13 @@ GameScreen::~GameScreen() {
 void GameScreen::build_scene() {
     Level& level = *session_.game().level();
     scene_level_ = &level;
-    background_ = plinth::skin()->find_image(kPrefix + "/background/" + level.description().background);
+    background_ =
+        plinth::skin()->find_image(kGameScreenPrefix + "/background/" + level.description().background);
     level.create_scene(control());
     BoardManager& board = *level.board_manager();
     level.board_control()->set_rotate_filter(
         [this](BoardManager& manager, const CellList& cells) { return confirm_rotate_ill(manager, cells); });
-    menu_button_ = std::make_unique<MenuButton>(control(), kPrefix + "/menu_button");
+    menu_button_ = std::make_unique<MenuButton>(control(), kGameScreenPrefix + "/menu_button");
     menu_button_->button().set_on_click([this] { open_game_menu(); });
     float_points_ = std::make_unique<FloatPointsControl>(control(), *board.float_points_controller());
     board.float_points_controller()->set_control(float_points_.get());

@@ -16,7 +16,7 @@ namespace zelvo::kandrel {
 namespace {
 
 constexpr const char* kLookKey = "root/highlight_location/t";
-constexpr float kSpeed = 100.0f;
+constexpr float kGlobalMapHighlightSpeed = 100.0f;
 // Pulls the sparkles back down, in pixels per second squared.
 constexpr float kGravity = 25.0f;
 // After this many seconds a sparkle stands still and plays out its animation.
@@ -56,8 +56,8 @@ void GlobalMapScreen::DrawHighlightLocationsControl::update(float dt) {
                                 std::numbers::pi_v<float> / 4;
             std::shared_ptr<plinth::AnimationSpot> spot = new_spot();
             if (!spot) break;
-            sparkles.push_back(
-                {location, std::move(spot), kSpeed * std::sin(angle), -kSpeed * std::cos(angle), 0});
+            sparkles.push_back({location, std::move(spot), kGlobalMapHighlightSpeed * std::sin(angle),
+                                -kGlobalMapHighlightSpeed * std::cos(angle), 0});
         }
     }
     for (auto& [location, sparkles] : locations_) {

@@ -35,11 +35,11 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr const char* kPrefix = "root/global_map";
+constexpr const char* kGlobalMapScreenPrefix = "root/global_map";
 constexpr const char* kAdventure = "adventure";
 // The view first shows the player's home.
 constexpr const char* kHomeKey = "root/global_map/locations/grandma_home";
-constexpr const char* kTooltipStyle = "root/tooltips/tooltip";
+constexpr const char* kGlobalMapScreenTooltipStyle = "root/tooltips/tooltip";
 constexpr const char* kBalloonStyle = "root/tooltips/baloon";
 constexpr int kBalloonMaxWidth = 300;
 // The shop button's place on the window, and where the shop lesson's balloon points: its tail
@@ -53,13 +53,13 @@ constexpr float kLaterHintDelay = 10.0f;
 constexpr float kPushSeconds = 0.75f;
 // How far into the chosen location the game screen's start zooms.
 constexpr float kStartLevelZoom = 2.5f;
-constexpr float kMillisecondsToSeconds = 0.001f;
+constexpr float kGlobalMapScreenMillisecondsToSeconds = 0.001f;
 constexpr const char* kShopButtonItem = "shop_button";
 
-std::string key(const std::string& name) { return std::string(kPrefix) + name; }
+std::string key(const std::string& name) { return std::string(kGlobalMapScreenPrefix) + name; }
 
 std::shared_ptr<plinth::Control> text_tooltip(const std::string& text_key) {
-    auto tooltip = plinth::make_text_tooltip(kTooltipStyle);
+    auto tooltip = plinth::make_text_tooltip(kGlobalMapScreenTooltipStyle);
     tooltip->set_text(plinth::skin()->text(text_key));
     return tooltip;
 }
@@ -67,10 +67,10 @@ std::shared_ptr<plinth::Control> text_tooltip(const std::string& text_key) {
 }  // namespace
 
 GlobalMapScreen::GlobalMapScreen(GameSession& session)
-    : BasicScreen(session.app().screen_system(), kPrefix),
+    : BasicScreen(session.app().screen_system(), kGlobalMapScreenPrefix),
       session_(session),
       shop_button_(control(), key("/shop")),
-      step_time_(static_cast<float>(session.app().frame_time()) * kMillisecondsToSeconds),
+      step_time_(static_cast<float>(session.app().frame_time()) * kGlobalMapScreenMillisecondsToSeconds),
       flight_(*this),
       push_effect_(this, session.app(), kPushSeconds),
       menu_button_(std::make_unique<MenuButton>(control(), key("/menu_button"))),

@@ -18,12 +18,12 @@ namespace zelvo::kandrel {
 
 namespace {
 
-const std::string kPrefix = "root/highscores";
-constexpr float kFadeSeconds = 0.5f;
+const std::string kHighScoresScreenPrefix = "root/highscores";
+constexpr float kHighScoresScreenFadeSeconds = 0.5f;
 // The gap between an in-game icon and its row's name.
 constexpr int kIconGap = 7;
 const Plinth::Color kWhite(255, 255, 255);
-const char* const kAdventure = "adventure";
+const char* const kHighScoresScreenAdventure = "adventure";
 const char* const kSurvival = "survival";
 
 void place_header(plinth::StringSpot& spot, const std::string& text, const std::string& position) {
@@ -40,26 +40,28 @@ void place_header(plinth::StringSpot& spot, const std::string& text, const std::
 }  // namespace
 
 HighScoresScreen::HighScoresScreen(App& app, const std::string& table, int rank, int score)
-    : plinth::BasicScreen(app.screen_system(), kPrefix),
+    : plinth::BasicScreen(app.screen_system(), kHighScoresScreenPrefix),
       table_(table),
       rank_(rank),
       score_(score),
-      ok_(control(), kPrefix + "/ok", "root/button/normal", "root/buttons/ok"),
-      push_effect_(this, app, kFadeSeconds) {
+      ok_(control(), kHighScoresScreenPrefix + "/ok", "root/button/normal", "root/buttons/ok"),
+      push_effect_(this, app, kHighScoresScreenFadeSeconds) {
     plinth::Skin& skin = *plinth::skin();
     ok_.set_on_click([this] { framework_system()->pop_screen(); });
-    right_side_x_offset_ = skin.get_int(kPrefix + "/first_line", "right_side_x_offset");
-    font_ = skin.font(kPrefix + "/font");
-    line_color_ = skin.color(kPrefix + "/line");
-    selected_line_color_ = skin.color(kPrefix + "/selected_line");
-    first_line_ = skin.position(kPrefix + "/first_line");
-    const plinth::Point offset = skin.offset(kPrefix + "/first_line");
+    right_side_x_offset_ = skin.get_int(kHighScoresScreenPrefix + "/first_line", "right_side_x_offset");
+    font_ = skin.font(kHighScoresScreenPrefix + "/font");
+    line_color_ = skin.color(kHighScoresScreenPrefix + "/line");
+    selected_line_color_ = skin.color(kHighScoresScreenPrefix + "/selected_line");
+    first_line_ = skin.position(kHighScoresScreenPrefix + "/first_line");
+    const plinth::Point offset = skin.offset(kHighScoresScreenPrefix + "/first_line");
     points_offset_ = offset.x;
     line_step_ = offset.y;
-    out_line_ = skin.position(kPrefix + "/out_line");
-    out_line_text_ = skin.text(kPrefix + "/@out_line");
-    place_header(adventure_header_, "root/headers/@adventure_header", kPrefix + "/adventure_header");
-    place_header(survival_header_, "root/headers/@survival_header", kPrefix + "/survival_header");
+    out_line_ = skin.position(kHighScoresScreenPrefix + "/out_line");
+    out_line_text_ = skin.text(kHighScoresScreenPrefix + "/@out_line");
+    place_header(adventure_header_, "root/headers/@adventure_header",
+                 kHighScoresScreenPrefix + "/adventure_header");
+    place_header(survival_header_, "root/headers/@survival_header",
+                 kHighScoresScreenPrefix + "/survival_header");
     // The icons are controls: made here, never while drawing, so a frame never changes the tree
     // it is drawing.
     for (const Shown& s : shown()) create_icons(high_scores(s.table), s.dx);
@@ -70,7 +72,8 @@ HighScoresScreen::~HighScoresScreen() = default;
 
 std::vector<HighScoresScreen::Shown> HighScoresScreen::shown() const {
     const auto highlight = [this](const char* name, int value) { return table_ == name ? value : -1; };
-    return {{kAdventure, 0, highlight(kAdventure, rank_), highlight(kAdventure, score_)},
+    return {{kHighScoresScreenAdventure, 0, highlight(kHighScoresScreenAdventure, rank_),
+             highlight(kHighScoresScreenAdventure, score_)},
             {kSurvival, right_side_x_offset_, highlight(kSurvival, rank_), highlight(kSurvival, score_)}};
 }
 
@@ -80,7 +83,7 @@ void HighScoresScreen::create_icons(const HighScoreTable& table, int dx) {
     int y = first_line_.y;
     for (size_t i = 0; i < table.size(); ++i, y += line_step_) {
         if (!table.at(i).in_game) continue;
-        if (!in_game_image_.GetImage()) in_game_image_ = skin.image(kPrefix + "/in_game");
+        if (!in_game_image_.GetImage()) in_game_image_ = skin.image(kHighScoresScreenPrefix + "/in_game");
         auto icon = std::make_unique<plinth::StaticImage>(&control());
         icon->set_image(in_game_image_.GetImage());
         const plinth::Point size = icon->size();

@@ -25,7 +25,7 @@ constexpr float kSecondsPerMillisecond = 0.001f;
 // The bar's sprite sheet spans one second of play time, which stands for the whole load.
 constexpr float kBarPlayTime = 1.0f;
 // Full opacity after 0.2 s worth of drawn frames.
-constexpr float kFadeRate = 5.0f;
+constexpr float kLSFadeRate = 5.0f;
 constexpr float kFullAlpha = 255.0f;
 
 }  // namespace
@@ -66,7 +66,7 @@ void LS::on_deactivated() {
 void LS::on_popped() { release_loading_screen(this); }
 
 void LS::on_calculate() {
-    if (drawn_ && alpha_ < 1) alpha_ = std::min(1.0f, alpha_ + dt_ * kFadeRate);
+    if (drawn_ && alpha_ < 1) alpha_ = std::min(1.0f, alpha_ + dt_ * kLSFadeRate);
     drawn_ = false;
     control().invalidate();
     LoadingScreen::on_calculate();

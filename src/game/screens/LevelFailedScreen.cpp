@@ -7,7 +7,7 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr int kRows = 7;
+constexpr int kLevelFailedScreenRows = 7;
 const std::string kStat = "root/level_stat";
 }  // namespace
 
@@ -15,7 +15,7 @@ LevelFailedScreen::LevelFailedScreen(App& app, const LevelStat& stat, int lives_
     : ResultScreen(
           app, "root/level_failed",
           {{"/header_1", "root/headers/@level_failed_1"}, {"/header_2", "root/headers/@level_failed_2"}},
-          kRows) {
+          kLevelFailedScreenRows) {
     add_row("root/level_failed/@lives", lives_left);
     add_row(kStat + "/@points", stat.points());
     add_row(kStat + "/@gold", stat.gold());

@@ -13,7 +13,7 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr float kSecondsPerMillisecond = 0.001f;
+constexpr float kLogoScreenSecondsPerMillisecond = 0.001f;
 // The publisher's logo comes first.
 constexpr const char* kLogoPaths[] = {"root/logo/publisher_large", "root/logo/developer_large"};
 
@@ -26,7 +26,7 @@ void end_logos(GameSession& session) {
 
 LogoScreen::LogoScreen(GameSession& session) : LogoFaderScreen(session.app().screen_system()) {
     // One frame step per game step keeps the logo timings in real time.
-    set_frame_time(static_cast<float>(session.app().frame_time()) * kSecondsPerMillisecond);
+    set_frame_time(static_cast<float>(session.app().frame_time()) * kLogoScreenSecondsPerMillisecond);
     set_on_finished([&session] { end_logos(session); });
     plinth::Skin* s = plinth::skin();
     if (!s) return;

@@ -31,10 +31,10 @@ namespace zelvo::kandrel {
 
 namespace {
 
-const std::string kPrefix = "root/main_menu";
-const char* const kStyle = "root/button/menu";
+const std::string kMainMenuScreenPrefix = "root/main_menu";
+const char* const kMainMenuScreenStyle = "root/button/menu";
 constexpr float kMenuFadeSeconds = 1.0f;
-constexpr float kMillisecondsToSeconds = 0.001f;
+constexpr float kMainMenuScreenMillisecondsToSeconds = 0.001f;
 const Plinth::Color kLogOffColor(255, 255, 255);
 const Plinth::Color kLogOffActiveColor(231, 207, 134);
 
@@ -109,13 +109,16 @@ struct MainMenuScreen::Impl {
 MainMenuScreen::Impl::Impl(MainMenuScreen* owner, GameSession& game_session)
     : screen(owner),
       session(&game_session),
-      play(owner->control(), kPrefix + "/play", kStyle, "root/buttons/play"),
-      survival(owner->control(), kPrefix + "/survival", kStyle, "root/buttons/survival"),
-      high_scores(owner->control(), kPrefix + "/highscores", kStyle, "root/buttons/highscores"),
-      options(owner->control(), kPrefix + "/options", kStyle, "root/buttons/options"),
-      exit(owner->control(), kPrefix + "/exit", kStyle, "root/buttons/exit"),
-      log_off(owner->control(), kPrefix + "/logoff", kStyle),
-      step_time(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds),
+      play(owner->control(), kMainMenuScreenPrefix + "/play", kMainMenuScreenStyle, "root/buttons/play"),
+      survival(owner->control(), kMainMenuScreenPrefix + "/survival", kMainMenuScreenStyle,
+               "root/buttons/survival"),
+      high_scores(owner->control(), kMainMenuScreenPrefix + "/highscores", kMainMenuScreenStyle,
+                  "root/buttons/highscores"),
+      options(owner->control(), kMainMenuScreenPrefix + "/options", kMainMenuScreenStyle,
+              "root/buttons/options"),
+      exit(owner->control(), kMainMenuScreenPrefix + "/exit", kMainMenuScreenStyle, "root/buttons/exit"),
+      log_off(owner->control(), kMainMenuScreenPrefix + "/logoff", kMainMenuScreenStyle),
+      step_time(static_cast<float>(game_session.app().frame_time()) * kMainMenuScreenMillisecondsToSeconds),
       cursor_trail(&game_session.app()) {
     set_up_buttons();
     place_zones();
@@ -153,9 +156,9 @@ void MainMenuScreen::Impl::place_zones() {
 
 void MainMenuScreen::Impl::place_title() {
     plinth::Skin& skin = *plinth::skin();
-    title_image = skin.image(kPrefix + "/title");
+    title_image = skin.image(kMainMenuScreenPrefix + "/title");
     title.set_image(title_image.GetImage());
-    title.set_position(skin.position(kPrefix + "/title"));
+    title.set_position(skin.position(kMainMenuScreenPrefix + "/title"));
     const plinth::Point title_size = title.image_size();
     title.set_size(title_size.x, title_size.y);
 }
@@ -210,7 +213,7 @@ void MainMenuScreen::Impl::show_log_off(const User& user) {
     TextTemplate values;
     values.set_text("%name%", user.name());
     log_off.set_label(plinth::skin()->format_text("root/buttons/menu_logoff/@label", values));
-    plinth::align_control(log_off, kPrefix + "/logoff");
+    plinth::align_control(log_off, kMainMenuScreenPrefix + "/logoff");
     zones[kLogOffZone].set_position(log_off.position());
     zones[kLogOffZone].set_size(log_off.size());
 }
@@ -272,7 +275,7 @@ void MainMenuScreen::Impl::on_calculate() {
 }
 
 MainMenuScreen::MainMenuScreen(GameSession& session)
-    : plinth::BasicScreen(session.app().screen_system(), kPrefix),
+    : plinth::BasicScreen(session.app().screen_system(), kMainMenuScreenPrefix),
       impl_(std::make_unique<Impl>(this, session)) {}
 
 MainMenuScreen::~MainMenuScreen() {

@@ -11,20 +11,21 @@ namespace zelvo::kandrel {
 
 namespace {
 
-const std::string kPrefix = "root/menu_exit";
-const char* const kStyle = "root/button/normal";
-constexpr float kFadeSeconds = 0.25f;
+const std::string kMenuExitScreenPrefix = "root/menu_exit";
+const char* const kMenuExitScreenStyle = "root/button/normal";
+constexpr float kMenuExitScreenFadeSeconds = 0.25f;
 
 }  // namespace
 
 MenuExitScreen::MenuExitScreen(App& app, LogOffAction action)
-    : plinth::BasicScreen(app.screen_system(), kPrefix),
-      exit_(control(), kPrefix + "/exit", kStyle, "root/buttons/exit_menu"),
-      log_off_button_(control(), kPrefix + "/logoff", kStyle, "root/buttons/logoff"),
-      cancel_(control(), kPrefix + "/cancel", kStyle, "root/buttons/cancel"),
-      text_(control(), kPrefix + "/text"),
+    : plinth::BasicScreen(app.screen_system(), kMenuExitScreenPrefix),
+      exit_(control(), kMenuExitScreenPrefix + "/exit", kMenuExitScreenStyle, "root/buttons/exit_menu"),
+      log_off_button_(control(), kMenuExitScreenPrefix + "/logoff", kMenuExitScreenStyle,
+                      "root/buttons/logoff"),
+      cancel_(control(), kMenuExitScreenPrefix + "/cancel", kMenuExitScreenStyle, "root/buttons/cancel"),
+      text_(control(), kMenuExitScreenPrefix + "/text"),
       log_off_(std::move(action)),
-      fade_(this, app, kFadeSeconds) {
+      fade_(this, app, kMenuExitScreenFadeSeconds) {
     exit_.set_on_click([this] { framework_system()->clear_screens(); });
     log_off_button_.set_on_click([this] { log_off(); });
     cancel_.set_on_click([this] { framework_system()->pop_screen(); });

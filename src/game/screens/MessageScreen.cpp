@@ -15,20 +15,22 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr const char* kPrefix = "root/message_screen";
-constexpr float kFadeSeconds = 0.25f;
+constexpr const char* kMessageScreenPrefix = "root/message_screen";
+constexpr float kMessageScreenFadeSeconds = 0.25f;
 // Thrown as it stands: only a programming error gives another button set.
 constexpr const char* kUnknownButtonSet = "unknown button set type";
 
 }  // namespace
 
 MessageScreen::MessageScreen(App& app, int32_t button_set, const std::string& text, Callback callback)
-    : BasicScreen(app.screen_system(), kPrefix), callback_(std::move(callback)), button_set_(button_set) {
-    const std::string prefix = kPrefix;
+    : BasicScreen(app.screen_system(), kMessageScreenPrefix),
+      callback_(std::move(callback)),
+      button_set_(button_set) {
+    const std::string prefix = kMessageScreenPrefix;
     ok_ = make_dialog_button(control(), prefix + "/ok", "root/buttons/ok", [this] { answer(kOk); });
     yes_ = make_dialog_button(control(), prefix + "/yes", "root/buttons/yes", [this] { answer(kYes); });
     no_ = make_dialog_button(control(), prefix + "/no", "root/buttons/no", [this] { answer(kNo); });
-    fader_ = std::make_unique<FaderPushScreenEffect>(this, app, kFadeSeconds);
+    fader_ = std::make_unique<FaderPushScreenEffect>(this, app, kMessageScreenFadeSeconds);
     ok_->hide();
     yes_->hide();
     no_->hide();
@@ -47,11 +49,11 @@ MessageScreen::MessageScreen(App& app, int32_t button_set, const std::string& te
 MessageScreen::~MessageScreen() = default;
 
 void MessageScreen::place_text(const std::string& text) {
-    const std::string area = std::string(kPrefix) + "/text";
+    const std::string area = std::string(kMessageScreenPrefix) + "/text";
     plinth::Skin* s = plinth::skin();
     const plinth::Point at = s ? s->position(area) : plinth::Point{};
     const plinth::Point room = s ? s->dimensions(area) : plinth::Point{};
-    text_.set_font(s ? s->font(std::string(kPrefix) + "/font") : nullptr);
+    text_.set_font(s ? s->font(std::string(kMessageScreenPrefix) + "/font") : nullptr);
     text_.set_color(s ? s->color(area) : Plinth::Color());
     text_.set_text(text);
     // Wrapped at the area's width; a block that still does not fit overhangs it evenly.

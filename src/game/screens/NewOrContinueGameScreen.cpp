@@ -17,15 +17,17 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr const char* kPrefix = "root/new_or_continue_game";
-constexpr float kFadeSeconds = 0.25f;
+constexpr const char* kNewOrContinueGameScreenPrefix = "root/new_or_continue_game";
+constexpr float kNewOrContinueGameScreenFadeSeconds = 0.25f;
 const Plinth::Color kTextColor(255, 255, 255);
 
 }  // namespace
 
 NewOrContinueGameScreen::NewOrContinueGameScreen(App& app, Callback callback)
-    : BasicScreen(app.screen_system(), kPrefix), app_(app), callback_(std::move(callback)) {
-    const std::string prefix = kPrefix;
+    : BasicScreen(app.screen_system(), kNewOrContinueGameScreenPrefix),
+      app_(app),
+      callback_(std::move(callback)) {
+    const std::string prefix = kNewOrContinueGameScreenPrefix;
     new_game_ = make_dialog_button(control(), prefix + "/new_game", "root/buttons/new_game",
                                    [this] { on_new_game(); });
     continue_game_ = make_dialog_button(control(), prefix + "/continue_game", "root/buttons/continue_game",
@@ -33,13 +35,14 @@ NewOrContinueGameScreen::NewOrContinueGameScreen(App& app, Callback callback)
     return_ =
         make_dialog_button(control(), prefix + "/return", "root/buttons/return", [this] { on_return(); });
     place_text();
-    fader_ = std::make_unique<FaderPushScreenEffect>(this, app, kFadeSeconds);
+    fader_ = std::make_unique<FaderPushScreenEffect>(this, app, kNewOrContinueGameScreenFadeSeconds);
 }
 
 NewOrContinueGameScreen::~NewOrContinueGameScreen() = default;
 
 void NewOrContinueGameScreen::place_text() {
-    text_ = std::make_unique<plinth::StaticText>(control(), std::string(kPrefix) + "/text");
+    text_ = std::make_unique<plinth::StaticText>(control(),
+                                                 std::string(kNewOrContinueGameScreenPrefix) + "/text");
     text_->set_color(kTextColor);
     const plinth::Point old_position = text_->position();
     const int old_width = text_->size().x;
@@ -51,7 +54,8 @@ void NewOrContinueGameScreen::place_text() {
 void NewOrContinueGameScreen::on_new_game() {
     log_write_string(game_log(), "NewOrContinueGameScreen::on_new_game");
     plinth::Skin* s = plinth::skin();
-    const std::string text = s ? s->text(std::string(kPrefix) + "/confirmation") : std::string();
+    const std::string text =
+        s ? s->text(std::string(kNewOrContinueGameScreenPrefix) + "/confirmation") : std::string();
     confirmation_ = std::make_unique<MessageScreen>(app_, MessageScreen::kYesNoButtons, text,
                                                     [this](MessageScreen::ButtonType answer) {
                                                         if (answer == MessageScreen::kYes)

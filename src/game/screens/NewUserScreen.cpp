@@ -16,8 +16,8 @@ namespace zelvo::kandrel {
 
 namespace {
 
-const std::string kPrefix = "root/new_user";
-const char* const kStyle = "root/button/normal";
+const std::string kNewUserScreenPrefix = "root/new_user";
+const char* const kNewUserScreenStyle = "root/button/normal";
 const char* const kBlankNameText = "root/new_user_refused/@blank";
 const char* const kTakenNameText = "root/new_user_refused/@taken";
 const char* const kFullListText = "root/new_user_refused/@full";
@@ -37,17 +37,17 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 NewUserScreen::NewUserScreen(plinth::ScreenSystem* system, GameSession& session)
-    : plinth::BasicScreen(system, kPrefix),
+    : plinth::BasicScreen(system, kNewUserScreenPrefix),
       session_(session),
-      edit_(&control().widget(), kPrefix + "/edit"),
-      ok_(control(), kPrefix + "/ok", kStyle, "root/buttons/ok"),
-      cancel_(control(), kPrefix + "/cancel", kStyle, "root/buttons/cancel") {
+      edit_(&control().widget(), kNewUserScreenPrefix + "/edit"),
+      ok_(control(), kNewUserScreenPrefix + "/ok", kNewUserScreenStyle, "root/buttons/ok"),
+      cancel_(control(), kNewUserScreenPrefix + "/cancel", kNewUserScreenStyle, "root/buttons/cancel") {
     edit_.set_max_chars(kMaxNameChars);
     ok_.set_on_click([this] { on_enter(); });
     cancel_.set_on_click([this] { framework_system()->pop_screen(); });
     plinth::Skin& skin = *plinth::skin();
     place_header(header_, skin.font("root/header/font"), skin.text("root/headers/@enter_new_user_name"),
-                 skin.position(kPrefix + "/header"));
+                 skin.position(kNewUserScreenPrefix + "/header"));
 }
 
 NewUserScreen::~NewUserScreen() = default;

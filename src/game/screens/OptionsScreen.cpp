@@ -17,9 +17,9 @@ namespace zelvo::kandrel {
 
 namespace {
 
-const std::string kPrefix = "root/options";
-constexpr float kFadeSeconds = 0.25f;
-const Plinth::Color kWhite(255, 255, 255);
+const std::string kOptionsScreenPrefix = "root/options";
+constexpr float kOptionsScreenFadeSeconds = 0.25f;
+const Plinth::Color kOptionsScreenWhite(255, 255, 255);
 const char* const kSliderSound = "root/sounds/slider";
 
 // A one-line label centred on the screen, at the skin's height.
@@ -28,7 +28,7 @@ void place_label(plinth::StringSpot& spot, const std::string& font, const std::s
     plinth::Skin& skin = *plinth::skin();
     spot.set_font(skin.font(font));
     spot.set_text(skin.text(text));
-    spot.set_color(kWhite);
+    spot.set_color(kOptionsScreenWhite);
     const plinth::Point size = spot.text_size();
     spot.set_size(size.x, size.y);
     spot.set_position({(width - size.x) / 2, skin.position(position).y});
@@ -40,9 +40,9 @@ void place_text(plinth::TextSpot& spot, const std::string& key, const std::strin
     const plinth::Point size = skin.dimensions(key);
     spot.set_size(size.x, size.y);
     spot.set_position(skin.position(key));
-    spot.set_font(skin.font(kPrefix + "/labels/font"));
+    spot.set_font(skin.font(kOptionsScreenPrefix + "/labels/font"));
     spot.set_text(skin.text(text));
-    spot.set_color(kWhite);
+    spot.set_color(kOptionsScreenWhite);
     spot.fit_to_text();
     const plinth::Point at = spot.position();
     spot.set_position({at.x, at.y - spot.size().y / 2});
@@ -51,17 +51,17 @@ void place_text(plinth::TextSpot& spot, const std::string& key, const std::strin
 }  // namespace
 
 OptionsScreen::OptionsScreen(GameSession& session)
-    : plinth::BasicScreen(session.app().screen_system(), kPrefix),
+    : plinth::BasicScreen(session.app().screen_system(), kOptionsScreenPrefix),
       session_(&session),
-      music_slider_(&control().widget(), kPrefix + "/music_volume"),
-      sound_slider_(&control().widget(), kPrefix + "/sound_volume"),
-      full_screen_(control(), kPrefix + "/fullscreen"),
-      acceleration_(control(), kPrefix + "/acceleration"),
-      custom_cursor_(control(), kPrefix + "/custom_cursor"),
-      show_how_to_(control(), kPrefix + "/show_how_to_screen"),
-      ok_(control(), kPrefix + "/ok", "root/button/normal", "root/buttons/ok"),
-      cancel_(control(), kPrefix + "/cancel", "root/button/normal", "root/buttons/cancel"),
-      push_effect_(this, session.app(), kFadeSeconds) {
+      music_slider_(&control().widget(), kOptionsScreenPrefix + "/music_volume"),
+      sound_slider_(&control().widget(), kOptionsScreenPrefix + "/sound_volume"),
+      full_screen_(control(), kOptionsScreenPrefix + "/fullscreen"),
+      acceleration_(control(), kOptionsScreenPrefix + "/acceleration"),
+      custom_cursor_(control(), kOptionsScreenPrefix + "/custom_cursor"),
+      show_how_to_(control(), kOptionsScreenPrefix + "/show_how_to_screen"),
+      ok_(control(), kOptionsScreenPrefix + "/ok", "root/button/normal", "root/buttons/ok"),
+      cancel_(control(), kOptionsScreenPrefix + "/cancel", "root/button/normal", "root/buttons/cancel"),
+      push_effect_(this, session.app(), kOptionsScreenFadeSeconds) {
     // The engine's key may have switched the mode since the option was stored.
     set_option_full_screen(!session.app().is_windowed());
     initial_music_volume_ = option_music_volume();
@@ -94,15 +94,20 @@ OptionsScreen::~OptionsScreen() { unload_preview_music(); }
 
 void OptionsScreen::place_texts() {
     const int width = control().size().x;
-    place_label(title_, "root/fonts/headers", kPrefix + "/@title", width, kPrefix + "/title");
-    place_label(music_label_, kPrefix + "/labels/font", kPrefix + "/music_volume/@text", width,
-                kPrefix + "/music_volume_text");
-    place_label(sound_label_, kPrefix + "/labels/font", kPrefix + "/sound_volume/@text", width,
-                kPrefix + "/sound_volume_text");
-    place_text(full_screen_text_, kPrefix + "/fullscreen_text", kPrefix + "/fullscreen/@text");
-    place_text(acceleration_text_, kPrefix + "/acc_text", kPrefix + "/acc/@text");
-    place_text(custom_cursor_text_, kPrefix + "/custom_cursor_text", kPrefix + "/custom_cursor/@text");
-    place_text(how_to_text_, kPrefix + "/how_to_text", kPrefix + "/how_to/@text");
+    place_label(title_, "root/fonts/headers", kOptionsScreenPrefix + "/@title", width,
+                kOptionsScreenPrefix + "/title");
+    place_label(music_label_, kOptionsScreenPrefix + "/labels/font",
+                kOptionsScreenPrefix + "/music_volume/@text", width,
+                kOptionsScreenPrefix + "/music_volume_text");
+    place_label(sound_label_, kOptionsScreenPrefix + "/labels/font",
+                kOptionsScreenPrefix + "/sound_volume/@text", width,
+                kOptionsScreenPrefix + "/sound_volume_text");
+    place_text(full_screen_text_, kOptionsScreenPrefix + "/fullscreen_text",
+               kOptionsScreenPrefix + "/fullscreen/@text");
+    place_text(acceleration_text_, kOptionsScreenPrefix + "/acc_text", kOptionsScreenPrefix + "/acc/@text");
+    place_text(custom_cursor_text_, kOptionsScreenPrefix + "/custom_cursor_text",
+               kOptionsScreenPrefix + "/custom_cursor/@text");
+    place_text(how_to_text_, kOptionsScreenPrefix + "/how_to_text", kOptionsScreenPrefix + "/how_to/@text");
 }
 
 bool OptionsScreen::user_show_how_to() const {

@@ -11,7 +11,7 @@
 namespace zelvo::kandrel {
 
 namespace {
-const std::string kPrefix = "root/pause_screen";
+const std::string kPauseScreenPrefix = "root/pause_screen";
 }
 
 PauseScreen::InputHandler::InputHandler(plinth::Control& parent, plinth::ScreenSystem* screens)
@@ -29,15 +29,16 @@ plinth::EventResult PauseScreen::InputHandler::handle(plinth::events::Event& eve
 }
 
 PauseScreen::PauseScreen(plinth::ScreenSystem* screens)
-    : plinth::BasicScreen(screens, kPrefix), input_(std::make_shared<InputHandler>(control(), screens)) {
+    : plinth::BasicScreen(screens, kPauseScreenPrefix),
+      input_(std::make_shared<InputHandler>(control(), screens)) {
     plinth::Skin& skin = *plinth::skin();
-    const std::string text = kPrefix + "/text";
+    const std::string text = kPauseScreenPrefix + "/text";
     const plinth::Point size = skin.dimensions(text);
     text_.set_position(skin.position(text));
     text_.set_size(size.x, size.y);
-    text_.set_font(skin.font(kPrefix + "/font"));
+    text_.set_font(skin.font(kPauseScreenPrefix + "/font"));
     text_.set_color(skin.color(text));
-    text_.set_text(skin.text(kPrefix + "/@text"));
+    text_.set_text(skin.text(kPauseScreenPrefix + "/@text"));
     text_.fit_to_text();
     // The skin gives the text's centre.
     const plinth::Point at = text_.position();

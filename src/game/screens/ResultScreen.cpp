@@ -13,10 +13,10 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr float kFadeSeconds = 0.25f;
+constexpr float kResultScreenFadeSeconds = 0.25f;
 // Far beyond any real play time; a longer one shows as this, and every part fits an int.
 constexpr float kLongestShownTime = 1.0e9f;
-const Plinth::Color kWhite(255, 255, 255);
+const Plinth::Color kResultScreenWhite(255, 255, 255);
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -25,13 +25,13 @@ std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); 
 ResultScreen::ResultScreen(App& app, const std::string& prefix, const std::vector<Header>& headers, int rows)
     : plinth::BasicScreen(app.screen_system(), prefix),
       ok_(control(), prefix + "/ok", "root/button/normal", "root/buttons/ok"),
-      fade_(this, app, kFadeSeconds) {
+      fade_(this, app, kResultScreenFadeSeconds) {
     ok_.set_on_click([this] { on_enter(); });
     plinth::Skin& skin = *plinth::skin();
     for (const Header& header : headers) {
         auto spot = std::make_unique<plinth::StringSpot>();
         spot->set_font(skin.font("root/fonts/headers"));
-        spot->set_color(kWhite);
+        spot->set_color(kResultScreenWhite);
         spot->set_text(skin.text(header.text_key));
         const plinth::Point size = spot->text_size();
         spot->set_size(size.x, size.y);
@@ -42,7 +42,7 @@ ResultScreen::ResultScreen(App& app, const std::string& prefix, const std::vecto
     const std::string table = prefix + "/table";
     table_.set_position(skin.position(table));
     table_.set_font(skin.font(table + "/font"));
-    table_.set_color(kWhite);
+    table_.set_color(kResultScreenWhite);
     table_.resize(rows, 2);
     const int height = skin.get_int(table + "/row", "height");
     table_.set_row_height(plinth::StringTableSpot::kAll, height);

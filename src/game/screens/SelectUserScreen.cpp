@@ -21,20 +21,20 @@ namespace zelvo::kandrel {
 
 namespace {
 
-const std::string kPrefix = "root/select_user";
-const char* const kStyle = "root/button/normal";
+const std::string kSelectUserScreenPrefix = "root/select_user";
+const char* const kSelectUserScreenStyle = "root/button/normal";
 const char* const kUnopenedUserText = "root/unopened_user/@text";
 const char* const kKeptUserText = "root/delete_refused/@text";
 
 }  // namespace
 
 SelectUserScreen::SelectUserScreen(GameSession& session, bool automatic_choice)
-    : plinth::BasicScreen(session.app().screen_system(), kPrefix),
+    : plinth::BasicScreen(session.app().screen_system(), kSelectUserScreenPrefix),
       session_(session),
-      ok_(control(), kPrefix + "/ok", kStyle, "root/buttons/ok"),
-      new_user_(control(), kPrefix + "/new", kStyle, "root/buttons/new_user"),
-      delete_(control(), kPrefix + "/delete", kStyle, "root/buttons/delete"),
-      list_(&control().widget(), kPrefix + "/list_box"),
+      ok_(control(), kSelectUserScreenPrefix + "/ok", kSelectUserScreenStyle, "root/buttons/ok"),
+      new_user_(control(), kSelectUserScreenPrefix + "/new", kSelectUserScreenStyle, "root/buttons/new_user"),
+      delete_(control(), kSelectUserScreenPrefix + "/delete", kSelectUserScreenStyle, "root/buttons/delete"),
+      list_(&control().widget(), kSelectUserScreenPrefix + "/list_box"),
       automatic_choice_(automatic_choice) {
     ok_.set_on_click([this] { choose(); });
     new_user_.set_on_click([this] { open_new_user(); });
@@ -43,7 +43,7 @@ SelectUserScreen::SelectUserScreen(GameSession& session, bool automatic_choice)
     for (plinth::Control* button : {&ok_, &new_user_, &delete_}) centre_on_skin_x(*button);
     plinth::Skin& skin = *plinth::skin();
     place_header(header_, skin.font("root/title/font"), skin.text("root/headers/@select_user"),
-                 skin.position(kPrefix + "/header"));
+                 skin.position(kSelectUserScreenPrefix + "/header"));
 }
 
 SelectUserScreen::~SelectUserScreen() = default;

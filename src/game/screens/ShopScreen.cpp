@@ -23,13 +23,13 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr const char* kPrefix = "root/shop_screen";
-constexpr const char* kButtonStyle = "root/button/normal";
-constexpr float kPushSeconds = 0.25f;
+constexpr const char* kShopScreenPrefix = "root/shop_screen";
+constexpr const char* kShopScreenButtonStyle = "root/button/normal";
+constexpr float kShopScreenPushSeconds = 0.25f;
 // The gold text ends this far inside the right edge of the gold picture.
 constexpr int kGoldTextInset = 10;
 
-std::string key(const char* name) { return std::string(kPrefix) + name; }
+std::string key(const char* name) { return std::string(kShopScreenPrefix) + name; }
 
 }  // namespace
 
@@ -105,11 +105,11 @@ void ShopScreen::Impl::apply() {
 }
 
 ShopScreen::ShopScreen(GameSession* session)
-    : BasicScreen(session->app().screen_system(), kPrefix),
+    : BasicScreen(session->app().screen_system(), kShopScreenPrefix),
       impl_(std::make_unique<Impl>(session, control())),
-      apply_(control(), key("/ok"), kButtonStyle, "root/buttons/shop_apply"),
-      cancel_(control(), key("/cancel"), kButtonStyle, "root/buttons/shop_cancel"),
-      push_effect_(this, session->app(), kPushSeconds) {
+      apply_(control(), key("/ok"), kShopScreenButtonStyle, "root/buttons/shop_apply"),
+      cancel_(control(), key("/cancel"), kShopScreenButtonStyle, "root/buttons/shop_cancel"),
+      push_effect_(this, session->app(), kShopScreenPushSeconds) {
     apply_.set_on_click([this] {
         impl_->apply();
         close();

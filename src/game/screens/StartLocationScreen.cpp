@@ -19,46 +19,48 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr const char* kPrefix = "root/start_location";
-constexpr const char* kButtonStyle = "root/button/normal";
-constexpr const char* kBalloonStyle = "root/tooltips/baloon";
+constexpr const char* kStartLocationScreenPrefix = "root/start_location";
+constexpr const char* kStartLocationScreenButtonStyle = "root/button/normal";
+constexpr const char* kStartLocationScreenBalloonStyle = "root/tooltips/baloon";
 // The item a user gets once the next-page hint has been shown.
 constexpr const char* kDialogPageItem = "dialog_page";
-constexpr float kPushSeconds = 0.25f;
-constexpr float kMillisecondsToSeconds = 0.001f;
-constexpr float kHintDelay = 2.0f;
+constexpr float kStartLocationScreenPushSeconds = 0.25f;
+constexpr float kStartLocationScreenMillisecondsToSeconds = 0.001f;
+constexpr float kStartLocationScreenHintDelay = 2.0f;
 // A player who has seen the hint once is reminded only after a long wait.
 constexpr float kSeenHintDelay = 60.0f;
-constexpr int kBalloonMaxWidth = 300;
+constexpr int kStartLocationScreenBalloonMaxWidth = 300;
 
-std::string key(const std::string& name) { return std::string(kPrefix) + name; }
+std::string location_key(const std::string& name) { return std::string(kStartLocationScreenPrefix) + name; }
 
 }  // namespace
 
 StartLocationScreen::StartLocationScreen(GameSession* session, const std::string& location, int stage,
                                          SeenDialogPages* seen_pages, bool may_decline)
-    : BasicScreen(session->app().screen_system(), kPrefix),
+    : BasicScreen(session->app().screen_system(), kStartLocationScreenPrefix),
       session_(session),
       seen_pages_(seen_pages),
       location_(location),
       stage_(stage),
       may_decline_(may_decline),
-      step_time_(static_cast<float>(session->app().frame_time()) * kMillisecondsToSeconds),
-      accept_(control(), key("/yes"), kButtonStyle, "root/buttons/accept_location"),
-      decline_(control(), key("/no"), kButtonStyle, "root/buttons/decline_location"),
-      ok_(control(), key("/ok"), kButtonStyle, "root/buttons/ok"),
-      previous_page_(control(), key("/dialog_prev")),
-      next_page_(control(), key("/dialog_next")),
-      previous_back_image_(plinth::skin()->find_image(key("/prev_back"))),
-      next_back_image_(plinth::skin()->find_image(key("/next_back"))),
-      push_effect_(this, session->app(), kPushSeconds) {
+      step_time_(static_cast<float>(session->app().frame_time()) * kStartLocationScreenMillisecondsToSeconds),
+      accept_(control(), location_key("/yes"), kStartLocationScreenButtonStyle,
+              "root/buttons/accept_location"),
+      decline_(control(), location_key("/no"), kStartLocationScreenButtonStyle,
+               "root/buttons/decline_location"),
+      ok_(control(), location_key("/ok"), kStartLocationScreenButtonStyle, "root/buttons/ok"),
+      previous_page_(control(), location_key("/dialog_prev")),
+      next_page_(control(), location_key("/dialog_next")),
+      previous_back_image_(plinth::skin()->find_image(location_key("/prev_back"))),
+      next_back_image_(plinth::skin()->find_image(location_key("/next_back"))),
+      push_effect_(this, session->app(), kStartLocationScreenPushSeconds) {
     const auto place_back = [](plinth::ImageSpot& spot, Plinth::Image* image, const std::string& path) {
         spot.set_image(image);
         spot.set_position(plinth::skin()->position(path));
         spot.set_size(spot.image_size().x, spot.image_size().y);
     };
-    place_back(previous_back_, previous_back_image_.GetImage(), key("/prev_back"));
-    place_back(next_back_, next_back_image_.GetImage(), key("/next_back"));
+    place_back(previous_back_, previous_back_image_.GetImage(), location_key("/prev_back"));
+    place_back(next_back_, next_back_image_.GetImage(), location_key("/next_back"));
     for (plinth::StringPushButton* button : {&accept_, &decline_, &ok_}) center_on_skin_x(*button);
     accept_.set_on_click([this] { accept(); });
     decline_.set_on_click([this] { close(); });
@@ -71,7 +73,7 @@ StartLocationScreen::StartLocationScreen(GameSession* session, const std::string
     // The hints are the dialogue's own, shown over it: a screen pushed later stays above them.
     if (next_page_.is_visible()) {
         next_hint_ = std::make_unique<TimedControlSpawner>(
-            session->app(), user_has_item(kDialogPageItem) ? kSeenHintDelay : kHintDelay,
+            session->app(), user_has_item(kDialogPageItem) ? kSeenHintDelay : kStartLocationScreenHintDelay,
             [this] { return make_balloon("root/tooltips/@dialog_next_hint", next_page_, true); }, &control());
     }
     log_write_string(game_log(), "StartLocationScreen Constructed. LocName: " + location_);
@@ -119,7 +121,7 @@ void StartLocationScreen::next_page() {
     if (!next_hint_) return;
     if (!user_has_item(kDialogPageItem)) {
         previous_hint_ = std::make_unique<TimedControlSpawner>(
-            session_->app(), kHintDelay,
+            session_->app(), kStartLocationScreenHintDelay,
             [this] { return make_balloon("root/tooltips/@dialog_prev_hint", previous_page_, false); },
             &control());
     }
@@ -145,19 +147,19 @@ bool StartLocationScreen::is_dialog_seen() const {
 }
 
 std::string StartLocationScreen::dialog_key() const {
-    return key("/" + location_ + "/p" + std::to_string(stage_));
+    return location_key("/" + location_ + "/p" + std::to_string(stage_));
 }
 
 void StartLocationScreen::show_picture(const std::string& base) {
     plinth::Skin* s = plinth::skin();
-    picture_.set_position(s->position(key("/image")));
+    picture_.set_position(s->position(location_key("/image")));
     std::string name = location_;
     const std::string page_image = base + "/@image" + std::to_string(page_);
     if (s->has_text(page_image))
         name = s->text(page_image);
     else if (s->has_text(base + "/@image"))
         name = s->text(base + "/@image");
-    picture_image_ = s->find_image(key("/" + name));
+    picture_image_ = s->find_image(location_key("/" + name));
     picture_.set_image(picture_image_.GetImage());
     picture_.set_size(picture_.image_size().x, picture_.image_size().y);
 }
@@ -166,11 +168,11 @@ void StartLocationScreen::show_page() {
     plinth::Skin* s = plinth::skin();
     const std::string base = dialog_key();
     show_picture(base);
-    text_.set_position(s->position(key("/text")));
-    const plinth::Point box = s->dimensions(key("/text"));
+    text_.set_position(s->position(location_key("/text")));
+    const plinth::Point box = s->dimensions(location_key("/text"));
     text_.set_size(box.x, box.y);
-    text_.set_color(s->color(key("/text")));
-    text_.set_font(s->font(key("/font")));
+    text_.set_color(s->color(location_key("/text")));
+    text_.set_font(s->font(location_key("/font")));
     const std::string page_text = base + "/@ph" + std::to_string(page_);
     if (s->has_text(page_text)) {
         text_.set_text(s->text(page_text));
@@ -202,8 +204,8 @@ std::shared_ptr<plinth::Control> StartLocationScreen::make_balloon(const std::st
     if (marks_hint_seen) {
         if (const std::shared_ptr<User> user = session_->current_user()) user->add_item(kDialogPageItem);
     }
-    auto balloon = plinth::make_text_tooltip(kBalloonStyle);
-    balloon->set_max_width(kBalloonMaxWidth);
+    auto balloon = plinth::make_text_tooltip(kStartLocationScreenBalloonStyle);
+    balloon->set_max_width(kStartLocationScreenBalloonMaxWidth);
     balloon->set_text(plinth::skin()->text(text_key));
     // The balloon's lower right corner points at the top centre of the button.
     const plinth::Point root = control().position();

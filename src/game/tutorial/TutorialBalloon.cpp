@@ -13,12 +13,12 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr const char* kFrame = "root/tooltips/baloon";
+constexpr const char* kTutorialBalloonFrame = "root/tooltips/baloon";
 constexpr const char* kGrandma = "root/start_location/grandma";
-constexpr const char* kFont = "root/tooltips/tooltip/font";
-constexpr int kTextWidth = 200;
-constexpr int kGap = 5;
-constexpr float kPictureScale = 1.0f;
+constexpr const char* kTutorialBalloonFont = "root/tooltips/tooltip/font";
+constexpr int kTutorialBalloonTextWidth = 200;
+constexpr int kTutorialBalloonGap = 5;
+constexpr float kTutorialBalloonPictureScale = 1.0f;
 // Room on the content's right for the dagger.
 constexpr int kDaggerRoom = 23;
 
@@ -26,12 +26,13 @@ constexpr int kDaggerRoom = 23;
 
 std::shared_ptr<ImageWithTextControl> make_balloon_face(const std::string& text) {
     auto spot = std::make_shared<zelvo::plinth::TextSpot>();
-    spot->set_font(zelvo::plinth::skin()->font(kFont));
-    spot->set_size(kTextWidth, 0);
+    spot->set_font(zelvo::plinth::skin()->font(kTutorialBalloonFont));
+    spot->set_size(kTutorialBalloonTextWidth, 0);
     spot->set_text(text);
     // The skin's lookup throws when the picture is missing; the skin outlives every balloon.
     Plinth::MemoryImage* grandma = zelvo::plinth::skin()->image(kGrandma).GetImage();
-    return std::make_shared<ImageWithTextControl>(grandma, kPictureScale, spot, kGap);
+    return std::make_shared<ImageWithTextControl>(grandma, kTutorialBalloonPictureScale, spot,
+                                                  kTutorialBalloonGap);
 }
 
 std::shared_ptr<zelvo::plinth::Control> make_balloon_content(const std::string& text) {
@@ -56,7 +57,7 @@ void TutorialBalloon::show_balloon(const std::string& text, zelvo::plinth::Point
                                    bool flip_v, Flipping flipping) {
     remove_balloon();
     std::shared_ptr<zelvo::plinth::Control> content = make_balloon_content(text);
-    balloon_ = std::make_shared<zelvo::plinth::Tooltip>(kFrame);
+    balloon_ = std::make_shared<zelvo::plinth::Tooltip>(kTutorialBalloonFrame);
     if (flip_h) balloon_->flip_horizontally();
     if (flip_v) balloon_->flip_vertically();
     balloon_->set_content(content);

@@ -30,10 +30,10 @@ namespace {
 namespace plinth = zelvo::plinth;
 
 constexpr const char* kRoll = "root/bouquets/roll";
-constexpr const char* kGrandma = "root/start_location/grandma";
+constexpr const char* kTutorialBouquetsScreenGrandma = "root/start_location/grandma";
 constexpr plinth::Point kRollAt{611, 0};
 constexpr plinth::Point kOrderAnchor{710, 360};
-constexpr float kMillisecondsToSeconds = 0.001f;
+constexpr float kTutorialBouquetsScreenMillisecondsToSeconds = 0.001f;
 
 enum Mode {
     kModeWaitBuyers,
@@ -50,10 +50,11 @@ struct TutorialBouquetsScreen::Impl {
     Impl(TutorialBouquetsScreen& owner, GameSession& game_session, PlayedLevel* played)
         : screen(owner),
           session(game_session),
-          dt(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds),
+          dt(static_cast<float>(game_session.app().frame_time()) *
+             kTutorialBouquetsScreenMillisecondsToSeconds),
           level(played),
           balloon(game_session.app()),
-          grandma(plinth::skin()->image(kGrandma)) {}
+          grandma(plinth::skin()->image(kTutorialBouquetsScreenGrandma)) {}
 
     void step();
     // The bouquets control is asked afresh each time: the level drops it once it has finished.

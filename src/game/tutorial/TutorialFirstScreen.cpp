@@ -45,15 +45,15 @@ namespace {
 namespace plinth = zelvo::plinth;
 
 constexpr const char* kBoardFile = "data/tutorial/board.dat";
-constexpr const char* kGrandma = "root/start_location/grandma";
-constexpr const char* kDagger = "root/dagger";
-constexpr const char* kBalloonStyle = "root/tooltips/baloon";
+constexpr const char* kTutorialFirstScreenGrandma = "root/start_location/grandma";
+constexpr const char* kTutorialFirstScreenDagger = "root/dagger";
+constexpr const char* kTutorialFirstScreenBalloonStyle = "root/tooltips/baloon";
 constexpr const char* kHintImage = "root/cell_skin/simple/selection_down";
 constexpr const char* kGatherFader = "root/tutorial/gather_ctrl_fader";
-constexpr float kMillisecondsToSeconds = 0.001f;
-constexpr int kGap = 5;
+constexpr float kTutorialFirstScreenMillisecondsToSeconds = 0.001f;
+constexpr int kTutorialFirstScreenGap = 5;
 constexpr float kHintRate = 2.0f;
-constexpr int kOpaque = 255;
+constexpr int kTutorialFirstScreenOpaque = 255;
 // The three the board reports for one turned triangle.
 constexpr int kCellsOfAMove = 3;
 
@@ -71,7 +71,7 @@ constexpr plinth::Point kGatherAnchor{40, 150};
 constexpr plinth::Point kFirstHintAt{370, 365};
 constexpr plinth::Point kSecondHintAt{145, 320};
 
-enum Mode {
+enum FirstScreenMode {
     kModeWaitBoard,
     kModeFirstFadeIn,
     kModeFirstMove,
@@ -82,7 +82,7 @@ enum Mode {
     kModeGatherShown,
     kModeSecondMove,
     kModeFinalFadeOut,
-    kModeDone,
+    kModeFinished,
 };
 
 CellSet as_set(const CellList& cells) { return CellSet(cells.begin(), cells.end()); }
@@ -93,9 +93,9 @@ struct TutorialFirstScreen::Impl : GameEventsListener {
     Impl(TutorialFirstScreen& owner, GameSession& game_session, PlayedLevel* played)
         : screen(owner),
           session(game_session),
-          dt(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds),
+          dt(static_cast<float>(game_session.app().frame_time()) * kTutorialFirstScreenMillisecondsToSeconds),
           level(played),
-          grandma(plinth::skin()->image(kGrandma)) {}
+          grandma(plinth::skin()->image(kTutorialFirstScreenGrandma)) {}
 
     void on_cell_rotated(BoardManager&, const CellIndex&) override { ++rotated; }
 
@@ -226,15 +226,15 @@ void TutorialFirstScreen::Impl::show_balloon(const std::string& text_key, plinth
                                              bool flip_v, std::function<void()> dagger_action) {
     remove_balloon();
     std::shared_ptr<ImageWithTextControl> content = make_balloon_face(plinth::skin()->text(text_key));
-    dagger = std::make_unique<plinth::ImagePushButton>(*content, kDagger);
+    dagger = std::make_unique<plinth::ImagePushButton>(*content, kTutorialFirstScreenDagger);
     const Plinth::MemoryImage* face = dagger->current_image();
     const plinth::Point dagger_size =
         face ? plinth::Point{face->GetWidth(), face->GetHeight()} : plinth::Point{};
     dagger->set_size(dagger_size);
-    content->set_size({content->size().x + dagger_size.x + kGap, content->size().y});
+    content->set_size({content->size().x + dagger_size.x + kTutorialFirstScreenGap, content->size().y});
     dagger->set_position({content->size().x - dagger_size.x, 0});
     if (dagger_action) dagger->set_on_click(std::move(dagger_action));
-    balloon = std::make_shared<plinth::Tooltip>(kBalloonStyle);
+    balloon = std::make_shared<plinth::Tooltip>(kTutorialFirstScreenBalloonStyle);
     if (flip_h) balloon->flip_horizontally();
     if (flip_v) balloon->flip_vertically();
     balloon->set_content(content);
@@ -330,7 +330,7 @@ void TutorialFirstScreen::Impl::step() {
             break;
         case kModeChainShown:
         case kModeGatherShown:
-        case kModeDone: break;
+        case kModeFinished: break;
         case kModeChainFadeOut:
             if (fade_overlay_out(alpha, dt)) mode = kModeWaitChain;
             break;
@@ -358,7 +358,7 @@ void TutorialFirstScreen::Impl::step() {
             if (!fade_overlay_out(alpha, dt)) break;
             if (auto user = session.current_user()) user->add_item(tutorial_id::kFirstScreen);
             screen.framework_system()->pop_screen(&screen);
-            mode = kModeDone;
+            mode = kModeFinished;
             break;
         default: throw "Unknown tutorial mode";
     }
@@ -404,7 +404,9 @@ void TutorialFirstScreen::draw(Plinth::Graphics& g) {
     Impl& d = *impl_;
     if (d.hint_shown && d.hint_image.GetImage()) {
         g.SaveState();
-        g.SetColor(Plinth::Color(kOpaque, kOpaque, kOpaque, static_cast<int>(d.hint_alpha * kOpaque + 0.5f)));
+        g.SetColor(Plinth::Color(kTutorialFirstScreenOpaque, kTutorialFirstScreenOpaque,
+                                 kTutorialFirstScreenOpaque,
+                                 static_cast<int>(d.hint_alpha * kTutorialFirstScreenOpaque + 0.5f)));
         g.SetTintImages(true);
         g.DrawImageAt(d.hint_image.GetImage(), d.hint_position.x, d.hint_position.y);
         g.RestoreState();

@@ -17,14 +17,15 @@ namespace zelvo::kandrel {
 namespace {
 
 // Both fades run at this many alpha units a second.
-constexpr float kFadeRate = 2.0f;
-constexpr int kOpaque = 255;
+constexpr float kTutorialOverlayFadeRate = 2.0f;
+constexpr int kTutorialOverlayOpaque = 255;
 
 uint32_t with_alpha(uint32_t pixel, uint32_t alpha) { return (pixel & 0x00FFFFFFu) | (alpha << 24); }
 
 // The overlay alpha left under a shape pixel of alpha `shape`, rounded to nearest.
 uint32_t cut_alpha(uint32_t overlay, uint32_t shape) {
-    return static_cast<uint32_t>(static_cast<double>(overlay) * (kOpaque - shape) / kOpaque + 0.5);
+    return static_cast<uint32_t>(
+        static_cast<double>(overlay) * (kTutorialOverlayOpaque - shape) / kTutorialOverlayOpaque + 0.5);
 }
 
 }  // namespace
@@ -88,21 +89,22 @@ void draw_overlay(Plinth::Graphics& g, Plinth::Image& overlay, float alpha) {
     }
     if (alpha <= 0.0f) return;
     g.SaveState();
-    g.SetColor(Plinth::Color(kOpaque, kOpaque, kOpaque, static_cast<int>(alpha * kOpaque + 0.5f)));
+    g.SetColor(Plinth::Color(kTutorialOverlayOpaque, kTutorialOverlayOpaque, kTutorialOverlayOpaque,
+                             static_cast<int>(alpha * kTutorialOverlayOpaque + 0.5f)));
     g.SetTintImages(true);
     g.DrawImageAt(&overlay, 0, 0);
     g.RestoreState();
 }
 
 bool fade_overlay_in(float& alpha, float dt) {
-    alpha += kFadeRate * dt;
+    alpha += kTutorialOverlayFadeRate * dt;
     if (alpha < 1.0f) return false;
     alpha = 1.0f;
     return true;
 }
 
 bool fade_overlay_out(float& alpha, float dt) {
-    alpha -= kFadeRate * dt;
+    alpha -= kTutorialOverlayFadeRate * dt;
     if (alpha > 0.0f) return false;
     alpha = 0.0f;
     return true;

@@ -21,11 +21,11 @@ namespace zelvo::kandrel {
 
 namespace {
 
-constexpr const char* kGrandma = "root/start_location/grandma";
+constexpr const char* kTutorialSimpleScreenGrandma = "root/start_location/grandma";
 constexpr const char* kUnknownMode = "Unknown mode in tutorial ill flower";
-constexpr float kMillisecondsToSeconds = 0.001f;
+constexpr float kTutorialSimpleScreenMillisecondsToSeconds = 0.001f;
 
-enum Mode { kFadingIn = 0, kWaitingForClick = 1, kFadingOut = 2, kDone = 3 };
+enum SimpleScreenMode { kFadingIn = 0, kWaitingForClick = 1, kFadingOut = 2, kDone = 3 };
 
 }  // namespace
 
@@ -35,7 +35,8 @@ struct TutorialSimpleScreen::Impl {
          const std::string& tutorial_id, bool h, bool v)
         : screen(owner),
           session(game_session),
-          dt(static_cast<float>(game_session.app().frame_time()) * kMillisecondsToSeconds),
+          dt(static_cast<float>(game_session.app().frame_time()) *
+             kTutorialSimpleScreenMillisecondsToSeconds),
           level(played),
           board_control(level ? level->board_control() : nullptr),
           balloon(game_session.app()),
@@ -45,7 +46,7 @@ struct TutorialSimpleScreen::Impl {
           flip_v(v),
           id(tutorial_id),
           overlay(std::move(image)),
-          grandma(zelvo::plinth::skin()->image(kGrandma)) {}
+          grandma(zelvo::plinth::skin()->image(kTutorialSimpleScreenGrandma)) {}
 
     // Answers whether the root control is to be redrawn.
     bool step();

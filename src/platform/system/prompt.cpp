@@ -5,26 +5,26 @@
 namespace platform {
 
 namespace {
-std::mutex& HandlerLock() {
+std::mutex& PromptLock() {
     static std::mutex* m = new std::mutex;
     return *m;
 }
-PromptHandler& Handler() {
+PromptHandler& InstalledPrompt() {
     static PromptHandler* h = new PromptHandler;
     return *h;
 }
 }  // namespace
 
 void SetPromptHandler(PromptHandler handler) {
-    std::lock_guard<std::mutex> lock(HandlerLock());
-    Handler() = std::move(handler);
+    std::lock_guard<std::mutex> lock(PromptLock());
+    InstalledPrompt() = std::move(handler);
 }
 
 PromptAnswer ShowPrompt(const PromptRequest& request) {
     PromptHandler handler;
     {
-        std::lock_guard<std::mutex> lock(HandlerLock());
-        handler = Handler();
+        std::lock_guard<std::mutex> lock(PromptLock());
+        handler = InstalledPrompt();
     }
     if (!handler) return {};
     PromptAnswer answer = handler(request);

@@ -14,7 +14,7 @@ using Plinth::MemoryImage;
 
 class ImageSourceTest : public AppTest {};
 
-std::vector<uint32_t> PixelsOf(MemoryImage& image) {
+std::vector<uint32_t> SourcePixelsOf(MemoryImage& image) {
     const uint32_t* p = image.GetPixels();
     return std::vector<uint32_t>(p, p + image.GetWidth() * image.GetHeight());
 }
@@ -36,7 +36,7 @@ TEST_F(ImageSourceTest, ManifestImagesLandInTheApplicationsSharedTable) {
     ASSERT_EQ(app.mSharedImages.size(), 1u);
     EXPECT_EQ(app.mSharedImages.begin()->second.mImage, flower.GetImage());
     EXPECT_EQ(flower->GetHost(), &app);
-    EXPECT_EQ(PixelsOf(*flower), (std::vector<uint32_t>{0xFF112233u, 0xFF445566u}));
+    EXPECT_EQ(SourcePixelsOf(*flower), (std::vector<uint32_t>{0xFF112233u, 0xFF445566u}));
 
     // The program asking for the same file by another spelling gets the same entry, not a new load.
     bool loadedNow = true;
@@ -61,16 +61,16 @@ TEST_F(ImageSourceTest, DuplicatesAndRegionsCopyPixelsAndCelLayout) {
     EXPECT_EQ(copy->GetHeight(), 2);
     EXPECT_EQ(copy->mCelColumns, 2);
     EXPECT_EQ(copy->mCelRows, 1);
-    EXPECT_EQ(PixelsOf(*copy), std::vector<uint32_t>(std::begin(pixels), std::end(pixels)));
+    EXPECT_EQ(SourcePixelsOf(*copy), std::vector<uint32_t>(std::begin(pixels), std::end(pixels)));
     EXPECT_EQ(app.mRegisteredImages.count(copy.get()), 1u);
 
     std::unique_ptr<MemoryImage> part(app.CopyImageRegion(&source, Plinth::Rect(1, 1, 2, 1)));
     EXPECT_EQ(part->GetWidth(), 2);
     EXPECT_EQ(part->GetHeight(), 1);
-    EXPECT_EQ(PixelsOf(*part), (std::vector<uint32_t>{0xFF000006u, 0xFF000007u}));
+    EXPECT_EQ(SourcePixelsOf(*part), (std::vector<uint32_t>{0xFF000006u, 0xFF000007u}));
     // A region reaching past the source keeps the part outside it clear.
     std::unique_ptr<MemoryImage> edge(app.CopyImageRegion(&source, Plinth::Rect(2, 0, 3, 1)));
-    EXPECT_EQ(PixelsOf(*edge), (std::vector<uint32_t>{0x00000000u, 0x80FF8040u, 0x00000000u}));
+    EXPECT_EQ(SourcePixelsOf(*edge), (std::vector<uint32_t>{0x00000000u, 0x80FF8040u, 0x00000000u}));
     EXPECT_TRUE(edge->mHasTranslucent);
 
     // The copy is its own: changing it leaves the source alone.

@@ -35,7 +35,7 @@ std::vector<uint32_t> Pixels(int w, int h, std::mt19937& rng, int colours) {
     return p;
 }
 
-struct Case {
+struct BlitCase {
     const char* what;
     int mode;  // 0 normal, 1 additive
     bool mirrored;
@@ -47,7 +47,7 @@ protected:
     void SetUp() override { Open(platform::DesktopOfDepth(GetParam())); }
     // Draws `source` at (x, y) onto a fresh surface and checks every pixel of it, with the row
     // kernels' eight-pixel steps and without.
-    void Check(const Case& c, MemoryImage& source, int w, int h, int x, int y, const Rect& from,
+    void Check(const BlitCase& c, MemoryImage& source, int w, int h, int x, int y, const Rect& from,
                std::mt19937& rng) {
         std::vector<uint32_t> fill(size_t(w) * size_t(h));
         for (uint32_t& p : fill) p = 0xFF000000 | (rng() & 0xFFFFFF);
@@ -68,7 +68,7 @@ protected:
         UseWideVectors(true);
     }
     // The surface after the blit, pixel by pixel.
-    std::vector<uint32_t> Expected(const Case& c, MemoryImage& source, DDImage& dest, int w, int h, int x,
+    std::vector<uint32_t> Expected(const BlitCase& c, MemoryImage& source, DDImage& dest, int w, int h, int x,
                                    int y, const Rect& from) {
         std::vector<uint32_t> expected = Words(dest);
         const uint32_t* words = source.GetDisplayFormatPixels(display.get());
@@ -91,7 +91,7 @@ protected:
     }
 };
 
-const Case kCases[] = {
+const BlitCase kCases[] = {
     {"normal", 0, false, Color::White},
     {"tinted", 0, false, Color(255, 128, 64, 255)},
     {"translucent tint", 0, false, Color(200, 255, 90, 180)},
@@ -118,7 +118,7 @@ TEST_P(SurfaceBlitExactTest, EveryBlendMatchesThePixelForm) {
                           {W - w + 9, 4, Rect(2, 1, w - 3, h - 1)},
                           {1, 2, Rect(-3, -1, w + 5, h + 4)},
                           {3, H - 2, Rect(0, 0, w, h)}};
-        for (const Case& c : kCases)
+        for (const BlitCase& c : kCases)
             for (const auto& p : placements) Check(c, source, W, H, p.x, p.y, p.from, rng);
     }
 }
@@ -132,7 +132,7 @@ TEST_P(SurfaceBlitExactTest, PaletteSourcesMatchThePixelForm) {
         source.SetPixels(pixels.data(), w, 5, true);
         ASSERT_TRUE(source.ConvertToPalette());
         ASSERT_TRUE(source.HasPaletteForm());
-        for (const Case& c : kCases) Check(c, source, w + 8, 9, 3, 2, Rect(0, 0, w, 5), rng);
+        for (const BlitCase& c : kCases) Check(c, source, w + 8, 9, 3, 2, Rect(0, 0, w, 5), rng);
     }
 }
 
@@ -149,7 +149,7 @@ TEST_P(SurfaceBlitExactTest, QuickStretchesMatchThePixelForm) {
                 for (uint32_t& p : pixels) p |= 0xFF000000;
             MemoryImage source(nullptr);
             source.SetPixels(pixels.data(), sw, sh, true);
-            for (const Case& c : kCases) {
+            for (const BlitCase& c : kCases) {
                 const int W = dw + 6, H = dh + 4, x0 = 2, y0 = 3;
                 std::vector<uint32_t> fill(size_t(W) * size_t(H));
                 for (uint32_t& p : fill) p = 0xFF000000 | (rng() & 0xFFFFFF);

@@ -22,7 +22,7 @@ namespace {
 using namespace Plinth;
 using raster_test::Canvas;
 
-constexpr RasterTint kWhite{255, 255, 255, 255};
+constexpr RasterTint kWhiteTint{255, 255, 255, 255};
 
 // ---- what the entry hands to the table ----
 
@@ -51,9 +51,9 @@ protected:
     static void Install(std::integer_sequence<int, I...>) {
         ((gSpanFillerTable[I] = &Record<I>), ...);
     }
-    void Draw(const std::vector<ClipVertex>& v, const RasterTexture* tex = nullptr, RasterTint tint = kWhite,
-              int format = RASTER_FORMAT_8888, bool smooth = false, bool colors = false,
-              RasterRect clip = {0, 0, 100, 100}) {
+    void Draw(const std::vector<ClipVertex>& v, const RasterTexture* tex = nullptr,
+              RasterTint tint = kWhiteTint, int format = RASTER_FORMAT_8888, bool smooth = false,
+              bool colors = false, RasterRect clip = {0, 0, 100, 100}) {
         uint32_t dummy = 0;
         RasterizeStrip(v.data(), static_cast<int>(v.size()), tex, tint, clip, &dummy, 400, format, smooth,
                        colors);
@@ -73,12 +73,12 @@ std::vector<ClipVertex> Strip(int n) {
 }
 
 TEST_F(StripEntry, ShortStripsDrawNothing) {
-    for (int n = 0; n < 3; ++n) Draw(Strip(n), &kOpaque, kWhite, RASTER_FORMAT_8888, false, true);
+    for (int n = 0; n < 3; ++n) Draw(Strip(n), &kOpaque, kWhiteTint, RASTER_FORMAT_8888, false, true);
     EXPECT_TRUE(gCalls.empty());
 }
 
 TEST_F(StripEntry, TrianglesAlternateTheirOrder) {
-    Draw(Strip(5), nullptr, kWhite, RASTER_FORMAT_8888, false, true);
+    Draw(Strip(5), nullptr, kWhiteTint, RASTER_FORMAT_8888, false, true);
     ASSERT_EQ(gCalls.size(), 3u);
     const int expect[3][3] = {{0, 1, 2}, {1, 3, 2}, {2, 3, 4}};
     for (int t = 0; t < 3; ++t)
@@ -89,7 +89,7 @@ TEST_F(StripEntry, TrianglesAlternateTheirOrder) {
 TEST_F(StripEntry, ConvertsToFixedPointByTruncation) {
     const uint32_t texels[12] = {};
     const RasterTexture tex{texels, 4, 3, false, false};
-    Draw({{0.999999f, 2.5f, 1.0f, 0.5f, 0x80C04020}, {20, 2.5f, 0, 0, 0}, {5, 30, 0, 0, 0}}, &tex, kWhite,
+    Draw({{0.999999f, 2.5f, 1.0f, 0.5f, 0x80C04020}, {20, 2.5f, 0, 0, 0}, {5, 30, 0, 0, 0}}, &tex, kWhiteTint,
          RASTER_FORMAT_8888, false, true);
     ASSERT_EQ(gCalls.size(), 1u);
     const FillerVertex& v = gCalls[0].v[0];
@@ -115,19 +115,19 @@ TEST_F(StripEntry, FeatureBitsAndGroups) {
         bool smooth, colors;
         int index;  // -1: no call
     } cases[] = {
-        {"opaque texture", &kOpaque, kWhite, RASTER_FORMAT_8888, false, false, 0x10},
+        {"opaque texture", &kOpaque, kWhiteTint, RASTER_FORMAT_8888, false, false, 0x10},
         {"tint alpha 254 modulates", &kOpaque, {255, 255, 255, 254}, RASTER_FORMAT_8888, false, false, 0x12},
-        {"smooth always blends", &kOpaque, kWhite, RASTER_FORMAT_8888, true, false, 0x19},
-        {"translucent texture blends", &translucent, kWhite, RASTER_FORMAT_8888, false, false, 0x18},
-        {"transparent texture blends", &transparent, kWhite, RASTER_FORMAT_8888, false, false, 0x18},
-        {"vertex colours", &kOpaque, kWhite, RASTER_FORMAT_888, false, true, 0x34},
+        {"smooth always blends", &kOpaque, kWhiteTint, RASTER_FORMAT_8888, true, false, 0x19},
+        {"translucent texture blends", &translucent, kWhiteTint, RASTER_FORMAT_8888, false, false, 0x18},
+        {"transparent texture blends", &transparent, kWhiteTint, RASTER_FORMAT_8888, false, false, 0x18},
+        {"vertex colours", &kOpaque, kWhiteTint, RASTER_FORMAT_888, false, true, 0x34},
         {"all bits", &translucent, {1, 2, 3, 4}, RASTER_FORMAT_888, true, true, 0x3F},
         {"untextured", nullptr, {1, 2, 3, 4}, RASTER_FORMAT_565, false, false, 0x42},
-        {"untextured smooth", nullptr, kWhite, RASTER_FORMAT_555, true, true, 0x65},
-        {"unknown format 0", &kOpaque, kWhite, 0, false, false, -1},
-        {"unknown format 1", &kOpaque, kWhite, 1, false, false, -1},
-        {"unknown format 0x1234", &kOpaque, kWhite, 0x1234, false, false, -1},
-        {"unknown format -1", &kOpaque, kWhite, -1, false, false, -1},
+        {"untextured smooth", nullptr, kWhiteTint, RASTER_FORMAT_555, true, true, 0x65},
+        {"unknown format 0", &kOpaque, kWhiteTint, 0, false, false, -1},
+        {"unknown format 1", &kOpaque, kWhiteTint, 1, false, false, -1},
+        {"unknown format 0x1234", &kOpaque, kWhiteTint, 0x1234, false, false, -1},
+        {"unknown format -1", &kOpaque, kWhiteTint, -1, false, false, -1},
     };
     for (const auto& c : cases) {
         gCalls.clear();
@@ -174,8 +174,8 @@ TEST_F(StripEntry, NonFiniteVerticesDropOnlyTheirTriangles) {
 
 TEST_F(StripEntry, ClippedPolygonIsDrawnAsAFan) {
     // Cut by all four lines of the clip.
-    Draw({{-20, 30, 0, 0, 0}, {60, -30, 0, 0, 0}, {80, 130, 0, 0, 0}}, nullptr, kWhite, RASTER_FORMAT_8888,
-         false, true, {10, 10, 50, 50});
+    Draw({{-20, 30, 0, 0, 0}, {60, -30, 0, 0, 0}, {80, 130, 0, 0, 0}}, nullptr, kWhiteTint,
+         RASTER_FORMAT_8888, false, true, {10, 10, 50, 50});
     ASSERT_GE(gCalls.size(), 2u);
     ASSERT_LE(gCalls.size(), 5u);
     for (size_t i = 0; i < gCalls.size(); ++i) {
@@ -281,7 +281,7 @@ TEST(StripDraw, LastClipColumnAndRowStayUnwritten) {
                                           {50, -5, 0, 0, 0xFFFFFFFF},
                                           {-5, 50, 0, 0, 0xFFFFFFFF},
                                           {50, 50, 0, 0, 0xFFFFFFFF}};
-    DrawInto(c, quad, nullptr, kWhite, {1, 2, 8, 6}, RASTER_FORMAT_888, false, true);
+    DrawInto(c, quad, nullptr, kWhiteTint, {1, 2, 8, 6}, RASTER_FORMAT_888, false, true);
     EXPECT_TRUE(c.borderIntact());
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x) {
@@ -338,7 +338,7 @@ void CheckRotations(int format, bool smooth, bool blend) {
             const auto uv = turned(p[0], p[1], turn);
             v.push_back(ClipVertex{p[0], p[1], uv.first, uv.second, 0xFFFFFFFF});
         }
-        DrawInto(c, v, &tex, kWhite, {0, 0, N + 1, N + 1}, format, smooth, false);
+        DrawInto(c, v, &tex, kWhiteTint, {0, 0, N + 1, N + 1}, format, smooth, false);
         ASSERT_TRUE(c.borderIntact());
         if (turn == 0) {
             for (int y = 0; y < N; ++y)
@@ -468,7 +468,7 @@ TEST(StripDraw, UnknownFormatLeavesA16BitBufferAlone) {
                                           {0, 8, 0, 0, 0xFFFFFFFF},
                                           {8, 8, 0, 0, 0xFFFFFFFF}};
     for (int format : {0, 0x1234, 0x8889, 0x556, -0x8888})
-        DrawInto(c, quad, nullptr, kWhite, {0, 0, 8, 8}, format, false, true);
+        DrawInto(c, quad, nullptr, kWhiteTint, {0, 0, 8, 8}, format, false, true);
     EXPECT_TRUE(c.borderIntact());
     const auto m = c.changed(0x1234);
     EXPECT_EQ(std::count(m.begin(), m.end(), 1), 0);

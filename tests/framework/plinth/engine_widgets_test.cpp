@@ -29,7 +29,7 @@ using zelvo::plinth::Slidebar;
 
 constexpr int kLeft = Plinth::POINTER_LEFT;
 constexpr int kLeftDouble = Plinth::POINTER_LEFT_DOUBLE;
-constexpr int kEnter = 13;
+constexpr int kEnterKey = 13;
 constexpr uint32_t kThumbNormal = 0xFF000011u;
 constexpr uint32_t kThumbActive = 0xFF000022u;
 constexpr uint32_t kThumbSelected = 0xFF000033u;
@@ -165,7 +165,7 @@ TEST_F(EngineWidgetsTest, EditBoxTypesCommitsAndLimits) {
     box.set_focus();
     EXPECT_EQ(tree.manager.mFocusWidget, &box);
     for (char c : std::string("abcd")) tree.manager.HandleChar(c);
-    tree.manager.HandleKeyDown(kEnter);
+    tree.manager.HandleKeyDown(kEnterKey);
     EXPECT_EQ(box.text(), "abc");
     EXPECT_EQ(trace, (std::vector<std::string>{"changed a", "changed ab", "changed abc", "changed abc",
                                                "commit abc"}));

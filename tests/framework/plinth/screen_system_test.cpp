@@ -28,7 +28,7 @@ namespace {
 
 using namespace zelvo::plinth;
 
-std::string trace;
+std::string system_trace;
 
 using Host = kandrel::test::QuietWidgetHost;
 
@@ -60,9 +60,9 @@ std::string Describe(events::Event& e) {
 }
 
 // A control that takes every event, answers as told and writes what it saw.
-class Probe : public Control {
+class SystemProbe : public Control {
 public:
-    Probe(std::string name, Control* parent = nullptr, Point pos = {}, Point size = {100, 100})
+    SystemProbe(std::string name, Control* parent = nullptr, Point pos = {}, Point size = {100, 100})
         : name(std::move(name)) {
         if (parent) parent->add_child(*this);
         set_position(pos);
@@ -70,7 +70,7 @@ public:
     }
     EventResult accepts(events::Event&) override { return accept; }
     EventResult handle(events::Event& e) override {
-        trace += name + (e.handler() ? "(taken) " : " ");
+        system_trace += name + (e.handler() ? "(taken) " : " ");
         if (on_handle) on_handle(e);
         return answer;
     }
@@ -84,9 +84,9 @@ class Screen : public BasicScreen {
 public:
     Screen(ScreenSystem* system, const std::string& path, std::string name)
         : BasicScreen(system, path), name(std::move(name)) {}
-    void on_enter() override { trace += name + ":enter "; }
-    void on_escape() override { trace += name + ":escape "; }
-    void on_popped() override { trace += name + ":popped "; }
+    void on_enter() override { system_trace += name + ":enter "; }
+    void on_escape() override { system_trace += name + ":escape "; }
+    void on_popped() override { system_trace += name + ":popped "; }
     void on_deactivated() override {
         BasicScreen::on_deactivated();
         if (on_covered) on_covered();
@@ -100,7 +100,7 @@ public:
 class ScreenSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        trace.clear();
+        system_trace.clear();
         const std::string dir = kandrel::test::MakeTempDir("scr");
         set_skin_file(fonttest::WriteFile(dir, "skin.xml",
                                           "<root><a position=\"0 0\" dimensions=\"800 600\"/>"
@@ -117,7 +117,7 @@ protected:
     static int32_t At(int x, int y) {
         return static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (x & 0xFFFF));
     }
-    std::string Take() { return std::exchange(trace, std::string()); }
+    std::string Take() { return std::exchange(system_trace, std::string()); }
 
     Host host;
     Plinth::WidgetManager manager{&host};
@@ -130,7 +130,7 @@ TEST_F(ScreenSystemTest, AnOverlayStandsRightAboveTheLayerOfWhatItIsShownOver) {
     system.push_screen(&a);
     system.push_modal_screen(&b);
     system.update();
-    Probe speaker("speaker", &a.control());
+    SystemProbe speaker("speaker", &a.control());
     Control balloon, input, hint, stray_owner, stray;
     system.show_overlay(balloon, &speaker);
     system.show_overlay(input, &balloon);
@@ -196,7 +196,7 @@ TEST_F(ScreenSystemTest, EachMessageBecomesItsEvents) {
     system.push_screen(&a);
     system.update();
     std::vector<std::string> seen;
-    Probe probe("p", &a.control());
+    SystemProbe probe("p", &a.control());
     probe.on_handle = [&](events::Event& e) { seen.push_back(Describe(e)); };
     using namespace platform;
     const struct {
@@ -238,11 +238,11 @@ TEST_F(ScreenSystemTest, EachMessageBecomesItsEvents) {
 
 TEST_F(ScreenSystemTest, DeepestAndTopmostFirstAcrossScreensFromTheTop) {
     Screen a(&system, "root/a", "A"), b(&system, "root/a", "B");
-    Probe parent("P", &a.control()), c1("C1", &parent), c2("C2", &parent), g("G", &c1);
-    Probe hidden("H", &parent), off("Off", &a.control()), inside("In", &off);
+    SystemProbe parent("P", &a.control()), c1("C1", &parent), c2("C2", &parent), g("G", &c1);
+    SystemProbe hidden("H", &parent), off("Off", &a.control()), inside("In", &off);
     hidden.hide();
     off.disable();
-    Probe top("T", &b.control());
+    SystemProbe top("T", &b.control());
     system.push_screen(&a);
     system.push_screen(&b);
     system.update();
@@ -270,7 +270,7 @@ TEST_F(ScreenSystemTest, DeepestAndTopmostFirstAcrossScreensFromTheTop) {
 
 TEST_F(ScreenSystemTest, NoEventsWhileARequestWaits) {
     Screen a(&system, "root/a", "A"), b(&system, "root/a", "B");
-    Probe p("p", &a.control());
+    SystemProbe p("p", &a.control());
     system.push_screen(&a);
     system.update();
     system.push_screen(&b);
@@ -287,8 +287,8 @@ TEST_F(ScreenSystemTest, AControlDestroyedByAnEarlierHandlerIsNotCalled) {
     Screen a(&system, "root/a", "A");
     system.push_screen(&a);
     system.update();
-    auto later = std::make_unique<Probe>("later", &a.control());
-    Probe first("first", &a.control());  // topmost: collected before `later`
+    auto later = std::make_unique<SystemProbe>("later", &a.control());
+    SystemProbe first("first", &a.control());  // topmost: collected before `later`
     first.on_handle = [&](events::Event&) { later.reset(); };
     Send(platform::WM_LBUTTONDOWN);
     EXPECT_EQ(Take(), "first ");
@@ -403,8 +403,8 @@ TEST_F(ScreenSystemTest, HoverPopsUpTheDeepestTooltipBesideWhatItExplains) {
     Screen a(&system, "root/a", "A");
     system.push_screen(&a);
     system.update();
-    Probe button("b", &a.control(), {100, 100}, {50, 20});
-    auto tip = std::make_shared<Probe>("tip");
+    SystemProbe button("b", &a.control(), {100, 100}, {50, 20});
+    auto tip = std::make_shared<SystemProbe>("tip");
     tip->set_size({60, 30});
     button.set_tooltip(tip);
     Send(platform::WM_MOUSEMOVE, 0, At(110, 105));
@@ -451,7 +451,7 @@ TEST_F(ScreenSystemTest, ATooltipGoesWithTheScreenOrControlThatShowedIt) {
             : a(system, "root/a", "A"), over(system, "root/dialog", "Over") {}
         Screen a;
         Screen over;
-        std::unique_ptr<Probe> button;
+        std::unique_ptr<SystemProbe> button;
     };
     const struct {
         const char* name;
@@ -471,8 +471,8 @@ TEST_F(ScreenSystemTest, ATooltipGoesWithTheScreenOrControlThatShowedIt) {
         Scene scene(&screens);
         screens.push_screen(&scene.a);
         screens.update();
-        scene.button = std::make_unique<Probe>("b", &scene.a.control(), Point{100, 100}, Point{50, 20});
-        auto tip = std::make_shared<Probe>("tip");
+        scene.button = std::make_unique<SystemProbe>("b", &scene.a.control(), Point{100, 100}, Point{50, 20});
+        auto tip = std::make_shared<SystemProbe>("tip");
         tip->set_size({60, 30});
         scene.button->set_tooltip(tip);
         screens.dispatch_message(platform::WM_MOUSEMOVE, 0, At(110, 105));
@@ -491,7 +491,7 @@ TEST_F(ScreenSystemTest, ATooltipGoesWithTheScreenOrControlThatShowedIt) {
 class CountingEffect : public PushScreenEffect {
 public:
     using PushScreenEffect::PushScreenEffect;
-    void start() override { trace += "start "; }
+    void start() override { system_trace += "start "; }
     bool update() override { return ++updates < length; }
     int updates = 0;
     int length = 2;
@@ -505,7 +505,7 @@ TEST_F(ScreenSystemTest, APushEffectAdvancesOnlyAfterADrawnFrame) {
     system.update();
     EXPECT_TRUE(effect.is_running());
     EXPECT_FALSE(a.control().is_visible());
-    Probe inside("in", &a.control());
+    SystemProbe inside("in", &a.control());
     Send(platform::WM_LBUTTONDOWN);
     EXPECT_EQ(Take(), "start ");  // the effect control takes the click; the screen is hidden
     system.update();

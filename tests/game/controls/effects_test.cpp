@@ -24,7 +24,7 @@ using kandrel::test::SoundTrace;
 using zelvo::kandrel::LevelCompleteEffectControl;
 using zelvo::kandrel::StarExplosionControl;
 
-constexpr float kStep = 0.01f;
+constexpr float kEffectStep = 0.01f;
 
 // Star sheets of four 2 x 2 cels playing for half a second, looping or not as the skin says.
 std::string StarSkin(bool loop) {
@@ -73,7 +73,7 @@ TEST_P(EffectsTest, SalutesEndOnceEvenWhenTheSkinLoopsTheirSparks) {
     int turned_done = 0;
     bool was_done = false;
     for (int step = 0; step < 3000; ++step) {  // 30 seconds
-        effect.update(kStep);
+        effect.update(kEffectStep);
         if (effect.salutes_done() != was_done) {
             ++turned_done;
             was_done = effect.salutes_done();
@@ -107,7 +107,7 @@ TEST_P(EffectsTest, TextsWaitTwoAndAHalfSecondsThenSlideFasterEachStep) {
     effect.start();
     int still = 0;
     while (effect.second_text().position().x == 800 && still < 400) {
-        effect.update(kStep);
+        effect.update(kEffectStep);
         ++still;
     }
     // The step that ends the 2.5 s delay starts the slide; the move shows from the next one.
@@ -115,7 +115,7 @@ TEST_P(EffectsTest, TextsWaitTwoAndAHalfSecondsThenSlideFasterEachStep) {
     EXPECT_LE(still, 252);
     std::vector<int> xs{effect.second_text().position().x};
     for (int step = 0; step < 2; ++step) {
-        effect.update(kStep);
+        effect.update(kEffectStep);
         xs.push_back(effect.second_text().position().x);
     }
     EXPECT_EQ(xs, (std::vector<int>{795, 785, 770}));
@@ -128,12 +128,12 @@ TEST_P(EffectsTest, ASaluteBurstsIntoThirtyTwoStarsOnce) {
     LevelCompleteEffectControl::Salute salute({400, 300}, 400.0f, 200.0f, 100);
     int steps = 0;
     while (salute.star_count() == 0 && steps < 200) {
-        salute.update(kStep);
+        salute.update(kEffectStep);
         ++steps;
     }
     EXPECT_EQ(salute.star_count(), 32);
     int most = 0;
-    while (salute.update(kStep) && steps < 3000) {
+    while (salute.update(kEffectStep) && steps < 3000) {
         most = std::max(most, salute.star_count());
         ++steps;
     }
@@ -193,20 +193,20 @@ TEST_P(EffectsTest, TheBurstsStarsStandEvenlyRoundItsPoint) {
 
 TEST_P(EffectsTest, BurstsEndEvenWhenTheSkinLoopsThem) {
     StarExplosionControl burst(root, "root/burst/t", 4);
-    EXPECT_FALSE(burst.update(kStep));
+    EXPECT_FALSE(burst.update(kEffectStep));
     burst.explode({100, 100}, 0, 50.0f, 0.0f, 20.0f);
     EXPECT_TRUE(burst.is_empty());
     burst.explode({100, 100}, 12, 100.0f, 0.0f, 20.0f);
     // Without spread every star flies at the same pace: 20 / 100 = 0.2 s to the radius.
-    for (int step = 0; step < 10; ++step) EXPECT_TRUE(burst.update(kStep));
+    for (int step = 0; step < 10; ++step) EXPECT_TRUE(burst.update(kEffectStep));
     for (const auto& [x, y] : burst.star_centres())
         EXPECT_NEAR(std::hypot(x - 100.0f, y - 100.0f), 10.0f, 0.01f);
-    for (int step = 0; step < 15; ++step) burst.update(kStep);
+    for (int step = 0; step < 15; ++step) burst.update(kEffectStep);
     ASSERT_EQ(burst.star_centres().size(), 12u);
     for (const auto& [x, y] : burst.star_centres())
         EXPECT_NEAR(std::hypot(x - 100.0f, y - 100.0f), 20.0f, 0.01f);
     int steps = 0;
-    while (burst.update(kStep) && steps < 1000) ++steps;
+    while (burst.update(kEffectStep) && steps < 1000) ++steps;
     EXPECT_TRUE(burst.is_empty());
     EXPECT_LT(steps, 30);  // gone when the half-second animation ends
 }

@@ -32,8 +32,8 @@ using zelvo::plinth::Point;
 
 // A game on a small board with the bonus panel at (700, 100) on an 800-pixel screen: button n
 // is at (0, 40 n) in the panel, its hit rectangle 30 x 30 at (5, 40 n + 5).
-struct Game {
-    Game() : control(world.level->build_board()) {
+struct BonusGame {
+    BonusGame() : control(world.level->build_board()) {
         control.set_position({100, 50});
         control.set_size({400, 300});
         screen.set_size({800, 600});
@@ -65,7 +65,7 @@ struct Game {
 };
 
 TEST(SelectBonusControl, TheLastCutIsPaidWhenUsedAndThePanelSlidesOut) {
-    Game game;
+    BonusGame game;
     game.world.game.inventory().add(zelvo::kandrel::CutBonus(), 1);
     SoundTrace sounds;
     SelectBonusControl& panel = game.make_panel();
@@ -101,7 +101,7 @@ TEST(SelectBonusControl, TheLastCutIsPaidWhenUsedAndThePanelSlidesOut) {
 }
 
 TEST(SelectBonusControl, AHealIsUsedOnlyOnAnIdleBoardAndPaidAtTheNextUpdate) {
-    Game game;
+    BonusGame game;
     game.world.game.inventory().add(zelvo::kandrel::HealAllBonus(), 2);
     game.world.game.inventory().add(zelvo::kandrel::CutBonus(), 3);
     SelectBonusControl& panel = game.make_panel();
@@ -133,7 +133,7 @@ TEST(SelectBonusControl, AHealIsUsedOnlyOnAnIdleBoardAndPaidAtTheNextUpdate) {
 namespace {
 
 TEST(SelectBonusControl, TheCountIsDrawnInBlackCentredInTheHitRectangle) {
-    Game game;
+    BonusGame game;
     game.world.game.inventory().add(zelvo::kandrel::CutBonus(), 12);
     SelectBonusControl& panel = game.make_panel();
     Plinth::MemoryImage target;

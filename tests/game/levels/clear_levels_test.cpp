@@ -34,7 +34,7 @@ using zelvo::plinth::Point;
 
 namespace {
 
-constexpr float kStep = 0.033f;
+constexpr float kClearStep = 0.033f;
 // Between the two top cells and the first of the second row: a select turns them clockwise.
 constexpr Point kFirstCorner{140, 80};
 
@@ -89,14 +89,14 @@ struct ClearPlay {
     }
 
     void run(float seconds) {
-        for (float t = 0; t < seconds; t += kStep) game.tick(kStep);
+        for (float t = 0; t < seconds; t += kClearStep) game.tick(kClearStep);
     }
     // Steps until the condition holds; false when it still does not after `limit` seconds.
     template <class Condition>
     bool run_until(Condition condition, float limit = 5.0f) {
-        for (float t = 0; t < limit; t += kStep) {
+        for (float t = 0; t < limit; t += kClearStep) {
             if (condition()) return true;
-            game.tick(kStep);
+            game.tick(kClearStep);
         }
         return condition();
     }
@@ -156,7 +156,7 @@ TEST(ClearLevels, AChainOfWebsCompletesTheLevelOnceTheirFlightsHaveLanded) {
         play.root, [&] { ++ended; }, false);
     EXPECT_EQ(play.level->progress(), nullptr);
     EXPECT_EQ(sounds.count("/board/gather_flowers_level_complete"), 1);
-    play.game.tick(kStep);
+    play.game.tick(kClearStep);
     EXPECT_EQ(ended, 0);
     play.run(3.0f);
     EXPECT_EQ(ended, 1);
@@ -189,7 +189,7 @@ TEST(ClearLevels, TurnedFlowersDieUntilTheDeadLimitFailsTheLevel) {
     play.level->finish(
         play.root, [&] { ++ended; }, true);
     EXPECT_NE(play.level->progress(), nullptr);
-    play.game.tick(kStep);
+    play.game.tick(kClearStep);
     EXPECT_EQ(ended, 1);
 }
 
@@ -222,8 +222,9 @@ TEST(ClearLevels, FewOverlaysBlinkUntilAPressRestartsTheWait) {
     EXPECT_EQ(play.level->remaining(), 14) << "the first web to land starts it";
     EXPECT_EQ(highlight.period(), 3.0f);
     float waited = 0;
-    for (; highlight.animation_count() == 0 && waited < 5.0f; waited += kStep) play.game.tick(kStep);
-    EXPECT_NEAR(waited, 3.0f, 2 * kStep);
+    for (; highlight.animation_count() == 0 && waited < 5.0f; waited += kClearStep)
+        play.game.tick(kClearStep);
+    EXPECT_NEAR(waited, 3.0f, 2 * kClearStep);
     EXPECT_EQ(sounds.count("/board/highlight_cells"), 1);
     // One blink on every web left.
     EXPECT_EQ(play.level->remaining(), 12);

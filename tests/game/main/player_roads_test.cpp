@@ -43,7 +43,7 @@ using zelvo::plinth::Point;
 using zelvo::plinth::ScreenControl;
 
 constexpr double kLoadLimitSeconds = 120;
-constexpr double kScreenLimitSeconds = 5;
+constexpr double kRoadsScreenLimitSeconds = 5;
 // Long enough for any push effect or fade of the pack to end.
 constexpr double kEffectSeconds = 1.5;
 constexpr int kWidth = 800, kHeight = 600;
@@ -81,26 +81,26 @@ protected:
         session_ = zelvo::kandrel::start_game(app_);
         platform::ShowAppWindow(app_.mMainWindow, platform::SW_SHOW);
         platform::SetKeyboardFocus(app_.mMainWindow);
-        ASSERT_TRUE(wait_for("LogoScreen", kScreenLimitSeconds));
+        ASSERT_TRUE(wait_for("LogoScreen", kRoadsScreenLimitSeconds));
         player_.click_at(kWidth / 2, kHeight / 2);
         ASSERT_TRUE(wait_for("NewUserScreen", kLoadLimitSeconds));
         player_.type_text(name);
         player_.press_key(ScreenControl::kEnterKey);
-        ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
+        ASSERT_TRUE(wait_for("MainMenuScreen", kRoadsScreenLimitSeconds));
         player_.advance(kEffectSeconds);
     }
 
     // Play from the main menu: a new adventure's opening story, read to the map.
     void play_to_the_map() {
         click("root/main_menu", "play");
-        ASSERT_TRUE(wait_for("StartLocationScreen", kScreenLimitSeconds));
+        ASSERT_TRUE(wait_for("StartLocationScreen", kRoadsScreenLimitSeconds));
         // The story's pages are turned to its last, which alone offers OK.
         for (int page = 1; page < kOpeningPages; ++page) {
             click_middle("root/start_location", "dialog_next");
             player_.advance(0.1);
         }
         click("root/start_location", "ok");
-        ASSERT_TRUE(wait_for("GlobalMapScreen", kScreenLimitSeconds));
+        ASSERT_TRUE(wait_for("GlobalMapScreen", kRoadsScreenLimitSeconds));
     }
 
     bool wait_for(const std::string& screen, double limit) {
@@ -165,18 +165,18 @@ TEST_F(PlayerRoads, PlayLeadsThroughTheOpeningDialogueToTheMapWhoseMenuLeadsBack
     EXPECT_TRUE(session_->has_game());
 
     click_middle("root/global_map", "menu_button");
-    ASSERT_TRUE(wait_for("GameMenuScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("GameMenuScreen", kRoadsScreenLimitSeconds));
     click("root/game_menu", "exit_game");
-    ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("MainMenuScreen", kRoadsScreenLimitSeconds));
     EXPECT_EQ(app_.screen_system()->depth(), 1) << "the map went with the game menu";
     EXPECT_FALSE(session_->has_game());
     EXPECT_TRUE(zelvo::file_exists(saved)) << saved;
 
     // The saved game is offered at the next Play; going back from the question stays in the menu.
     click("root/main_menu", "play");
-    ASSERT_TRUE(wait_for("NewOrContinueGameScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("NewOrContinueGameScreen", kRoadsScreenLimitSeconds));
     player_.press_key(ScreenControl::kEscapeKey);
-    ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("MainMenuScreen", kRoadsScreenLimitSeconds));
     EXPECT_FALSE(session_->has_game());
 }
 
@@ -191,7 +191,7 @@ TEST_F(PlayerRoads, ClosingTheWindowDuringALevelShutsDownInOrderAndLeavesTheSave
     const zelvo::plinth::Control& location = *map->location_controls().front();
     const Point at = location.absolute_position();
     player_.click_at(at.x + location.size().x / 2, at.y + location.size().y / 2);
-    ASSERT_TRUE(wait_for("StartLocationScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("StartLocationScreen", kRoadsScreenLimitSeconds));
     // The story's pages are turned until the level is offered.
     auto* story = dynamic_cast<zelvo::kandrel::StartLocationScreen*>(app_.screen_system()->top_screen());
     ASSERT_NE(story, nullptr);
@@ -202,7 +202,7 @@ TEST_F(PlayerRoads, ClosingTheWindowDuringALevelShutsDownInOrderAndLeavesTheSave
     ASSERT_TRUE(story->accept_button().is_visible());
     player_.press_key(ScreenControl::kEnterKey);
     ASSERT_TRUE(player_.run_until([&] { return session_->has_game() && session_->game().level(); },
-                                  kScreenLimitSeconds));
+                                  kRoadsScreenLimitSeconds));
     // The level plays on, its board in and its first lesson shown.
     player_.advance(kLevelSeconds);
     ASSERT_NE(map->game_screen(), nullptr);
@@ -246,22 +246,22 @@ TEST_F(PlayerRoads, AFolderThatTakesNoWritesIsToldOnceAndTheGameGoesOn) {
                               platform::NativePath(zelvo::kandrel::profiles_folder()), EROFS, 1000);
 
     click_middle("root/global_map", "menu_button");
-    ASSERT_TRUE(wait_for("GameMenuScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("GameMenuScreen", kRoadsScreenLimitSeconds));
     click("root/game_menu", "exit_game");
-    ASSERT_TRUE(wait_for("MessageScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("MessageScreen", kRoadsScreenLimitSeconds));
     EXPECT_EQ(told(), before + 1);
     click("root/message_screen", "ok");
-    ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("MainMenuScreen", kRoadsScreenLimitSeconds));
 
     // The game goes on, and the next save points fail unsaid.
     click("root/main_menu", "play");
-    ASSERT_TRUE(wait_for("NewOrContinueGameScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("NewOrContinueGameScreen", kRoadsScreenLimitSeconds));
     click("root/new_or_continue_game", "continue_game");
-    ASSERT_TRUE(wait_for("GlobalMapScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("GlobalMapScreen", kRoadsScreenLimitSeconds));
     click_middle("root/global_map", "menu_button");
-    ASSERT_TRUE(wait_for("GameMenuScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("GameMenuScreen", kRoadsScreenLimitSeconds));
     click("root/game_menu", "exit_game");
-    ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
+    ASSERT_TRUE(wait_for("MainMenuScreen", kRoadsScreenLimitSeconds));
     EXPECT_EQ(told(), before + 1);
     platform::ClearFileFaults();
     for (const auto& [file, bytes] : kept) EXPECT_EQ(ReadFileBytes(file), bytes) << file;
@@ -276,11 +276,11 @@ TEST_F(PlayerRoads, TheOptionsFullScreenBoxSwitchesTheWindowAndBackAndTheChoiceI
     for (const bool full : {!initially_full, initially_full}) {
         SCOPED_TRACE(full ? "to full screen" : "to a window");
         click("root/main_menu", "options");
-        ASSERT_TRUE(wait_for("OptionsScreen", kScreenLimitSeconds));
+        ASSERT_TRUE(wait_for("OptionsScreen", kRoadsScreenLimitSeconds));
         click_middle("root/options", "fullscreen");
         player_.advance(0.1);
         click("root/options", "ok");
-        ASSERT_TRUE(wait_for("MainMenuScreen", kScreenLimitSeconds));
+        ASSERT_TRUE(wait_for("MainMenuScreen", kRoadsScreenLimitSeconds));
         EXPECT_EQ(window().spec.fullScreen, full);
         EXPECT_EQ(app_.mWindowed, !full);
         EXPECT_EQ(zelvo::kandrel::option_full_screen(), full);

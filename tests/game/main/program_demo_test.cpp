@@ -24,7 +24,7 @@ constexpr auto kStall = std::chrono::milliseconds(60);
 constexpr auto kBetweenStalls = std::chrono::milliseconds(60);
 // Stalls once the name is asked for, so the recording goes on a little past it.
 constexpr int kStallsAtTheName = 10;
-constexpr auto kRunLimit = std::chrono::seconds(300);
+constexpr auto kDemoRunLimit = std::chrono::seconds(300);
 constexpr const char* kPlaybackStopped = "Demo playback stopped";
 
 std::string ProgramFolder(bool load_progress) {
@@ -53,7 +53,7 @@ void Stall(pid_t child) {
 int Record(const std::string& folder, const std::string& demo) {
     const pid_t child = StartProgram(folder, {"-record", "-demofile=" + demo});
     if (child <= 0) return -1;
-    const auto end = std::chrono::steady_clock::now() + kRunLimit;
+    const auto end = std::chrono::steady_clock::now() + kDemoRunLimit;
     while (!LogHas(folder, "NewUserScreen::on_activated") && std::chrono::steady_clock::now() < end)
         Stall(child);
     const bool asked = LogHas(folder, "NewUserScreen::on_activated");
@@ -68,7 +68,7 @@ int Record(const std::string& folder, const std::string& demo) {
 int Play(const std::string& folder, const std::string& demo) {
     const pid_t child = StartProgram(folder, {"-play", "-demofile=" + demo});
     if (child <= 0) return -1;
-    const auto end = std::chrono::steady_clock::now() + kRunLimit;
+    const auto end = std::chrono::steady_clock::now() + kDemoRunLimit;
     int status = 0;
     while (std::chrono::steady_clock::now() < end && !FileHas(folder + "/output.txt", kPlaybackStopped)) {
         if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -24,7 +24,7 @@ namespace {
 using zelvo::kandrel::App;
 using zelvo::kandrel::GameSession;
 
-constexpr double kLoadLimitSeconds = 120;
+constexpr double kStillLoadLimitSeconds = 120;
 constexpr int kCaretPeriodUpdates = 41;
 constexpr int kWatchedUpdates = 400;
 constexpr double kOneMillisecond = 0.001;
@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "LogoScreen"; }, 1));
         player_.click_at(400, 300);
         ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "NewUserScreen"; },
-                                      kLoadLimitSeconds));
+                                      kStillLoadLimitSeconds));
         player_.move_to(5, 595);  // the pointer rests on no control
         player_.advance(3);       // the dialogue's entrance is over
     }

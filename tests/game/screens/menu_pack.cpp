@@ -27,11 +27,11 @@ namespace kandrel::test {
 
 namespace {
 
-const char* const kFonts[] = {"root/button/menu/font",    "root/title/font",
-                              "root/logoff_string/font",  "root/message_screen/font",
-                              "root/new_user/edit/font",  "root/select_user/list_box/font",
-                              "root/menu_exit/text/font", "root/fonts/game_stat",
-                              "root/start_location/font", "root/tooltips/baloon/font"};
+const char* const kMenuFonts[] = {"root/button/menu/font",    "root/title/font",
+                                  "root/logoff_string/font",  "root/message_screen/font",
+                                  "root/new_user/edit/font",  "root/select_user/list_box/font",
+                                  "root/menu_exit/text/font", "root/fonts/game_stat",
+                                  "root/start_location/font", "root/tooltips/baloon/font"};
 
 const char* const kSkin = R"(
 <main_menu position="0 0" dimensions="800 600">
@@ -67,7 +67,7 @@ const char* const kSkin = R"(
 </message_screen>
 )";
 
-const char* const kTexts = R"(
+const char* const kMenuTexts = R"(
 <buttons><play label="Play"/><survival label="Survival"/><highscores label="Scores"/>
 <options label="Options"/><exit label="Exit"/><exit_menu label="Quit"/><logoff label="Log off"/>
 <new_user label="New"/><delete label="Delete"/><yes label="Yes"/><no label="No"/>
@@ -96,11 +96,11 @@ void Extend(const std::string& file, const std::string& tail, const std::string&
     WriteFileBytes(file, xml);
 }
 
-std::string WritePack() {
+std::string WriteMenuPack() {
     const std::string dir = MakeTempDir("menus");
     std::filesystem::copy(DialogPack::folder(), dir, std::filesystem::copy_options::recursive);
     std::string manifest;
-    for (const char* font : kFonts) manifest += BlockFontEntry(font);
+    for (const char* font : kMenuFonts) manifest += BlockFontEntry(font);
     manifest += WriteSolidImage(dir, "root/main_menu/title", 40, 20, 0xFF3060C0u);
     // The map a game opens on.
     manifest += WriteSolidImage(dir, "root/global_map/map_navigator/bar", 2, 2, 0xFF204020u);
@@ -120,14 +120,14 @@ std::string WritePack() {
                                     0xFFFFFF00u);
     Extend(dir + "/xml/resources.xml", "</Resources>", manifest);
     Extend(dir + "/xml/skin.xml", "</root>", kSkin);
-    Extend(dir + "/xml/texts.xml", "</root>", kTexts);
+    Extend(dir + "/xml/texts.xml", "</root>", kMenuTexts);
     return dir;
 }
 
 }  // namespace
 
 const std::string& MenuPack::folder() {
-    static const std::string dir = WritePack();
+    static const std::string dir = WriteMenuPack();
     return dir;
 }
 

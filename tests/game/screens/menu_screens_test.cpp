@@ -39,7 +39,7 @@ const std::string kMessage = "root/message_screen";
 
 // The menu's log-off label: the block font's white glyphs, 3 pixels each, a space 2, from the
 // skin's (20, 560).
-constexpr int kLogOffX = 20, kLogOffRow = 562, kGlyph = 3, kSpace = 2;
+constexpr int kLogOffX = 20, kLogOffRow = 562, kGlyph = 3, kSpaceKey = 2;
 // White text on the white glyphs as the glyph blend draws it.
 constexpr uint32_t kWhite = 0xFFFDFDFDu;
 
@@ -248,7 +248,7 @@ TEST(MenuScreens, TheLogOffButtonNamesTheCurrentPlayerAndHidesWhileNoneIsCurrent
     ASSERT_EQ(game.user(), "Annabelle");
     // "Not Annabelle?": "Not", a space, then ten glyphs.
     const int space = kLogOffX + 3 * kGlyph;
-    const int end = space + kSpace + 10 * kGlyph;
+    const int end = space + kSpaceKey + 10 * kGlyph;
     EXPECT_EQ(MenuPixel(game.menu(), kLogOffX, kLogOffRow), kWhite);
     EXPECT_NE(MenuPixel(game.menu(), space, kLogOffRow), kWhite);
     EXPECT_EQ(MenuPixel(game.menu(), end - 1, kLogOffRow), kWhite);

@@ -14,12 +14,12 @@ using zelvo::kandrel::NewOrContinueGameScreen;
 using zelvo::plinth::Point;
 using Dialogs = kandrel::test::DialogScreens;
 
-constexpr int kEscape = 27;
+constexpr int kEscapeKey = 27;
 constexpr Point kNewGame{80, 180};
 constexpr Point kContinue{220, 180};
 constexpr Point kReturn{360, 180};
-constexpr Point kYes{140, 180};
-constexpr Point kNo{280, 180};
+constexpr Point kYesButton{140, 180};
+constexpr Point kNoButton{280, 180};
 
 class NewOrContinueTest : public ::testing::Test {
 protected:
@@ -71,7 +71,7 @@ TEST_F(NewOrContinueTest, ContinueReturnAndEscapeEndTheScreenWithTheirResult) {
         pop_queued_first = false;
         const kandrel::test::NewLogLines traced(c.trace);
         if (c.escape)
-            dialogs.player().press_key(kEscape);
+            dialogs.player().press_key(kEscapeKey);
         else
             dialogs.click_button(Dialogs::kQuestionOrigin, c.button);
         dialogs.settle();
@@ -90,13 +90,13 @@ TEST_F(NewOrContinueTest, NoInTheConfirmationKeepsTheScreenAndAskingAgainBuildsA
     EXPECT_EQ(asked.count(), 1u);
     ASSERT_EQ(dialogs.top(), "MessageScreen");
     EXPECT_EQ(boxes.count(), 1u);
-    answer_confirmation(kNo);
+    answer_confirmation(kNoButton);
     EXPECT_EQ(dialogs.top(), "NewOrContinueGameScreen");
     EXPECT_TRUE(results.empty());
 
     click(kNewGame);
     EXPECT_EQ(boxes.count(), 2u);
-    answer_confirmation(kYes);
+    answer_confirmation(kYesButton);
     EXPECT_EQ(results, std::vector<NewOrContinueGameScreen::Result>{NewOrContinueGameScreen::kNewGame});
     EXPECT_TRUE(pop_queued_first);
     EXPECT_EQ(dialogs.top(), "BasicScreen");
@@ -106,7 +106,7 @@ TEST_F(NewOrContinueTest, NoInTheConfirmationKeepsTheScreenAndAskingAgainBuildsA
 TEST_F(NewOrContinueTest, EscapeInTheConfirmationClosesOnlyTheBox) {
     click(kNewGame);
     ASSERT_EQ(dialogs.top(), "MessageScreen");
-    dialogs.player().press_key(kEscape);
+    dialogs.player().press_key(kEscapeKey);
     dialogs.settle();
     EXPECT_EQ(dialogs.top(), "NewOrContinueGameScreen");
     EXPECT_TRUE(results.empty());

@@ -104,7 +104,7 @@ struct Draw {
     std::vector<D3DTLVERTEX> v;
 };
 
-D3DTLVERTEX V(float x, float y, float u, float v, uint32_t c) { return {x, y, 0, 1, c, 0, u, v}; }
+D3DTLVERTEX Vertex(float x, float y, float u, float v, uint32_t c) { return {x, y, 0, 1, c, 0, u, v}; }
 
 // A rectangle as a strip, corners at (x, y) and (x + w, y + h), texels from (s, t) to (s + sw,
 // t + th) of a texture tw x th in size.
@@ -112,16 +112,17 @@ Draw Rect(float x, float y, float w, float h, float s, float t, float sw, float 
           uint32_t c) {
     const float u0 = s / tw, v0 = t / th, u1 = (s + sw) / tw, v1 = (t + sh) / th;
     return {D3DPT_TRIANGLESTRIP,
-            {V(x, y, u0, v0, c), V(x, y + h, u0, v1, c), V(x + w, y, u1, v0, c), V(x + w, y + h, u1, v1, c)}};
+            {Vertex(x, y, u0, v0, c), Vertex(x, y + h, u0, v1, c), Vertex(x + w, y, u1, v0, c),
+             Vertex(x + w, y + h, u1, v1, c)}};
 }
 
 // A quad turned by the angle about its centre, as a strip or, rim order, a fan.
 Draw Turned(float cx, float cy, float half, float angle, bool fan, uint32_t c) {
     const float co = std::cos(angle) * half, si = std::sin(angle) * half;
-    const D3DTLVERTEX tl = V(cx - co + si, cy - si - co, 0, 0, c),
-                      bl = V(cx - co - si, cy - si + co, 0, 1, c);
-    const D3DTLVERTEX tr = V(cx + co + si, cy + si - co, 1, 0, c),
-                      br = V(cx + co - si, cy + si + co, 1, 1, c);
+    const D3DTLVERTEX tl = Vertex(cx - co + si, cy - si - co, 0, 0, c),
+                      bl = Vertex(cx - co - si, cy - si + co, 0, 1, c);
+    const D3DTLVERTEX tr = Vertex(cx + co + si, cy + si - co, 1, 0, c),
+                      br = Vertex(cx + co - si, cy + si + co, 1, 1, c);
     if (fan) return {D3DPT_TRIANGLEFAN, {tl, bl, br, tr}};
     return {D3DPT_TRIANGLESTRIP, {tl, bl, tr, br}};
 }
@@ -132,7 +133,8 @@ Draw Turned(float cx, float cy, float half, float angle, bool fan, uint32_t c) {
 Draw Stretched(float x, float y, float w, float h, float sw, float sh, int tw, int th, uint32_t c) {
     const float u0 = 0.5f / tw, v0 = 0.5f / th, u1 = (0.5f + sw) / tw, v1 = (0.5f + sh) / th;
     return {D3DPT_TRIANGLEFAN,
-            {V(x, y, u0, v0, c), V(x, y + h, u0, v1, c), V(x + w, y + h, u1, v1, c), V(x + w, y, u1, v0, c)}};
+            {Vertex(x, y, u0, v0, c), Vertex(x, y + h, u0, v1, c), Vertex(x + w, y + h, u1, v1, c),
+             Vertex(x + w, y, u1, v0, c)}};
 }
 
 // A one-to-one piece of a texture whose left and top edges were clipped onto whole pixels.
@@ -290,9 +292,9 @@ TEST(D3DDevicePaths, ScaledTurnedAndShadedTrianglesMatchThePerPixelRules) {
                 Turned(30.3f, 24.7f, 9.5f, 2.2f, true, tint),
                 Turned(5.0f, 25.0f, 7.0f, -0.8f, false, 0x7FFFFFFF),
                 {D3DPT_TRIANGLELIST,
-                 {V(2.2f, 3.1f, -0.3f, -0.2f, 0xFF102030), V(33.7f, 9.4f, 1.4f, 0.1f, 0x80F0E0D0),
-                  V(12.6f, 27.9f, 0.5f, 1.3f, 0x20FF00FF), V(36.0f, 0.0f, 1, 0, 0xFFFFFFFF),
-                  V(36.0f, 28.0f, 1, 1, 0xFFFFFFFF), V(20.0f, 28.0f, 0, 1, 0x00FFFFFF)}},
+                 {Vertex(2.2f, 3.1f, -0.3f, -0.2f, 0xFF102030), Vertex(33.7f, 9.4f, 1.4f, 0.1f, 0x80F0E0D0),
+                  Vertex(12.6f, 27.9f, 0.5f, 1.3f, 0x20FF00FF), Vertex(36.0f, 0.0f, 1, 0, 0xFFFFFFFF),
+                  Vertex(36.0f, 28.0f, 1, 1, 0xFFFFFFFF), Vertex(20.0f, 28.0f, 0, 1, 0x00FFFFFF)}},
             };
             BothWidths([&] {
                 for (TargetFormat target : kTargets)
@@ -320,9 +322,9 @@ TEST(D3DDevicePaths, FilteringAlongOneAxisOrNeitherAndFarOutsideMatchesThePerPix
         Stretched(3.0f, 9.0f, 60.0f, 10.0f, 60.0f, 10.0f, tw, th, 0xC0FFFFFF),    // neither
         Stretched(100.0f, 12.0f, 90.0f, 16.0f, 30.5f, 16.0f, tw, th, 0xFFFFFFFF),
         {D3DPT_TRIANGLELIST,
-         {V(70.0f, 8.0f, -1e9f, 0.5f, 0xFFFFFFFF), V(290.0f, 14.0f, 1e9f, -3e9f, 0xFFFFFFFF),
-          V(120.0f, 28.0f, 2e8f, 4e9f, 0xFFFFFFFF), V(150.0f, 0.0f, kInf, 0.5f, 0xFFFFFFFF),
-          V(299.0f, 20.0f, 0.5f, kNaN, 0xFFFFFFFF), V(190.0f, 28.0f, 0.2f, -kInf, 0xFFFFFFFF)}},
+         {Vertex(70.0f, 8.0f, -1e9f, 0.5f, 0xFFFFFFFF), Vertex(290.0f, 14.0f, 1e9f, -3e9f, 0xFFFFFFFF),
+          Vertex(120.0f, 28.0f, 2e8f, 4e9f, 0xFFFFFFFF), Vertex(150.0f, 0.0f, kInf, 0.5f, 0xFFFFFFFF),
+          Vertex(299.0f, 20.0f, 0.5f, kNaN, 0xFFFFFFFF), Vertex(190.0f, 28.0f, 0.2f, -kInf, 0xFFFFFFFF)}},
     };
     for (const Texture& tx : kTextures) {
         D3DPalette palette;
@@ -351,14 +353,16 @@ TEST(D3DDevicePaths, UntexturedFillsAndThinSlantsMatchThePerPixelRules) {
     // Flat and shaded fills, slivers thinner than a pixel and edges through pixel centres.
     const std::vector<Draw> shapes = {
         {D3DPT_TRIANGLESTRIP,
-         {V(2.5f, 2.5f, 0, 0, 0x80FF0000), V(2.5f, 9.5f, 0, 0, 0x80FF0000), V(30.5f, 2.5f, 0, 0, 0x80FF0000),
-          V(30.5f, 9.5f, 0, 0, 0x80FF0000)}},
+         {Vertex(2.5f, 2.5f, 0, 0, 0x80FF0000), Vertex(2.5f, 9.5f, 0, 0, 0x80FF0000),
+          Vertex(30.5f, 2.5f, 0, 0, 0x80FF0000), Vertex(30.5f, 9.5f, 0, 0, 0x80FF0000)}},
         {D3DPT_TRIANGLEFAN,
-         {V(18, 18, 0, 0, 0xFF00FF00), V(4, 12, 0, 0, 0x40000000), V(35, 14, 0, 0, 0xC00000FF),
-          V(30, 28, 0, 0, 0xFFFFFFFF), V(6, 27, 0, 0, 0x10808080), V(4, 12, 0, 0, 0x40000000)}},
+         {Vertex(18, 18, 0, 0, 0xFF00FF00), Vertex(4, 12, 0, 0, 0x40000000), Vertex(35, 14, 0, 0, 0xC00000FF),
+          Vertex(30, 28, 0, 0, 0xFFFFFFFF), Vertex(6, 27, 0, 0, 0x10808080),
+          Vertex(4, 12, 0, 0, 0x40000000)}},
         {D3DPT_TRIANGLELIST,
-         {V(0.3f, 0.2f, 0, 0, 0xFFFFFFFF), V(36.9f, 1.1f, 0, 0, 0xFFFFFFFF), V(0.3f, 0.9f, 0, 0, 0xFFFFFFFF),
-          V(10, -5, 0, 0, 0xFF123456), V(10.4f, 40, 0, 0, 0xFF123456), V(9.9f, 40, 0, 0, 0xFF123456)}},
+         {Vertex(0.3f, 0.2f, 0, 0, 0xFFFFFFFF), Vertex(36.9f, 1.1f, 0, 0, 0xFFFFFFFF),
+          Vertex(0.3f, 0.9f, 0, 0, 0xFFFFFFFF), Vertex(10, -5, 0, 0, 0xFF123456),
+          Vertex(10.4f, 40, 0, 0, 0xFF123456), Vertex(9.9f, 40, 0, 0, 0xFF123456)}},
     };
     BothWidths([&] {
         for (TargetFormat target : kTargets)

@@ -16,7 +16,7 @@ namespace {
 
 using namespace platform;
 
-int kWindow;
+int kDeviceWindow;
 
 // The real device path: SDL's disk driver writes what the device plays into a file.
 TEST(AudioDeviceTest, SoundAndModuleReachTheDevice) {
@@ -28,7 +28,7 @@ TEST(AudioDeviceTest, SoundAndModuleReachTheDevice) {
 
     DirectSound* ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
-    ds->SetCooperativeLevel(&kWindow, DSSCL_NORMAL);
+    ds->SetCooperativeLevel(&kDeviceWindow, DSSCL_NORMAL);
     std::vector<int16_t> tone(4410);  // a tenth of a second
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 50) % 2 ? 8000 : -8000;
     WaveFormat format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16};
@@ -45,7 +45,7 @@ TEST(AudioDeviceTest, SoundAndModuleReachTheDevice) {
     ASSERT_TRUE(IsAudioDeviceOpen());
 
     kandrel::test::WriteFileBytes(dir + "/song.mod", kandrel::test::TrackerModule());
-    ASSERT_TRUE(bass::BASS_Init(1, 44100, 0, &kWindow, nullptr));
+    ASSERT_TRUE(bass::BASS_Init(1, 44100, 0, &kDeviceWindow, nullptr));
     bass::HMUSIC music = bass::BASS_MusicLoad(0, (dir + "/song.mod").c_str(), 0, 0, 0x204, 0);
     ASSERT_NE(music, 0u);
     bass::BASS_MusicPlayEx(music, 0, 4, 1);

@@ -7,10 +7,10 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr float kAmplitude = 0.01f;
-constexpr float kSpeed = 15.0f;
-constexpr float kSpeedStep = 4.0f;
-constexpr float kAmplitudeStep = 0.005f;
+constexpr float kBuzzToSelControllerAmplitude = 0.01f;
+constexpr float kBuzzToSelControllerSpeed = 15.0f;
+constexpr float kBuzzToSelControllerSpeedStep = 4.0f;
+constexpr float kBuzzToSelControllerAmplitudeStep = 0.005f;
 }  // namespace
 
 BuzzToSelController::BuzzToSelController(BoardManager& board) : board_(board) {}
@@ -26,11 +26,11 @@ void BuzzToSelController::shake(CellView& view, zelvo::plinth::Point target) {
                            base,
                            static_cast<float>(target.x - base.x),
                            static_cast<float>(target.y - base.y),
-                           kAmplitude,
+                           kBuzzToSelControllerAmplitude,
                            0.0f,
-                           kSpeed,
-                           kSpeedStep,
-                           kAmplitudeStep,
+                           kBuzzToSelControllerSpeed,
+                           kBuzzToSelControllerSpeedStep,
+                           kBuzzToSelControllerAmplitudeStep,
                            0.0f};
 }
 

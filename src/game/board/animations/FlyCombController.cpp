@@ -8,7 +8,7 @@ namespace zelvo::kandrel {
 
 namespace {
 // Pixels per second per second: every comb starts at rest.
-constexpr float kAcceleration = 4000.0f;
+constexpr float kFlyCombControllerAcceleration = 4000.0f;
 }  // namespace
 
 FlyCombController::FlyCombController(zelvo::plinth::Control* layer)
@@ -35,7 +35,7 @@ void FlyCombController::clear() {
 
 void FlyCombController::update(float dt) {
     redraw_while_flying();
-    update_path_flights(dt, kAcceleration, true);
+    update_path_flights(dt, kFlyCombControllerAcceleration, true);
 }
 
 }  // namespace zelvo::kandrel

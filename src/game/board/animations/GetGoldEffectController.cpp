@@ -8,12 +8,12 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr float kAcceleration = 1500.0f;
+constexpr float kGetGoldEffectControllerAcceleration = 1500.0f;
 
 float unit_draw() { return static_cast<float>(platform::CRand()) / platform::kCRandMax; }
 // Stars each moving flight leaves per update.
-constexpr int kStarsPerUpdate = 5;
-constexpr float kStarSpeed = 100.0f;
+constexpr int kGetGoldEffectControllerStarsPerUpdate = 5;
+constexpr float kGetGoldEffectControllerStarSpeed = 100.0f;
 }  // namespace
 
 GetGoldEffectController::GetGoldEffectController(zelvo::plinth::Control* layer)
@@ -41,8 +41,9 @@ void GetGoldEffectController::fly(std::shared_ptr<Plinth::Image> image, zelvo::p
 void GetGoldEffectController::update(float dt) {
     redraw_while_flying();
     update_stars(dt);
-    update_path_flights(dt, kAcceleration, true);
-    add_trails(kStarsPerUpdate, "root/gold_star/t", true, kStarSpeed);
+    update_path_flights(dt, kGetGoldEffectControllerAcceleration, true);
+    add_trails(kGetGoldEffectControllerStarsPerUpdate, "root/gold_star/t", true,
+               kGetGoldEffectControllerStarSpeed);
 }
 
 }  // namespace zelvo::kandrel

@@ -7,7 +7,7 @@
 namespace zelvo::kandrel {
 
 namespace {
-constexpr float kProgressPerSecond = 7.0f;
+constexpr float kSwapCellControllerProgressPerSecond = 7.0f;
 }
 
 SwapCellController::SwapCellController(CellViews& views, const CellList& cells,
@@ -25,7 +25,7 @@ void SwapCellController::update(float dt) {
     // after the last arrival.
     std::erase_if(segments_, [](const Segment& s) { return s.progress == 1.0f; });
     for (Segment& s : segments_) {
-        s.progress = std::min(1.0f, s.progress + dt * kProgressPerSecond);
+        s.progress = std::min(1.0f, s.progress + dt * kSwapCellControllerProgressPerSecond);
         s.view->set_float_position(s.start_x + s.offset_x * s.progress, s.start_y + s.offset_y * s.progress);
     }
     redraw();
