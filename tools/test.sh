@@ -49,10 +49,14 @@ else
   flags+=(-DKANDREL_UNITY_LIBRARIES=ON)
 fi
 
-# mold links the large test programs in a fraction of the system linker's time.
+# mold links the large test programs in a fraction of the system linker's time. Code on pages of
+# its own, as the system linker lays it: mold 1.10 otherwise can start the protected data of a
+# program whose thread-local data is all zero below its first page, and the loader then refuses
+# the program ("cannot apply additional memory protection after relocation").
 if command -v mold >/dev/null 2>&1; then
-  flags+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=mold
-    -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold)
+  mold_flags="-fuse-ld=mold -Wl,-z,separate-code"
+  flags+=("-DCMAKE_EXE_LINKER_FLAGS=$mold_flags" "-DCMAKE_MODULE_LINKER_FLAGS=$mold_flags"
+    "-DCMAKE_SHARED_LINKER_FLAGS=$mold_flags")
 fi
 
 # ThreadSanitizer looks at the programs whose code runs threads: the platform (audio, the cursor,
