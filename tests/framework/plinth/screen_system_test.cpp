@@ -162,15 +162,15 @@ TEST_F(ScreenSystemTest, ATooltipOrAnOverlayTellsWhatItWasShownFor) {
     Screen a(&system, "root/a", "A");
     system.push_screen(&a);
     system.update();
-    Probe button("button", &a.control(), Point{100, 100}, Point{50, 20});
-    auto tip = std::make_shared<Probe>("tip");
+    SystemProbe button("button", &a.control(), Point{100, 100}, Point{50, 20});
+    auto tip = std::make_shared<SystemProbe>("tip");
     button.set_tooltip(tip);
     Send(platform::WM_MOUSEMOVE, 0, At(110, 105));
     Send(platform::WM_MOUSEHOVER, 0, At(110, 105));
     ASSERT_EQ(system.tooltip(), tip);
     EXPECT_EQ(system.shown_for(*tip), &button);
 
-    auto speaker = std::make_unique<Probe>("speaker", &a.control());
+    auto speaker = std::make_unique<SystemProbe>("speaker", &a.control());
     Control balloon, input, hint;
     system.show_overlay(balloon, speaker.get());
     system.show_overlay(input, &balloon);
