@@ -52,8 +52,8 @@ constexpr int kFrameRowPixels = 800;
 constexpr int kFrameRows = 600;
 constexpr double kMotionLimitSeconds = 1;
 constexpr int kLeftButton = 0;
-constexpr double kButtonHoldSeconds = 0.02;
-const std::string kGameMenu = "root/game_menu";
+constexpr double kBoardButtonHoldSeconds = 0.02;
+const std::string kBoardGameMenu = "root/game_menu";
 const std::string kOptions = "root/options";
 
 using TriangleCorners = std::array<Point, 3>;
@@ -166,9 +166,9 @@ protected:
         const Point at = pointer();
         platform::HeadlessBackend& backend = *platform::ActiveHeadlessBackend();
         backend.Press(game_.app().mMainWindow, kLeftButton, at.x, at.y);
-        game_.advance(kButtonHoldSeconds);
+        game_.advance(kBoardButtonHoldSeconds);
         backend.Release(game_.app().mMainWindow, kLeftButton, at.x, at.y);
-        game_.advance(kButtonHoldSeconds);
+        game_.advance(kBoardButtonHoldSeconds);
     }
 
     GamePlayer game_{CopyOfProgramFolder()};
@@ -269,7 +269,7 @@ TEST_F(BoardPointer, AfterTheOptionsTheBoardTakesThePointerWhereItStands) {
         game_.press_key(ScreenControl::kEscapeKey);
         ASSERT_TRUE(game_.wait_for("GameMenuScreen")) << game_.top();
         game_.settle();
-        game_.click_dialog(kGameMenu, "options");
+        game_.click_dialog(kBoardGameMenu, "options");
         ASSERT_TRUE(game_.wait_for("OptionsScreen")) << game_.top();
         game_.settle();
         const Point box = skin.position(kOptions + "/" + cases[i].option);
