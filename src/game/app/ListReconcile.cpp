@@ -108,9 +108,10 @@ private:
         for (Player& player : players_) {
             if (player.decided) continue;
             for (const int64_t number : player.candidates) {
-                // A profile that does not read cannot tell whose the folder is; a number a file
-                // holds is no folder to save in.
-                const bool usable = folders_.present(number) || !folders_.taken(number);
+                // A profile that does not read cannot tell whose the folder is; a number a plain
+                // file holds is no folder to save in, a link may be one.
+                const bool usable =
+                    folders_.present(number) || folders_.linked(number) || !folders_.taken(number);
                 if (free(number) && usable && profile_name(number).empty()) {
                     own(player, number);
                     break;

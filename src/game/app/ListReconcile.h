@@ -26,7 +26,7 @@ struct ReconciledEntries {
 //   trusted where it is plain;
 // - otherwise a player owns the first of its candidates whose profile holds its name, else the
 //   lowest folder no one owns whose profile holds its name, else the first of its candidates no
-//   one owns, not held by a file, whose profile names no one else (one that does not read
+//   one owns, not held by a plain file, whose profile names no one else (one that does not read
 //   cannot tell, and goes to the first player naming it);
 // - a player left without a folder stays listed: no player a list names is dropped.
 // Owned folders are written as children of the profiles folder.

@@ -13,6 +13,7 @@ ProfileFolders::ProfileFolders(std::string profiles) : profiles_(std::move(profi
 
 void ProfileFolders::scan() {
     numbered_.clear();
+    linked_.clear();
     taken_.clear();
     removals_.clear();
     profile_names_.clear();
@@ -29,6 +30,8 @@ void ProfileFolders::scan() {
             removals_.push_back(number);
         else if (!removal && entry.isDirectory)
             numbered_.insert(number);
+        else if (!removal && entry.isSymlink)
+            linked_.insert(number);
     }
     std::sort(removals_.begin(), removals_.end());
 }

@@ -27,6 +27,8 @@ public:
     // The numbered folders of their own (a link is not one), in ascending order.
     const std::set<int64_t>& numbered() const { return numbered_; }
     bool present(int64_t number) const { return numbered_.count(number) != 0; }
+    // A link holds the number: a player's folder kept elsewhere.
+    bool linked(int64_t number) const { return linked_.count(number) != 0; }
     // A file, folder or link holds the number, or a removal of that number is unfinished.
     bool taken(int64_t number) const { return taken_.count(number) != 0; }
     // The numbers whose folders are left in their removal.
@@ -40,6 +42,7 @@ public:
 private:
     std::string profiles_;
     std::set<int64_t> numbered_;
+    std::set<int64_t> linked_;
     std::set<int64_t> taken_;
     std::vector<int64_t> removals_;
     std::map<int64_t, std::string> profile_names_;
