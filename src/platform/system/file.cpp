@@ -479,11 +479,33 @@ bool SyncFolderOf(const std::string& target) {
 
 std::atomic<unsigned> gTempSerial{0};
 
+// Unique per call: a failure may then remove its own file without touching another thread's. The
+// sweeps know the name by its writer.
+std::string TempNameFor(const std::string& target) {
+    return target + kTempMark + std::to_string(getpid()) + "." + std::to_string(gTempSerial.fetch_add(1));
+}
+
+// The writer's link and renames, each failing where a test armed a fault on its new name.
+bool LinkAs(const std::string& from, const std::string& to) {
+    if (const int error = TakeFileFault(FileFault::Link, to)) {
+        errno = error;
+        return false;
+    }
+    return ::link(from.c_str(), to.c_str()) == 0;
+}
+bool RenameOver(const std::string& from, const std::string& to) {
+    if (const int error = TakeFileFault(FileFault::Rename, to)) {
+        errno = error;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 // Makes keep a second name of target's file, or a copy where the file system has no links; the
 // target keeps its name throughout. True when there is no old file to keep.
 bool KeepOldFile(const std::string& target, const std::string& keep) {
     unlink(keep.c_str());
-    if (::link(target.c_str(), keep.c_str()) == 0 || errno == ENOENT) return true;
+    if (LinkAs(target, keep) || errno == ENOENT) return true;
     std::string bytes;
     const ReadOutcome read = ReadFileUpTo(target, INT64_MAX, bytes);
     if (read == ReadOutcome::Missing) return true;
@@ -501,9 +523,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, cons
         return false;  // a read-only file is the user's choice, not ours to replace
     }
     SweepStaleTemps(target);
-    // Unique per call: a failure may then remove its own file without touching another thread's.
-    const std::string temp =
-        target + kTempMark + std::to_string(getpid()) + "." + std::to_string(gTempSerial.fetch_add(1));
+    const std::string temp = TempNameFor(target);
     bool written;
     {
         NativeFile f;
@@ -513,7 +533,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, cons
             f.Flush();
     }
     if (written && !keepOldAs.empty()) written = KeepOldFile(target, NativePath(keepOldAs));
-    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (!written || !RenameOver(temp, target)) {
         unlink(temp.c_str());
         return false;
     }

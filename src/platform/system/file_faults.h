@@ -7,7 +7,8 @@
 
 namespace platform {
 
-enum class FileFault { Open, Read, Write, Size, Sync, Lock };
+// Link and Rename: the atomic writer's, matched by the new name.
+enum class FileFault { Open, Read, Write, Size, Sync, Lock, Link, Rename };
 
 void InjectFileFault(FileFault where, const std::string& path, int error, int count = 1);
 void ClearFileFaults();

@@ -36,6 +36,11 @@ std::vector<std::string> Names(const std::string& dir) {
     return names;
 }
 
+// The file's bytes, or a word that fails the comparison where it is missing.
+std::string BytesOr(const std::string& path) {
+    return platform::FileExists(path) ? kandrel::test::ReadFileBytes(path) : "(missing)";
+}
+
 class FailingDisk : public ::testing::Test {
 protected:
     void TearDown() override { platform::ClearFileFaults(); }
@@ -129,6 +134,19 @@ TEST_F(FailingDisk, FailedAtomicWritesLeaveTheOldFileAndNoTemporary) {
         EXPECT_EQ(kandrel::test::ReadFileBytes(path), "old") << int(where);
         EXPECT_EQ(Names(dir), alone) << int(where);
     }
+}
+
+// The old file is kept by a second name while the path goes on naming it: a replacement that
+// fails after the keep leaves the path naming the old file, never missing.
+TEST_F(FailingDisk, AReplacementThatFailsAfterTheKeepLeavesThePathNamingTheOldFile) {
+    const std::string dir = kandrel::test::MakeTempDir();
+    const std::string path = dir + "/list", kept = dir + "/kept";
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "old"));
+    platform::InjectFileFault(FileFault::Rename, path, EIO);
+    EXPECT_FALSE(platform::WriteFileAtomically(path, "new", kept));
+    EXPECT_EQ(BytesOr(path), "old");
+    EXPECT_EQ(BytesOr(kept), "old");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"kept", "list"}));
 }
 
 TEST_F(FailingDisk, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
