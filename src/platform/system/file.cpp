@@ -502,10 +502,17 @@ bool RenameOver(const std::string& from, const std::string& to) {
 }
 
 // Makes keep a second name of target's file, or a copy where the file system has no links; the
-// target keeps its name throughout. True when there is no old file to keep.
+// target keeps its name throughout. What keep named goes only as the new one takes its place in
+// one rename, so a keep that fails loses nothing. True when there is no old file to keep.
 bool KeepOldFile(const std::string& target, const std::string& keep) {
-    unlink(keep.c_str());
-    if (LinkAs(target, keep) || errno == ENOENT) return true;
+    const std::string linked = TempNameFor(keep);
+    if (LinkAs(target, linked)) {
+        const bool kept = RenameOver(linked, keep);
+        // Left by a failed rename, and by one that found keep naming the same file already.
+        unlink(linked.c_str());
+        return kept;
+    }
+    if (errno == ENOENT) return true;
     std::string bytes;
     const ReadOutcome read = ReadFileUpTo(target, INT64_MAX, bytes);
     if (read == ReadOutcome::Missing) return true;

@@ -93,9 +93,9 @@ ReadOutcome ReadFileUpTo(const std::string& path, int64_t maxBytes, std::string&
 // Writes through a temporary file beside the target, renames it over and syncs the folder; the
 // old file stays intact on failure and no temporary file is left. Temporary files of writers
 // that died are removed first. A read-only target is refused. With keepOldAs, the file replaced
-// is kept there too (over what is there) once the new bytes are whole on the disk, just before
-// they take its place, by a link or else a copy: the path names a whole file at every moment.
-// When it cannot be kept nothing is replaced.
+// is kept there too once the new bytes are whole on the disk, just before they take its place, by
+// a link or else a copy: the path names a whole file at every moment. What keepOldAs named is
+// replaced in one rename too; when the old file cannot be kept, nothing is replaced.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes,
                          const std::string& keepOldAs = "");
 // At start-up: removes the temporary files that writers which died left in the folder and its

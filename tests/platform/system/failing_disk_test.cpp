@@ -136,6 +136,47 @@ TEST_F(FailingDisk, FailedAtomicWritesLeaveTheOldFileAndNoTemporary) {
     }
 }
 
+// The file kept before goes only when the old file takes its name: a keep that fails, whether its
+// link, the rename of the link or, without links, the copy fails, leaves it and replaces nothing.
+TEST_F(FailingDisk, AKeepThatFailsLeavesTheFileKeptBefore) {
+    struct Fault {
+        FileFault where;
+        int error;
+    };
+    const struct Case {
+        const char* what;
+        std::vector<Fault> faults;
+        bool written;
+        const char* kept;
+    } cases[] = {
+        {"no link, and the copy fails",
+         {{FileFault::Link, EPERM}, {FileFault::Open, ENOSPC}},
+         false,
+         "older"},
+        {"the link cannot take the name", {{FileFault::Rename, EIO}}, false, "older"},
+        {"no link, a copy", {{FileFault::Link, EPERM}}, true, "old"},
+        {"a link", {}, true, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = kandrel::test::MakeTempDir();
+        const std::string path = dir + "/list", kept = dir + "/kept";
+        ASSERT_TRUE(platform::WriteFileAtomically(path, "old"));
+        ASSERT_TRUE(platform::WriteFileAtomically(kept, "older"));
+        for (const Fault& f : c.faults) platform::InjectFileFault(f.where, kept, f.error);
+        EXPECT_EQ(platform::WriteFileAtomically(path, "new", kept), c.written);
+        platform::ClearFileFaults();
+        EXPECT_EQ(BytesOr(path), c.written ? "new" : "old");
+        EXPECT_EQ(BytesOr(kept), c.kept);
+        EXPECT_EQ(Names(dir), (std::vector<std::string>{"kept", "list"}));
+    }
+    // Nothing to keep replaces nothing either.
+    const std::string dir = kandrel::test::MakeTempDir();
+    ASSERT_TRUE(platform::WriteFileAtomically(dir + "/kept", "older"));
+    EXPECT_TRUE(platform::WriteFileAtomically(dir + "/list", "new", dir + "/kept"));
+    EXPECT_EQ(BytesOr(dir + "/kept"), "older");
+}
+
 // The old file is kept by a second name while the path goes on naming it: a replacement that
 // fails after the keep leaves the path naming the old file, never missing.
 TEST_F(FailingDisk, AReplacementThatFailsAfterTheKeepLeavesThePathNamingTheOldFile) {
