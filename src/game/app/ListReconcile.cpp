@@ -42,6 +42,8 @@ public:
 private:
     void gather(const std::vector<UserEntry>& read) {
         std::map<std::string, size_t> by_name;
+        // Each player's candidates, for a look-up that does not grow with their count.
+        std::set<std::pair<size_t, int64_t>> named;
         for (const UserEntry& entry : read) {
             const auto [at, fresh] = by_name.emplace(entry.name, players_.size());
             if (fresh) {
@@ -52,8 +54,7 @@ private:
             Player& player = players_[at->second];
             const int64_t number = ProfileFolders::number_of(entry.folder);
             if (fresh) player.first_named = number;
-            if (number < 0 || std::count(player.candidates.begin(), player.candidates.end(), number) != 0)
-                continue;
+            if (number < 0 || !named.emplace(at->second, number).second) continue;
             player.candidates.push_back(number);
             ++claims_[number];
         }

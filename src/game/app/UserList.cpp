@@ -140,6 +140,7 @@ void UserList::take_entries(ReconciledEntries decided) {
 void UserList::list_unlisted_folders(const std::map<int64_t, std::string>& hints) {
     std::set<int64_t> owned;
     for (const UserEntry& entry : entries_) owned.insert(ProfileFolders::number_of(entry.folder));
+    int64_t bytes = list_bytes();
     for (const int64_t number : folders_.numbered()) {
         if (owned.count(number) != 0) continue;
         std::string name = folders_.profile_name(number);
@@ -152,21 +153,23 @@ void UserList::list_unlisted_folders(const std::map<int64_t, std::string>& hints
                                              " has no readable profile or name.");
             continue;
         }
-        add_recovered(number, name);
+        add_recovered(number, name, bytes);
     }
 }
 
-bool UserList::add_recovered(int64_t number, const std::string& name) {
+bool UserList::add_recovered(int64_t number, const std::string& name, int64_t& bytes) {
     const std::string folder = folders_.path(number);
     UserEntry entry{name, folder, folder + "/user.dat"};
+    const int64_t added = entry_bytes(entry);
     if (name.size() > User::kMaxNameBytes || names_.count(name) != 0 || full() ||
-        list_bytes() + entry_bytes(entry) > kMaxListBytes) {
+        bytes + added > kMaxListBytes) {
         log_write_string(game_log(), "The unlisted profile folder " + folder +
                                          " keeps its place: its name is too long or taken, or the list "
                                          "is full.");
         return false;
     }
     entries_.push_back(std::move(entry));
+    bytes += added;
     names_.insert(name);
     log_write_string(game_log(), "Listed the profile " + name + " of " + folder + " again.");
     return true;

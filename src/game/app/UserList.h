@@ -70,7 +70,9 @@ private:
     // Lists every numbered folder no player owns whose profile reads an unlisted name; a folder
     // whose profile does not read takes the name a list set aside gives it (hints).
     void list_unlisted_folders(const std::map<int64_t, std::string>& hints = {});
-    bool add_recovered(int64_t number, const std::string& name);
+    // bytes: what the list takes on the disk, counted up once for all the folders listed again
+    // (counting it again for each would make a start's cost grow with the square of them).
+    bool add_recovered(int64_t number, const std::string& name, int64_t& bytes);
     // The next number passes every folder present and owned.
     void advance_next_number();
     // The bytes the list takes on the disk.

@@ -267,6 +267,17 @@ TEST(UserListTest, EntriesOfOneNameAreOnePlayerRemovedWhole) {
     EXPECT_TRUE(UserList(dir).names().empty()) << "removed for good";
 }
 
+// A player whose entries name its folder twice still names it alone: the folder is its own
+// whatever profile it holds, as one named once is, and no other player is listed from it.
+TEST(UserListTest, AFolderOnePlayerNamesTwiceIsItsOwn) {
+    const std::string dir = MakeTempDir();
+    SaveProfileIn(dir, 0, "Bob");
+    WriteFileBytes(dir + "/users.id", ListBytes(1, {{"Ann", dir + "/0"}, {"Ann", dir + "/0"}}));
+    UserList list(dir);
+    EXPECT_EQ(list.names(), std::set<std::string>{"Ann"});
+    EXPECT_EQ(LoadedFolder(list, "Ann"), dir + "/0");
+}
+
 // A list from an older path or with a damaged digit can name one folder twice: the player its
 // profile names keeps it, and the other player keeps a folder of its own or gets a fresh one,
 // whatever is then done with that player.
@@ -662,6 +673,58 @@ TEST(UserListTest, ANewPlayerIsRefusedWhereTheListWouldPassTheSizeItIsReadWith) 
                 << "the written list reads whole";
             EXPECT_FALSE(platform::FileExists(dir + "/users.id.bad"));
         }
+    }
+}
+
+// Entries naming no folder that take exactly the given bytes of the list, each name within the
+// limit.
+std::string FolderlessEntries(int64_t bytes, int32_t& count) {
+    // Short of this, what is left after an entry would not hold the next one's length words.
+    constexpr int64_t kShortest = 32;
+    std::string entries;
+    count = 0;
+    while (bytes > 0) {
+        const std::string prefix = "p" + std::to_string(count) + "-";
+        const int64_t fixed = 3 * 4 + static_cast<int64_t>(prefix.size());
+        int64_t pad = std::min<int64_t>(bytes - fixed, User::kMaxNameBytes - prefix.size());
+        if (bytes - fixed - pad > 0 && bytes - fixed - pad < kShortest) pad -= kShortest;
+        entries += S(prefix + std::string(pad, 'n')) + S("") + S("");
+        bytes -= fixed + pad;
+        ++count;
+    }
+    return entries;
+}
+
+// Folders listed again at a repair fill the list up to the size it is read with and no further:
+// the repaired list reads whole, and the folders left out stay.
+TEST(UserListTest, FoldersListedAgainStopAtTheSizeTheListIsReadWith) {
+    for (const int64_t over : {1, 0}) {
+        SCOPED_TRACE(over ? "a byte over" : "to the byte");
+        const std::string dir = MakeTempDir();
+        const auto entry = [&dir](const std::string& name, int number) {
+            const std::string folder = dir + "/" + std::to_string(number);
+            return S(name) + S(folder) + S(folder + "/user.dat");
+        };
+        SaveProfileIn(dir, 0, "Ann");
+        SaveProfileIn(dir, 1, "Bob");
+        SaveProfileIn(dir, 2, "Cyd");
+        // Ann named a second time: the list is repaired, and the unlisted folders listed again.
+        const std::string again_ann = S("Ann") + S("") + S("");
+        const int64_t room = UserList::kMaxListBytes - static_cast<int64_t>(kHeader.size()) - 8 -
+                             static_cast<int64_t>(entry("Ann", 0).size() + entry("Bob", 1).size()) + over;
+        int32_t count = 0;
+        const std::string padding = FolderlessEntries(room, count);
+        WriteFileBytes(dir + "/users.id",
+                       kHeader + W(3) + W(count + 2) + entry("Ann", 0) + padding + again_ann);
+        const std::set<std::string> names = UserList(dir).names();
+        EXPECT_EQ(names.size(), static_cast<size_t>(count) + (over ? 1 : 2));
+        EXPECT_EQ(names.count("Bob"), over ? 0u : 1u);
+        EXPECT_EQ(names.count("Cyd"), 0u);
+        if (!over) {
+            EXPECT_EQ(static_cast<int64_t>(ReadFileBytes(dir + "/users.id").size()), UserList::kMaxListBytes);
+        }
+        EXPECT_EQ(UserList(dir).names(), names) << "the repaired list does not read whole";
+        EXPECT_TRUE(platform::FileExists(dir + "/2/user.dat"));
     }
 }
 
