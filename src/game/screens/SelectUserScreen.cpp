@@ -24,7 +24,17 @@ namespace {
 const std::string kSelectUserScreenPrefix = "root/select_user";
 const char* const kSelectUserScreenStyle = "root/button/normal";
 const char* const kUnopenedUserText = "root/unopened_user/@text";
-const char* const kKeptUserText = "root/delete_refused/@text";
+const char* const kUnsavedListText = "root/delete_refused/@text";
+const char* const kUnopenedListText = "root/delete_refused/@unopened";
+const char* const kUnmovedFolderText = "root/delete_refused/@unmoved";
+
+const char* kept_user_text(UserList::RemoveRefusal why) {
+    switch (why) {
+        case UserList::RemoveRefusal::kUnopened: return kUnopenedListText;
+        case UserList::RemoveRefusal::kUnmoved: return kUnmovedFolderText;
+        default: return kUnsavedListText;
+    }
+}
 
 }  // namespace
 
@@ -122,7 +132,11 @@ void SelectUserScreen::on_deletion_answer(bool yes) {
     if (yes && line >= 0 && line < list_.line_count()) {
         const std::string name = list_.line(line);
         list_.remove_line(line);
-        if (!session_.users().remove_user(name)) kept_from_deletion_ = name;
+        UserList& users = session_.users();
+        if (!users.remove_user(name)) {
+            kept_from_deletion_ = name;
+            kept_why_ = users.remove_refusal();
+        }
     }
     list_edited_ = true;
 }
@@ -141,7 +155,7 @@ void SelectUserScreen::on_activated() {
     list_edited_ = false;
     if (!kept_from_deletion_.empty()) {
         log_write_string(game_log(), "User not deleted: " + kept_from_deletion_);
-        tell(kKeptUserText, std::exchange(kept_from_deletion_, std::string()));
+        tell(kept_user_text(kept_why_), std::exchange(kept_from_deletion_, std::string()));
     }
 }
 

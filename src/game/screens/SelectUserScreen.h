@@ -5,6 +5,7 @@
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/StringPushButton.h"
 #include "framework/plinth/StringSpot.h"
+#include "game/app/UserList.h"
 #include "game/controls/ListBoxControl.h"
 
 namespace zelvo::kandrel {
@@ -49,6 +50,7 @@ private:
     bool list_edited_ = false;
     // The profile whose deletion was refused, until the player is told.
     std::string kept_from_deletion_;
+    UserList::RemoveRefusal kept_why_ = UserList::RemoveRefusal::kNone;
     plinth::StringSpot header_;
 };
 

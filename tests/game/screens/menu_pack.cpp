@@ -75,7 +75,7 @@ const char* const kMenuTexts = R"(
 <headers enter_new_user_name="Name?" select_user="Who?"/>
 <delete_confirmation text="Delete %name%?"/>
 <unopened_user text="%name% cannot be opened"/>
-<delete_refused text="%name% kept"/>
+<delete_refused text="%name% kept: unsaved" unopened="%name% kept: unopened" unmoved="%name% kept: unmoved"/>
 <survival_disabled text="Not yet"/>
 <new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved" unopened="Unopened"/>
 <menu_exit><text>Leave?</text></menu_exit>
