@@ -77,7 +77,8 @@ const char* const kMenuTexts = R"(
 <unopened_user text="%name% cannot be opened"/>
 <delete_refused text="%name% kept: unsaved" unopened="%name% kept: unopened" unmoved="%name% kept: unmoved"/>
 <survival_disabled text="Not yet"/>
-<new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved" unopened="Unopened"/>
+<new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved" unopened="Unopened"
+unsaved_first="Alone unsaved" unopened_first="Alone unopened"/>
 <menu_exit><text>Leave?</text></menu_exit>
 )";
 

@@ -80,17 +80,30 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
 }
 
 // A list that cannot be opened or written would not list the new player at the next start; a
-// full one would be read no more. Each is told as it is.
+// full one would be read no more. Each is told as it is, and the other players are spoken of
+// only when there are some.
 TEST(UnopenedProfile, ANewPlayerTheListCannotHoldIsExplainedAndNotMade) {
     enum class Why { kFull, kUnopened, kUnsaved };
-    for (const Why why : {Why::kUnopened, Why::kUnsaved, Why::kFull}) {
+    struct Case {
+        Why why;
+        bool others;
+        const char* text;
+    };
+    // The full list comes last: the next scenario would remove its players one by one.
+    for (const Case c : {Case{Why::kUnopened, true, "Unopened"}, Case{Why::kUnsaved, true, "Unsaved"},
+                         Case{Why::kUnopened, false, "Alone unopened"},
+                         Case{Why::kUnsaved, false, "Alone unsaved"}, Case{Why::kFull, true, "Full"}}) {
+        const Why why = c.why;
         const bool full = why == Why::kFull;
-        const char* const text = full ? "Full" : why == Why::kUnopened ? "Unopened" : "Unsaved";
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(c.text);
         const Disarm disarm;
         MenuGame game;
-        MenuGame::make_profiles({"Ann", "Bob"});
+        if (c.others) MenuGame::make_profiles({"Ann", "Bob"});
         const std::string ids_path = platform::NativePath(zelvo::kandrel::users_id_path());
+        // A list that lists nobody, so that there is one to fail to open.
+        if (!c.others)
+            WriteFileBytes(ids_path,
+                           kandrel::test::kStreamHeader + kandrel::test::Word(0) + kandrel::test::Word(0));
         if (full) {
             // As many players as the list is read with, the others naming no folder.
             const int32_t bound = UserList::kMaxProfiles;
@@ -109,11 +122,14 @@ TEST(UnopenedProfile, ANewPlayerTheListCannotHoldIsExplainedAndNotMade) {
         }
         const std::string ids = full ? ReadFileBytes(ids_path) : "";
         game.start();
-        ASSERT_EQ(game.top(), "SelectUserScreen");
-        game.click_centred(kSelect, "new");
-        game.settle();
+        // Without a player the list opens the new-player screen itself.
+        if (c.others) {
+            ASSERT_EQ(game.top(), "SelectUserScreen");
+            game.click_centred(kSelect, "new");
+            game.settle();
+        }
         ASSERT_EQ(game.top(), "NewUserScreen");
-        const NewLogLines told(std::string("MessageScreen constructed: text - ") + text);
+        const NewLogLines told(std::string("MessageScreen constructed: text - ") + c.text);
         if (why == Why::kUnsaved)
             platform::InjectFileFault(platform::FileFault::Write, ids_path, ENOSPC, 1000);
         game.player().type_text("Cid");
