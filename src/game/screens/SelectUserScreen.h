@@ -24,8 +24,11 @@ public:
     void draw(Plinth::Graphics& g) override;
 
 private:
+    // Keeps the selected line selected where its name is still listed.
     void fill_list();
     void select_last_user();
+    // Selects the first line of the name; without one the selection stays as it was.
+    void select_line(const std::string& name);
     // At most once per screen, and only with a line selected. A profile whose file cannot be
     // opened is not chosen: the player is told and picks again.
     void choose();

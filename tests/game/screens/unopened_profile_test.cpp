@@ -57,6 +57,7 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
     game.click_centred(kMessage, "ok");
     game.settle();
     ASSERT_EQ(game.top(), "SelectUserScreen");
+    EXPECT_TRUE(game.profile_selected("Ann")) << "the line stays selected";
 
     // Chosen by hand, the same.
     game.click_profile_line(0);
@@ -66,6 +67,7 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
     EXPECT_EQ(told.count(), 2u);
     game.click_centred(kMessage, "ok");
     game.settle();
+    EXPECT_TRUE(game.profile_selected("Ann"));
     EXPECT_EQ(UserList().last_user(), "Ann") << "the last player stays who it was";
 
     // Another player goes on; the file that could not be opened is as it was.
@@ -205,8 +207,8 @@ TEST(UnopenedProfile, ADeletionRefusedIsExplainedAsItHappenedAndThePlayerStays) 
         ASSERT_EQ(game.top(), "SelectUserScreen");
         in_use.reset();
 
-        // Bob's line is back, and Bob plays.
-        game.click_profile_line(1);
+        // Bob's line is back and still selected, and Bob plays.
+        EXPECT_TRUE(game.profile_selected("Bob"));
         game.click_centred(kSelect, "ok");
         game.settle();
         EXPECT_EQ(game.user(), "Bob");
