@@ -250,6 +250,11 @@ std::shared_ptr<User> UserList::refuse(const std::string& name, CreateRefusal wh
     return nullptr;
 }
 
+bool UserList::refuse_removal(RemoveRefusal why) {
+    remove_refusal_ = why;
+    return false;
+}
+
 std::shared_ptr<User> UserList::create_user(const std::string& name) {
     create_refusal_ = CreateRefusal::kNone;
     if (registry_unopened_) return refuse(name, CreateRefusal::kUnopened, "the list cannot be opened");
@@ -314,8 +319,12 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
 bool UserList::remove_user(const std::string& name) {
     auto it =
         std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
+    remove_refusal_ = RemoveRefusal::kNone;
     // A list that cannot be opened cannot lose the player either.
-    if (it == entries_.end() || registry_unopened_) return write_ids();
+    if (it == entries_.end() || registry_unopened_) {
+        if (write_ids()) return true;
+        return refuse_removal(registry_unopened_ ? RemoveRefusal::kUnopened : RemoveRefusal::kUnsaved);
+    }
     // Only a numbered child of the profiles folder is ever touched, whatever the list says.
     const int64_t number = ProfileFolders::number_of(it->folder);
     const std::string folder = number >= 0 ? folders_.path(number) : "";
@@ -328,7 +337,7 @@ bool UserList::remove_user(const std::string& name) {
         if (!platform::RenameFile(platform::NativePath(folder), platform::NativePath(aside))) {
             log_write_string(game_log(),
                              "The profile " + name + " is not removed: " + folder + " cannot be set aside");
-            return false;
+            return refuse_removal(RemoveRefusal::kUnmoved);
         }
     }
     const std::vector<UserEntry> before = entries_;
@@ -340,7 +349,7 @@ bool UserList::remove_user(const std::string& name) {
         if (has_folder && !platform::RenameFile(platform::NativePath(aside), platform::NativePath(folder)))
             log_write_string(game_log(), "Cannot put " + aside + " back; the next start does");
         log_write_string(game_log(), "The profile " + name + " is not removed: the list cannot be written");
-        return false;
+        return refuse_removal(RemoveRefusal::kUnsaved);
     }
     if (has_folder && !delete_set_aside(aside))
         log_write_string(game_log(), "Cannot delete " + aside + " yet; the next start does");

@@ -30,6 +30,9 @@ public:
 
     // Why create_user made no profile.
     enum class CreateRefusal { kNone, kFull, kUnopened, kUnsaved };
+    // Why remove_user kept the player: the list cannot be opened, the player's folder cannot be
+    // set aside, or the list cannot be written.
+    enum class RemoveRefusal { kNone, kUnopened, kUnmoved, kUnsaved };
 
     // Reads the registry of the given profiles folder (the game's own by default).
     explicit UserList(std::string profiles = profiles_folder());
@@ -54,6 +57,7 @@ public:
     // folder deleted (a link only unlinked). False, with everything as it was, when the folder
     // cannot be set aside or the list cannot be written.
     bool remove_user(const std::string& name);
+    RemoveRefusal remove_refusal() const { return remove_refusal_; }
     bool save_user(const User& user);
     // Empty when the file is missing, damaged or names a name over the limit.
     std::string last_user();
@@ -84,6 +88,7 @@ private:
     std::optional<std::string> new_folder();
     UserEntry* find(const std::string& name);
     std::shared_ptr<User> refuse(const std::string& name, CreateRefusal why, const std::string& reason);
+    bool refuse_removal(RemoveRefusal why);
 
     std::string profiles_;
     ProfileFolders folders_;
@@ -92,6 +97,7 @@ private:
     int32_t next_number_ = 0;
     std::string last_user_;
     CreateRefusal create_refusal_ = CreateRefusal::kNone;
+    RemoveRefusal remove_refusal_ = RemoveRefusal::kNone;
     // The registry is there but could not be opened: it is never written over in this run.
     bool registry_unopened_ = false;
 };

@@ -23,6 +23,8 @@ const char* const kTakenNameText = "root/new_user_refused/@taken";
 const char* const kFullListText = "root/new_user_refused/@full";
 const char* const kUnsavedListText = "root/new_user_refused/@unsaved";
 const char* const kUnopenedListText = "root/new_user_refused/@unopened";
+const char* const kUnsavedFirstText = "root/new_user_refused/@unsaved_first";
+const char* const kUnopenedFirstText = "root/new_user_refused/@unopened_first";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -32,6 +34,15 @@ std::string trimmed(const std::string& text) {
     while (first < last && is_blank(text[first])) ++first;
     while (last > first && is_blank(text[last - 1])) --last;
     return text.substr(first, last - first);
+}
+
+// The other players are spoken of only when there are some.
+const char* list_refusal_text(UserList::CreateRefusal why, bool others) {
+    switch (why) {
+        case UserList::CreateRefusal::kFull: return kFullListText;
+        case UserList::CreateRefusal::kUnopened: return others ? kUnopenedListText : kUnopenedFirstText;
+        default: return others ? kUnsavedListText : kUnsavedFirstText;
+    }
 }
 
 }  // namespace
@@ -96,7 +107,7 @@ bool NewUserScreen::submit(const std::string& name) {
         log_write_string(game_log(), std::string("new user not made: ") + (full       ? "full"
                                                                            : unopened ? "unopened"
                                                                                       : "unsaved"));
-        tell(full ? kFullListText : unopened ? kUnopenedListText : kUnsavedListText);
+        tell(list_refusal_text(why, !users.names().empty()));
         return false;
     }
     session_.set_user(std::move(user));

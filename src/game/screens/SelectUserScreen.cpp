@@ -1,5 +1,6 @@
 #include "game/screens/SelectUserScreen.h"
 
+#include <optional>
 #include <utility>
 
 #include "framework/plinth/ScreenControl.h"
@@ -24,7 +25,17 @@ namespace {
 const std::string kSelectUserScreenPrefix = "root/select_user";
 const char* const kSelectUserScreenStyle = "root/button/normal";
 const char* const kUnopenedUserText = "root/unopened_user/@text";
-const char* const kKeptUserText = "root/delete_refused/@text";
+const char* const kUnsavedListText = "root/delete_refused/@text";
+const char* const kUnopenedListText = "root/delete_refused/@unopened";
+const char* const kUnmovedFolderText = "root/delete_refused/@unmoved";
+
+const char* kept_user_text(UserList::RemoveRefusal why) {
+    switch (why) {
+        case UserList::RemoveRefusal::kUnopened: return kUnopenedListText;
+        case UserList::RemoveRefusal::kUnmoved: return kUnmovedFolderText;
+        default: return kUnsavedListText;
+    }
+}
 
 }  // namespace
 
@@ -57,15 +68,21 @@ void SelectUserScreen::on_calculate() {
 void SelectUserScreen::draw(Plinth::Graphics& g) { header_.draw(&g); }
 
 void SelectUserScreen::fill_list() {
+    const int line = list_.selected_index();
+    const std::optional<std::string> selected =
+        line >= 0 && line < list_.line_count() ? std::optional(list_.line(line)) : std::nullopt;
     list_.clear();
     // A std::set iterates in byte-wise ascending order.
     for (const std::string& name : session_.users().names()) list_.add_line(name);
+    // The player's choice outlives a dialogue over the list.
+    if (selected) select_line(*selected);
 }
 
-void SelectUserScreen::select_last_user() {
-    const std::string last = session_.users().last_user();
+void SelectUserScreen::select_last_user() { select_line(session_.users().last_user()); }
+
+void SelectUserScreen::select_line(const std::string& name) {
     for (int i = 0; i < list_.line_count(); ++i) {
-        if (list_.line(i) == last) {
+        if (list_.line(i) == name) {
             list_.set_selected_index(i);
             return;
         }
@@ -121,8 +138,13 @@ void SelectUserScreen::on_deletion_answer(bool yes) {
     const int line = list_.selected_index();
     if (yes && line >= 0 && line < list_.line_count()) {
         const std::string name = list_.line(line);
-        list_.remove_line(line);
-        if (!session_.users().remove_user(name)) kept_from_deletion_ = name;
+        UserList& users = session_.users();
+        if (users.remove_user(name)) {
+            list_.remove_line(line);
+        } else {
+            kept_from_deletion_ = name;
+            kept_why_ = users.remove_refusal();
+        }
     }
     list_edited_ = true;
 }
@@ -135,13 +157,13 @@ void SelectUserScreen::on_activated() {
         framework_system()->pop_screen();
         return;
     }
-    // A deletion refused puts its line back.
+    // After a refused deletion the list shows what stays.
     if (!list_edited_ || !kept_from_deletion_.empty()) fill_list();
     if (first_activation_) first_activation();
     list_edited_ = false;
     if (!kept_from_deletion_.empty()) {
         log_write_string(game_log(), "User not deleted: " + kept_from_deletion_);
-        tell(kKeptUserText, std::exchange(kept_from_deletion_, std::string()));
+        tell(kept_user_text(kept_why_), std::exchange(kept_from_deletion_, std::string()));
     }
 }
 

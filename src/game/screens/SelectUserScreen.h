@@ -5,6 +5,7 @@
 #include "framework/plinth/BasicScreen.h"
 #include "framework/plinth/StringPushButton.h"
 #include "framework/plinth/StringSpot.h"
+#include "game/app/UserList.h"
 #include "game/controls/ListBoxControl.h"
 
 namespace zelvo::kandrel {
@@ -23,8 +24,11 @@ public:
     void draw(Plinth::Graphics& g) override;
 
 private:
+    // Keeps the selected line selected where its name is still listed.
     void fill_list();
     void select_last_user();
+    // Selects the first line of the name; without one the selection stays as it was.
+    void select_line(const std::string& name);
     // At most once per screen, and only with a line selected. A profile whose file cannot be
     // opened is not chosen: the player is told and picks again.
     void choose();
@@ -49,6 +53,7 @@ private:
     bool list_edited_ = false;
     // The profile whose deletion was refused, until the player is told.
     std::string kept_from_deletion_;
+    UserList::RemoveRefusal kept_why_ = UserList::RemoveRefusal::kNone;
     plinth::StringSpot header_;
 };
 

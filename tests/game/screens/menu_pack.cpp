@@ -21,6 +21,7 @@
 #include "game/screens/MainMenuScreen.h"
 #include "game/screens/SessionScreenMaker.h"
 #include "game/session/GameSession.h"
+#include "message_pack.h"
 #include "support/test_env.h"
 
 namespace kandrel::test {
@@ -75,9 +76,10 @@ const char* const kMenuTexts = R"(
 <headers enter_new_user_name="Name?" select_user="Who?"/>
 <delete_confirmation text="Delete %name%?"/>
 <unopened_user text="%name% cannot be opened"/>
-<delete_refused text="%name% kept"/>
+<delete_refused text="%name% kept: unsaved" unopened="%name% kept: unopened" unmoved="%name% kept: unmoved"/>
 <survival_disabled text="Not yet"/>
-<new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved" unopened="Unopened"/>
+<new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved" unopened="Unopened"
+unsaved_first="Alone unsaved" unopened_first="Alone unopened"/>
 <menu_exit><text>Leave?</text></menu_exit>
 )";
 
@@ -210,6 +212,17 @@ void MenuGame::click_profile_line(int line, bool twice) {
         player_.double_click_at(p.x, p.y);
     else
         player_.click_at(p.x, p.y);
+}
+
+bool MenuGame::profile_selected(const std::string& name) {
+    const NewLogLines asked("MessageScreen constructed: text - Delete " + name + "?");
+    click_centred("root/select_user", "delete");
+    settle();
+    if (top() == "MessageScreen") {
+        click_centred("root/message_screen", "no");
+        settle();
+    }
+    return asked.count() == 1;
 }
 
 std::string MenuGame::user() const {

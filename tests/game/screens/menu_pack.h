@@ -45,6 +45,9 @@ public:
     void click_left(const std::string& prefix, const std::string& key);
     // The select-user list's line, clicked once or twice.
     void click_profile_line(int line, bool twice = false);
+    // Whether the select-user list has the name's line selected, as the player finds out: Delete
+    // asks about that name (and is answered No); greyed, it asks nothing.
+    bool profile_selected(const std::string& name);
 
     std::string top() const { return player_.top_screen_name(); }
     ScriptedPlayer& player() { return player_; }

@@ -290,6 +290,28 @@ TEST(MenuScreens, DeletingAProfileAsksFirstAndNoKeepsIt) {
     EXPECT_EQ(game.user(), "Cid");
 }
 
+// The line the player picked stays picked when the new-player screen is left: the list is
+// filled again under it.
+TEST(MenuScreens, ThePickedLineStaysPickedAfterTheNewPlayerScreenIsCancelled) {
+    MenuGame game;
+    MenuGame::make_profiles({"Ann", "Bob", "Cid"}, "Bob");
+    game.start();
+    game.click_menu("logoff");
+    game.settle();
+    ASSERT_EQ(game.top(), "SelectUserScreen");
+    game.click_profile_line(2);
+    game.click_centred(kSelect, "new");
+    game.settle();
+    ASSERT_EQ(game.top(), "NewUserScreen");
+    game.click_left(kNewUser, "cancel");
+    game.settle();
+    ASSERT_EQ(game.top(), "SelectUserScreen");
+    EXPECT_TRUE(game.profile_selected("Cid"));
+    game.click_centred(kSelect, "ok");
+    game.settle();
+    EXPECT_EQ(game.user(), "Cid");
+}
+
 TEST(MenuScreens, HighScoresAndOptionsOpenFromTheMenuAndComeBack) {
     struct Case {
         const char* button;

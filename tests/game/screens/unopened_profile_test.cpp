@@ -1,9 +1,13 @@
 // A profile whose file is there but cannot be opened, chosen at start-up or by the player: the
 // player is told, nothing is chosen, and the file stays as it was. A new player that the list
 // cannot hold is not made, and the player is told why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -53,6 +57,7 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
     game.click_centred(kMessage, "ok");
     game.settle();
     ASSERT_EQ(game.top(), "SelectUserScreen");
+    EXPECT_TRUE(game.profile_selected("Ann")) << "the line stays selected";
 
     // Chosen by hand, the same.
     game.click_profile_line(0);
@@ -62,6 +67,7 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
     EXPECT_EQ(told.count(), 2u);
     game.click_centred(kMessage, "ok");
     game.settle();
+    EXPECT_TRUE(game.profile_selected("Ann"));
     EXPECT_EQ(UserList().last_user(), "Ann") << "the last player stays who it was";
 
     // Another player goes on; the file that could not be opened is as it was.
@@ -76,17 +82,30 @@ TEST(UnopenedProfile, ThePlayerIsToldAndChoosesAgainWithTheFileKept) {
 }
 
 // A list that cannot be opened or written would not list the new player at the next start; a
-// full one would be read no more. Each is told as it is.
+// full one would be read no more. Each is told as it is, and the other players are spoken of
+// only when there are some.
 TEST(UnopenedProfile, ANewPlayerTheListCannotHoldIsExplainedAndNotMade) {
     enum class Why { kFull, kUnopened, kUnsaved };
-    for (const Why why : {Why::kUnopened, Why::kUnsaved, Why::kFull}) {
+    struct Case {
+        Why why;
+        bool others;
+        const char* text;
+    };
+    // The full list comes last: the next scenario would remove its players one by one.
+    for (const Case c : {Case{Why::kUnopened, true, "Unopened"}, Case{Why::kUnsaved, true, "Unsaved"},
+                         Case{Why::kUnopened, false, "Alone unopened"},
+                         Case{Why::kUnsaved, false, "Alone unsaved"}, Case{Why::kFull, true, "Full"}}) {
+        const Why why = c.why;
         const bool full = why == Why::kFull;
-        const char* const text = full ? "Full" : why == Why::kUnopened ? "Unopened" : "Unsaved";
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(c.text);
         const Disarm disarm;
         MenuGame game;
-        MenuGame::make_profiles({"Ann", "Bob"});
+        if (c.others) MenuGame::make_profiles({"Ann", "Bob"});
         const std::string ids_path = platform::NativePath(zelvo::kandrel::users_id_path());
+        // A list that lists nobody, so that there is one to fail to open.
+        if (!c.others)
+            WriteFileBytes(ids_path,
+                           kandrel::test::kStreamHeader + kandrel::test::Word(0) + kandrel::test::Word(0));
         if (full) {
             // As many players as the list is read with, the others naming no folder.
             const int32_t bound = UserList::kMaxProfiles;
@@ -105,11 +124,14 @@ TEST(UnopenedProfile, ANewPlayerTheListCannotHoldIsExplainedAndNotMade) {
         }
         const std::string ids = full ? ReadFileBytes(ids_path) : "";
         game.start();
-        ASSERT_EQ(game.top(), "SelectUserScreen");
-        game.click_centred(kSelect, "new");
-        game.settle();
+        // Without a player the list opens the new-player screen itself.
+        if (c.others) {
+            ASSERT_EQ(game.top(), "SelectUserScreen");
+            game.click_centred(kSelect, "new");
+            game.settle();
+        }
         ASSERT_EQ(game.top(), "NewUserScreen");
-        const NewLogLines told(std::string("MessageScreen constructed: text - ") + text);
+        const NewLogLines told(std::string("MessageScreen constructed: text - ") + c.text);
         if (why == Why::kUnsaved)
             platform::InjectFileFault(platform::FileFault::Write, ids_path, ENOSPC, 1000);
         game.player().type_text("Cid");
@@ -130,41 +152,70 @@ TEST(UnopenedProfile, ANewPlayerTheListCannotHoldIsExplainedAndNotMade) {
     }
 }
 
-// A player that the list cannot lose (it cannot be opened) would come back at the next start:
-// the deletion is refused, the files are kept, and the player is told.
-TEST(UnopenedProfile, ADeletionTheListCannotKeepIsExplainedAndThePlayerStays) {
-    const Disarm disarm;
-    MenuGame game;
-    MenuGame::make_profiles({"Ann", "Bob"});
-    const UserList made;
-    ASSERT_EQ(made.entries().size(), 2u);
-    const std::string bob_file = platform::NativePath(made.entries()[1].user_file);
-    const std::string bob = ReadFileBytes(bob_file);
-    platform::InjectFileFault(platform::FileFault::Open,
-                              platform::NativePath(zelvo::kandrel::users_id_path()), EACCES, 1000);
-    game.start();
-    ASSERT_EQ(game.top(), "SelectUserScreen");
-    const NewLogLines told("MessageScreen constructed: text - Bob kept");
-    game.click_profile_line(1);
-    game.click_centred(kSelect, "delete");
-    game.settle();
-    ASSERT_EQ(game.top(), "MessageScreen");
-    game.click_centred(kMessage, "yes");
-    game.settle();
-    ASSERT_EQ(game.top(), "MessageScreen");
-    EXPECT_EQ(told.count(), 1u);
-    game.click_centred(kMessage, "ok");
-    game.settle();
-    ASSERT_EQ(game.top(), "SelectUserScreen");
+// Holds a folder as a writer in it does: it cannot be renamed meanwhile.
+class FolderInUse {
+public:
+    explicit FolderInUse(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+        EXPECT_GE(fd_, 0) << folder;
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << folder;
+    }
+    ~FolderInUse() { ::close(fd_); }
+    FolderInUse(const FolderInUse&) = delete;
+    FolderInUse& operator=(const FolderInUse&) = delete;
 
-    // Bob's line is back, and Bob plays.
-    game.click_profile_line(1);
-    game.click_centred(kSelect, "ok");
-    game.settle();
-    EXPECT_EQ(game.user(), "Bob");
-    platform::ClearFileFaults();
-    EXPECT_EQ(ReadFileBytes(bob_file), bob);
-    EXPECT_EQ(UserList().names(), (std::set<std::string>{"Ann", "Bob"}));
+private:
+    int fd_;
+};
+
+// A player that the list cannot lose (it cannot be opened or written) would come back at the
+// next start, and one whose folder cannot be set aside cannot go whole: the deletion is refused,
+// the files are kept, and the player is told which.
+TEST(UnopenedProfile, ADeletionRefusedIsExplainedAsItHappenedAndThePlayerStays) {
+    enum class Why { kUnopened, kUnsaved, kUnmoved };
+    for (const Why why : {Why::kUnopened, Why::kUnsaved, Why::kUnmoved}) {
+        const char* const text = why == Why::kUnopened  ? "unopened"
+                                 : why == Why::kUnsaved ? "unsaved"
+                                                        : "unmoved";
+        SCOPED_TRACE(text);
+        const Disarm disarm;
+        MenuGame game;
+        MenuGame::make_profiles({"Ann", "Bob"});
+        const UserList made;
+        ASSERT_EQ(made.entries().size(), 2u);
+        const std::string bob_file = platform::NativePath(made.entries()[1].user_file);
+        const std::string bob = ReadFileBytes(bob_file);
+        const std::string ids_path = platform::NativePath(zelvo::kandrel::users_id_path());
+        if (why == Why::kUnopened)
+            platform::InjectFileFault(platform::FileFault::Open, ids_path, EACCES, 1000);
+        game.start();
+        ASSERT_EQ(game.top(), "SelectUserScreen");
+        if (why == Why::kUnsaved)
+            platform::InjectFileFault(platform::FileFault::Write, ids_path, ENOSPC, 1000);
+        std::optional<FolderInUse> in_use;
+        if (why == Why::kUnmoved) in_use.emplace(platform::NativePath(made.entries()[1].folder));
+        const NewLogLines told(std::string("MessageScreen constructed: text - Bob kept: ") + text);
+        game.click_profile_line(1);
+        game.click_centred(kSelect, "delete");
+        game.settle();
+        ASSERT_EQ(game.top(), "MessageScreen");
+        game.click_centred(kMessage, "yes");
+        game.settle();
+        ASSERT_EQ(game.top(), "MessageScreen");
+        EXPECT_EQ(told.count(), 1u);
+        game.click_centred(kMessage, "ok");
+        game.settle();
+        ASSERT_EQ(game.top(), "SelectUserScreen");
+        in_use.reset();
+
+        // Bob's line is back and still selected, and Bob plays.
+        EXPECT_TRUE(game.profile_selected("Bob"));
+        game.click_centred(kSelect, "ok");
+        game.settle();
+        EXPECT_EQ(game.user(), "Bob");
+        platform::ClearFileFaults();
+        EXPECT_EQ(ReadFileBytes(bob_file), bob);
+        EXPECT_EQ(UserList().names(), (std::set<std::string>{"Ann", "Bob"}));
+    }
 }
 
 // A player's file that is a named pipe (or any file but a regular one) is never waited on at the
