@@ -14,6 +14,7 @@
 #include "framework/plinth/Input.h"
 #include "framework/plinth/Point.h"
 #include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/ScreenSystem.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/board/BoardManager.h"
@@ -55,6 +56,9 @@ constexpr int kLeftButton = 0;
 constexpr double kBoardButtonHoldSeconds = 0.02;
 const std::string kBoardGameMenu = "root/game_menu";
 const std::string kOptions = "root/options";
+const std::string kMenuButton = "root/game/menu_button";
+// Long enough for a resting pointer's tooltip to show.
+constexpr double kTooltipSeconds = 1;
 
 using TriangleCorners = std::array<Point, 3>;
 
@@ -171,6 +175,35 @@ protected:
         game_.advance(kBoardButtonHoldSeconds);
     }
 
+    // What a place moves by in the window when the option changes: a window for the other screen
+    // mode stands elsewhere, about where a centred window stands.
+    Point shift_by(const std::string& option) {
+        if (option != "fullscreen") return {};
+        const platform::IntRect work = platform::GetWorkArea();
+        const int towards = game_.app().mWindowed ? -1 : 1;
+        return {towards * ((work.Width() - kFrameRowPixels) / 2),
+                towards * ((work.Height() - kFrameRows) / 2)};
+    }
+    // The option changed in the options over the game; the pointer moved to a place of the window
+    // while they are up, and Enter closes them.
+    void change_option(const std::string& option, Point moved_to) {
+        zelvo::plinth::Skin& skin = *zelvo::plinth::skin();
+        game_.press_key(ScreenControl::kEscapeKey);
+        ASSERT_TRUE(game_.wait_for("GameMenuScreen")) << game_.top();
+        game_.settle();
+        game_.click_dialog(kBoardGameMenu, "options");
+        ASSERT_TRUE(game_.wait_for("OptionsScreen")) << game_.top();
+        game_.settle();
+        const Point options = skin.position(kOptions);
+        const Point box = skin.position(kOptions + "/" + option);
+        const Point box_size = skin.dimensions(kOptions + "/" + option);
+        game_.click_at({options.x + box.x + box_size.x / 2, options.y + box.y + box_size.y / 2});
+        game_.player().move_to(moved_to.x, moved_to.y);
+        game_.press_key(ScreenControl::kEnterKey);
+        ASSERT_TRUE(game_.wait_for("GameScreen")) << game_.top();
+        game_.settle();
+    }
+
     GamePlayer game_{CopyOfProgramFolder()};
     zelvo::kandrel::Level* level_ = nullptr;
     const zelvo::kandrel::CellSkin* skin_ = nullptr;
@@ -253,32 +286,14 @@ TEST_F(BoardPointer, AfterTheOptionsTheBoardTakesThePointerWhereItStands) {
     } cases[] = {{"garden cursor", "custom_cursor"},
                  {"to the other screen mode", "fullscreen"},
                  {"and back", "fullscreen"}};
-    zelvo::plinth::Skin& skin = *zelvo::plinth::skin();
-    const Point options = skin.position(kOptions);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].change);
-        // A window for the other mode stands elsewhere: the pointer is left where the board's
-        // middle will lie after the change, about where a centred window puts it.
-        const platform::IntRect work = platform::GetWorkArea();
-        const Point shift{(work.Width() - kFrameRowPixels) / 2, (work.Height() - kFrameRows) / 2};
-        const int towards = cases[i].option != "fullscreen" ? 0 : game_.app().mWindowed ? -1 : 1;
-        const Point centre = board_centre();
+        // The pointer is left where the board's middle will lie after the change.
+        const Point centre = board_centre(), shift = shift_by(cases[i].option);
         const Point lit_first = middle_near({0, 0}),
-                    moved_to = middle_near({centre.x + towards * shift.x, centre.y + towards * shift.y});
+                    moved_to = middle_near({centre.x + shift.x, centre.y + shift.y});
         game_.player().move_to(lit_first.x, lit_first.y);
-        game_.press_key(ScreenControl::kEscapeKey);
-        ASSERT_TRUE(game_.wait_for("GameMenuScreen")) << game_.top();
-        game_.settle();
-        game_.click_dialog(kBoardGameMenu, "options");
-        ASSERT_TRUE(game_.wait_for("OptionsScreen")) << game_.top();
-        game_.settle();
-        const Point box = skin.position(kOptions + "/" + cases[i].option);
-        const Point box_size = skin.dimensions(kOptions + "/" + cases[i].option);
-        game_.click_at({options.x + box.x + box_size.x / 2, options.y + box.y + box_size.y / 2});
-        game_.player().move_to(moved_to.x, moved_to.y);
-        game_.press_key(ScreenControl::kEnterKey);
-        ASSERT_TRUE(game_.wait_for("GameScreen")) << game_.top();
-        game_.settle();
+        ASSERT_NO_FATAL_FAILURE(change_option(cases[i].option, moved_to));
 
         const Point at = pointer();
         EXPECT_EQ(cursor(), at) << cursor().x << "," << cursor().y << " for " << at.x << "," << at.y;
@@ -297,6 +312,40 @@ TEST_F(BoardPointer, AfterTheOptionsTheBoardTakesThePointerWhereItStands) {
         if (std::set<int>(before.begin(), before.end()).size() > 1) {
             EXPECT_NE(kinds(under), before) << "the flowers under the pointer did not turn";
         }
+    }
+}
+
+// The pointer lights a triangle and goes onto the Menu button in one jump: the button takes the
+// motion and shows its tooltip, and the board lights nothing. Then, a triangle lit again, a change
+// of screen mode made in the options leaves the pointer resting on the button: the same.
+TEST_F(BoardPointer, ThePointerOnTheMenuButtonLightsNoTriangle) {
+    zelvo::plinth::Skin& skin = *zelvo::plinth::skin();
+    const Point button = skin.position(kMenuButton), button_size = skin.dimensions(kMenuButton);
+    const Point on_button{button.x + button_size.x / 2, button.y + button_size.y / 2};
+    const auto on_the_button = [&] {
+        const Point at = pointer();
+        return at.x >= button.x && at.y >= button.y && at.x < button.x + button_size.x &&
+               at.y < button.y + button_size.y;
+    };
+    const Point lit_first = middle_near(board_centre());
+    zelvo::plinth::ScreenSystem& screens = *game_.app().screen_system();
+    for (const char* change : {"a jump", "a change of screen mode"}) {
+        SCOPED_TRACE(change);
+        game_.player().move_to(lit_first.x, lit_first.y);
+        game_.advance(kShakeEndSeconds);
+        ASSERT_EQ(lit().size(), 3u);
+        if (change == std::string("a jump")) {
+            game_.player().move_to(on_button.x, on_button.y);
+        } else {
+            // The pointer is left where the button will lie after the change.
+            const Point shift = shift_by("fullscreen");
+            ASSERT_NO_FATAL_FAILURE(
+                change_option("fullscreen", {on_button.x + shift.x, on_button.y + shift.y}));
+        }
+        game_.advance(kTooltipSeconds);
+        ASSERT_TRUE(on_the_button()) << pointer().x << "," << pointer().y;
+        EXPECT_NE(screens.tooltip(), nullptr) << "the button shows its tooltip";
+        EXPECT_EQ(lit().size(), 0u);
     }
 }
 

@@ -353,16 +353,21 @@ void PlinthAppBase::OnDeferredTimer(const QueuedMessage&) {
     if (now - mLastTimerTick > 500) mTimerGapTime = now;
     mLastTimerTick = now;
     LinkCheck(now);
-    platform::IntPoint screen;
-    GetCursorScreenPos(screen);
-    const platform::IntPoint client = ScreenToClient(mMainWindow, screen);
-    const bool inside = WindowFromScreenPoint(screen) == mMainWindow && client.x >= 0 && client.y >= 0 &&
-                        client.x < mWidth && client.y < mHeight;
+    platform::IntPoint client;
+    const bool inside = PointerInClient(client);
     if (inside != mMouseInWindow) {
         if (!inside) mWidgetManager->HandlePointerExit(client.x, client.y);
         mMouseInWindow = inside;
         ApplyCursor();
     }
+}
+
+bool PlinthAppBase::PointerInClient(platform::IntPoint& client) const {
+    platform::IntPoint screen;
+    GetCursorScreenPos(screen);
+    client = ScreenToClient(mMainWindow, screen);
+    return PointerOverWindow(mMainWindow, screen) && client.x >= 0 && client.y >= 0 && client.x < mWidth &&
+           client.y < mHeight;
 }
 
 void PlinthAppBase::OnDeferredPointer(const QueuedMessage& m) {

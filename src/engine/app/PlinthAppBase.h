@@ -85,6 +85,9 @@ public:
     virtual bool StepFractionalUpdate(float fraction);
     virtual void CreateMainWindow();
     virtual void ApplyCursor();
+    // The pointer's place in the main window's client area; false while it is over no part of the
+    // area: beside it, or over another window that lies on it.
+    bool PointerInClient(platform::IntPoint& client) const;
     virtual void ApplyAllImageOptions();
     virtual void FreeAllImageDisplayCaches();
     virtual void FreeAllImageCaches();

@@ -130,11 +130,10 @@ bool App::pointer_in_window(Point& at) const {
         at = {mWidgetManager->mLastPointerX, mWidgetManager->mLastPointerY};
         return mMouseInWindow;
     }
-    platform::IntPoint screen;
-    if (!platform::GetCursorScreenPos(screen)) return false;
-    const platform::IntPoint client = platform::ScreenToClient(mMainWindow, screen);
+    platform::IntPoint client;
+    const bool inside = PointerInClient(client);
     at = {client.x, client.y};
-    return client.x >= 0 && client.x < mWidth && client.y >= 0 && client.y < mHeight;
+    return inside;
 }
 
 Point current_screen_size() {

@@ -40,8 +40,14 @@ zelvo::plinth::EventResult BoardControl::accepts(zelvo::plinth::events::Event& e
 }
 
 zelvo::plinth::EventResult BoardControl::handle(zelvo::plinth::events::Event& event) {
-    if (event.handler()) return {};
-    if (const auto* move = dynamic_cast<const zelvo::plinth::PositionEvent*>(&event))
+    const auto* move = dynamic_cast<const zelvo::plinth::PositionEvent*>(&event);
+    if (event.handler()) {
+        // Whichever control took a motion, the pointer off the board lights nothing on it. Over
+        // the board the taker decides: a lesson tracks the board for it or holds it still.
+        if (move && !contains(move->position())) clear_light();
+        return {};
+    }
+    if (move)
         on_cursor_moved(move->position());
     else if (dynamic_cast<const zelvo::plinth::SelectPressEvent*>(&event))
         on_select_pressed();
@@ -53,11 +59,15 @@ zelvo::plinth::EventResult BoardControl::handle(zelvo::plinth::events::Event& ev
 
 void BoardControl::on_cursor_moved(zelvo::plinth::Point point) {
     if (!contains(point)) {
-        selection_->clear();
-        invalidate();
+        clear_light();
         return;
     }
     if (selection_->track_cursor(point)) invalidate();
+}
+
+void BoardControl::clear_light() {
+    selection_->clear();
+    invalidate();
 }
 
 void BoardControl::on_select_pressed() {

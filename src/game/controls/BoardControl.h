@@ -38,6 +38,7 @@ public:
     // What the board does with the cursor and the two presses; an input filter over the board
     // (a tutorial) passes on only what it allows.
     void on_cursor_moved(zelvo::plinth::Point point);
+    void clear_light();
     void on_select_pressed();
     void on_context_pressed();
 

@@ -79,6 +79,10 @@ public:
     // false while it was asked so lately that nothing new can be expected.
     virtual bool ReadDue() { return true; }
     virtual bool PointerScreenPos(IntPoint& out) = 0;
+    // False once the window system told that the pointer left the window for the desktop or
+    // another program's window, until it comes back: its place may still lie inside the window,
+    // under a window that covers it or where the system stopped renewing the place.
+    virtual bool PointerIsOver(WindowHandle window) = 0;
     virtual void CapturePointer(bool on) = 0;
 
     virtual IntRect ScreenBounds() = 0;

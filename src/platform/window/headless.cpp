@@ -80,6 +80,11 @@ bool HeadlessBackend::PointerScreenPos(IntPoint& out) {
     return true;
 }
 
+bool HeadlessBackend::PointerIsOver(WindowHandle window) {
+    std::lock_guard<std::mutex> lock(lock_);
+    return window != left_;
+}
+
 void HeadlessBackend::CapturePointer(bool on) { captured_ = on; }
 IntRect HeadlessBackend::ScreenBounds() { return screen_; }
 IntRect HeadlessBackend::WorkArea() { return work_; }
@@ -164,6 +169,7 @@ void HeadlessBackend::PointerEnters(WindowHandle window) {
                             pointer_.y >= client.top && pointer_.y < client.bottom;
         if (!pointerPlaced_ || !inside) return;
         at = {pointer_.x - client.left, pointer_.y - client.top};
+        if (left_ == window) left_ = 0;
     }
     NativeEvent e;
     e.kind = NativeEvent::Kind::PointerMove;
@@ -180,6 +186,7 @@ void HeadlessBackend::MovePointer(WindowHandle window, int x, int y) {
         if (it != windows_.end()) {
             pointer_ = {it->second.spec.client.left + x, it->second.spec.client.top + y};
             pointerPlaced_ = true;
+            left_ = 0;
         }
     }
     NativeEvent e;
@@ -216,6 +223,10 @@ void HeadlessBackend::Wheel(WindowHandle window, int notches, int x, int y) {
 }
 
 void HeadlessBackend::Signal(WindowHandle window, NativeEvent::Kind kind) {
+    if (kind == NativeEvent::Kind::PointerLeft) {
+        std::lock_guard<std::mutex> lock(lock_);
+        left_ = window;
+    }
     NativeEvent e;
     e.kind = kind;
     e.window = window;

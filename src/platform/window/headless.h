@@ -42,6 +42,7 @@ public:
     void* NativeObject(WindowHandle window) override;
     void PumpEvents(std::vector<NativeEvent>& out) override;
     bool PointerScreenPos(IntPoint& out) override;
+    bool PointerIsOver(WindowHandle window) override;
     void CapturePointer(bool on) override;
     IntRect ScreenBounds() override;
     IntRect WorkArea() override;
@@ -65,6 +66,8 @@ public:
     void Press(WindowHandle window, int button, int x, int y, int clicks = 1);
     void Release(WindowHandle window, int button, int x, int y);
     void Wheel(WindowHandle window, int notches, int x, int y);
+    // A PointerLeft without a move is the pointer going onto another program's window that lies
+    // over this one: the window is left until the pointer moves again.
     void Signal(WindowHandle window, NativeEvent::Kind kind);
 
     void SetScreen(const IntRect& screen, const IntRect& work);
@@ -88,6 +91,7 @@ private:
     CursorState* shown_ = nullptr;
     IntPoint pointer_;
     bool pointerPlaced_ = false;  // a script moved the pointer: windows appear under it
+    WindowHandle left_ = 0;       // the window a PointerLeft signal left since the last move
     IntRect screen_{0, 0, 1024, 768};
     IntRect work_{0, 0, 1024, 768};
     std::string clipboard_;

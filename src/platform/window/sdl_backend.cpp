@@ -261,6 +261,18 @@ public:
         return true;
     }
 
+    // The window's own motion and its leaving tell it; SDL's focus tells it for a window shown
+    // under the pointer whose first motion waits in the queue. The global place cannot: on X11 it
+    // stays where it was when the pointer moves through XTEST.
+    bool PointerIsOver(WindowHandle window) override {
+        {
+            std::lock_guard<std::mutex> lock(shownLock_);
+            if (over_.window == window) return true;
+        }
+        SDL_Window* native = Get(window);
+        return native && SDL_GetMouseFocus() == native;
+    }
+
     void CapturePointer(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
     IntRect ScreenBounds() override {

@@ -128,6 +128,9 @@ bool TrackMouse(WindowHandle window, uint32_t flags, uint32_t hoverMs);
 
 bool GetCursorScreenPos(IntPoint& out);
 WindowHandle WindowFromScreenPoint(IntPoint point);
+// Whether the pointer, standing at the screen place, is over the window: the window is this
+// program's topmost there and the window system has not told that the pointer left it.
+bool PointerOverWindow(WindowHandle window, IntPoint screen);
 
 // Cursors. A monochrome cursor is width x height (multiple of 8 wide) with AND and XOR bit planes,
 // most significant bit first: AND 1 XOR 0 is transparent, AND 0 XOR 0 black, AND 0 XOR 1 white.

@@ -14,6 +14,12 @@ bool GetCursorScreenPos(IntPoint& out) {
     return true;
 }
 
+bool PointerOverWindow(WindowHandle window, IntPoint screen) {
+    if (!window || WindowFromScreenPoint(screen) != window) return false;
+    WindowBackend* backend = Backend();
+    return !backend || backend->PointerIsOver(window);
+}
+
 CursorHandle LoadSystemCursor(int id) {
     WindowBackend* backend = Backend();
     std::lock_guard<std::recursive_mutex> lock(S().lock);

@@ -1,4 +1,7 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/app/PlinthAppBase.h"
 #include "engine/graphics/DDInterface.h"
@@ -17,10 +20,12 @@ struct SmokeApp : Plinth::PlinthAppBase {
     }
     bool AdvanceOneUpdate() override {
         const bool r = PlinthAppBase::AdvanceOneUpdate();
+        if (each_update) each_update(updates + 1);
         if (++updates == 30) RequestShutdown();
         return r;
     }
     int updates = 0;
+    std::function<void(int)> each_update;
 };
 
 // The real backend with SDL's dummy video and audio drivers, and a small application on it.
@@ -77,6 +82,59 @@ TEST_F(SdlSmoke, SwitchesBetweenAWindowAndFullScreen) {
         EXPECT_TRUE(app.mDDInterface->PresentFrame());
     }
     app.RequestShutdown();
+}
+
+// The pointer leaves the window as SDL tells it on X11: a last motion held at the window's edge,
+// then the leave. SDL's global place need not follow: on X11 input sent through XTEST never renews
+// it, and the dummy driver keeps the place of its last warp, here the edge read as a screen place,
+// which lies inside the window. The application takes the pointer to be outside all the same.
+TEST_F(SdlSmoke, ThePointerIsOutsideOnceTheWindowIsLeftWhereverTheGlobalPlaceStands) {
+    constexpr int kEnterUpdate = 2, kSeenInsideUpdate = 10, kLeaveUpdate = 12, kSeenOutsideUpdate = 29;
+    constexpr IntPoint kInside{100, 100};
+    SmokeApp app;
+    Initialise(app);
+    ASSERT_TRUE(app.mWindowIsWindowed);
+    const IntRect outer = GetAppWindowRect(app.mMainWindow);
+    MoveAppWindow(app.mMainWindow, 0, 0, outer.Width(), outer.Height(), false);
+    auto* native = static_cast<SDL_Window*>(NativeWindowObject(app.mMainWindow));
+    ASSERT_NE(native, nullptr);
+    // SDL's own place moves by a warp; the window's motion is pushed as the display sends it.
+    const auto move = [&](IntPoint at) {
+        SDL_WarpMouseInWindow(native, at.x, at.y);
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = SDL_GetWindowID(native);
+        motion.motion.x = at.x;
+        motion.motion.y = at.y;
+        SDL_PushEvent(&motion);
+    };
+    bool inside_after_entering = false, inside_after_leaving = true, manager_inside_after_leaving = true;
+    WindowHandle under_global_place = 0;
+    app.each_update = [&](int update) {
+        if (update == kEnterUpdate) move(kInside);
+        if (update == kSeenInsideUpdate)
+            inside_after_entering = app.mMouseInWindow && app.mWidgetManager->mPointerInWindow;
+        if (update == kLeaveUpdate) {
+            move({app.mWidth - 1, kInside.y});
+            SDL_Event leave{};
+            leave.type = SDL_WINDOWEVENT;
+            leave.window.windowID = SDL_GetWindowID(native);
+            leave.window.event = SDL_WINDOWEVENT_LEAVE;
+            SDL_PushEvent(&leave);
+        }
+        if (update == kSeenOutsideUpdate) {
+            inside_after_leaving = app.mMouseInWindow;
+            manager_inside_after_leaving = app.mWidgetManager->mPointerInWindow;
+            IntPoint global;
+            SDL_GetGlobalMouseState(&global.x, &global.y);
+            under_global_place = WindowFromScreenPoint(global);
+        }
+    };
+    app.RunApplication();
+    EXPECT_TRUE(inside_after_entering);
+    ASSERT_EQ(under_global_place, app.mMainWindow) << "the global place no longer lies in the window";
+    EXPECT_FALSE(inside_after_leaving);
+    EXPECT_FALSE(manager_inside_after_leaving);
 }
 
 }  // namespace

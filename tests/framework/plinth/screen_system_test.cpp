@@ -283,6 +283,26 @@ TEST_F(ScreenSystemTest, NoEventsWhileARequestWaits) {
     EXPECT_EQ(Take(), "p(taken) ");  // B's root, above, took it first
 }
 
+// A motion that comes while a change of screens waits reaches no control then; once the change is
+// made, the screens on top are told where the pointer rests, unmoved since.
+TEST_F(ScreenSystemTest, AMotionWhileAChangeWaitsIsToldToTheScreensOnceChanged) {
+    Screen a(&system, "root/a", "A"), b(&system, "root/a", "B");
+    SystemProbe p("p", &b.control());
+    std::vector<std::string> seen;
+    p.on_handle = [&seen](events::Event& e) { seen.push_back(Describe(e)); };
+    system.push_screen(&a);
+    system.update();
+    Send(platform::WM_MOUSEMOVE, 0, At(10, 20));
+    manager.mPointerInWindow = true;  // as the engine has it once a motion came
+    system.push_screen(&b);
+    Send(platform::WM_MOUSEMOVE, 0, At(30, 40));
+    EXPECT_TRUE(seen.empty());
+    system.update();
+    ASSERT_EQ(seen, (std::vector<std::string>{"move 30,40 by 0,0"}));
+    system.update();
+    EXPECT_EQ(seen.size(), 1u) << "told once";
+}
+
 TEST_F(ScreenSystemTest, AControlDestroyedByAnEarlierHandlerIsNotCalled) {
     Screen a(&system, "root/a", "A");
     system.push_screen(&a);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "framework/plinth/ScreenControl.h"
+#include "framework/plinth/Skin.h"
+#include "framework/plinth/SkinSettings.h"
 #include "game/app/App.h"
 #include "game/main/GameEntry.h"
 #include "game/session/GameSession.h"
@@ -29,6 +31,9 @@ constexpr int kCaretPeriodUpdates = 41;
 constexpr int kWatchedUpdates = 400;
 constexpr double kOneMillisecond = 0.001;
 constexpr int kStillMenuUpdates = 90;
+const std::string kMainMenu = "root/main_menu";
+constexpr int kInsideItem = 4;
+constexpr platform::IntPoint kBesideWindow{900, 700};
 
 class StillScreens : public testing::Test {
 protected:
@@ -52,6 +57,13 @@ protected:
                                       kStillLoadLimitSeconds));
         player_.move_to(5, 595);  // the pointer rests on no control
         player_.advance(3);       // the dialogue's entrance is over
+    }
+
+    void ReachMainMenu() {
+        ASSERT_NO_FATAL_FAILURE(ReachNameDialogue());
+        player_.type_text("Zoe");
+        player_.press_key(zelvo::plinth::ScreenControl::kEnterKey);
+        ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "MainMenuScreen"; }, 5));
     }
 
     // The updates, counted from the first watched one, at which a new frame was presented.
@@ -89,17 +101,47 @@ TEST_F(StillScreens, TheNameDialoguePresentsOnlyWhenItsCaretBlinks) {
 }
 
 TEST_F(StillScreens, TheMainMenuPresentsNothingWhileThePointerIsAway) {
-    ReachNameDialogue();
-    player_.type_text("Zoe");
-    player_.press_key(zelvo::plinth::ScreenControl::kEnterKey);
-    ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "MainMenuScreen"; }, 5));
+    ASSERT_NO_FATAL_FAILURE(ReachMainMenu());
     // The pointer leaves the window: a pointer inside keeps the menu's star trail going.
-    platform::ActiveHeadlessBackend()->MovePointer(app_.mMainWindow, 900, 700);
+    platform::ActiveHeadlessBackend()->MovePointer(app_.mMainWindow, kBesideWindow.x, kBesideWindow.y);
     platform::ActiveHeadlessBackend()->Signal(app_.mMainWindow, platform::NativeEvent::Kind::PointerLeft);
     player_.advance(3);  // the last stars fade
     const std::vector<int> at = PresentingUpdates();
     SCOPED_TRACE("presented at updates " + Listed(at));
     for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], kStillMenuUpdates) << i;
+}
+
+// The pointer rests on a menu item, then goes off the window, or onto another program's window
+// that lies over the menu (the window system tells that it left, its place unchanged); the exit
+// question comes and goes meanwhile, and the screens are told again where the pointer rests. It is
+// away all the same: no item stays lit under it and no stars follow it, so the menu presents once
+// a second only.
+TEST_F(StillScreens, ThePointerAwayStaysAwayWhenADialogueCloses) {
+    ASSERT_NO_FATAL_FAILURE(ReachMainMenu());
+    const zelvo::plinth::Point item = zelvo::plinth::skin()->position(kMainMenu + "/play");
+    const struct {
+        const char* away;
+        bool moves;
+    } cases[] = {{"off the window", true}, {"onto another window over it", false}};
+    platform::HeadlessBackend& backend = *platform::ActiveHeadlessBackend();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.away);
+        player_.move_to(item.x + kInsideItem, item.y + kInsideItem);
+        player_.advance(1);
+        ASSERT_NE(app_.mWidgetManager->mOverWidget, nullptr) << "the pointer is over the menu";
+        if (c.moves) backend.MovePointer(app_.mMainWindow, kBesideWindow.x, kBesideWindow.y);
+        backend.Signal(app_.mMainWindow, platform::NativeEvent::Kind::PointerLeft);
+        player_.press_key(zelvo::plinth::ScreenControl::kEscapeKey);
+        ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "MenuExitScreen"; }, 5));
+        player_.advance(1);
+        player_.press_key(zelvo::plinth::ScreenControl::kEscapeKey);
+        ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "MainMenuScreen"; }, 5));
+        player_.advance(3);  // the last stars fade
+        EXPECT_EQ(app_.mWidgetManager->mOverWidget, nullptr);
+        const std::vector<int> at = PresentingUpdates();
+        SCOPED_TRACE("presented at updates " + Listed(at));
+        for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], kStillMenuUpdates) << i;
+    }
 }
 
 }  // namespace
