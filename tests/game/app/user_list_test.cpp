@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/system/file.h"
 #include "platform/system/file_faults.h"
 #include "stored_bytes.h"
+#include "support/restored.h"
 #include "support/test_env.h"
 #include "zelvo/path.h"
 
@@ -550,7 +552,12 @@ TEST(UserListTest, AFolderFoundForAnEntryWithoutNumberIsNoneAnotherNames) {
 
 // The list is read with at most so many profiles: the game never writes one more.
 TEST(UserListTest, ANewPlayerIsRefusedAtTheListsBound) {
-    const std::string dir = MakeTempDir();
+    // The entries' folders are read as folders of the profiles folder: a short name for it keeps
+    // the list of the most players within the size it is read with, wherever the test runs.
+    const kandrel::test::WorkingFolderRestored working_folder;
+    std::filesystem::current_path(MakeTempDir());
+    const std::string dir = "p";
+    platform::CreateDirectories(dir);
     constexpr int32_t kBound = UserList::kMaxProfiles;
     std::string bytes = kHeader + W(kBound) + W(kBound);
     for (int32_t i = 0; i < kBound; ++i)
@@ -632,14 +639,20 @@ TEST(UserListTest, ANewPlayerIsRefusedWhereTheListWouldPassTheSizeItIsReadWith) 
         int64_t room = UserList::kMaxListBytes - ann_bytes + over - static_cast<int64_t>(kHeader.size()) - 8;
         std::string entries;
         int32_t count = 0;
+        // Each entry is three counted strings: a unique name padded up to the longest a name has,
+        // no folder and no profile path (no number: no folder to make).
+        const auto prefix = [](int32_t n) { return "p" + std::to_string(n) + "-"; };
+        const auto fixed = [&](int32_t n) { return 3 * 4 + static_cast<int64_t>(prefix(n).size()); };
         while (room > 0) {
-            const std::string folder;  // no number: no folder to make
-            const std::string prefix = "p" + std::to_string(count) + "-";
-            const int64_t fixed = 3 * 4 + static_cast<int64_t>(prefix.size() + folder.size());
-            const int64_t pad = std::min<int64_t>(room - fixed, User::kMaxNameBytes - prefix.size());
+            const int64_t longest =
+                fixed(count) + User::kMaxNameBytes - static_cast<int64_t>(prefix(count).size());
+            int64_t size = std::min(room, longest);
+            // What is left after this entry must be none or enough for the next one's shortest.
+            if (room - size > 0 && room - size < fixed(count + 1)) size = room - fixed(count + 1);
+            const int64_t pad = size - fixed(count);
             ASSERT_GE(pad, 0) << "the last entry must take what is left";
-            entries += S(prefix + std::string(pad, 'n')) + S(folder) + S("");
-            room -= fixed + pad;
+            entries += S(prefix(count) + std::string(pad, 'n')) + S("") + S("");
+            room -= size;
             ++count;
         }
         const std::string bytes = kHeader + W(0) + W(count) + entries;
