@@ -56,6 +56,15 @@ std::string LoadedFolder(UserList& list, const std::string& name) {
     return LoadedFolder(std::move(list), name);
 }
 
+// The player made and saved, or a failure naming the step that did not happen: a refusal fails
+// the test instead of crashing the program that runs it.
+testing::AssertionResult CreatedAndSaved(UserList& list, const std::string& name) {
+    const auto user = list.create_user(name);
+    if (!user) return testing::AssertionFailure() << name << " was not made";
+    if (!list.save_user(*user)) return testing::AssertionFailure() << name << " was not saved";
+    return testing::AssertionSuccess();
+}
+
 struct FaultsCleared {
     ~FaultsCleared() { platform::ClearFileFaults(); }
 };
@@ -74,6 +83,7 @@ TEST(UserListTest, FirstProfileAndItsFilesHaveTheirExactBytes) {
     UserList list(dir);
     EXPECT_TRUE(list.names().empty());
     auto user = list.create_user("Ann");
+    ASSERT_TRUE(user);
     EXPECT_EQ(user->folder(), dir + "/0");
     EXPECT_FALSE(platform::FileExists(dir + "/0/user.dat")) << "written at the first save only";
     EXPECT_EQ(ReadFileBytes(dir + "/users.id"),
@@ -141,7 +151,8 @@ TEST(UserListTest, ADamagedProfileIsRecreatedInItsOwnFolderKeepingTheSaves) {
     {
         UserList list(dir);
         auto user = list.create_user("Ann");
-        list.create_user("Bob");
+        ASSERT_TRUE(user);
+        ASSERT_TRUE(list.create_user("Bob"));
         user->add_item("x");
         ASSERT_TRUE(list.save_user(*user));
     }
@@ -206,6 +217,7 @@ TEST(UserListTest, AFullDiskOrAReadOnlyFileLeavesTheOldFiles) {
     const std::string dir = MakeTempDir();
     UserList list(dir);
     auto user = list.create_user("Ann");
+    ASSERT_TRUE(user);
     ASSERT_TRUE(list.save_user(*user));
     const std::string ids = ReadFileBytes(dir + "/users.id");
     const std::string profile = ReadFileBytes(dir + "/0/user.dat");
@@ -282,8 +294,7 @@ TEST(UserListTest, AFolderNamedTwiceStaysTheFirstPlayers) {
         const std::string dir = MakeTempDir();
         {
             UserList list(dir);
-            for (const char* name : {"Zoe", "Bob", "Eve"})
-                ASSERT_TRUE(list.save_user(*list.create_user(name)));
+            for (const char* name : {"Zoe", "Bob", "Eve"}) ASSERT_TRUE(CreatedAndSaved(list, name));
         }
         if (!c.eve_has_own_folder) {
             ASSERT_TRUE(zelvo::delete_directory_tree(dir + "/2"));
@@ -386,8 +397,8 @@ TEST(UserListTest, TheListDecidesAProfilesNameAndFolder) {
     const std::string outside = MakeTempDir("outside");
     {
         UserList list(dir);
-        ASSERT_TRUE(list.save_user(*list.create_user("Ann")));
-        ASSERT_TRUE(list.save_user(*list.create_user("Bob")));
+        ASSERT_TRUE(CreatedAndSaved(list, "Ann"));
+        ASSERT_TRUE(CreatedAndSaved(list, "Bob"));
     }
     const std::string bob = ReadFileBytes(dir + "/1/user.dat");
     WriteFileBytes(dir + "/0/user.dat",
@@ -412,7 +423,7 @@ TEST(UserListTest, AMovedDataFolderKeepsItsProfilesInTheirNewPlace) {
     const std::string old_dir = MakeTempDir("old");
     {
         UserList list(old_dir);
-        ASSERT_TRUE(list.save_user(*list.create_user("Ann")));
+        ASSERT_TRUE(CreatedAndSaved(list, "Ann"));
     }
     const std::string dir = MakeTempDir("new");
     platform::CreateDirectories(dir + "/0");
@@ -430,7 +441,7 @@ TEST(UserListTest, ADamagedRegistryIsKeptAsBadAndRebuiltFromTheProfileFolders) {
     const std::string dir = MakeTempDir();
     {
         UserList list(dir);
-        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(list.save_user(*list.create_user(name)));
+        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(CreatedAndSaved(list, name));
     }
     const std::string good = ReadFileBytes(dir + "/users.id");
     platform::CreateDirectories(dir + "/5");
@@ -487,7 +498,7 @@ TEST(UserListTest, ARepairThatCannotBeWrittenLeavesTheDamagedListListingItsPlaye
     const std::string dir = MakeTempDir();
     {
         UserList list(dir);
-        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(list.save_user(*list.create_user(name)));
+        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(CreatedAndSaved(list, name));
     }
     const std::string good = ReadFileBytes(dir + "/users.id");
     const std::string damaged = good.substr(0, good.size() - 3);
