@@ -47,15 +47,29 @@ double MeasuredSeconds() {
     return s ? std::max(1.0, std::atof(s)) : kDefaultSeconds;
 }
 
+// The given NAME=value entries, then the inherited environment less the names they set. A child
+// takes the first entry of a name: were the caller's XDG folders first, the game would write into
+// the caller's data folder, the player's real profiles on a desktop.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> env = extraEnv;
+    const auto given = [&extraEnv](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const std::string& e : extraEnv)
+            if (e.compare(0, name.size(), name) == 0) return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!given(*e)) env.emplace_back(*e);
+    return env;
+}
+
 // The child's standard input and output are `input` and `output` when they are given.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, bool quiet,
             int input = -1, int output = -1) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (const std::string& e : extraEnv) env.push_back(e);
+    const std::vector<std::string> env = ChildEnvironment(extraEnv);
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);

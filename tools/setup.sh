@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need; only the missing ones.
+# Installs the packages the build, the tests and the benchmarks need; only the missing ones. The
+# names are ones Debian 12 and Ubuntu 24.04 both have (libjpeg-dev and libclang-rt-dev bring each
+# distribution's own JPEG library and the runtime of its default clang).
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ mold pkgconf clang-format
-  libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev
   libvorbisidec-dev libvorbis-dev libxmp-dev libmpg123-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libunwind-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
@@ -15,7 +17,7 @@ if [ "${KANDREL_SETUP_BENCH:-0}" = "1" ]; then
 fi
 # tools/fuzz.sh: clang and its libFuzzer runtime.
 if [ "${KANDREL_SETUP_FUZZ:-0}" = "1" ]; then
-  packages+=(clang libclang-rt-14-dev)
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()

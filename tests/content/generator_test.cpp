@@ -16,10 +16,12 @@ namespace fs = std::filesystem;
 TEST(Generator, ASecondRunWritesTheSameBytes) {
     const std::string out = kandrel::test::MakeTempDir("pack");
     fs::copy(InPack("xml"), out + "/xml", fs::copy_options::recursive);
-    const std::string command = std::string(KANDREL_CONTENTGEN) + " --program " + out + " --sounds " +
-                                KANDREL_SOURCE_SOUNDS + " > " + out + "/log.txt 2>&1 && " +
-                                KANDREL_CONTENTGEN_OGG + " " + out + "/data/sounds/slider.ogg >> " + out +
-                                "/log.txt 2>&1";
+    // A copy of the generator, whose log goes beside it rather than into the build tree.
+    const std::string generator = kandrel::test::MakeTempDir("generator") + "/contentgen";
+    fs::copy_file(KANDREL_CONTENTGEN, generator);
+    const std::string command = generator + " --program " + out + " --sounds " + KANDREL_SOURCE_SOUNDS +
+                                " > " + out + "/log.txt 2>&1 && " + KANDREL_CONTENTGEN_OGG + " " + out +
+                                "/data/sounds/slider.ogg >> " + out + "/log.txt 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << kandrel::test::ReadFileBytes(out + "/log.txt");
     int compared = 0;
     for (const auto& entry : fs::recursive_directory_iterator(out + "/data")) {

@@ -72,6 +72,7 @@ std::vector<Required> ReadRequired() {
 
 void PackSkin::SetUp() {
     previous_ = platform::CurrentFolder();
+    previous_cache_ = Plinth::DSoundManager::AppDataFolder();
     // The game runs in its program folder: manifest and skin paths are relative to it.
     ASSERT_TRUE(platform::SetCurrentFolder(ProgramDir()));
     platform::SetAudioBackend(platform::AudioBackend::Headless);
@@ -88,6 +89,9 @@ void PackSkin::SetUp() {
     ASSERT_FALSE(resources.HasFailed()) << resources.ErrorText();
 }
 
-void PackSkin::TearDown() { platform::SetCurrentFolder(previous_); }
+void PackSkin::TearDown() {
+    platform::SetCurrentFolder(previous_);
+    Plinth::DSoundManager::SetAppDataFolder(previous_cache_);
+}
 
 }  // namespace contenttest

@@ -58,6 +58,7 @@ protected:
 
 private:
     std::string previous_;
+    std::string previous_cache_;
     int window_ = 0;
 };
 

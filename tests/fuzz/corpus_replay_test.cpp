@@ -9,10 +9,15 @@
 #include <iterator>
 
 #include "fuzz/fuzz_target.h"
+#include "support/program_in_temp_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The readers' log goes to the temporary root, not beside the program in the build tree.
+[[maybe_unused]] testing::Environment* const program_in_temp_root =
+    testing::AddGlobalTestEnvironment(new kandrel::test::ProgramInTempRoot("test_fuzz"));
 
 fs::path CorpusRoot() {
     const char* source = std::getenv("KANDREL_SOURCE_DIR");

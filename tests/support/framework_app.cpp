@@ -59,20 +59,17 @@ void mark_log_start() {
 }  // namespace
 
 HeadlessAppEnvironment::HeadlessAppEnvironment(const std::string& data_folder)
-    : data_folder_(data_folder), previous_folder_(std::filesystem::current_path().string()) {
+    : data_folder_(data_folder),
+      home_(MakeTempDir("home")),
+      config_home_("XDG_CONFIG_HOME", home_ + "/XDG_CONFIG_HOME"),
+      data_home_("XDG_DATA_HOME", home_ + "/XDG_DATA_HOME") {
     platform::StartWindowSystem(platform::WindowBackendKind::Headless);
-    const std::string home = MakeTempDir("home");
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        setenv(name, (home + "/" + name).c_str(), 1);
     platform::CSrand(1);
     Plinth::SetAppDataSubfolder("\\Zelvanor\\Kandrel\\");
     std::filesystem::current_path(data_folder);
 }
 
-HeadlessAppEnvironment::~HeadlessAppEnvironment() {
-    std::filesystem::current_path(previous_folder_);
-    platform::StopWindowSystem();
-}
+HeadlessAppEnvironment::~HeadlessAppEnvironment() { platform::StopWindowSystem(); }
 
 std::string ClassName(const std::type_info& type) {
     int status = 0;

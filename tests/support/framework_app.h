@@ -6,6 +6,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "support/restored.h"
+
 namespace zelvo::plinth {
 class App;
 }
@@ -15,7 +17,7 @@ namespace kandrel::test {
 // The surroundings of a framework application under test: the headless window backend with its
 // virtual clock, fresh XDG folders, a seeded generator, the configuration subfolder and a data
 // folder as the working folder. Build it before the application; it restores the working folder
-// and stops the backend when it goes.
+// and the XDG folders and stops the backend when it goes.
 class HeadlessAppEnvironment {
 public:
     explicit HeadlessAppEnvironment(const std::string& data_folder);
@@ -27,7 +29,10 @@ public:
 
 private:
     std::string data_folder_;
-    std::string previous_folder_;
+    WorkingFolderRestored working_folder_;
+    std::string home_;
+    EnvironmentVariableSet config_home_;
+    EnvironmentVariableSet data_home_;
 };
 
 // An application class as the tests run it: it stays in the data folder (the working folder)

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace kandrel::test {
 
@@ -8,5 +9,10 @@ namespace kandrel::test {
 // resets of the layers it links from a static initialiser; they run in the order they were
 // registered, after the platform's own.
 bool ResetBeforeEveryTest(void (*reset)());
+
+// Has the value `read` gives compared before and after every test: a test that leaves it changed
+// fails, so that no later test in the same process writes where that one pointed it. The working
+// folder and the environment variables are always compared.
+bool CheckUnchangedByEveryTest(const char* name, std::string (*read)());
 
 }  // namespace kandrel::test

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/app/PlinthAppBase.h"
@@ -88,8 +89,9 @@ void PlinthAppBase::HandleCommandLineOption(const std::string& name, const std::
     } else if (name == "-screensaver") {
         mScreenSaverMode = true;
     } else {
+        // A failing status, so that a script or a launcher that passed it sees the run did not happen.
         ShowFatalError("Invalid Command Line Param: " + name);
-        ExitWithCode(0);
+        ExitWithCode(EXIT_FAILURE);
     }
 }
 

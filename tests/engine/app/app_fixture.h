@@ -12,6 +12,7 @@
 #include "platform/system/msgbox.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
+#include "support/restored.h"
 
 namespace apptest {
 
@@ -170,6 +171,8 @@ protected:
         platform::StopWindowSystem();
     }
 
+    // An application's start makes the program's folder the working folder.
+    kandrel::test::WorkingFolderRestored workingFolder;
     platform::HeadlessBackend* hb = nullptr;
     std::vector<platform::MessageBoxRequest> boxes;
     int answer = -1;

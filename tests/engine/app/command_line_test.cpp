@@ -111,11 +111,13 @@ TEST_F(CommandLineTest, NumberedDemoFiles) {
 
 using CommandLineDeathTest = CommandLineTest;
 
-TEST_F(CommandLineDeathTest, UnknownOrEmptyOptionsStopTheProgram) {
+TEST_F(CommandLineDeathTest, UnknownOrEmptyOptionsStopTheProgramWithAFailure) {
     platform::SetMessageBoxHandler(nullptr);
-    EXPECT_EXIT(ParseAndContinue("-bogus"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(ParseAndContinue("-bogus"), ::testing::ExitedWithCode(EXIT_FAILURE),
                 "Invalid Command Line Param: -bogus");
-    EXPECT_EXIT(ParseAndContinue("-play  -record"), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(ParseAndContinue("--help"), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "Invalid Command Line Param: --help");
+    EXPECT_EXIT(ParseAndContinue("-play  -record"), ::testing::ExitedWithCode(EXIT_FAILURE),
                 "Invalid Command Line Param: \n");
 }
 

@@ -381,7 +381,12 @@ TEST_F(LifecycleTest, ScreenSaverIgnoresMovesForASecondAfterTheMonitorWakes) {
 }
 
 TEST_F(LifecycleTest, ScreenSaverSwallowsSystemCommands) {
-    TestApp app;
+    // The error file is written in the working folder: the test's own, not the program's.
+    struct StayingApp : TestApp {
+        bool SkipChangeDirectory(const std::string&) override { return true; }
+    };
+    platform::SetCurrentFolder(kandrel::test::MakeTempDir("screensaver"));
+    StayingApp app;
     app.mScreenSaverMode = true;
     app.InitializeApplication();
     MessageResult r = 7;

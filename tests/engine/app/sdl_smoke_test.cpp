@@ -8,6 +8,7 @@
 #include "engine/widgets/WidgetManager.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/window.h"
+#include "support/restored.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ protected:
 
 private:
     bool started_ = false;
+    // An application's start makes the program's folder the working folder.
+    kandrel::test::WorkingFolderRestored workingFolder_;
 };
 
 TEST_F(SdlSmoke, ConstructInitialiseRunAndShutDown) {

@@ -10,6 +10,7 @@
 #include "platform/system/file.h"
 #include "platform/system/folders.h"
 #include "support/audio_fixtures.h"
+#include "support/restored.h"
 #include "support/test_env.h"
 
 namespace {
@@ -28,6 +29,7 @@ protected:
         dir_ = MakeTempDir("sounds");
         previousFolder_ = platform::CurrentFolder();
         platform::SetCurrentFolder(dir_);
+        previousCacheFolder_ = DSoundManager::AppDataFolder();
         DSoundManager::SetAppDataFolder(dir_ + "/appdata/");
         manager_ = std::make_unique<DSoundManager>(&kWindow, false);
         ASSERT_TRUE(manager_->IsReady());
@@ -35,6 +37,7 @@ protected:
     void TearDown() override {
         manager_.reset();
         platform::SetCurrentFolder(previousFolder_);
+        DSoundManager::SetAppDataFolder(previousCacheFolder_);
         platform::SetClockSource(nullptr);
     }
 
@@ -69,6 +72,7 @@ protected:
     platform::VirtualClock clock_;
     std::string dir_;
     std::string previousFolder_;
+    std::string previousCacheFolder_;
     std::unique_ptr<DSoundManager> manager_;
 };
 
@@ -92,9 +96,11 @@ TEST(MuLawTest, Values) {
 }
 
 TEST(SoundCachePathTest, RelativeNamesOnly) {
-    DSoundManager::SetAppDataFolder("/data/");
-    EXPECT_EQ(DSoundManager::CachePathFor("sounds\\click"), "/data/cached\\sounds\\click.wav");
-    EXPECT_EQ(DSoundManager::CachePathFor("abc"), "/data/cached\\abc.wav");
+    const Restored cache_folder(&DSoundManager::AppDataFolder, &DSoundManager::SetAppDataFolder);
+    const std::string folder = MakeTempDir("appdata") + "/";
+    DSoundManager::SetAppDataFolder(folder);
+    EXPECT_EQ(DSoundManager::CachePathFor("sounds\\click"), folder + "cached\\sounds\\click.wav");
+    EXPECT_EQ(DSoundManager::CachePathFor("abc"), folder + "cached\\abc.wav");
     for (const char* name : {"ab", "\\sounds\\x", "/sounds/x", "c:sounds", "../x/y", "sounds\\..\\..\\x"})
         EXPECT_EQ(DSoundManager::CachePathFor(name), "") << name;
     // Sixteen folder levels and 255 bytes are the most a cached name has.

@@ -15,6 +15,7 @@
 #include "platform/ddraw/present.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/window.h"
+#include "support/restored.h"
 
 using namespace Plinth;
 
@@ -105,6 +106,8 @@ protected:
         platform::ResetDesktopSettings();
         platform::ForgetPresentedFrames();
     }
+    // An application's start makes the program's folder the working folder.
+    kandrel::test::WorkingFolderRestored workingFolder;
 };
 
 TEST_P(DisplaySceneTest, PresentedFrameIsTheDrawnScene) {

@@ -11,6 +11,7 @@
 #include "framework/plinth/Sounds.h"
 #include "platform/system/crand.h"
 #include "support/fake_audio.h"
+#include "support/restored.h"
 #include "support/test_env.h"
 
 namespace {
@@ -61,6 +62,7 @@ TEST_F(SoundsTest, PlaysByKeyWithoutExtensionAndNumbersInstances) {
 
 TEST_F(SoundsTest, AMissingSoundIsRememberedLoggedOnceAndWritesNothing) {
     const std::string dir = kandrel::test::MakeTempDir("snd");
+    const kandrel::test::WorkingFolderRestored working_folder;
     std::filesystem::current_path(dir);
     EXPECT_EQ(play_sound("sounds/missing.ogg"), 0);
     EXPECT_EQ(play_sound("sounds/missing.ogg"), 0);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/system/file.h"
 #include "platform/system/file_faults.h"
 #include "stored_bytes.h"
+#include "support/restored.h"
 #include "support/test_env.h"
 #include "zelvo/path.h"
 
@@ -54,6 +56,15 @@ std::string LoadedFolder(UserList& list, const std::string& name) {
     return LoadedFolder(std::move(list), name);
 }
 
+// The player made and saved, or a failure naming the step that did not happen: a refusal fails
+// the test instead of crashing the program that runs it.
+testing::AssertionResult CreatedAndSaved(UserList& list, const std::string& name) {
+    const auto user = list.create_user(name);
+    if (!user) return testing::AssertionFailure() << name << " was not made";
+    if (!list.save_user(*user)) return testing::AssertionFailure() << name << " was not saved";
+    return testing::AssertionSuccess();
+}
+
 struct FaultsCleared {
     ~FaultsCleared() { platform::ClearFileFaults(); }
 };
@@ -72,6 +83,7 @@ TEST(UserListTest, FirstProfileAndItsFilesHaveTheirExactBytes) {
     UserList list(dir);
     EXPECT_TRUE(list.names().empty());
     auto user = list.create_user("Ann");
+    ASSERT_TRUE(user);
     EXPECT_EQ(user->folder(), dir + "/0");
     EXPECT_FALSE(platform::FileExists(dir + "/0/user.dat")) << "written at the first save only";
     EXPECT_EQ(ReadFileBytes(dir + "/users.id"),
@@ -139,7 +151,8 @@ TEST(UserListTest, ADamagedProfileIsRecreatedInItsOwnFolderKeepingTheSaves) {
     {
         UserList list(dir);
         auto user = list.create_user("Ann");
-        list.create_user("Bob");
+        ASSERT_TRUE(user);
+        ASSERT_TRUE(list.create_user("Bob"));
         user->add_item("x");
         ASSERT_TRUE(list.save_user(*user));
     }
@@ -204,6 +217,7 @@ TEST(UserListTest, AFullDiskOrAReadOnlyFileLeavesTheOldFiles) {
     const std::string dir = MakeTempDir();
     UserList list(dir);
     auto user = list.create_user("Ann");
+    ASSERT_TRUE(user);
     ASSERT_TRUE(list.save_user(*user));
     const std::string ids = ReadFileBytes(dir + "/users.id");
     const std::string profile = ReadFileBytes(dir + "/0/user.dat");
@@ -291,8 +305,7 @@ TEST(UserListTest, AFolderNamedTwiceStaysTheFirstPlayers) {
         const std::string dir = MakeTempDir();
         {
             UserList list(dir);
-            for (const char* name : {"Zoe", "Bob", "Eve"})
-                ASSERT_TRUE(list.save_user(*list.create_user(name)));
+            for (const char* name : {"Zoe", "Bob", "Eve"}) ASSERT_TRUE(CreatedAndSaved(list, name));
         }
         if (!c.eve_has_own_folder) {
             ASSERT_TRUE(zelvo::delete_directory_tree(dir + "/2"));
@@ -395,8 +408,8 @@ TEST(UserListTest, TheListDecidesAProfilesNameAndFolder) {
     const std::string outside = MakeTempDir("outside");
     {
         UserList list(dir);
-        ASSERT_TRUE(list.save_user(*list.create_user("Ann")));
-        ASSERT_TRUE(list.save_user(*list.create_user("Bob")));
+        ASSERT_TRUE(CreatedAndSaved(list, "Ann"));
+        ASSERT_TRUE(CreatedAndSaved(list, "Bob"));
     }
     const std::string bob = ReadFileBytes(dir + "/1/user.dat");
     WriteFileBytes(dir + "/0/user.dat",
@@ -421,7 +434,7 @@ TEST(UserListTest, AMovedDataFolderKeepsItsProfilesInTheirNewPlace) {
     const std::string old_dir = MakeTempDir("old");
     {
         UserList list(old_dir);
-        ASSERT_TRUE(list.save_user(*list.create_user("Ann")));
+        ASSERT_TRUE(CreatedAndSaved(list, "Ann"));
     }
     const std::string dir = MakeTempDir("new");
     platform::CreateDirectories(dir + "/0");
@@ -439,7 +452,7 @@ TEST(UserListTest, ADamagedRegistryIsKeptAsBadAndRebuiltFromTheProfileFolders) {
     const std::string dir = MakeTempDir();
     {
         UserList list(dir);
-        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(list.save_user(*list.create_user(name)));
+        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(CreatedAndSaved(list, name));
     }
     const std::string good = ReadFileBytes(dir + "/users.id");
     platform::CreateDirectories(dir + "/5");
@@ -496,7 +509,7 @@ TEST(UserListTest, ARepairThatCannotBeWrittenLeavesTheDamagedListListingItsPlaye
     const std::string dir = MakeTempDir();
     {
         UserList list(dir);
-        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(list.save_user(*list.create_user(name)));
+        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(CreatedAndSaved(list, name));
     }
     const std::string good = ReadFileBytes(dir + "/users.id");
     const std::string damaged = good.substr(0, good.size() - 3);
@@ -561,7 +574,12 @@ TEST(UserListTest, AFolderFoundForAnEntryWithoutNumberIsNoneAnotherNames) {
 
 // The list is read with at most so many profiles: the game never writes one more.
 TEST(UserListTest, ANewPlayerIsRefusedAtTheListsBound) {
-    const std::string dir = MakeTempDir();
+    // The entries' folders are read as folders of the profiles folder: a short name for it keeps
+    // the list of the most players within the size it is read with, wherever the test runs.
+    const kandrel::test::WorkingFolderRestored working_folder;
+    std::filesystem::current_path(MakeTempDir());
+    const std::string dir = "p";
+    platform::CreateDirectories(dir);
     constexpr int32_t kBound = UserList::kMaxProfiles;
     std::string bytes = kHeader + W(kBound) + W(kBound);
     for (int32_t i = 0; i < kBound; ++i)
@@ -643,14 +661,20 @@ TEST(UserListTest, ANewPlayerIsRefusedWhereTheListWouldPassTheSizeItIsReadWith) 
         int64_t room = UserList::kMaxListBytes - ann_bytes + over - static_cast<int64_t>(kHeader.size()) - 8;
         std::string entries;
         int32_t count = 0;
+        // Each entry is three counted strings: a unique name padded up to the longest a name has,
+        // no folder and no profile path (no number: no folder to make).
+        const auto prefix = [](int32_t n) { return "p" + std::to_string(n) + "-"; };
+        const auto fixed = [&](int32_t n) { return 3 * 4 + static_cast<int64_t>(prefix(n).size()); };
         while (room > 0) {
-            const std::string folder;  // no number: no folder to make
-            const std::string prefix = "p" + std::to_string(count) + "-";
-            const int64_t fixed = 3 * 4 + static_cast<int64_t>(prefix.size() + folder.size());
-            const int64_t pad = std::min<int64_t>(room - fixed, User::kMaxNameBytes - prefix.size());
+            const int64_t longest =
+                fixed(count) + User::kMaxNameBytes - static_cast<int64_t>(prefix(count).size());
+            int64_t size = std::min(room, longest);
+            // What is left after this entry must be none or enough for the next one's shortest.
+            if (room - size > 0 && room - size < fixed(count + 1)) size = room - fixed(count + 1);
+            const int64_t pad = size - fixed(count);
             ASSERT_GE(pad, 0) << "the last entry must take what is left";
-            entries += S(prefix + std::string(pad, 'n')) + S(folder) + S("");
-            room -= fixed + pad;
+            entries += S(prefix(count) + std::string(pad, 'n')) + S("") + S("");
+            room -= size;
             ++count;
         }
         const std::string bytes = kHeader + W(0) + W(count) + entries;

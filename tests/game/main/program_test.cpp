@@ -100,6 +100,18 @@ TEST(ProgramTest, QuitsThroughItsMenuWithExitCodeZero) {
     EXPECT_TRUE(profile);
 }
 
+// An option the program does not know, as a player's --help is, stops it before any window with a
+// failing status, naming the option; the demo options it knows end a run with 0 (above).
+TEST(ProgramTest, AnUnknownOptionIsNamedAndTheProgramEndsWithAFailure) {
+    const std::string folder = CopyOfProgramFolder();
+    const pid_t child = StartProgram(folder, {"--help"});
+    ASSERT_GT(child, 0);
+    const int code = WaitForExit(child);
+    const std::string output = ReadFileBytes(folder + "/output.txt");
+    EXPECT_EQ(code, EXIT_FAILURE) << output;
+    EXPECT_NE(output.find("Invalid Command Line Param: --help"), std::string::npos) << output;
+}
+
 // A run that ends by itself: the failure code, and the message both on the output and in the log.
 void ExpectFailureReported(const std::string& folder, const std::string& message) {
     const pid_t child = StartProgram(folder);

@@ -108,6 +108,7 @@ protected:
         screens().push_screen(&below);
         static int players = 0;
         user = session.users().create_user("screen_player_" + std::to_string(++players));
+        ASSERT_TRUE(user) << "the player was not made";
         session.set_user(user);
         // The lessons have their own tests.
         kandrel::test::SeeEveryTutorial(*user);

@@ -67,6 +67,7 @@ protected:
                                                 level_kinds());
         static int players = 0;
         user = session->users().create_user("mapper_" + std::to_string(++players));
+        ASSERT_TRUE(user) << "the player was not made";
         session->set_user(user);
     }
     void TearDown() override { session.reset(); }

@@ -118,6 +118,7 @@ protected:
         screens().push_screen(&below);
         static int players = 0;
         user = session.users().create_user("survivor_" + std::to_string(++players));
+        ASSERT_TRUE(user) << "the player was not made";
         session.set_user(user);
     }
     void TearDown() override {

@@ -95,12 +95,13 @@ protected:
         user_name = "player_" + std::to_string(++players);
         // Each test scores above what the earlier ones left in the shared tables.
         big_points = 1000000 + 1000 * players;
-        log_on(user_name);
+        ASSERT_NO_FATAL_FAILURE(log_on(user_name));
     }
     void TearDown() override { session.reset(); }
 
     void log_on(const std::string& name) {
         user = session->users().create_user(name);
+        ASSERT_TRUE(user) << name << " was not made";
         session->set_user(user);
     }
     std::string game_path(const std::string& game) const {
@@ -524,7 +525,7 @@ TEST_F(GameSessionTest, TheNextUserPlaysOnTheirOwnFolder) {
     play_and_leave_adventure();
     const std::shared_ptr<User> first = user;
     session->save();
-    log_on(user_name + "_next");
+    ASSERT_NO_FATAL_FAILURE(log_on(user_name + "_next"));
     EXPECT_NE(user->folder(), first->folder());
     EXPECT_FALSE(session->has_game());
     session->play_adventure();
@@ -543,7 +544,9 @@ TEST_F(GameSessionTest, AnUnlockedModeReachesTheProfileAndTheMap) {
     EXPECT_EQ(top_map()->pending_mode(), "survival");
     session->save();
     UserList profiles;
-    EXPECT_TRUE(profiles.load_user(user_name)->survival_enabled());
+    const auto saved = profiles.load_user(user_name);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->survival_enabled());
 }
 
 TEST_F(GameSessionTest, AnUnknownQuestionResultThrowsItsText) {

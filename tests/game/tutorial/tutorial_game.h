@@ -170,6 +170,7 @@ protected:
         screens().push_screen(&below);
         static int players = 0;
         user = session.users().create_user("pupil_" + std::to_string(++players));
+        ASSERT_TRUE(user) << "the player was not made";
         session.set_user(user);
         session.start_adventure(true);
         player.advance(0.2);

@@ -10,11 +10,13 @@
 #include "platform/dsound/dsound.h"
 #include "platform/music/bass.h"
 #include "support/audio_fixtures.h"
+#include "support/restored.h"
 #include "support/test_env.h"
 
 namespace {
 
 using namespace platform;
+using kandrel::test::EnvironmentVariableSet;
 
 int kDeviceWindow;
 
@@ -22,8 +24,8 @@ int kDeviceWindow;
 TEST(AudioDeviceTest, SoundAndModuleReachTheDevice) {
     const std::string dir = kandrel::test::MakeTempDir("disk");
     const std::string output = dir + "/out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    const EnvironmentVariableSet driver("SDL_AUDIODRIVER", "disk");
+    const EnvironmentVariableSet file("SDL_DISKAUDIOFILE", output);
     SetAudioBackend(AudioBackend::Sdl);
 
     DirectSound* ds = nullptr;
@@ -76,24 +78,23 @@ TEST(AudioDeviceTest, SoundAndModuleReachTheDevice) {
 // Where no device opens, asking again does not try again (each try can take a tenth of a second);
 // closing forgets the failure.
 TEST(AudioDeviceTest, AFailedOpenIsNotRetriedUntilClosed) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const EnvironmentVariableSet driver("SDL_AUDIODRIVER", "no-such-driver");
     SetAudioBackend(AudioBackend::Sdl);
     EXPECT_TRUE(EnsureAudioDevice());  // under way
     EXPECT_FALSE(IsAudioDeviceOpen());
     EXPECT_FALSE(EnsureAudioDevice());
     CloseAudioDevice();
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    driver.set("dummy");
     EXPECT_TRUE(EnsureAudioDevice());
     EXPECT_TRUE(IsAudioDeviceOpen());
     CloseAudioDevice();
     EXPECT_FALSE(IsAudioDeviceOpen());
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 // The audio shuts down when its last producer goes: the device closes and its opener thread is
 // joined, also when the open is still under way.
 TEST(AudioDeviceTest, RemovingTheLastSourceClosesTheDevice) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const EnvironmentVariableSet driver("SDL_AUDIODRIVER", "dummy");
     SetAudioBackend(AudioBackend::Sdl);
     auto silent = [](int32_t*, size_t) {};
     const int sound = AddAudioSource(silent);
@@ -111,7 +112,6 @@ TEST(AudioDeviceTest, RemovingTheLastSourceClosesTheDevice) {
     EXPECT_TRUE(EnsureAudioDevice());  // closed, not failed: the next producer opens it again
     EXPECT_TRUE(IsAudioDeviceOpen());
     CloseAudioDevice();
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
