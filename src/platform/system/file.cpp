@@ -288,6 +288,13 @@ bool IsSymlink(const std::string& path) {
     return lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool GetFileIdentity(const std::string& path, FileIdentity& out) {
+    struct stat st {};
+    if (stat(NativePath(path).c_str(), &st) != 0) return false;
+    out = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
 bool CreateDirectory(const std::string& path) { return mkdir(NativePath(path).c_str(), 0755) == 0; }
 
 bool CreateDirectories(const std::string& path) {
