@@ -1,6 +1,7 @@
 #include "game/app/ProfileFolders.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/app/SavedFile.h"
 #include "game/app/User.h"
@@ -34,26 +35,79 @@ void ProfileFolders::scan() {
             linked_.insert(number);
     }
     std::sort(removals_.begin(), removals_.end());
+    find_shared_folders();
+}
+
+void ProfileFolders::find_shared_folders() {
+    shared_.clear();
+    std::map<platform::FileIdentity, std::vector<int64_t>> by_identity;
+    for (const std::set<int64_t>* numbers : {&numbered_, &linked_}) {
+        for (const int64_t number : *numbers) {
+            platform::FileIdentity identity;
+            if (platform::GetFileIdentity(platform::NativePath(path(number)), identity))
+                by_identity[identity].push_back(number);
+        }
+    }
+    for (auto& [identity, numbers] : by_identity) {
+        if (numbers.size() < 2) continue;
+        std::sort(numbers.begin(), numbers.end());
+        for (const int64_t number : numbers) shared_[number] = numbers;
+    }
+}
+
+std::vector<int64_t> ProfileFolders::one_folder(int64_t number) const {
+    const auto found = shared_.find(number);
+    return found == shared_.end() ? std::vector<int64_t>{number} : found->second;
 }
 
 const std::string& ProfileFolders::profile_name(int64_t number) {
     const auto known = profile_names_.find(number);
     if (known != profile_names_.end()) return known->second;
+    return profile_names_[number] = read_profile_name(path(number));
+}
+
+std::string ProfileFolders::read_profile_name(const std::string& folder) {
     User user;
-    const bool read = read_stream_file(path(number) + "/user.dat", kMaxProfileBytes,
+    const bool read = read_stream_file(folder + "/user.dat", kMaxProfileBytes,
                                        [&user](io::IStream& in) { user.read(in); }) == StoredRead::kRead;
-    return profile_names_[number] = read ? user.name() : "";
+    return read ? user.name() : "";
+}
+
+namespace {
+
+// The last part of a path when it is digits only, in the count a number in range may have.
+std::optional<std::string> digits_of(const std::string& folder) {
+    // The longest number in range has ten digits.
+    constexpr size_t kMaxDigits = 10;
+    const std::string last = ProfileFolders::last_part(folder);
+    if (last.empty() || last.size() > kMaxDigits) return std::nullopt;
+    if (!std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return last;
+}
+
+int64_t in_range(const std::string& digits) {
+    const int64_t number = std::stoll(digits);
+    return number <= ProfileFolders::kMaxNumber ? number : -1;
+}
+
+bool written_form(const std::string& digits) { return digits.size() == 1 || digits[0] != '0'; }
+
+}  // namespace
+
+std::string ProfileFolders::last_part(const std::string& folder) {
+    const size_t slash = folder.find_last_of("/\\");
+    return slash == std::string::npos ? folder : folder.substr(slash + 1);
 }
 
 int64_t ProfileFolders::number_of(const std::string& folder) {
-    // The longest plain number in range has ten digits.
-    constexpr size_t kMaxDigits = 10;
-    const size_t slash = folder.find_last_of("/\\");
-    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    if (last.empty() || last.size() > kMaxDigits) return -1;
-    if (!std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
-    const int64_t number = std::stoll(last);
-    return number <= kMaxNumber ? number : -1;
+    const std::optional<std::string> digits = digits_of(folder);
+    return digits && written_form(*digits) ? in_range(*digits) : -1;
+}
+
+int64_t ProfileFolders::number_spelled_otherwise(const std::string& folder) {
+    const std::optional<std::string> digits = digits_of(folder);
+    return digits && !written_form(*digits) ? in_range(*digits) : -1;
 }
 
 }  // namespace zelvo::kandrel

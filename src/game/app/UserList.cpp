@@ -37,12 +37,12 @@ bool delete_set_aside(const std::string& path) {
 
 UserList::UserList(std::string profiles) : profiles_(std::move(profiles)), folders_(profiles_) { read_ids(); }
 
-StoredRead UserList::read_entries(const std::string& path, std::vector<UserEntry>& entries) {
-    if (!platform::FileExists(platform::NativePath(path))) return StoredRead::kMissing;
-    int32_t next = 0;
-    const StoredRead read = read_stream_file(path, kMaxListBytes, [&entries, &next](io::IStream& in) {
+UserList::ListRead UserList::read_list(const std::string& path) {
+    ListRead list;
+    if (!platform::FileExists(platform::NativePath(path))) return list;
+    list.how = read_stream_file(path, kMaxListBytes, [&list](io::IStream& in) {
         int32_t count = 0;
-        in.read_int32(next);
+        in.read_int32(list.next);
         in.read_int32(count);
         if (count < 0 || count > kMaxProfiles) throw io::Failure("Profile count out of range.");
         for (int32_t i = 0; i < count; ++i) {
@@ -55,17 +55,24 @@ StoredRead UserList::read_entries(const std::string& path, std::vector<UserEntry
                 log_write_string(game_log(), "Skipped a profile of the list: its name is too long.");
                 continue;
             }
-            entries.push_back(std::move(entry));
+            // The game makes no player without a name: such an entry is damage, and as a player it
+            // would take a folder whose profile does not read, whoever's it is.
+            if (entry.name.empty()) {
+                log_write_string(game_log(), "Dropped an entry of the list without a name.");
+                ++list.dropped;
+                continue;
+            }
+            list.entries.push_back(std::move(entry));
         }
     });
-    next_number_ = next;
-    return read;
+    return list;
 }
 
 void UserList::read_ids() {
     const std::string path = profiles_ + "/users.id";
-    std::vector<UserEntry> read;
-    const StoredRead how = read_entries(path, read);
+    ListRead list = read_list(path);
+    const StoredRead how = list.how;
+    next_number_ = list.next;
     if (how == StoredRead::kUnopened) {
         // It may be whole: it is neither set aside nor written over, and the profiles come from
         // their folders meanwhile.
@@ -77,11 +84,9 @@ void UserList::read_ids() {
     if (how == StoredRead::kMissing) {
         // A first run has no profile in a folder. A list lost otherwise left its folders, and
         // perhaps a list set aside that still names those whose profiles do not read.
-        std::vector<UserEntry> aside;
-        read_entries(damaged_file_path(path), aside);
         next_number_ = 0;
         std::map<int64_t, std::string> hints;
-        for (const UserEntry& entry : aside)
+        for (const UserEntry& entry : read_list(damaged_file_path(path)).entries)
             hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
         list_unlisted_folders(hints);
         advance_next_number();
@@ -92,9 +97,11 @@ void UserList::read_ids() {
                              " profiles listed from their folders" + (written ? "" : ", not written"));
         return;
     }
+    std::vector<UserEntry>& read = list.entries;
     finish_removals(read, how == StoredRead::kRead);
+    const bool respelled = respell_folders(read);
     ReconciledEntries decided = reconcile_entries(read, folders_);
-    const bool changed = decided.changed;
+    const bool changed = decided.changed || respelled || list.dropped != 0;
     take_entries(std::move(decided));
     if (how == StoredRead::kRead && !changed) return;
     // A damaged list, or one whose entries named folders otherwise than they are owned, is
@@ -129,6 +136,31 @@ void UserList::finish_removals(const std::vector<UserEntry>& read, bool list_who
         }
     }
     folders_.scan();
+}
+
+bool UserList::respell_folders(std::vector<UserEntry>& read) {
+    std::map<std::string, int64_t> respelled;
+    for (UserEntry& entry : read) {
+        const int64_t number = ProfileFolders::number_spelled_otherwise(entry.folder);
+        if (number < 0) continue;
+        const std::string spelled = ProfileFolders::last_part(entry.folder);
+        if (respelled.count(spelled) == 0 && !respell_folder(spelled, number)) continue;
+        respelled.emplace(spelled, number);
+        entry.folder = folders_.path(number);
+    }
+    return !respelled.empty();
+}
+
+bool UserList::respell_folder(const std::string& spelled, int64_t number) {
+    const std::string native = platform::NativePath(profiles_ + "/" + spelled);
+    if (folders_.taken(number) || !(platform::IsDirectory(native) || platform::IsSymlink(native)))
+        return false;
+    const bool renamed = platform::RenameFile(native, platform::NativePath(folders_.path(number)));
+    log_write_string(game_log(),
+                     (renamed ? "Renamed the profile folder " : "Cannot rename the profile folder ") +
+                         profiles_ + "/" + spelled + " to " + folders_.path(number));
+    folders_.scan();
+    return renamed;
 }
 
 void UserList::take_entries(ReconciledEntries decided) {

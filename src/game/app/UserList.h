@@ -59,13 +59,26 @@ public:
     std::string last_user();
     bool set_last_user(const std::string& name);
 
+    // A list file as it reads: its entries up to any damage (an entry over the name limit
+    // skipped, one without a name dropped and counted) and the next number it stores.
+    struct ListRead {
+        StoredRead how = StoredRead::kMissing;
+        std::vector<UserEntry> entries;
+        int32_t next = 0;
+        int dropped = 0;
+    };
+    static ListRead read_list(const std::string& path);
+
 private:
     void read_ids();
-    // The entries of a list file and how it read.
-    StoredRead read_entries(const std::string& path, std::vector<UserEntry>& entries);
     // Removals a kill interrupted: undone while the list still names the folder, finished once a
     // list that read whole does not.
     void finish_removals(const std::vector<UserEntry>& read, bool list_whole);
+    // A folder an entry names with leading zeros is renamed to the form the game writes, when that
+    // number is free, and the entries name it so: the player keeps it and the files in it. True
+    // when an entry was changed.
+    bool respell_folders(std::vector<UserEntry>& read);
+    bool respell_folder(const std::string& spelled, int64_t number);
     void take_entries(ReconciledEntries decided);
     // Lists every numbered folder no player owns whose profile reads an unlisted name; a folder
     // whose profile does not read takes the name a list set aside gives it (hints).
