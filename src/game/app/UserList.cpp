@@ -118,18 +118,25 @@ void UserList::read_ids() {
 
 void UserList::finish_removals(const std::vector<UserEntry>& read, bool list_whole) {
     if (folders_.removals().empty()) return;
+    std::set<std::string> listed;
+    for (const UserEntry& entry : read) listed.insert(entry.name);
     for (const int64_t number : folders_.removals()) {
         const std::string aside = folders_.removal_path(number);
-        const bool named = std::any_of(read.begin(), read.end(), [number](const UserEntry& e) {
-            return ProfileFolders::number_of(e.folder) == number;
+        const std::string aside_name = ProfileFolders::last_part(aside);
+        const bool named = std::any_of(read.begin(), read.end(), [&](const UserEntry& e) {
+            return ProfileFolders::number_of(e.folder) == number ||
+                   ProfileFolders::last_part(e.folder) == aside_name;
         });
-        if (named && !folders_.present(number)) {
+        // A removal the list was not written for yet may have set aside several folders of a
+        // player it still lists: each comes back, the ones its entries no longer name too.
+        const bool claimed = named || listed.count(ProfileFolders::read_profile_name(aside)) != 0;
+        if (claimed && !folders_.present(number)) {
             const bool back = platform::RenameFile(platform::NativePath(aside),
                                                    platform::NativePath(folders_.path(number)));
             log_write_string(game_log(),
                              (back ? "Undid the unfinished removal of " : "Cannot undo the removal of ") +
                                  folders_.path(number));
-        } else if (!named && list_whole) {
+        } else if (!claimed && list_whole) {
             const bool gone = delete_set_aside(aside);
             log_write_string(game_log(),
                              (gone ? "Finished the removal of " : "Cannot finish the removal of ") + aside);
@@ -340,25 +347,61 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
     return user;
 }
 
+std::vector<int64_t> UserList::folders_of(const UserEntry& entry) {
+    std::vector<int64_t> numbers;
+    // Only a numbered child of the profiles folder is ever touched, whatever the list says.
+    const int64_t own = ProfileFolders::number_of(entry.folder);
+    if (own >= 0 && platform::FileExists(platform::NativePath(folders_.path(own)))) numbers.push_back(own);
+    std::set<int64_t> others;
+    for (const UserEntry& other : entries_) {
+        if (&other == &entry) continue;
+        for (const int64_t same : folders_.one_folder(ProfileFolders::number_of(other.folder)))
+            others.insert(same);
+    }
+    // Left in place, a folder whose profile names the player lists it again at a repair.
+    for (const int64_t number : folders_.numbered()) {
+        if (number != own && others.count(number) == 0 && folders_.profile_name(number) == entry.name)
+            numbers.push_back(number);
+    }
+    return numbers;
+}
+
+bool UserList::set_aside(const std::vector<int64_t>& numbers, std::vector<int64_t>& aside) {
+    for (const int64_t number : numbers) {
+        const std::string removal = folders_.removal_path(number);
+        if (platform::FileExists(platform::NativePath(removal))) delete_set_aside(removal);
+        if (!platform::RenameFile(platform::NativePath(folders_.path(number)),
+                                  platform::NativePath(removal))) {
+            log_write_string(game_log(), folders_.path(number) + " cannot be set aside");
+            return false;
+        }
+        aside.push_back(number);
+    }
+    return true;
+}
+
+void UserList::put_back(const std::vector<int64_t>& aside) {
+    for (const int64_t number : aside) {
+        if (!platform::RenameFile(platform::NativePath(folders_.removal_path(number)),
+                                  platform::NativePath(folders_.path(number))))
+            log_write_string(game_log(),
+                             "Cannot put " + folders_.removal_path(number) + " back; the next start does");
+    }
+}
+
 bool UserList::remove_user(const std::string& name) {
     auto it =
         std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
     // A list that cannot be opened cannot lose the player either.
     if (it == entries_.end() || registry_unopened_) return write_ids();
-    // Only a numbered child of the profiles folder is ever touched, whatever the list says.
-    const int64_t number = ProfileFolders::number_of(it->folder);
-    const std::string folder = number >= 0 ? folders_.path(number) : "";
-    const std::string aside = number >= 0 ? folders_.removal_path(number) : "";
-    const bool has_folder = !folder.empty() && platform::FileExists(platform::NativePath(folder));
+    folders_.scan();
     // Set aside first, the list then the commit: a kill before it leaves the player whole (the
-    // next start puts the folder back), a kill after it leaves a folder never listed again.
-    if (has_folder) {
-        if (platform::FileExists(platform::NativePath(aside))) delete_set_aside(aside);
-        if (!platform::RenameFile(platform::NativePath(folder), platform::NativePath(aside))) {
-            log_write_string(game_log(),
-                             "The profile " + name + " is not removed: " + folder + " cannot be set aside");
-            return false;
-        }
+    // next start puts the folders back), a kill after it leaves folders never listed again.
+    std::vector<int64_t> aside;
+    if (!set_aside(folders_of(*it), aside)) {
+        put_back(aside);
+        log_write_string(game_log(), "The profile " + name + " is not removed: a folder cannot be set aside");
+        return false;
     }
     const std::vector<UserEntry> before = entries_;
     *it = entries_.back();
@@ -366,13 +409,16 @@ bool UserList::remove_user(const std::string& name) {
     if (!write_ids()) {
         // Still listed at the next start: its files stay, so it never comes back emptied.
         entries_ = before;
-        if (has_folder && !platform::RenameFile(platform::NativePath(aside), platform::NativePath(folder)))
-            log_write_string(game_log(), "Cannot put " + aside + " back; the next start does");
+        put_back(aside);
         log_write_string(game_log(), "The profile " + name + " is not removed: the list cannot be written");
         return false;
     }
-    if (has_folder && !delete_set_aside(aside))
-        log_write_string(game_log(), "Cannot delete " + aside + " yet; the next start does");
+    for (const int64_t number : aside) {
+        if (!delete_set_aside(folders_.removal_path(number)))
+            log_write_string(game_log(),
+                             "Cannot delete " + folders_.removal_path(number) + " yet; the next start does");
+    }
+    folders_.scan();
     names_.erase(name);
     high_scores("adventure").clear_in_game_flag(name);
     high_scores("survival").clear_in_game_flag(name);

@@ -1,6 +1,9 @@
 // The player list at a start over folders it does not describe plainly: entries without a name,
-// links between numbered folders and numbers spelled with leading zeros.
+// a player's folders left behind, links between numbered folders, folders set aside for removal
+// and numbers spelled with leading zeros.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <set>
@@ -48,6 +51,12 @@ void LeftoverPlayerIn(const std::string& folder, const std::string& name) {
 // A file's bytes, or a word that fails the comparison when it is not there.
 std::string LeftoverBytes(const std::string& path) {
     return platform::FileExists(path) ? ReadFileBytes(path) : "(missing)";
+}
+
+// Cuts the list's last bytes: the next start repairs it from the folders.
+void DamageLeftoverList(const std::string& dir) {
+    const std::string ids = ReadFileBytes(dir + "/users.id");
+    WriteFileBytes(dir + "/users.id", ids.substr(0, ids.size() - 2));
 }
 
 // The player loads from the folder with its own profile and saved game there.
@@ -100,6 +109,67 @@ TEST(UserListLeftovers, AnEntryWithoutANameIsDropped) {
     }
 }
 
+// A player named twice has two folders whose profiles name it. Its removal takes both, whether
+// the list naming both was read at this start or at an earlier one, so no later repair of the list
+// finds the player again; a kill before the list is written leaves the player whole.
+TEST(UserListLeftovers, ARemovalTakesEveryFolderWhoseProfileNamesThePlayer) {
+    const auto made = [](const std::string& dir) {
+        LeftoverPlayerIn(dir + "/0", "Zoe");
+        LeftoverPlayerIn(dir + "/1", "Eve");
+        LeftoverPlayerIn(dir + "/2", "Eve");
+        LeftoverPlayerIn(dir + "/3", "Kim");
+        WriteFileBytes(dir + "/users.id",
+                       LeftoverList({{"Zoe", dir + "/0"}, {"Eve", dir + "/1"}, {"Eve", dir + "/2"}}));
+    };
+    for (const bool at_a_later_start : {false, true}) {
+        SCOPED_TRACE(at_a_later_start ? "removed at a later start" : "removed at the start that read both");
+        const std::string dir = MakeTempDir();
+        made(dir);
+        if (at_a_later_start) {
+            EXPECT_EQ(UserList(dir).entries().size(), 3u) << "Zoe, Eve and Kim";
+        }
+        UserList list(dir);
+        ASSERT_TRUE(list.remove_user("Eve"));
+        EXPECT_FALSE(platform::FileExists(dir + "/1"));
+        EXPECT_FALSE(platform::FileExists(dir + "/2"));
+        EXPECT_FALSE(platform::FileExists(dir + "/2.removed"));
+        DamageLeftoverList(dir);
+        UserList repaired(dir);
+        EXPECT_EQ(repaired.names(), (std::set<std::string>{"Kim", "Zoe"})) << "Eve is listed again";
+        ExpectLoadsWithItsGame(repaired, "Zoe", dir + "/0");
+        ExpectLoadsWithItsGame(repaired, "Kim", dir + "/3");
+    }
+    {
+        SCOPED_TRACE("killed once both folders are set aside, before the list is written");
+        const std::string dir = MakeTempDir();
+        made(dir);
+        EXPECT_EQ(UserList(dir).entries().size(), 3u) << "the list naming Eve once is written";
+        ASSERT_TRUE(platform::RenameFile(dir + "/1", dir + "/1.removed"));
+        ASSERT_TRUE(platform::RenameFile(dir + "/2", dir + "/2.removed"));
+        UserList list(dir);
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Eve", "Kim", "Zoe"}));
+        ExpectLoadsWithItsGame(list, "Eve", dir + "/1");
+        EXPECT_EQ(LeftoverBytes(dir + "/2/adventure.game"), "Eve's game") << "her second folder is back";
+    }
+    {
+        SCOPED_TRACE("her second folder cannot be set aside");
+        const std::string dir = MakeTempDir();
+        made(dir);
+        UserList list(dir);
+        // A folder held locked is not moved.
+        const int held = ::open((dir + "/2").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        EXPECT_FALSE(list.remove_user("Eve"));
+        ::close(held);
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Eve", "Kim", "Zoe"}));
+        EXPECT_FALSE(platform::FileExists(dir + "/1.removed"));
+        ExpectLoadsWithItsGame(list, "Eve", dir + "/1");
+        EXPECT_EQ(LeftoverBytes(dir + "/2/adventure.game"), "Eve's game");
+        EXPECT_EQ(UserList(dir).names(), list.names());
+    }
+}
+
 // A numbered folder that is a link to another is that folder: one player owns it by the
 // list's rule, the other gets a fresh folder and never writes the first one's profile.
 TEST(UserListLeftovers, ALinkToAnotherNumberedFolderIsThatFolder) {
@@ -147,6 +217,31 @@ TEST(UserListLeftovers, ALinkToAnotherNumberedFolderIsThatFolder) {
         const auto first_again = again.load_user(owner);
         ASSERT_TRUE(first_again);
         EXPECT_EQ(first_again->folder(), dir + "/0");
+    }
+}
+
+// An entry can name a folder set aside for removal: the removal is not finished while an entry
+// names that folder. One whose profile names the player comes back as its folder.
+TEST(UserListLeftovers, AFolderSetAsideThatAnEntryNamesIsKept) {
+    for (const bool profile_reads : {true, false}) {
+        SCOPED_TRACE(profile_reads ? "Ann's profile reads" : "Ann's profile is damaged");
+        const std::string dir = MakeTempDir();
+        LeftoverPlayerIn(dir + "/0", "Zoe");
+        LeftoverPlayerIn(dir + "/3.removed", "Ann");
+        if (!profile_reads) WriteFileBytes(dir + "/3.removed/user.dat", "damaged");
+        WriteFileBytes(dir + "/users.id", LeftoverList({{"Zoe", dir + "/0"}, {"Ann", dir + "/3.removed"}}));
+
+        UserList list(dir);
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Zoe"}));
+        const std::string games[] = {dir + "/3/adventure.game", dir + "/3.removed/adventure.game"};
+        EXPECT_TRUE(platform::FileExists(games[0]) || platform::FileExists(games[1]))
+            << "Ann's game was deleted";
+        if (profile_reads) {
+            ExpectLoadsWithItsGame(list, "Ann", dir + "/3");
+            UserList again(dir);
+            ExpectLoadsWithItsGame(again, "Ann", dir + "/3");
+        }
+        ExpectLoadsWithItsGame(list, "Zoe", dir + "/0");
     }
 }
 
