@@ -157,7 +157,8 @@ Start Survey(const std::string& profiles) {
         const bool aside = name.ends_with(mark);
         const int64_t number =
             ProfileFolders::number_of(aside ? name.substr(0, name.size() - mark.size()) : name);
-        const bool folder = item.is_directory() && !item.is_symlink();
+        std::error_code error;  // a link may loop
+        const bool folder = item.is_directory(error) && !item.is_symlink();
         start.names.insert(name);
         if (folder && ProfileFolders::number_spelled_otherwise(name) >= 0) start.spelled.insert(name);
         if (number < 0) continue;
@@ -339,6 +340,8 @@ void CheckOthersProfilesLeft(const Start& start, const std::map<std::string, int
     }
 }
 
+bool Holds(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
 std::set<std::string> FolderContents(const std::string& profiles) {
     std::set<std::string> names;
     for (const auto& item : fs::directory_iterator(profiles)) names.insert(item.path().filename().string());
@@ -394,11 +397,15 @@ void LoadPlayers(Session& session) {
     for (const std::string& name : names) {
         const int64_t before = Owners(session.list)[name];
         const std::string own = session.profiles + "/" + std::to_string(before);
-        const bool own_there = before >= 0 && fs::is_directory(own);
-        const bool own_free = before >= 0 && !fs::exists(own);
+        std::error_code error;  // a link may loop
+        const bool own_there = before >= 0 && fs::is_directory(own, error);
+        const bool own_free = before >= 0 && !fs::exists(own, error);
         const std::set<int64_t> named = NamedNumbers(session.list, name);
         const std::set<std::string> present = FolderContents(session.profiles);
         const auto user = session.list.load_user(name);
+        // A profile behind a link that loops cannot be opened: the player is told, nothing is
+        // written over.
+        if (!user && error == std::errc::too_many_symbolic_link_levels) continue;
         if (!user) PropertyFailed("a listed player does not load");
         if (own_there && user->folder() != own)
             PropertyFailed("loading: " + name + " is not loaded from its folder " + std::to_string(before));
@@ -449,8 +456,6 @@ std::string RemovePlayer(Session& session, uint8_t choice) {
     session.loaded.erase(name);
     return name;
 }
-
-bool Holds(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
 
 // A folder set aside for removal that an entry names is the player's still: the start deletes
 // none of them.
