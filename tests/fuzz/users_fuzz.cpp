@@ -136,6 +136,22 @@ std::string ProfileName(const std::string& folder) {
     return name.size() <= User::kMaxNameBytes ? name : "";
 }
 
+// A start puts a folder set aside back where nothing holds its number, while an entry names it
+// or its profile names a listed player: it is then a numbered folder of the start.
+void PutBackSetAside(Start& start, const std::vector<int64_t>& set_aside) {
+    std::set<std::string> listed;
+    for (const Entry& entry : start.entries) listed.insert(entry.name);
+    for (const int64_t number : set_aside) {
+        if (start.names.count(std::to_string(number)) != 0) continue;
+        const std::string name =
+            ProfileName(start.profiles + "/" + std::to_string(number) + ProfileFolders::kRemovalMark);
+        const bool named = std::any_of(
+            start.entries.begin(), start.entries.end(),
+            [number](const Entry& entry) { return entry.number == number || entry.aside == number; });
+        if (named || listed.count(name) != 0) start.folders[number] = name;
+    }
+}
+
 Start Survey(const std::string& profiles) {
     Start start;
     start.profiles = profiles;
@@ -152,6 +168,7 @@ Start Survey(const std::string& profiles) {
              aside ? ProfileFolders::number_of(last.substr(0, last.size() - mark.size())) : -1});
     }
     start.list_damaged = !start.list_missing && read.how != StoredRead::kRead;
+    std::vector<int64_t> set_aside;
     for (const auto& item : fs::directory_iterator(profiles)) {
         const std::string name = item.path().filename().string();
         const bool aside = name.ends_with(mark);
@@ -164,7 +181,9 @@ Start Survey(const std::string& profiles) {
         if (number < 0) continue;
         start.taken.insert(number);
         if (!aside && folder) start.folders[number] = ProfileName(item.path().string());
+        if (aside && folder) set_aside.push_back(number);
     }
+    if (!start.list_missing) PutBackSetAside(start, set_aside);
     return start;
 }
 
