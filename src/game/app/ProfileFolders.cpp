@@ -40,6 +40,8 @@ void ProfileFolders::scan() {
 
 void ProfileFolders::find_shared_folders() {
     shared_.clear();
+    // Only a link makes two numbers one folder: without one no folder is looked at again.
+    if (linked_.empty()) return;
     std::map<platform::FileIdentity, std::vector<int64_t>> by_identity;
     for (const std::set<int64_t>* numbers : {&numbered_, &linked_}) {
         for (const int64_t number : *numbers) {
