@@ -10,6 +10,46 @@
 
 namespace zelvo::kandrel {
 
+namespace {
+
+// The groups joined wherever they share a number.
+std::vector<std::set<int64_t>> merged(std::vector<std::set<int64_t>> groups) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < groups.size() && !joined; ++a) {
+            for (size_t b = a + 1; b < groups.size() && !joined; ++b) {
+                if (std::none_of(groups[b].begin(), groups[b].end(),
+                                 [&](int64_t n) { return groups[a].count(n) != 0; }))
+                    continue;
+                groups[a].insert(groups[b].begin(), groups[b].end());
+                groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(b));
+                joined = true;
+            }
+        }
+    }
+    return groups;
+}
+
+// The last part of a path when it is digits only, in the count a number in range may have.
+std::optional<std::string> digits_of(const std::string& folder) {
+    // The longest number in range has ten digits.
+    constexpr size_t kMaxDigits = 10;
+    const std::string last = ProfileFolders::last_part(folder);
+    if (last.empty() || last.size() > kMaxDigits) return std::nullopt;
+    if (!std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return last;
+}
+
+int64_t in_range(const std::string& digits) {
+    const int64_t number = std::stoll(digits);
+    return number <= ProfileFolders::kMaxNumber ? number : -1;
+}
+
+bool written_form(const std::string& digits) { return digits.size() == 1 || digits[0] != '0'; }
+
+}  // namespace
+
 ProfileFolders::ProfileFolders(std::string profiles) : profiles_(std::move(profiles)) { scan(); }
 
 void ProfileFolders::scan() {
@@ -42,19 +82,37 @@ void ProfileFolders::find_shared_folders() {
     shared_.clear();
     // Only a link makes two numbers one folder: without one no folder is looked at again.
     if (linked_.empty()) return;
-    std::map<platform::FileIdentity, std::vector<int64_t>> by_identity;
+    std::map<platform::FileIdentity, std::set<int64_t>> by_identity;
+    std::vector<std::set<int64_t>> groups;
     for (const std::set<int64_t>* numbers : {&numbered_, &linked_}) {
         for (const int64_t number : *numbers) {
             platform::FileIdentity identity;
-            if (platform::GetFileIdentity(platform::NativePath(path(number)), identity))
-                by_identity[identity].push_back(number);
+            if (platform::GetFileIdentity(platform::NativePath(path(number)), identity)) {
+                by_identity[identity].insert(number);
+            } else if (const int64_t lands = landing_number(number); lands >= 0) {
+                // A link to a number no folder holds yet is that folder once it is made: the number
+                // is never given to another.
+                taken_.insert(lands);
+                groups.push_back({number, lands});
+            }
         }
     }
-    for (auto& [identity, numbers] : by_identity) {
-        if (numbers.size() < 2) continue;
-        std::sort(numbers.begin(), numbers.end());
-        for (const int64_t number : numbers) shared_[number] = numbers;
+    for (auto& [identity, numbers] : by_identity) groups.push_back(std::move(numbers));
+    for (const std::set<int64_t>& group : merged(std::move(groups))) {
+        if (group.size() < 2) continue;
+        for (const int64_t number : group) shared_[number] = std::vector<int64_t>(group.begin(), group.end());
     }
+}
+
+int64_t ProfileFolders::landing_number(int64_t linked) const {
+    const std::string target = platform::LinkTarget(platform::NativePath(path(linked)));
+    const size_t slash = target.find_last_of('/');
+    if (slash == std::string::npos) return -1;
+    platform::FileIdentity folder, profiles;
+    const bool here = platform::GetFileIdentity(target.substr(0, slash + 1), folder) &&
+                      platform::GetFileIdentity(platform::NativePath(profiles_), profiles) &&
+                      folder == profiles;
+    return here ? number_of(target) : -1;
 }
 
 std::vector<int64_t> ProfileFolders::one_folder(int64_t number) const {
@@ -74,28 +132,6 @@ std::string ProfileFolders::read_profile_name(const std::string& folder) {
                                        [&user](io::IStream& in) { user.read(in); }) == StoredRead::kRead;
     return read ? user.name() : "";
 }
-
-namespace {
-
-// The last part of a path when it is digits only, in the count a number in range may have.
-std::optional<std::string> digits_of(const std::string& folder) {
-    // The longest number in range has ten digits.
-    constexpr size_t kMaxDigits = 10;
-    const std::string last = ProfileFolders::last_part(folder);
-    if (last.empty() || last.size() > kMaxDigits) return std::nullopt;
-    if (!std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return last;
-}
-
-int64_t in_range(const std::string& digits) {
-    const int64_t number = std::stoll(digits);
-    return number <= ProfileFolders::kMaxNumber ? number : -1;
-}
-
-bool written_form(const std::string& digits) { return digits.size() == 1 || digits[0] != '0'; }
-
-}  // namespace
 
 std::string ProfileFolders::last_part(const std::string& folder) {
     const size_t slash = folder.find_last_of("/\\");

@@ -29,7 +29,8 @@ public:
     bool present(int64_t number) const { return numbered_.count(number) != 0; }
     // A link holds the number: a player's folder kept elsewhere.
     bool linked(int64_t number) const { return linked_.count(number) != 0; }
-    // A file, folder or link holds the number, or a removal of that number is unfinished.
+    // A file, folder or link holds the number, a link points at it, or a removal of that number
+    // is unfinished.
     bool taken(int64_t number) const { return taken_.count(number) != 0; }
     // The numbers whose folders are left in their removal.
     const std::vector<int64_t>& removals() const { return removals_; }
@@ -51,6 +52,9 @@ public:
 
 private:
     void find_shared_folders();
+    // The number of the profiles folder's child a link points at, whether anything is there or
+    // not; -1 for a link elsewhere.
+    int64_t landing_number(int64_t linked) const;
 
     std::string profiles_;
     std::set<int64_t> numbered_;

@@ -70,6 +70,9 @@ struct FileIdentity {
 };
 // False when nothing is there or it cannot be looked at.
 bool GetFileIdentity(const std::string& path, FileIdentity& out);
+// Where the link points, one step, from the link's own folder when the link is relative, whether
+// anything is there or not; empty when the path is no link.
+std::string LinkTarget(const std::string& link);
 bool CreateDirectory(const std::string& path);    // one level
 bool CreateDirectories(const std::string& path);  // every missing level; true when it is a folder
 bool RemoveDirectory(const std::string& path);    // must be empty

@@ -30,10 +30,10 @@ std::string LeftoverWord(int32_t value) { return kandrel::test::Word(value); }
 std::string LeftoverStr(const std::string& text) { return kandrel::test::Str(text); }
 
 // users.id naming each entry's folder (a path) and the folder's user.dat.
-std::string LeftoverList(const std::vector<std::pair<std::string, std::string>>& entries) {
-    constexpr int32_t kNextNumber = 10;
+std::string LeftoverList(const std::vector<std::pair<std::string, std::string>>& entries,
+                         int32_t next_number = 10) {
     std::string bytes =
-        kLeftoverHeader + LeftoverWord(kNextNumber) + LeftoverWord(static_cast<int32_t>(entries.size()));
+        kLeftoverHeader + LeftoverWord(next_number) + LeftoverWord(static_cast<int32_t>(entries.size()));
     for (const auto& [name, folder] : entries)
         bytes += LeftoverStr(name) + LeftoverStr(folder) + LeftoverStr(folder + "/user.dat");
     return bytes;
@@ -218,6 +218,24 @@ TEST(UserListLeftovers, ALinkToAnotherNumberedFolderIsThatFolder) {
         ASSERT_TRUE(first_again);
         EXPECT_EQ(first_again->folder(), dir + "/0");
     }
+}
+
+// A link to a number no folder holds yet becomes that folder once it is made: the number is
+// neither another player's folder nor a new player's.
+TEST(UserListLeftovers, ALinkToANumberNotMadeYetKeepsThatNumber) {
+    const std::string dir = MakeTempDir();
+    ASSERT_EQ(::symlink("3", (dir + "/2").c_str()), 0);
+    // New folders are looked for from the list's next number: 3.
+    WriteFileBytes(dir + "/users.id", LeftoverList({{"Eve", dir + "/2"}, {"Bob", dir + "/3"}}, 3));
+    UserList list(dir);
+    const auto bob = list.load_user("Bob");
+    ASSERT_TRUE(bob);
+    EXPECT_NE(bob->folder(), dir + "/3") << "Bob's folder is where Eve's link points";
+    EXPECT_NE(bob->folder(), dir + "/2");
+    const auto ann = list.create_user("Ann");
+    ASSERT_TRUE(ann);
+    EXPECT_NE(ann->folder(), dir + "/3") << "Ann's folder is where Eve's link points";
+    EXPECT_FALSE(platform::FileExists(dir + "/3"));
 }
 
 // An entry can name a folder set aside for removal: the removal is not finished while an entry

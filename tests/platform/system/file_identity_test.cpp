@@ -29,6 +29,18 @@ TEST(FileIdentityTest, ALinkIsWhatItPointsAt) {
     EXPECT_NE(a, file);
 }
 
+// Where a link points, whether anything is there or not: from its own folder when relative.
+TEST(FileIdentityTest, ALinksTargetIsTakenFromItsOwnFolder) {
+    const std::string dir = MakeTempDir();
+    ASSERT_EQ(::symlink("gone", (dir + "/relative").c_str()), 0);
+    ASSERT_EQ(::symlink("/elsewhere/gone", (dir + "/absolute").c_str()), 0);
+    WriteFileBytes(dir + "/file", "x");
+    EXPECT_EQ(platform::LinkTarget(dir + "/relative"), dir + "/gone");
+    EXPECT_EQ(platform::LinkTarget(dir + "/absolute"), "/elsewhere/gone");
+    EXPECT_EQ(platform::LinkTarget(dir + "/file"), "");
+    EXPECT_EQ(platform::LinkTarget(dir + "/missing"), "");
+}
+
 TEST(FileIdentityTest, NothingThereHasNoIdentity) {
     const std::string dir = MakeTempDir();
     ASSERT_EQ(::symlink((dir + "/gone").c_str(), (dir + "/dangling").c_str()), 0);
