@@ -1,14 +1,16 @@
 // The player list (users.id) over any bytes, beside a profiles folder the input describes: numbered
-// folders whose profile reads a name, does not read, or is not there. Who keeps which folder is
-// checked after the start, after a new player is made, the first players are loaded and one is
-// removed, and at the next start.
+// folders whose profile reads a name, does not read, or is not there, links between them, folders
+// set aside for removal and numbers spelled with a leading zero. Who keeps which folder is checked
+// after the start, after a new player is made, the first players are loaded and one is removed,
+// at the next start, and, after a removal, at a start over the list damaged.
 //
 // Input: byte 0 bits 0-2 the count of folder descriptions, bit 3 the list was set aside (its bytes
 // are users.id.bad and users.id is missing); byte 1 the player removed (bits 0-6 an index into
 // the sorted names, bit 7 none); each folder: a number byte (bits 0-2 index kFolderNumbers, bit 3
-// a plain file of that name in place of the folder) and a kind byte (bits 0-1 a ProfileKind, bit
-// 2 a saved game beside it), then for a profile that reads or is cut a length byte and its name;
-// then the list.
+// a plain file of that name in place of the folder, bit 4 a link to the numbered folder bits 5-7
+// index in place of the folder) and a kind byte (bits 0-1 a ProfileKind, bit 2 a saved game
+// beside it, bit 3 named as set aside for removal, bit 4 its number spelled with a leading zero),
+// then for a profile that reads or is cut a length byte and its name; then the list.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
+#include "game/app/ProfileFolders.h"
 #include "game/app/SavedFile.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
@@ -27,26 +30,27 @@ namespace {
 
 namespace fs = std::filesystem;
 using kandrel::fuzz::PropertyFailed;
+using zelvo::kandrel::ProfileFolders;
 using zelvo::kandrel::StoredRead;
 using zelvo::kandrel::User;
 using zelvo::kandrel::UserList;
 
 // A few small numbers and the top of the range, so a run makes few files and meets the bound.
 constexpr int64_t kFolderNumbers[] = {0, 1, 2, 3, 4, 5, 2147483646, 2147483647};
-constexpr int64_t kMaxFolderNumber = 2147483647;
-constexpr size_t kMaxDigits = 10;
 constexpr uint8_t kFolderCountMask = 0x07;
 constexpr uint8_t kListSetAsideBit = 0x08;
 // Without a removal, what loading wrote is all the next start finds.
 constexpr uint8_t kKeepAllBit = 0x80;
 constexpr uint8_t kNumberMask = 0x07;
 constexpr uint8_t kPlainFileBit = 0x08;
+constexpr uint8_t kLinkBit = 0x10;
+constexpr int kLinkTargetShift = 5;
 constexpr uint8_t kKindMask = 0x03;
 constexpr uint8_t kSavedGameBit = 0x04;
+constexpr uint8_t kSetAsideBit = 0x08;
+constexpr uint8_t kLeadingZeroBit = 0x10;
 // Cut inside the last set's count, so the profile no longer reads.
 constexpr size_t kCutBytes = 3;
-constexpr int64_t kMaxProfileBytes = 1 << 20;
-constexpr int64_t kMaxListBytes = 16 << 20;
 // Loading a player reads and may rewrite files; a few show what each kind of entry does.
 constexpr size_t kPlayersLoaded = 8;
 constexpr const char* kNewPlayer = "New player";
@@ -68,17 +72,6 @@ struct InputBytes {
     std::string rest() { return take(size); }
 };
 
-// A plain decimal folder name of the range, -1 otherwise; with leading zeros only when lenient.
-int64_t FolderNumber(const std::string& folder, bool lenient) {
-    const size_t slash = folder.find_last_of("/\\");
-    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    if (last.empty() || last.size() > kMaxDigits) return -1;
-    if (!std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
-    if (!lenient && last.size() > 1 && last[0] == '0') return -1;
-    const int64_t number = std::stoll(last);
-    return number <= kMaxFolderNumber ? number : -1;
-}
-
 void WriteProfile(const std::string& folder, const std::string& name) {
     User user(name);
     user.set_folder(folder);
@@ -93,10 +86,16 @@ void MakeFolder(const std::string& profiles, InputBytes& in) {
     const auto kind = static_cast<ProfileKind>(kind_byte & kKindMask);
     const std::string name =
         kind == ProfileKind::kReads || kind == ProfileKind::kCut ? in.take(in.next()) : "";
-    const std::string path = profiles + "/" + std::to_string(kFolderNumbers[number_byte & kNumberMask]);
+    const std::string number = std::to_string(kFolderNumbers[number_byte & kNumberMask]);
+    const std::string path = profiles + "/" + (kind_byte & kLeadingZeroBit ? "0" : "") + number +
+                             (kind_byte & kSetAsideBit ? ProfileFolders::kRemovalMark : "");
     fs::remove_all(path);
     if (number_byte & kPlainFileBit) {
         kandrel::fuzz::WriteFileBytes(path, name);
+        return;
+    }
+    if (number_byte & kLinkBit) {
+        fs::create_directory_symlink(std::to_string(kFolderNumbers[number_byte >> kLinkTargetShift]), path);
         return;
     }
     fs::create_directories(path);
@@ -112,57 +111,79 @@ void MakeFolder(const std::string& profiles, InputBytes& in) {
 
 struct Entry {
     std::string name;
-    int64_t number;  // -1 unless the folder is a plain number
+    int64_t number;       // -1 unless the folder is a number in the form the game writes it
+    std::string spelled;  // the folder's last part, for a number spelled with a leading zero
+    int64_t aside;        // the number of a folder named as set aside for removal, else -1
 };
 
 // What a start finds before the list is read.
 struct Start {
+    std::string profiles;
     std::vector<Entry> entries;  // those read before any damage, of users.id or else users.id.bad
     bool list_missing = false;
     bool list_damaged = false;
     // Each numbered folder present, with the name its profile reads ("" when none reads).
     std::map<int64_t, std::string> folders;
+    // The numbers anything in the profiles folder holds, set aside or not.
+    std::set<int64_t> taken;
+    // Everything the profiles folder holds, by name; the folders with a leading zero.
+    std::set<std::string> names;
+    std::set<std::string> spelled;
 };
 
-StoredRead ReadEntries(const std::string& path, std::vector<Entry>& entries) {
-    return zelvo::kandrel::read_stream_file(path, kMaxListBytes, [&entries](zelvo::io::IStream& in) {
-        int32_t next = 0;
-        int32_t count = 0;
-        in.read_int32(next);
-        in.read_int32(count);
-        if (count < 0 || count > UserList::kMaxProfiles) throw std::runtime_error("count out of range");
-        for (int32_t i = 0; i < count; ++i) {
-            std::string name, folder, file;
-            in.read_string(name);
-            in.read_string(folder);
-            in.read_string(file);
-            if (!in.good()) return;
-            if (name.size() <= User::kMaxNameBytes) entries.push_back({name, FolderNumber(folder, false)});
-        }
-    });
+std::string ProfileName(const std::string& folder) {
+    const std::string name = ProfileFolders::read_profile_name(folder);
+    return name.size() <= User::kMaxNameBytes ? name : "";
 }
 
-std::string ProfileName(const std::string& folder) {
-    User user;
-    if (zelvo::kandrel::read_stream_file(folder + "/user.dat", kMaxProfileBytes,
-                                         [&user](zelvo::io::IStream& in) { user.read(in); }) !=
-        StoredRead::kRead)
-        return "";
-    return user.name().size() <= User::kMaxNameBytes ? user.name() : "";
+// A start puts a folder set aside back where nothing holds its number, while an entry names it
+// or its profile names a listed player: it is then a numbered folder of the start.
+void PutBackSetAside(Start& start, const std::vector<int64_t>& set_aside) {
+    std::set<std::string> listed;
+    for (const Entry& entry : start.entries) listed.insert(entry.name);
+    for (const int64_t number : set_aside) {
+        if (start.names.count(std::to_string(number)) != 0) continue;
+        const std::string name =
+            ProfileName(start.profiles + "/" + std::to_string(number) + ProfileFolders::kRemovalMark);
+        const bool named = std::any_of(
+            start.entries.begin(), start.entries.end(),
+            [number](const Entry& entry) { return entry.number == number || entry.aside == number; });
+        if (named || listed.count(name) != 0) start.folders[number] = name;
+    }
 }
 
 Start Survey(const std::string& profiles) {
     Start start;
+    start.profiles = profiles;
     const std::string list = profiles + "/users.id";
     start.list_missing = !fs::exists(list);
-    const StoredRead read = ReadEntries(start.list_missing ? list + ".bad" : list, start.entries);
-    start.list_damaged = !start.list_missing && read != StoredRead::kRead;
+    const UserList::ListRead read = UserList::read_list(start.list_missing ? list + ".bad" : list);
+    const std::string mark = ProfileFolders::kRemovalMark;
+    for (const auto& entry : read.entries) {
+        const std::string last = ProfileFolders::last_part(entry.folder);
+        const bool spelled = ProfileFolders::number_spelled_otherwise(last) >= 0;
+        const bool aside = last.ends_with(mark);
+        start.entries.push_back(
+            {entry.name, ProfileFolders::number_of(entry.folder), spelled ? last : "",
+             aside ? ProfileFolders::number_of(last.substr(0, last.size() - mark.size())) : -1});
+    }
+    start.list_damaged = !start.list_missing && read.how != StoredRead::kRead;
+    std::vector<int64_t> set_aside;
     for (const auto& item : fs::directory_iterator(profiles)) {
         const std::string name = item.path().filename().string();
-        const int64_t number = FolderNumber(name, false);
-        if (number >= 0 && name == std::to_string(number) && item.is_directory() && !item.is_symlink())
-            start.folders[number] = ProfileName(item.path().string());
+        const bool aside = name.ends_with(mark);
+        const int64_t number =
+            ProfileFolders::number_of(aside ? name.substr(0, name.size() - mark.size()) : name);
+        std::error_code error;  // a link may loop
+        const bool folder = item.is_directory(error) && !item.is_symlink();
+        start.names.insert(name);
+        if (folder && ProfileFolders::number_spelled_otherwise(name) >= 0) start.spelled.insert(name);
+        if (number < 0) continue;
+        start.taken.insert(number);
+        if (!aside && folder) start.folders[number] = ProfileName(item.path().string());
+        if (aside && folder) set_aside.push_back(number);
     }
+    if (!start.list_missing) PutBackSetAside(start, set_aside);
     return start;
 }
 
@@ -182,7 +203,34 @@ bool ListMustChange(const Start& start) {
 // Each listed name's folder number, from its first entry; -1 when it names none.
 std::map<std::string, int64_t> Owners(const UserList& list) {
     std::map<std::string, int64_t> owners;
-    for (const auto& entry : list.entries()) owners.emplace(entry.name, FolderNumber(entry.folder, true));
+    for (const auto& entry : list.entries())
+        owners.emplace(entry.name, ProfileFolders::number_of(entry.folder));
+    return owners;
+}
+
+// Each number whose link is a numbered folder of the profiles folder on the disk, and that folder.
+std::map<int64_t, int64_t> LinkedFolders(const std::string& profiles) {
+    std::map<int64_t, int64_t> linked;
+    for (const auto& item : fs::directory_iterator(profiles)) {
+        const int64_t number = ProfileFolders::number_of(item.path().filename().string());
+        if (number < 0 || !item.is_symlink()) continue;
+        std::error_code error;
+        const fs::path target = fs::canonical(item.path(), error);
+        if (error || !fs::is_directory(target) || target.parent_path() != fs::canonical(profiles)) continue;
+        const int64_t folder = ProfileFolders::number_of(target.filename().string());
+        if (folder >= 0) linked[number] = folder;
+    }
+    return linked;
+}
+
+// Owners by the folder each keeps on the disk: a link to a numbered folder is that folder.
+std::map<std::string, int64_t> FolderOwners(const UserList& list, const std::string& profiles) {
+    const std::map<int64_t, int64_t> linked = LinkedFolders(profiles);
+    std::map<std::string, int64_t> owners = Owners(list);
+    for (auto& [name, number] : owners) {
+        const auto folder = linked.find(number);
+        if (folder != linked.end()) number = folder->second;
+    }
     return owners;
 }
 
@@ -191,14 +239,13 @@ bool KeptByAnother(const std::map<std::string, int64_t>& owners, int64_t number,
                        [&](const auto& owner) { return owner.second == number && owner.first != name; });
 }
 
-void CheckNoFolderShared(const UserList& list, const std::string& when) {
+void CheckNoFolderShared(const UserList& list, const std::string& profiles, const std::string& when) {
     std::map<int64_t, std::string> keepers;
-    for (const auto& entry : list.entries()) {
-        const int64_t number = FolderNumber(entry.folder, true);
+    for (const auto& [name, number] : FolderOwners(list, profiles)) {
         if (number < 0) continue;
-        const auto [it, first] = keepers.emplace(number, entry.name);
-        if (!first && it->second != entry.name)
-            PropertyFailed(when + ": " + it->second + " and " + entry.name + " share folder " +
+        const auto [it, first] = keepers.emplace(number, name);
+        if (!first)
+            PropertyFailed(when + ": " + it->second + " and " + name + " share folder " +
                            std::to_string(number));
     }
 }
@@ -291,6 +338,29 @@ void CheckFoldersKept(const Start& start, const std::map<std::string, int64_t>& 
     }
 }
 
+// A player keeps a folder whose profile names another only where its entries name that folder
+// alone and no other player's entry names it: the list is trusted where it is plain.
+void CheckOthersProfilesLeft(const Start& start, const std::map<std::string, int64_t>& owners,
+                             const std::string& when) {
+    if (start.list_missing) return;
+    std::map<std::string, std::set<int64_t>> candidates;
+    std::map<int64_t, std::set<std::string>> naming;
+    for (const Entry& entry : start.entries) {
+        if (entry.number < 0) continue;
+        candidates[entry.name].insert(entry.number);
+        naming[entry.number].insert(entry.name);
+    }
+    for (const auto& [name, number] : owners) {
+        const auto folder = start.folders.find(number);
+        if (folder == start.folders.end() || folder->second.empty() || folder->second == name) continue;
+        if (candidates[name] != std::set<int64_t>{number} || naming[number].size() != 1)
+            PropertyFailed(when + ": " + name + " takes folder " + std::to_string(number) +
+                           ", whose profile names " + folder->second);
+    }
+}
+
+bool Holds(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
 std::set<std::string> FolderContents(const std::string& profiles) {
     std::set<std::string> names;
     for (const auto& item : fs::directory_iterator(profiles)) names.insert(item.path().filename().string());
@@ -301,7 +371,7 @@ std::set<std::string> FolderContents(const std::string& profiles) {
 // by nothing there before.
 int64_t CheckNewFolder(const std::string& folder, const std::string& profiles, const std::set<int64_t>& named,
                        const std::set<std::string>& present, const std::string& when) {
-    const int64_t number = FolderNumber(folder, false);
+    const int64_t number = ProfileFolders::number_of(folder);
     if (number < 0 || folder != profiles + "/" + std::to_string(number))
         PropertyFailed(when + ": a new folder is out of range: " + folder);
     if (named.count(number) != 0 || present.count(std::to_string(number)) != 0)
@@ -312,13 +382,20 @@ int64_t CheckNewFolder(const std::string& folder, const std::string& profiles, c
 std::set<int64_t> NamedNumbers(const UserList& list, const std::string& except) {
     std::set<int64_t> named;
     for (const auto& entry : list.entries())
-        if (entry.name != except) named.insert(FolderNumber(entry.folder, true));
+        if (entry.name != except) named.insert(ProfileFolders::number_of(entry.folder));
     return named;
 }
 
+struct Session {
+    std::string profiles;
+    UserList list;
+    std::set<std::string> loaded;
+};
+
 // The players that were there stay, each in its folder, but for the one removed.
-void CheckOthersStay(const std::map<std::string, int64_t>& before, const UserList& list,
+void CheckOthersStay(const std::map<std::string, int64_t>& before, const Session& session,
                      const std::string& removed, const std::string& when) {
+    const UserList& list = session.list;
     const std::map<std::string, int64_t> after = Owners(list);
     for (const auto& [name, number] : before) {
         if (name == removed) continue;
@@ -328,14 +405,8 @@ void CheckOthersStay(const std::map<std::string, int64_t>& before, const UserLis
             PropertyFailed(when + ": " + name + " moves from folder " + std::to_string(number) + " to " +
                            std::to_string(owner->second));
     }
-    CheckNoFolderShared(list, when);
+    CheckNoFolderShared(list, session.profiles, when);
 }
-
-struct Session {
-    std::string profiles;
-    UserList list;
-    std::set<std::string> loaded;
-};
 
 void LoadPlayers(Session& session) {
     std::vector<std::string> names;
@@ -345,11 +416,15 @@ void LoadPlayers(Session& session) {
     for (const std::string& name : names) {
         const int64_t before = Owners(session.list)[name];
         const std::string own = session.profiles + "/" + std::to_string(before);
-        const bool own_there = before >= 0 && fs::is_directory(own);
-        const bool own_free = before >= 0 && !fs::exists(own);
+        std::error_code error;  // a link may loop
+        const bool own_there = before >= 0 && fs::is_directory(own, error);
+        const bool own_free = before >= 0 && !fs::exists(own, error);
         const std::set<int64_t> named = NamedNumbers(session.list, name);
         const std::set<std::string> present = FolderContents(session.profiles);
         const auto user = session.list.load_user(name);
+        // A profile behind a link that loops cannot be opened: the player is told, nothing is
+        // written over.
+        if (!user && error == std::errc::too_many_symbolic_link_levels) continue;
         if (!user) PropertyFailed("a listed player does not load");
         if (own_there && user->folder() != own)
             PropertyFailed("loading: " + name + " is not loaded from its folder " + std::to_string(before));
@@ -375,7 +450,7 @@ void AddPlayer(Session& session) {
         return;
     }
     const int64_t number = CheckNewFolder(user->folder(), session.profiles, named, present, "a new player");
-    CheckOthersStay(before, session.list, "", "a new player");
+    CheckOthersStay(before, session, "", "a new player");
     if (Owners(session.list)[kNewPlayer] != number)
         PropertyFailed("a new player is listed in another folder");
     session.list.save_user(*user);
@@ -396,22 +471,63 @@ std::string RemovePlayer(Session& session, uint8_t choice) {
     if (session.list.names().count(name) != 0 ||
         std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.name == name; }))
         PropertyFailed("a removed player is still listed: " + name);
-    CheckOthersStay(before, session.list, name, "a removal");
+    CheckOthersStay(before, session, name, "a removal");
     session.loaded.erase(name);
     return name;
 }
 
+// A folder set aside for removal that an entry names is the player's still: the start deletes
+// none of them.
+void CheckSetAsideKept(const Start& start, const std::string& when) {
+    for (const Entry& entry : start.entries) {
+        if (entry.aside < 0) continue;
+        const std::string number = std::to_string(entry.aside);
+        const std::string aside = number + ProfileFolders::kRemovalMark;
+        if (start.names.count(aside) == 0) continue;
+        const bool put_back = start.names.count(number) == 0 && Holds(start.profiles + "/" + number);
+        if (!Holds(start.profiles + "/" + aside) && !put_back)
+            PropertyFailed(when + ": " + aside + ", which " + entry.name + "'s entry names, is deleted");
+    }
+}
+
+// A player whose one entry names a folder spelled with a leading zero keeps it, under the number
+// as the game writes it, when nothing held that number and no other entry names it.
+void CheckSpelledKept(const Start& start, const std::map<std::string, int64_t>& owners,
+                      const std::string& when) {
+    if (start.list_missing) return;
+    std::map<std::string, int> entries_of;
+    std::map<int64_t, int> naming;
+    for (const Entry& entry : start.entries) {
+        ++entries_of[entry.name];
+        ++naming[entry.spelled.empty() ? entry.number
+                                       : ProfileFolders::number_spelled_otherwise(entry.spelled)];
+    }
+    for (const Entry& entry : start.entries) {
+        if (entry.spelled.empty() || start.spelled.count(entry.spelled) == 0) continue;
+        const int64_t number = ProfileFolders::number_spelled_otherwise(entry.spelled);
+        if (entries_of[entry.name] != 1 || naming[number] != 1 || start.taken.count(number) != 0) continue;
+        const auto owner = owners.find(entry.name);
+        if (owner == owners.end() || owner->second != number)
+            PropertyFailed(when + ": " + entry.name + " loses its folder " + entry.spelled);
+    }
+}
+
 // A start over the profiles folder as it is: the list read, checked against what was there.
 void CheckStart(const UserList& list, const Start& start, bool rewritten, const std::string& when) {
-    const auto owners = Owners(list);
-    CheckNoFolderShared(list, when);
+    const auto owners = FolderOwners(list, start.profiles);
+    if (list.names().count("") != 0) PropertyFailed(when + ": a player without a name is listed");
+    CheckNoFolderShared(list, start.profiles, when);
     // A list the start wrote again was one it found changed.
     const bool repaired = start.list_missing || start.list_damaged || rewritten || ListMustChange(start);
     CheckNoneLost(Required(start, repaired, owners), list, when);
     CheckFoldersKept(start, owners, when);
+    CheckOthersProfilesLeft(start, owners, when);
+    CheckSetAsideKept(start, when);
+    CheckSpelledKept(start, Owners(list), when);
 }
 
-void CheckNextStart(const Session& session, const std::string& removed) {
+// The owners the next start finds, by folder.
+std::map<std::string, int64_t> CheckNextStart(const Session& session, const std::string& removed) {
     const std::string path = session.profiles + "/users.id";
     const Start start = Survey(session.profiles);
     const std::string bytes = kandrel::fuzz::ReadFileBytes(path);
@@ -430,6 +546,22 @@ void CheckNextStart(const Session& session, const std::string& removed) {
             PropertyFailed(when + ": " + name + " is found in folder " + std::to_string(now->second) +
                            ", not in " + std::to_string(given->second));
     }
+    return FolderOwners(again, session.profiles);
+}
+
+// A removal leaves no folder to list the player again: a start over the list damaged lists it
+// again only from a folder another player keeps whose profile still names it.
+void CheckRemovedStaysAway(const std::string& profiles, const std::string& removed,
+                           const std::map<std::string, int64_t>& owners) {
+    const std::string path = profiles + "/users.id";
+    std::string bytes = kandrel::fuzz::ReadFileBytes(path);
+    if (bytes.empty()) return;
+    for (const auto& [number, name] : Survey(profiles).folders)
+        if (name == removed && KeptByAnother(owners, number, removed)) return;
+    bytes[0] = static_cast<char>(~bytes[0]);
+    kandrel::fuzz::WriteFileBytes(path, bytes);
+    if (UserList(profiles).names().count(removed) != 0)
+        PropertyFailed("a start over the list damaged after the removal lists " + removed + " again");
 }
 
 }  // namespace
@@ -454,8 +586,9 @@ KANDREL_FUZZ_TARGET(users) {
     const auto before_loading = session.list.names();
     LoadPlayers(session);
     CheckNoneLost(before_loading, session.list, "loading");
-    CheckNoFolderShared(session.list, "loading");
+    CheckNoFolderShared(session.list, profiles, "loading");
     const std::string removed = RemovePlayer(session, removal);
-    CheckNextStart(session, removed);
+    const auto owners = CheckNextStart(session, removed);
+    if (!removed.empty()) CheckRemovedStaysAway(profiles, removed, owners);
     return 0;
 }

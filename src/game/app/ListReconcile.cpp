@@ -60,14 +60,18 @@ private:
         }
     }
 
+    // Numbers that are one folder on the disk (a link to another) are owned together.
     void own(Player& player, int64_t number) {
         player.owned = number;
         player.decided = true;
-        owned_.insert(number);
+        for (const int64_t same : folders_.one_folder(number)) owned_.insert(same);
     }
     bool free(int64_t number) const { return owned_.count(number) == 0; }
+    // A link to a numbered folder reads that folder's profile; another link's cannot tell.
     std::string profile_name(int64_t number) {
-        return folders_.present(number) ? folders_.profile_name(number) : std::string();
+        for (const int64_t same : folders_.one_folder(number))
+            if (folders_.present(same)) return folders_.profile_name(same);
+        return std::string();
     }
 
     void own_plain_folders() {

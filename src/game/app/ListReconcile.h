@@ -28,7 +28,9 @@ struct ReconciledEntries {
 //   lowest folder no one owns whose profile holds its name, else the first of its candidates no
 //   one owns, not held by a plain file, whose profile names no one else (one that does not read
 //   cannot tell, and goes to the first player naming it);
-// - a player left without a folder stays listed: no player a list names is dropped.
+// - a player left without a folder stays listed: no player a list names is dropped;
+// - numbers that are one folder on the disk (a link to a numbered folder) are one folder: named by
+//   either, owned by one player, its profile the numbered folder's.
 // Owned folders are written as children of the profiles folder.
 ReconciledEntries reconcile_entries(const std::vector<UserEntry>& read, ProfileFolders& folders);
 

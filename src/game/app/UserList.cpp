@@ -37,12 +37,12 @@ bool delete_set_aside(const std::string& path) {
 
 UserList::UserList(std::string profiles) : profiles_(std::move(profiles)), folders_(profiles_) { read_ids(); }
 
-StoredRead UserList::read_entries(const std::string& path, std::vector<UserEntry>& entries) {
-    if (!platform::FileExists(platform::NativePath(path))) return StoredRead::kMissing;
-    int32_t next = 0;
-    const StoredRead read = read_stream_file(path, kMaxListBytes, [&entries, &next](io::IStream& in) {
+UserList::ListRead UserList::read_list(const std::string& path) {
+    ListRead list;
+    if (!platform::FileExists(platform::NativePath(path))) return list;
+    list.how = read_stream_file(path, kMaxListBytes, [&list](io::IStream& in) {
         int32_t count = 0;
-        in.read_int32(next);
+        in.read_int32(list.next);
         in.read_int32(count);
         if (count < 0 || count > kMaxProfiles) throw io::Failure("Profile count out of range.");
         for (int32_t i = 0; i < count; ++i) {
@@ -55,17 +55,24 @@ StoredRead UserList::read_entries(const std::string& path, std::vector<UserEntry
                 log_write_string(game_log(), "Skipped a profile of the list: its name is too long.");
                 continue;
             }
-            entries.push_back(std::move(entry));
+            // The game makes no player without a name: such an entry is damage, and as a player it
+            // would take a folder whose profile does not read, whoever's it is.
+            if (entry.name.empty()) {
+                log_write_string(game_log(), "Dropped an entry of the list without a name.");
+                ++list.dropped;
+                continue;
+            }
+            list.entries.push_back(std::move(entry));
         }
     });
-    next_number_ = next;
-    return read;
+    return list;
 }
 
 void UserList::read_ids() {
     const std::string path = profiles_ + "/users.id";
-    std::vector<UserEntry> read;
-    const StoredRead how = read_entries(path, read);
+    ListRead list = read_list(path);
+    const StoredRead how = list.how;
+    next_number_ = list.next;
     if (how == StoredRead::kUnopened) {
         // It may be whole: it is neither set aside nor written over, and the profiles come from
         // their folders meanwhile.
@@ -77,11 +84,9 @@ void UserList::read_ids() {
     if (how == StoredRead::kMissing) {
         // A first run has no profile in a folder. A list lost otherwise left its folders, and
         // perhaps a list set aside that still names those whose profiles do not read.
-        std::vector<UserEntry> aside;
-        read_entries(damaged_file_path(path), aside);
         next_number_ = 0;
         std::map<int64_t, std::string> hints;
-        for (const UserEntry& entry : aside)
+        for (const UserEntry& entry : read_list(damaged_file_path(path)).entries)
             hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
         list_unlisted_folders(hints);
         advance_next_number();
@@ -92,9 +97,11 @@ void UserList::read_ids() {
                              " profiles listed from their folders" + (written ? "" : ", not written"));
         return;
     }
+    std::vector<UserEntry>& read = list.entries;
     finish_removals(read, how == StoredRead::kRead);
+    const bool respelled = respell_folders(read);
     ReconciledEntries decided = reconcile_entries(read, folders_);
-    const bool changed = decided.changed;
+    const bool changed = decided.changed || respelled || list.dropped != 0;
     take_entries(std::move(decided));
     if (how == StoredRead::kRead && !changed) return;
     // A damaged list, or one whose entries named folders otherwise than they are owned, is
@@ -111,24 +118,56 @@ void UserList::read_ids() {
 
 void UserList::finish_removals(const std::vector<UserEntry>& read, bool list_whole) {
     if (folders_.removals().empty()) return;
+    std::set<std::string> listed;
+    for (const UserEntry& entry : read) listed.insert(entry.name);
     for (const int64_t number : folders_.removals()) {
         const std::string aside = folders_.removal_path(number);
-        const bool named = std::any_of(read.begin(), read.end(), [number](const UserEntry& e) {
-            return ProfileFolders::number_of(e.folder) == number;
+        const std::string aside_name = ProfileFolders::last_part(aside);
+        const bool named = std::any_of(read.begin(), read.end(), [&](const UserEntry& e) {
+            return ProfileFolders::number_of(e.folder) == number ||
+                   ProfileFolders::last_part(e.folder) == aside_name;
         });
-        if (named && !folders_.present(number)) {
+        // A removal the list was not written for yet may have set aside several folders of a
+        // player it still lists: each comes back, the ones its entries no longer name too.
+        const bool claimed = named || listed.count(ProfileFolders::read_profile_name(aside)) != 0;
+        if (claimed && !folders_.present(number)) {
             const bool back = platform::RenameFile(platform::NativePath(aside),
                                                    platform::NativePath(folders_.path(number)));
             log_write_string(game_log(),
                              (back ? "Undid the unfinished removal of " : "Cannot undo the removal of ") +
                                  folders_.path(number));
-        } else if (!named && list_whole) {
+        } else if (!claimed && list_whole) {
             const bool gone = delete_set_aside(aside);
             log_write_string(game_log(),
                              (gone ? "Finished the removal of " : "Cannot finish the removal of ") + aside);
         }
     }
     folders_.scan();
+}
+
+bool UserList::respell_folders(std::vector<UserEntry>& read) {
+    std::map<std::string, int64_t> respelled;
+    for (UserEntry& entry : read) {
+        const int64_t number = ProfileFolders::number_spelled_otherwise(entry.folder);
+        if (number < 0) continue;
+        const std::string spelled = ProfileFolders::last_part(entry.folder);
+        if (respelled.count(spelled) == 0 && !respell_folder(spelled, number)) continue;
+        respelled.emplace(spelled, number);
+        entry.folder = folders_.path(number);
+    }
+    return !respelled.empty();
+}
+
+bool UserList::respell_folder(const std::string& spelled, int64_t number) {
+    const std::string native = platform::NativePath(profiles_ + "/" + spelled);
+    if (folders_.taken(number) || !(platform::IsDirectory(native) || platform::IsSymlink(native)))
+        return false;
+    const bool renamed = platform::RenameFile(native, platform::NativePath(folders_.path(number)));
+    log_write_string(game_log(),
+                     (renamed ? "Renamed the profile folder " : "Cannot rename the profile folder ") +
+                         profiles_ + "/" + spelled + " to " + folders_.path(number));
+    folders_.scan();
+    return renamed;
 }
 
 void UserList::take_entries(ReconciledEntries decided) {
@@ -316,6 +355,48 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
     return user;
 }
 
+std::vector<int64_t> UserList::folders_of(const UserEntry& entry) {
+    std::vector<int64_t> numbers;
+    // Only a numbered child of the profiles folder is ever touched, whatever the list says.
+    const int64_t own = ProfileFolders::number_of(entry.folder);
+    if (own >= 0 && platform::FileExists(platform::NativePath(folders_.path(own)))) numbers.push_back(own);
+    std::set<int64_t> others;
+    for (const UserEntry& other : entries_) {
+        if (&other == &entry) continue;
+        for (const int64_t same : folders_.one_folder(ProfileFolders::number_of(other.folder)))
+            others.insert(same);
+    }
+    // Left in place, a folder whose profile names the player lists it again at a repair.
+    for (const int64_t number : folders_.numbered()) {
+        if (number != own && others.count(number) == 0 && folders_.profile_name(number) == entry.name)
+            numbers.push_back(number);
+    }
+    return numbers;
+}
+
+bool UserList::set_aside(const std::vector<int64_t>& numbers, std::vector<int64_t>& aside) {
+    for (const int64_t number : numbers) {
+        const std::string removal = folders_.removal_path(number);
+        if (platform::FileExists(platform::NativePath(removal))) delete_set_aside(removal);
+        if (!platform::RenameFile(platform::NativePath(folders_.path(number)),
+                                  platform::NativePath(removal))) {
+            log_write_string(game_log(), folders_.path(number) + " cannot be set aside");
+            return false;
+        }
+        aside.push_back(number);
+    }
+    return true;
+}
+
+void UserList::put_back(const std::vector<int64_t>& aside) {
+    for (const int64_t number : aside) {
+        if (!platform::RenameFile(platform::NativePath(folders_.removal_path(number)),
+                                  platform::NativePath(folders_.path(number))))
+            log_write_string(game_log(),
+                             "Cannot put " + folders_.removal_path(number) + " back; the next start does");
+    }
+}
+
 bool UserList::remove_user(const std::string& name) {
     auto it =
         std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
@@ -325,20 +406,14 @@ bool UserList::remove_user(const std::string& name) {
         if (write_ids()) return true;
         return refuse_removal(registry_unopened_ ? RemoveRefusal::kUnopened : RemoveRefusal::kUnsaved);
     }
-    // Only a numbered child of the profiles folder is ever touched, whatever the list says.
-    const int64_t number = ProfileFolders::number_of(it->folder);
-    const std::string folder = number >= 0 ? folders_.path(number) : "";
-    const std::string aside = number >= 0 ? folders_.removal_path(number) : "";
-    const bool has_folder = !folder.empty() && platform::FileExists(platform::NativePath(folder));
+    folders_.scan();
     // Set aside first, the list then the commit: a kill before it leaves the player whole (the
-    // next start puts the folder back), a kill after it leaves a folder never listed again.
-    if (has_folder) {
-        if (platform::FileExists(platform::NativePath(aside))) delete_set_aside(aside);
-        if (!platform::RenameFile(platform::NativePath(folder), platform::NativePath(aside))) {
-            log_write_string(game_log(),
-                             "The profile " + name + " is not removed: " + folder + " cannot be set aside");
-            return refuse_removal(RemoveRefusal::kUnmoved);
-        }
+    // next start puts the folders back), a kill after it leaves folders never listed again.
+    std::vector<int64_t> aside;
+    if (!set_aside(folders_of(*it), aside)) {
+        put_back(aside);
+        log_write_string(game_log(), "The profile " + name + " is not removed: a folder cannot be set aside");
+        return refuse_removal(RemoveRefusal::kUnmoved);
     }
     const std::vector<UserEntry> before = entries_;
     *it = entries_.back();
@@ -346,13 +421,16 @@ bool UserList::remove_user(const std::string& name) {
     if (!write_ids()) {
         // Still listed at the next start: its files stay, so it never comes back emptied.
         entries_ = before;
-        if (has_folder && !platform::RenameFile(platform::NativePath(aside), platform::NativePath(folder)))
-            log_write_string(game_log(), "Cannot put " + aside + " back; the next start does");
+        put_back(aside);
         log_write_string(game_log(), "The profile " + name + " is not removed: the list cannot be written");
         return refuse_removal(RemoveRefusal::kUnsaved);
     }
-    if (has_folder && !delete_set_aside(aside))
-        log_write_string(game_log(), "Cannot delete " + aside + " yet; the next start does");
+    for (const int64_t number : aside) {
+        if (!delete_set_aside(folders_.removal_path(number)))
+            log_write_string(game_log(),
+                             "Cannot delete " + folders_.removal_path(number) + " yet; the next start does");
+    }
+    folders_.scan();
     names_.erase(name);
     high_scores("adventure").clear_in_game_flag(name);
     high_scores("survival").clear_in_game_flag(name);

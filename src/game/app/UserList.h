@@ -53,9 +53,10 @@ public:
     // for a file that is there but cannot be opened, which is left as it is.
     // The name and folder are the list's, whatever the profile's file says of them.
     std::shared_ptr<User> load_user(const std::string& name);
-    // Whole or not done: the player's folder is set aside, the list written without it, then the
-    // folder deleted (a link only unlinked). False, with everything as it was, when the folder
-    // cannot be set aside or the list cannot be written.
+    // Whole or not done: the player's folders are set aside, the list written without it, then the
+    // folders deleted (a link only unlinked). Its folders are the one it owns and every numbered
+    // folder no other player owns whose profile names it. False, with everything as it was, when
+    // a folder cannot be set aside or the list cannot be written.
     bool remove_user(const std::string& name);
     RemoveRefusal remove_refusal() const { return remove_refusal_; }
     bool save_user(const User& user);
@@ -63,13 +64,32 @@ public:
     std::string last_user();
     bool set_last_user(const std::string& name);
 
+    // A list file as it reads: its entries up to any damage (an entry over the name limit
+    // skipped, one without a name dropped and counted) and the next number it stores.
+    struct ListRead {
+        StoredRead how = StoredRead::kMissing;
+        std::vector<UserEntry> entries;
+        int32_t next = 0;
+        int dropped = 0;
+    };
+    static ListRead read_list(const std::string& path);
+
 private:
     void read_ids();
-    // The entries of a list file and how it read.
-    StoredRead read_entries(const std::string& path, std::vector<UserEntry>& entries);
-    // Removals a kill interrupted: undone while the list still names the folder, finished once a
-    // list that read whole does not.
+    // Removals a kill interrupted: undone while the list still names the folder (by its number or
+    // its path) or a player its profile names, finished once a list that read whole does not.
     void finish_removals(const std::vector<UserEntry>& read, bool list_whole);
+    // A folder an entry names with leading zeros is renamed to the form the game writes, when that
+    // number is free, and the entries name it so: the player keeps it and the files in it. True
+    // when an entry was changed.
+    bool respell_folders(std::vector<UserEntry>& read);
+    bool respell_folder(const std::string& spelled, int64_t number);
+    // The numbers of the folders a removal of the entry's player takes.
+    std::vector<int64_t> folders_of(const UserEntry& entry);
+    // Sets aside each folder in turn; those set aside are added to aside. False at the first
+    // that cannot be.
+    bool set_aside(const std::vector<int64_t>& numbers, std::vector<int64_t>& aside);
+    void put_back(const std::vector<int64_t>& aside);
     void take_entries(ReconciledEntries decided);
     // Lists every numbered folder no player owns whose profile reads an unlisted name; a folder
     // whose profile does not read takes the name a list set aside gives it (hints).

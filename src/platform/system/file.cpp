@@ -288,6 +288,24 @@ bool IsSymlink(const std::string& path) {
     return lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool GetFileIdentity(const std::string& path, FileIdentity& out) {
+    struct stat st {};
+    if (stat(NativePath(path).c_str(), &st) != 0) return false;
+    out = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
+std::string LinkTarget(const std::string& link) {
+    const std::string native = NativePath(link);
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(native.c_str(), target.data(), target.size());
+    if (length <= 0) return "";
+    target.resize(static_cast<size_t>(length));
+    const size_t slash = native.find_last_of('/');
+    if (target[0] == '/' || slash == std::string::npos) return target;
+    return native.substr(0, slash + 1) + target;
+}
+
 bool CreateDirectory(const std::string& path) { return mkdir(NativePath(path).c_str(), 0755) == 0; }
 
 bool CreateDirectories(const std::string& path) {

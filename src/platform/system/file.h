@@ -1,5 +1,6 @@
 #pragma once
 #include <cerrno>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,7 +60,19 @@ bool IsWriteLocked(const std::string& path);
 
 bool FileExists(const std::string& path);  // file or folder
 bool IsDirectory(const std::string& path);
-bool IsSymlink(const std::string& path);          // the link itself, not its target
+bool IsSymlink(const std::string& path);  // the link itself, not its target
+// What a path names on the disk, links followed: two paths with one identity are one file or
+// folder.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+// False when nothing is there or it cannot be looked at.
+bool GetFileIdentity(const std::string& path, FileIdentity& out);
+// Where the link points, one step, from the link's own folder when the link is relative, whether
+// anything is there or not; empty when the path is no link.
+std::string LinkTarget(const std::string& link);
 bool CreateDirectory(const std::string& path);    // one level
 bool CreateDirectories(const std::string& path);  // every missing level; true when it is a folder
 bool RemoveDirectory(const std::string& path);    // must be empty
