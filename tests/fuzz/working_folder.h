@@ -4,22 +4,17 @@
 #include <filesystem>
 #include <string>
 
+#include "support/restored.h"
+
 namespace kandrel::fuzz {
 
 class WorkingFolder {
 public:
-    explicit WorkingFolder(const std::string& folder) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
 
 private:
-    std::filesystem::path previous_;
+    // Taken before the change above: members are made before the constructor's body runs.
+    kandrel::test::WorkingFolderRestored previous_;
 };
 
 }  // namespace kandrel::fuzz
