@@ -234,6 +234,13 @@ bool UserList::write_ids(const std::string& keep_old_as) const {
                          "The profile list of " + profiles_ + " is not written: it could not be opened");
         return false;
     }
+    // Entries read as other paths are written as children of the profiles folder, which may be
+    // longer: a list the reader would refuse loses every player at the next start.
+    if (list_bytes() > kMaxListBytes) {
+        log_write_string(game_log(), "The profile list of " + profiles_ +
+                                         " is not written: it would be too large to read");
+        return false;
+    }
     return write_stream_file(
         profiles_ + "/users.id",
         [this](io::OStream& out) {

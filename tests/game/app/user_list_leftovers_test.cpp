@@ -306,3 +306,31 @@ TEST(UserListLeftovers, AFolderSpelledWithLeadingZerosStaysItsPlayers) {
 }
 
 }  // namespace
+
+// A list whose entries name their folders by short paths grows when it is written, each folder then
+// named as a child of the profiles folder. Written past the size the reader takes, it would list no
+// one at the next start: the removal that would write it is refused and the list stays as it was.
+TEST(UserListLeftovers, AListThatWouldGrowPastWhatIsReadIsNotWritten) {
+    constexpr size_t kLongPart = 200;
+    constexpr size_t kProfilesPathLength = 2800;
+    std::string dir = MakeTempDir();
+    while (dir.size() < kProfilesPathLength) dir += "/" + std::string(kLongPart, 'p');
+    const int64_t written_entry =
+        3 * static_cast<int64_t>(sizeof(int32_t)) + 5 + 2 * static_cast<int64_t>(dir.size() + 5) + 9;
+    const int32_t count = static_cast<int32_t>(UserList::kMaxListBytes / written_entry + 1);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int32_t i = 0; i < count; ++i) {
+        platform::CreateDirectories(dir + "/" + std::to_string(i));
+        entries.emplace_back("P" + std::to_string(10000 + i), "p/" + std::to_string(i));
+    }
+    const std::string ids = LeftoverList(entries, count);
+    WriteFileBytes(dir + "/users.id", ids);
+
+    UserList list(dir);
+    ASSERT_EQ(list.entries().size(), static_cast<size_t>(count));
+    EXPECT_FALSE(list.remove_user("P10000"));
+    EXPECT_EQ(list.remove_refusal(), UserList::RemoveRefusal::kUnsaved);
+    EXPECT_TRUE(LeftoverBytes(dir + "/users.id") == ids) << "the list was written";
+    EXPECT_TRUE(platform::FileExists(dir + "/0")) << "the refused removal deleted the folder";
+    EXPECT_EQ(UserList(dir).entries().size(), static_cast<size_t>(count)) << "players lost at the next start";
+}
