@@ -12,22 +12,25 @@ namespace zelvo::kandrel {
 
 namespace {
 
-// The groups joined wherever they share a number.
-std::vector<std::set<int64_t>> merged(std::vector<std::set<int64_t>> groups) {
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t a = 0; a < groups.size() && !joined; ++a) {
-            for (size_t b = a + 1; b < groups.size() && !joined; ++b) {
-                if (std::none_of(groups[b].begin(), groups[b].end(),
-                                 [&](int64_t n) { return groups[a].count(n) != 0; }))
-                    continue;
-                groups[a].insert(groups[b].begin(), groups[b].end());
-                groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(b));
-                joined = true;
-            }
-        }
+// The groups joined wherever they share a number, in one pass over their numbers: a profiles
+// folder holds many numbers, and each stands for one group on the disk.
+std::vector<std::set<int64_t>> merged(const std::vector<std::set<int64_t>>& groups) {
+    std::map<int64_t, int64_t> parent;
+    for (const std::set<int64_t>& group : groups)
+        for (const int64_t number : group) parent.try_emplace(number, number);
+    const auto root = [&parent](int64_t number) {
+        while (parent[number] != number) number = parent[number] = parent[parent[number]];
+        return number;
+    };
+    for (const std::set<int64_t>& group : groups) {
+        const int64_t first = root(*group.begin());
+        for (const int64_t number : group) parent[root(number)] = first;
     }
-    return groups;
+    std::map<int64_t, std::set<int64_t>> joined;
+    for (const auto& [number, up] : parent) joined[root(number)].insert(number);
+    std::vector<std::set<int64_t>> out;
+    for (auto& [first, group] : joined) out.push_back(std::move(group));
+    return out;
 }
 
 // The last part of a path when it is digits only, in the count a number in range may have.
