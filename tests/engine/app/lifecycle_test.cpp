@@ -381,7 +381,8 @@ TEST_F(LifecycleTest, ScreenSaverIgnoresMovesForASecondAfterTheMonitorWakes) {
 }
 
 TEST_F(LifecycleTest, ScreenSaverSwallowsSystemCommands) {
-    // The error file is written in the working folder: the test's own, not the program's.
+    // The error file is written in the working folder: the test's own, not the program's. The
+    // fixture gives the working folder back when the test ends.
     struct StayingApp : TestApp {
         bool SkipChangeDirectory(const std::string&) override { return true; }
     };
