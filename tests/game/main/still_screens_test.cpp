@@ -3,6 +3,8 @@
 // but the once-a-second presentation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ constexpr int kStillMenuUpdates = 90;
 const std::string kMainMenu = "root/main_menu";
 constexpr int kInsideItem = 4;
 constexpr platform::IntPoint kBesideWindow{900, 700};
+// Inside the window, on no control.
+constexpr platform::IntPoint kOnNoControl{5, 595};
 
 class StillScreens : public testing::Test {
 protected:
@@ -56,8 +60,8 @@ protected:
         player_.click_at(400, 300);
         ASSERT_TRUE(player_.run_until([&] { return player_.top_screen_name() == "NewUserScreen"; },
                                       kStillLoadLimitSeconds));
-        player_.move_to(5, 595);  // the pointer rests on no control
-        player_.advance(3);       // the dialogue's entrance is over
+        player_.move_to(kOnNoControl.x, kOnNoControl.y);
+        player_.advance(3);  // the dialogue's entrance is over
     }
 
     void ReachMainMenu() {
@@ -93,6 +97,13 @@ std::string Listed(const std::vector<int>& v) {
     return s;
 }
 
+// The fewest updates between two presentations; a large number for fewer than two.
+int ShortestGap(const std::vector<int>& at) {
+    int shortest = std::numeric_limits<int>::max();
+    for (size_t i = 1; i < at.size(); ++i) shortest = std::min(shortest, at[i] - at[i - 1]);
+    return shortest;
+}
+
 TEST_F(StillScreens, TheNameDialoguePresentsOnlyWhenItsCaretBlinks) {
     ReachNameDialogue();
     const std::vector<int> at = PresentingUpdates();
@@ -101,15 +112,22 @@ TEST_F(StillScreens, TheNameDialoguePresentsOnlyWhenItsCaretBlinks) {
     for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], kCaretPeriodUpdates - 1) << i;
 }
 
+// The pointer rests in the menu, then goes off the window, or onto another program's window that
+// lies over the menu (the window system tells that it left, its place unchanged): a pointer inside
+// keeps the menu's star trail going, one away leaves the menu presenting once a second only.
 TEST_F(StillScreens, TheMainMenuPresentsNothingWhileThePointerIsAway) {
     ASSERT_NO_FATAL_FAILURE(ReachMainMenu());
-    // The pointer leaves the window: a pointer inside keeps the menu's star trail going.
-    platform::ActiveHeadlessBackend()->MovePointer(app_.mMainWindow, kBesideWindow.x, kBesideWindow.y);
-    platform::ActiveHeadlessBackend()->Signal(app_.mMainWindow, platform::NativeEvent::Kind::PointerLeft);
-    player_.advance(3);  // the last stars fade
-    const std::vector<int> at = PresentingUpdates();
-    SCOPED_TRACE("presented at updates " + Listed(at));
-    for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], kStillMenuUpdates) << i;
+    platform::HeadlessBackend& backend = *platform::ActiveHeadlessBackend();
+    for (const bool moves : {true, false}) {
+        SCOPED_TRACE(moves ? "off the window" : "onto another window over it");
+        player_.move_to(kOnNoControl.x, kOnNoControl.y);
+        player_.advance(1);
+        if (moves) backend.MovePointer(app_.mMainWindow, kBesideWindow.x, kBesideWindow.y);
+        backend.Signal(app_.mMainWindow, platform::NativeEvent::Kind::PointerLeft);
+        player_.advance(3);  // the last stars fade
+        const std::vector<int> at = PresentingUpdates();
+        EXPECT_GE(ShortestGap(at), kStillMenuUpdates) << "presented at updates " << Listed(at);
+    }
 }
 
 // The pointer rests on a menu item, then goes off the window, or onto another program's window
