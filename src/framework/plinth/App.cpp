@@ -15,6 +15,7 @@
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
 #include "framework/plinth/Sounds.h"
+#include "platform/system/file.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "zelvo/log.h"
@@ -76,18 +77,20 @@ struct App::Impl {
     void dispatch_queued_messages();
 };
 
+// Both are named as the file system names them: the log shows them to a player or a maintainer.
 const std::string& App::user_config_path() {
-    static const std::string path =
-        Plinth::GetUserAppDataFolder() + "config\\" + program_name("config") + ".cfg.xml";
+    static const std::string path = platform::NativePath(Plinth::GetUserAppDataFolder() + "config/" +
+                                                         program_name("config") + ".cfg.xml");
     return path;
 }
 
 const std::string& App::default_config_path() {
     static const std::string path = [] {
         const std::string module = get_module_path();
-        std::string base = module.empty()
-                               ? std::string("_zelvo")
-                               : split_path(module).directory + "\\config\\" + split_path(module).base;
+        std::string base =
+            module.empty()
+                ? std::string("_zelvo")
+                : platform::NativePath(split_path(module).directory + "/config/" + split_path(module).base);
         log_write_string(info_log(), base);
         return base + ".cfg.xml";
     }();

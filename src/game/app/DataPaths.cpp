@@ -3,6 +3,7 @@
 #include "engine/util/Paths.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/KeptForTheRun.h"
+#include "platform/system/file.h"
 
 namespace zelvo::kandrel {
 
@@ -42,7 +43,10 @@ std::string default_scores_path() {
 }
 
 const std::string& profiles_folder() {
-    return composed().profiles.get([] { return Plinth::GetSharedAppDataFolder() + "profiles"; });
+    // Named as the file system names it, whatever separators the application-data folder comes
+    // with: every player file's path is made from it, and the log shows them as they are found.
+    return composed().profiles.get(
+        [] { return platform::NativePath(Plinth::GetSharedAppDataFolder() + "profiles"); });
 }
 
 const std::string& users_id_path() {

@@ -1,21 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app_env.h"
 #include "engine/util/Paths.h"
 #include "framework/plinth/SkinSettings.h"
 #include "game/app/DataPaths.h"
 #include "game/app/LanguageId.h"
+#include "game/app/SavedFile.h"
+#include "game/app/User.h"
+#include "game/app/UserList.h"
+#include "stored_bytes.h"
 #include "support/test_env.h"
+#include "zelvo/stream.h"
 
 namespace {
 
 using namespace zelvo::kandrel;
 using kandrel::test::GameLogText;
 using kandrel::test::MakeTempDir;
+using kandrel::test::ReadFileBytes;
 using kandrel::test::WriteFileBytes;
 
 TEST(GameFilesTest, ProgramDataIsNamedFromTheProgramsFolder) {
@@ -38,10 +47,44 @@ TEST(GameFilesTest, PlayerFilesLieInTheSharedDataFolder) {
     const std::string shared = normal(Plinth::GetSharedAppDataFolder()) + "profiles";
     EXPECT_EQ(shared.rfind(kandrel::test::TempRoot(), 0), 0u) << shared;
     EXPECT_NE(shared.find("/Zelvanor/Kandrel/profiles"), std::string::npos) << shared;
-    EXPECT_EQ(normal(profiles_folder()), shared);
-    EXPECT_EQ(normal(users_id_path()), shared + "/users.id");
-    EXPECT_EQ(normal(last_logged_user_path()), shared + "/last_logged_user.dat");
-    EXPECT_EQ(normal(high_scores_path("survival")), shared + "/survival.hs");
+    // As the file system names them, whatever separators the shared folder comes with.
+    EXPECT_EQ(profiles_folder(), shared);
+    EXPECT_EQ(users_id_path(), shared + "/users.id");
+    EXPECT_EQ(last_logged_user_path(), shared + "/last_logged_user.dat");
+    EXPECT_EQ(high_scores_path("survival"), shared + "/survival.hs");
+}
+
+// A list written while the profiles folder was named with "\\" (as the application-data folder
+// spells its part) reads as it stands: each player loads from the folder its entry names, and the
+// list is neither repaired nor written again.
+TEST(GameFilesTest, AListNamingItsFoldersWithTheOtherSeparatorReadsAsItStands) {
+    using kandrel::test::Str;
+    using kandrel::test::Word;
+    const std::string dir = MakeTempDir("old_list");
+    std::string spelled = dir;
+    std::replace(spelled.begin() + 1, spelled.end(), '/', '\\');
+    const std::vector<std::string> names = {"Ann", "Bob"};
+    std::string list = kandrel::test::kStreamHeader + Word(2) + Word(2);
+    for (size_t number = 0; number < names.size(); ++number) {
+        const std::string folder = dir + "/" + std::to_string(number);
+        std::filesystem::create_directories(folder);
+        const User user(names[number]);
+        ASSERT_TRUE(
+            write_stream_file(folder + "/user.dat", [&](zelvo::io::OStream& out) { user.write(out); }));
+        const std::string old_folder = spelled + "/" + std::to_string(number);
+        list += Str(names[number]) + Str(old_folder) + Str(old_folder + "/user.dat");
+    }
+    WriteFileBytes(dir + "/users.id", list);
+    const std::string log_before = GameLogText();
+
+    UserList users(dir);
+    for (size_t number = 0; number < names.size(); ++number) {
+        const std::shared_ptr<User> user = users.load_user(names[number]);
+        ASSERT_NE(user, nullptr) << names[number];
+        EXPECT_EQ(user->folder(), dir + "/" + std::to_string(number));
+    }
+    EXPECT_EQ(ReadFileBytes(dir + "/users.id"), list);
+    EXPECT_EQ(GameLogText().substr(log_before.size()), "");
 }
 
 TEST(GameFilesTest, LanguageFileDefaultsToEnglishAndSaysSo) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -182,6 +183,29 @@ TEST(ProgramTest, AnUnusableUserDataFolderLeavesTheLogInTheProgramFolderAndTheGa
     const int code = RunUntilStartedThenQuit(folder, folder + "/kandrel.log");
     EXPECT_EQ(code, 0) << ReadFileBytes(folder + "/output.txt");
     EXPECT_TRUE(FileHas(folder + "/kandrel.log", "destroy_main_menu"));
+}
+
+// The log a player or a maintainer reads names each file as the file system does: a damaged list
+// the start repairs and a configuration that cannot be saved (a file stands
+// where its folder should be) are named with "/" alone, whatever separators the game composed.
+TEST(ProgramTest, TheLogNamesFilesAsTheFileSystemDoes) {
+    const std::string folder = CopyOfProgramFolder();
+    const std::string profiles = DataHome(folder) + "/Zelvanor/Kandrel/profiles";
+    const std::string config = ConfigHome(folder) + "/Zelvanor/Kandrel/config";
+    std::filesystem::create_directories(profiles);
+    std::filesystem::create_directories(ConfigHome(folder) + "/Zelvanor/Kandrel");
+    WriteFileBytes(profiles + "/users.id", "not a list");
+    WriteFileBytes(config, "not a folder");
+    const int code = RunUntilStartedThenQuit(folder, LogPath(folder));
+    const std::string log = ReadFileBytes(LogPath(folder));
+    ASSERT_EQ(code, 0) << ReadFileBytes(folder + "/output.txt");
+    for (const std::string& path : {profiles + "/users.id", config + "/"})
+        EXPECT_NE(log.find(path), std::string::npos) << path << " is named\n" << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const bool names_a_path = line.find(folder) != std::string::npos;
+        EXPECT_FALSE(names_a_path && line.find('\\') != std::string::npos) << line;
+    }
 }
 
 }  // namespace
