@@ -133,7 +133,11 @@ void GameSession::set_user(std::shared_ptr<User> user) {
     const LevelMaker* levels = user ? &this->levels() : nullptr;
     impl_->game_file.reset();
     impl_->user = std::move(user);
-    if (impl_->user) impl_->game_file = std::make_unique<GameFile>(impl_->user->folder(), this, *levels);
+    if (!impl_->user) return;
+    impl_->game_file = std::make_unique<GameFile>(impl_->user->folder(), this, *levels);
+    // A save point: a profile made again or a new one is written at once, and a folder that takes
+    // no writes is told on the next screen, before anything is played in it.
+    save();
 }
 
 void GameSession::request_exit_to_menu(bool exit) { impl_->exit_to_menu = exit; }

@@ -44,9 +44,10 @@ public:
     // What makes the session's screens; std::logic_error for a session made without them.
     SessionScreens& screens() const;
 
-    // Makes the user current with a fresh game file on its folder; the old game file and its game
-    // go unsaved, so callers save first. An empty user leaves no game file. A user given to a
-    // session made without level kinds raises std::logic_error.
+    // Makes the user current with a fresh game file on its folder, and saves its profile (a save
+    // point); the old game file and its game go unsaved, so callers save first. An empty user
+    // leaves no game file. A user given to a session made without level kinds raises
+    // std::logic_error.
     void set_user(std::shared_ptr<User> user);
     void request_exit_to_menu(bool exit);
     bool exit_to_menu_requested() const;

@@ -1,0 +1,76 @@
+// A player whose profile cannot be saved is told so where the player meets the save: when the
+// player is taken on, at the start or by hand. The folder takes no writes in a way that holds for
+// any user, root included: the file layer fails every write into it.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "game/app/UserList.h"
+#include "menu_pack.h"
+#include "message_pack.h"
+#include "platform/system/file.h"
+#include "platform/system/file_faults.h"
+#include "support/test_env.h"
+
+namespace {
+
+using kandrel::test::MenuGame;
+using kandrel::test::NewLogLines;
+using zelvo::kandrel::UserList;
+
+const std::string kMessage = "root/message_screen";
+const std::string kSelect = "root/select_user";
+const std::string kTold = "MessageScreen constructed: text - ";
+
+struct Disarm {
+    ~Disarm() { platform::ClearFileFaults(); }
+};
+
+// The player's folder as the list names it; empty for a player not listed.
+std::string FolderOf(const std::string& name) {
+    const UserList users;
+    for (const auto& entry : users.entries())
+        if (entry.name == name) return platform::NativePath(entry.folder);
+    return {};
+}
+
+// Ann's profile is gone and her folder takes no writes: the profile made again for her cannot be
+// saved. Chosen by the start as the last player or by hand after a log-off, she is told once on
+// the main menu, and plays on.
+TEST(UnsavedProfile, APlayerTakenOnWhoseProfileCannotBeSavedIsTold) {
+    for (const bool at_start : {true, false}) {
+        SCOPED_TRACE(at_start ? "the last player, chosen at the start" : "chosen by hand");
+        const Disarm disarm;
+        MenuGame game;
+        MenuGame::make_profiles({"Ann", "Bob"}, at_start ? "Ann" : "Bob");
+        const std::string folder = FolderOf("Ann");
+        ASSERT_FALSE(folder.empty());
+        std::filesystem::remove(folder + "/user.dat");
+        platform::InjectFileFault(platform::FileFault::Write, folder, EROFS, 1000);
+        const NewLogLines told(kTold + "Progress unsaved");
+        game.start();
+        if (!at_start) {
+            ASSERT_EQ(game.user(), "Bob");
+            game.click_menu("logoff");
+            game.settle();
+            ASSERT_EQ(game.top(), "SelectUserScreen");
+            game.click_profile_line(0);
+            game.click_centred(kSelect, "ok");
+            game.settle();
+        }
+        EXPECT_EQ(game.user(), "Ann");
+        EXPECT_EQ(told.count(), 1u);
+        if (game.top() != "MessageScreen") {
+            ADD_FAILURE() << "no notice over the " << game.top();
+            continue;
+        }
+        game.click_centred(kMessage, "ok");
+        game.settle();
+        EXPECT_EQ(game.top(), "MainMenuScreen");
+        EXPECT_EQ(told.count(), 1u) << "told once";
+    }
+}
+
+}  // namespace
