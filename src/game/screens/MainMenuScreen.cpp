@@ -77,6 +77,7 @@ struct MainMenuScreen::Impl {
     void log_off_user();
     void log_off_button();
     void open_exit();
+    bool leave();
     void play_survival();
     void push_select_user();
     void show_log_off(const User& user);
@@ -185,7 +186,14 @@ void MainMenuScreen::Impl::log_off_user() {
 }
 
 void MainMenuScreen::Impl::open_exit() {
-    push_held(std::make_unique<MenuExitScreen>(session->app(), [this] { log_off_user(); }));
+    push_held(std::make_unique<MenuExitScreen>(
+        session->app(), [this] { log_off_user(); }, [this] { return leave(); }));
+}
+
+// The last save is made while the player can still be told that it failed.
+bool MainMenuScreen::Impl::leave() {
+    session->save();
+    return session->tell_unsaved(true);
 }
 
 void MainMenuScreen::Impl::log_off_button() {

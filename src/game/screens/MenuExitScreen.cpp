@@ -17,16 +17,17 @@ constexpr float kMenuExitScreenFadeSeconds = 0.25f;
 
 }  // namespace
 
-MenuExitScreen::MenuExitScreen(App& app, LogOffAction action)
+MenuExitScreen::MenuExitScreen(App& app, LogOffAction on_log_off, LeaveAction on_leave)
     : plinth::BasicScreen(app.screen_system(), kMenuExitScreenPrefix),
       exit_(control(), kMenuExitScreenPrefix + "/exit", kMenuExitScreenStyle, "root/buttons/exit_menu"),
       log_off_button_(control(), kMenuExitScreenPrefix + "/logoff", kMenuExitScreenStyle,
                       "root/buttons/logoff"),
       cancel_(control(), kMenuExitScreenPrefix + "/cancel", kMenuExitScreenStyle, "root/buttons/cancel"),
       text_(control(), kMenuExitScreenPrefix + "/text"),
-      log_off_(std::move(action)),
+      log_off_(std::move(on_log_off)),
+      leave_(std::move(on_leave)),
       fade_(this, app, kMenuExitScreenFadeSeconds) {
-    exit_.set_on_click([this] { framework_system()->clear_screens(); });
+    exit_.set_on_click([this] { leave(); });
     log_off_button_.set_on_click([this] { log_off(); });
     cancel_.set_on_click([this] { framework_system()->pop_screen(); });
     for (plinth::Control* button : {&exit_, &log_off_button_, &cancel_}) centre_on_skin_x(*button);
@@ -44,6 +45,16 @@ MenuExitScreen::~MenuExitScreen() = default;
 void MenuExitScreen::log_off() {
     framework_system()->pop_screen();
     if (log_off_) log_off_();
+}
+
+void MenuExitScreen::leave() {
+    leaving_ = leave_ && leave_();
+    if (!leaving_) framework_system()->clear_screens();
+}
+
+void MenuExitScreen::on_activated() {
+    plinth::BasicScreen::on_activated();
+    if (leaving_) framework_system()->clear_screens();
 }
 
 void MenuExitScreen::on_escape() { framework_system()->pop_screen(); }

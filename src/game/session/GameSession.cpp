@@ -38,6 +38,7 @@ constexpr const char* kVanishedGameText = "root/vanished_game/@text";
 constexpr const char* kUnsavedProgressText = "root/unsaved/@progress";
 constexpr const char* kUnsavedScoresText = "root/unsaved/@scores";
 constexpr const char* kUnsavedAllText = "root/unsaved/@all";
+constexpr const char* kUnsavedLeavingText = "root/unsaved/@leaving";
 // Thrown as it stands: only a programming error gives another result.
 constexpr const char* kUnknownResult = "Unknown new or continue game result";
 
@@ -223,11 +224,11 @@ void GameSession::tell_unread_game(GameFile::Unread why) {
 
 void GameSession::note_unsaved(unsigned what) { impl_->unsaved |= what & ~impl_->told_unsaved; }
 
-bool GameSession::tell_unsaved() {
+bool GameSession::tell_unsaved(bool leaving) {
     const unsigned what = std::exchange(impl_->unsaved, kNothingUnsaved);
     if (what == kNothingUnsaved) return false;
     impl_->told_unsaved |= what;
-    const char* id = what == kProgress ? kUnsavedProgressText
+    const char* id = what == kProgress ? (leaving ? kUnsavedLeavingText : kUnsavedProgressText)
                      : what == kScores ? kUnsavedScoresText
                                        : kUnsavedAllText;
     impl_->unsaved_notice.reset();

@@ -68,8 +68,9 @@ public:
     void finish_game();
     // Tells the player what the save points could not write (the progress, the high scores),
     // each once a run, in a notice the session pushes; false when there was nothing to tell.
-    // The screens call it when they become active, where a notice may show.
-    bool tell_unsaved();
+    // The screens call it when they become active, where a notice may show. Leaving: the run ends
+    // once the notice closes, so a progress not saved is told without the word to play on.
+    bool tell_unsaved(bool leaving = false);
     // The finished game's result as a high-score screen for the main menu to push, once; none
     // without a result.
     std::unique_ptr<plinth::BasicScreen> take_high_scores_screen();

@@ -81,7 +81,8 @@ const char* const kMenuTexts = R"(
 <new_user_refused blank="Blank" taken="Taken" full="Full" unsaved="Unsaved" unopened="Unopened"
 unsaved_first="Alone unsaved" unopened_first="Alone unopened"/>
 <menu_exit><text>Leave?</text></menu_exit>
-<unsaved progress="Progress unsaved" scores="Scores unsaved" all="Progress and scores unsaved"/>
+<unsaved progress="Progress unsaved" scores="Scores unsaved" all="Progress and scores unsaved"
+leaving="Progress unsaved on leaving"/>
 )";
 
 std::string ReadAll(const std::string& file) {

@@ -1,13 +1,18 @@
 // A player whose profile cannot be saved is told so where the player meets the save: when the
-// player is taken on, at the start or by hand. The folder takes no writes in a way that holds for
-// any user, root included: the file layer fails every write into it.
+// player is taken on, at the start or by hand, and when the player quits from the main menu.
+// Each folder takes no writes in a way that holds for any user, root included: a file stands where
+// the folder was, or the file layer fails every write into it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "framework/plinth/ScreenSystem.h"
+#include "game/app/User.h"
 #include "game/app/UserList.h"
+#include "game/session/GameSession.h"
 #include "menu_pack.h"
 #include "message_pack.h"
 #include "platform/system/file.h"
@@ -20,6 +25,7 @@ using kandrel::test::MenuGame;
 using kandrel::test::NewLogLines;
 using zelvo::kandrel::UserList;
 
+const std::string kExit = "root/menu_exit";
 const std::string kMessage = "root/message_screen";
 const std::string kSelect = "root/select_user";
 const std::string kTold = "MessageScreen constructed: text - ";
@@ -35,6 +41,24 @@ std::string FolderOf(const std::string& name) {
         if (entry.name == name) return platform::NativePath(entry.folder);
     return {};
 }
+
+// A plain file stands where the player's folder was, which is kept aside and put back at the end.
+class FolderReplacedByAFile {
+public:
+    explicit FolderReplacedByAFile(std::string folder) : folder_(std::move(folder)) {
+        std::filesystem::rename(folder_, folder_ + ".kept");
+        kandrel::test::WriteFileBytes(folder_, "not a folder");
+    }
+    ~FolderReplacedByAFile() {
+        std::filesystem::remove(folder_);
+        std::filesystem::rename(folder_ + ".kept", folder_);
+    }
+    FolderReplacedByAFile(const FolderReplacedByAFile&) = delete;
+    FolderReplacedByAFile& operator=(const FolderReplacedByAFile&) = delete;
+
+private:
+    std::string folder_;
+};
 
 // Ann's profile is gone and her folder takes no writes: the profile made again for her cannot be
 // saved. Chosen by the start as the last player or by hand after a log-off, she is told once on
@@ -71,6 +95,28 @@ TEST(UnsavedProfile, APlayerTakenOnWhoseProfileCannotBeSavedIsTold) {
         EXPECT_EQ(game.top(), "MainMenuScreen");
         EXPECT_EQ(told.count(), 1u) << "told once";
     }
+}
+
+// Quitting saves the profile a last time: when that fails the player learns it before the game
+// ends, in words that do not speak of playing on, and the game ends once the notice is read.
+TEST(UnsavedProfile, QuittingWithAProfileThatCannotBeSavedIsToldBeforeTheGameEnds) {
+    MenuGame game;
+    MenuGame::make_profiles({"Ann"}, "Ann");
+    game.start();
+    ASSERT_EQ(game.user(), "Ann");
+    // Something changed since the last save: a lesson seen on the menu.
+    game.session().current_user()->add_item("seen_before_quitting");
+    const FolderReplacedByAFile replaced(FolderOf("Ann"));
+    const NewLogLines told(kTold + "Progress unsaved on leaving");
+    game.click_menu("exit");
+    game.settle();
+    game.click_centred(kExit, "exit");
+    game.settle();
+    ASSERT_EQ(game.top(), "MessageScreen");
+    EXPECT_EQ(told.count(), 1u);
+    game.click_centred(kMessage, "ok");
+    game.player().advance(0.1);
+    EXPECT_TRUE(game.app().screen_system()->empty());
 }
 
 }  // namespace
