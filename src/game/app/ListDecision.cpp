@@ -19,6 +19,7 @@ constexpr int kByWritten = 0;
 constexpr int kByLanding = 1;
 constexpr int kByZeros = 2;
 constexpr int kByRemoved = 3;
+constexpr int kByFile = 4;
 
 using Spelling = FolderTable::Spelling;
 
@@ -39,8 +40,18 @@ struct Candidate {
     int64_t named = -1;
 };
 
+// Who holds a number: a row, or kShared for more than one thing or a plain file; and the row the
+// number reaches, by the rank of the spelling that reaches it.
+struct Holding {
+    int rank = kByFile;
+    int reached = kNone;
+    int holder = kNone;
+};
+
 struct Player {
     std::string name;
+    // More than one entry names it.
+    bool named_again = false;
     std::vector<Candidate> candidates;
     // The number its first entry names as the game writes it; -1 for none.
     int64_t first_number = -1;
@@ -54,8 +65,20 @@ public:
         index_rows();
         gather_players();
         order_rows();
+        own_plain();
     }
 
+    std::vector<int> needed() const {
+        std::vector<int> rows;
+        for (size_t r = 0; r < rows_.size(); ++r)
+            if (rows_[r].exists && owner_[r] == kNone) rows.push_back(static_cast<int>(r));
+        return rows;
+    }
+
+    ListDecision list_decision();
+    RemovalDecision removal(const std::string& name);
+
+private:
     // A row one player alone names as its only folder, reached by one name, is that player's.
     void own_plain() {
         for (size_t p = 0; p < players_.size(); ++p) {
@@ -68,23 +91,12 @@ public:
         }
     }
 
-    std::vector<int> needed() const {
-        std::vector<int> rows;
-        for (size_t r = 0; r < rows_.size(); ++r)
-            if (rows_[r].exists && owner_[r] == kNone) rows.push_back(static_cast<int>(r));
-        return rows;
-    }
-
     void own_rest() {
         own_candidates_naming_them();
         own_rows_naming_them();
         own_candidates_not_telling();
     }
 
-    ListDecision list_decision();
-    RemovalDecision removal(const std::string& name);
-
-private:
     bool is_row(int place) const { return place >= 0 && static_cast<size_t>(place) < rows_.size(); }
     bool exists(int place) const { return is_row(place) && rows_[place].exists; }
     // A number nothing holds, or a missing link target inside: the folder is made for its owner.
@@ -107,39 +119,36 @@ private:
     }
     // Nothing but the row holds the number, and no rename of this start takes it.
     bool number_free_for(int64_t number, int row) const {
-        const auto holder = holder_.find(number);
-        return (holder == holder_.end() || holder->second == row) && reserved_.count(number) == 0;
+        const auto held = numbers_.find(number);
+        return (held == numbers_.end() || held->second.holder == row) && reserved_.count(number) == 0;
     }
 
-    void hold(int64_t number, int holder) {
-        const auto [it, first] = holder_.emplace(number, holder);
-        if (!first && it->second != holder) it->second = kShared;
+    // A child or a missing link target holds the number; rank: how a row is reached by it.
+    void hold(int64_t number, int holder, int rank) {
+        const auto [it, first] = numbers_.emplace(number, Holding{rank, holder, holder});
+        if (first) return;
+        if (it->second.holder != holder) it->second.holder = kShared;
+        if (rank < it->second.rank) it->second = Holding{rank, holder, it->second.holder};
     }
 
     void index_rows() {
         owner_.assign(rows_.size(), kNone);
         claims_.assign(rows_.size(), 0);
+        numbers_.reserve(rows_.size() + table_.files().size());
         for (size_t r = 0; r < rows_.size(); ++r) {
             const int row = static_cast<int>(r);
             for (const FolderTable::Name& name : rows_[r].names) {
-                hold(name.number, row);
-                by_child_.emplace(name.child, row);
-                reach(name.number, rank_of(name.spelling), row);
+                hold(name.number, row, rank_of(name.spelling));
+                // Several spellings with zeros may hold one number; one number is set aside once.
+                if (name.spelling == Spelling::kZeros) zero_children_.emplace(name.child, row);
+                if (name.spelling == Spelling::kRemoved) set_aside_.emplace(name.number, row);
             }
-            if (rows_[r].landing >= 0) {
-                hold(rows_[r].landing, row);
-                reach(rows_[r].landing, kByLanding, row);
-            }
+            if (rows_[r].landing >= 0) hold(rows_[r].landing, row, kByLanding);
         }
         for (const FolderTable::Name& file : table_.files()) {
-            hold(file.number, kShared);
-            files_.insert(file.child);
+            hold(file.number, kShared, kByFile);
+            if (file.spelling == Spelling::kRemoved) set_aside_files_.insert(file.number);
         }
-    }
-
-    void reach(int64_t number, int rank, int row) {
-        const auto [it, first] = by_number_.emplace(number, std::make_pair(rank, row));
-        if (!first && rank < it->second.first) it->second = {rank, row};
     }
 
     // The place an entry's folder names by its last part.
@@ -149,11 +158,15 @@ private:
         number = -1;
         if (!FolderTable::parse(last, name)) return kNone;
         number = name.number;
-        if (const auto child = by_child_.find(last); child != by_child_.end()) return child->second;
-        if (const auto reached = by_number_.find(number); reached != by_number_.end())
-            return reached->second.second;
-        // A plain file holds it: no folder may be made there.
-        if (holder_.count(number) != 0) return kNone;
+        if (name.spelling == Spelling::kZeros) {
+            if (const auto child = zero_children_.find(last); child != zero_children_.end())
+                return child->second;
+        } else if (name.spelling == Spelling::kRemoved) {
+            if (const auto aside = set_aside_.find(number); aside != set_aside_.end()) return aside->second;
+        }
+        // The child "N" is the row N reaches first; a plain file holds a number and reaches none.
+        if (const auto held = numbers_.find(number); held != numbers_.end())
+            return held->second.rank == kByFile ? kNone : held->second.reached;
         const auto [it, first] =
             absent_.emplace(number, static_cast<int>(rows_.size() + absent_numbers_.size()));
         if (first) {
@@ -165,9 +178,15 @@ private:
     }
 
     void gather_players() {
-        // Each player's candidates, for a look-up that does not grow with their count.
+        // The candidates of the players named more than once, for a look-up that does not grow
+        // with their count.
         std::unordered_set<uint64_t> claimed;
         constexpr int kPlayerShift = 32;
+        const auto key = [](size_t player, int place) {
+            return (static_cast<uint64_t>(player) << kPlayerShift) | static_cast<uint32_t>(place);
+        };
+        players_.reserve(list_.entries.size());
+        by_name_.reserve(list_.entries.size());
         for (const UserEntry& entry : list_.entries) {
             const auto [at, fresh] = by_name_.emplace(entry.name, players_.size());
             if (fresh) {
@@ -176,14 +195,17 @@ private:
                 players_.back().first_number = ProfileFolders::number_of(entry.folder);
             }
             merged_ = merged_ || !fresh;
+            Player& player = players_[at->second];
             int64_t number = -1;
             const int place = resolve(entry.folder, number);
-            if (number >= 0) named_.insert(number);
             if (place == kNone) continue;
-            const uint64_t key =
-                (static_cast<uint64_t>(at->second) << kPlayerShift) | static_cast<uint32_t>(place);
-            if (!claimed.insert(key).second) continue;
-            players_[at->second].candidates.push_back(Candidate{place, number});
+            if (!fresh && !player.named_again) {
+                player.named_again = true;
+                for (const Candidate& candidate : player.candidates)
+                    claimed.insert(key(at->second, candidate.place));
+            }
+            if (player.named_again && !claimed.insert(key(at->second, place)).second) continue;
+            player.candidates.push_back(Candidate{place, number});
             ++claims_[place];
         }
     }
@@ -248,7 +270,7 @@ private:
         constexpr int64_t kNumbers = ProfileFolders::kMaxNumber + 1;
         for (int64_t i = 0; i < kNumbers; ++i) {
             const int64_t number = (next_ + i) % kNumbers;
-            if (holder_.count(number) != 0 || reserved_.count(number) != 0 || named_.count(number) != 0)
+            if (numbers_.count(number) != 0 || reserved_.count(number) != 0 || absent_.count(number) != 0)
                 continue;
             next_ = std::max(next_, number + 1);
             return number;
@@ -396,7 +418,7 @@ private:
 
     int32_t next_number(const ListDecision& out) const {
         int64_t next = next_;
-        for (const auto& [number, holder] : holder_) next = std::max(next, number + 1);
+        for (const auto& [number, held] : numbers_) next = std::max(next, number + 1);
         for (const UserEntry& entry : out.entries)
             next = std::max(next, ProfileFolders::number_of(entry.folder) + 1);
         return static_cast<int32_t>(std::min(next, ProfileFolders::kMaxNumber));
@@ -434,11 +456,11 @@ private:
     const FolderTable& table_;
     const std::vector<FolderTable::Row>& rows_;
     const ListInput& list_;
-    std::unordered_map<int64_t, int> holder_;
-    std::unordered_map<std::string, int> by_child_;
-    std::unordered_set<std::string> files_;
-    // Per number: the rank of the spelling that reaches it, and the row.
-    std::unordered_map<int64_t, std::pair<int, int>> by_number_;
+    // What holds each number, and the row it reaches.
+    std::unordered_map<int64_t, Holding> numbers_;
+    std::unordered_map<std::string, int> zero_children_;
+    std::unordered_map<int64_t, int> set_aside_;
+    std::unordered_set<int64_t> set_aside_files_;
     std::unordered_map<int64_t, int> absent_;
     std::vector<int64_t> absent_numbers_;
     std::vector<Player> players_;
@@ -447,8 +469,6 @@ private:
     std::vector<int> claims_;
     std::vector<int> owner_;
     std::vector<int> order_;
-    // The numbers entries name in any spelling: a fresh number is none of them.
-    std::unordered_set<int64_t> named_;
     std::unordered_set<int64_t> reserved_;
     std::unordered_map<int, std::vector<int64_t>> renamed_;
     std::vector<FolderRename> renames_;
@@ -457,7 +477,6 @@ private:
 };
 
 ListDecision Decider::list_decision() {
-    own_plain();
     own_rest();
     ListDecision out;
     const bool changed = players_decided(out);
@@ -472,7 +491,6 @@ ListDecision Decider::list_decision() {
 }
 
 RemovalDecision Decider::removal(const std::string& name) {
-    own_plain();
     own_rest();
     RemovalDecision out;
     const auto found = by_name_.find(name);
@@ -490,10 +508,10 @@ RemovalDecision Decider::removal(const std::string& name) {
             if (folder.spelling != Spelling::kWritten) continue;
             out.set_aside.push_back(folder.child);
             const std::string aside = folder.child + ProfileFolders::kRemovalMark;
-            if (const auto in_way = by_child_.find(aside); in_way != by_child_.end()) {
+            if (const auto in_way = set_aside_.find(folder.number); in_way != set_aside_.end()) {
                 if (claimed_by_another(in_way->second, player, others)) out.blocked = true;
                 out.cleared.push_back(aside);
-            } else if (files_.count(aside) != 0) {
+            } else if (set_aside_files_.count(folder.number) != 0) {
                 out.cleared.push_back(aside);
             }
         }
@@ -503,18 +521,32 @@ RemovalDecision Decider::removal(const std::string& name) {
 
 }  // namespace
 
+class ListDecider::Impl : public Decider {
+public:
+    using Decider::Decider;
+};
+
+ListDecider::ListDecider(const FolderTable& table, const ListInput& list)
+    : impl_(std::make_unique<Impl>(table, list)) {}
+
+ListDecider::~ListDecider() = default;
+
+std::vector<int> ListDecider::profiles_needed() const { return impl_->needed(); }
+
+ListDecision ListDecider::decide() { return impl_->list_decision(); }
+
+RemovalDecision ListDecider::decide_removal(const std::string& name) { return impl_->removal(name); }
+
 std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list) {
-    Decider decider(table, list);
-    decider.own_plain();
-    return decider.needed();
+    return ListDecider(table, list).profiles_needed();
 }
 
 ListDecision decide_list(const FolderTable& table, const ListInput& list) {
-    return Decider(table, list).list_decision();
+    return ListDecider(table, list).decide();
 }
 
 RemovalDecision decide_removal(const FolderTable& table, const ListInput& list, const std::string& name) {
-    return Decider(table, list).removal(name);
+    return ListDecider(table, list).decide_removal(name);
 }
 
 }  // namespace zelvo::kandrel

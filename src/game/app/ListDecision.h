@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,5 +93,25 @@ struct RemovalDecision {
 // and every free row whose profile names it or, not reading, that the list set aside gives it.
 // Never a row another player owns or names.
 RemovalDecision decide_removal(const FolderTable& table, const ListInput& list, const std::string& name);
+
+// The functions above in two steps over one table, for a caller that reads the profiles between
+// them: what is plain is decided once. The table outlives it and keeps its rows; reading profiles
+// into them is all that may change it meanwhile.
+class ListDecider {
+public:
+    ListDecider(const FolderTable& table, const ListInput& list);
+    ~ListDecider();
+    ListDecider(const ListDecider&) = delete;
+    ListDecider& operator=(const ListDecider&) = delete;
+
+    std::vector<int> profiles_needed() const;
+    // Each once.
+    ListDecision decide();
+    RemovalDecision decide_removal(const std::string& name);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace zelvo::kandrel

@@ -1,6 +1,7 @@
 #include "game/app/UserList.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_set>
 
 #include "game/app/GameLog.h"
@@ -76,8 +77,10 @@ void UserList::read_ids() {
         list.next = 0;
         list.hints = hints();
     }
-    const FolderTable table = table_for(list);
-    const ListDecision decided = decide_list(table, list);
+    FolderTable table = FolderTable::read(profiles_);
+    ListDecider decider(table, list);
+    table.read_profiles(decider.profiles_needed());
+    ListDecision decided = decider.decide();
     // Renames first, the list then, the deletions last: a kill at any step leaves what the next
     // start decides alike, an entry reaching its folder by its number in any spelling.
     const std::set<int> unrenamed = registry_unopened_ ? std::set<int>() : prepare_folders(table, decided);
@@ -86,12 +89,6 @@ void UserList::read_ids() {
     if (registry_unopened_) return;
     write_decided(decided, read.how);
     finish_removals(table, decided);
-}
-
-FolderTable UserList::table_for(const ListInput& list) const {
-    FolderTable table = FolderTable::read(profiles_);
-    table.read_profiles(profiles_needed(table, list));
-    return table;
 }
 
 std::map<int64_t, std::string> UserList::hints() const {
@@ -106,7 +103,7 @@ std::set<int> UserList::prepare_folders(const FolderTable& table, const ListDeci
     for (const FolderRename& rename : decided.renames) {
         const std::string from = table.child_path(rename.from);
         const std::string to = table.child_path(rename.to);
-        const bool renamed = platform::RenameFile(platform::NativePath(from), platform::NativePath(to));
+        const bool renamed = rename_child(rename.from, rename.to);
         if (!renamed) unrenamed.insert(rename.row);
         if (rename.put_back)
             log_line((renamed ? "Undid the unfinished removal of " : "Cannot undo the removal of ") + to);
@@ -123,9 +120,8 @@ std::set<int> UserList::prepare_folders(const FolderTable& table, const ListDeci
     return unrenamed;
 }
 
-void UserList::take_entries(const ListDecision& decided, const ListInput& read,
-                            const std::set<int>& unrenamed) {
-    entries_ = decided.entries;
+void UserList::take_entries(ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed) {
+    entries_ = std::move(decided.entries);
     // A player whose folder could not be renamed keeps the entry it was read with: the next start
     // renames it again.
     for (size_t i = 0; i < decided.players && !unrenamed.empty(); ++i) {
@@ -146,9 +142,8 @@ void UserList::log_unlisted(const ListDecision& decided) const {
                  (row.nameless ? " has no readable profile or name."
                                : " keeps its place: its name is too long or taken, or the list is full."));
     }
-    for (size_t i = decided.players; i < decided.entries.size(); ++i)
-        log_line("Listed the profile " + decided.entries[i].name + " of " + decided.entries[i].folder +
-                 " again.");
+    for (size_t i = decided.players; i < entries_.size(); ++i)
+        log_line("Listed the profile " + entries_[i].name + " of " + entries_[i].folder + " again.");
 }
 
 void UserList::write_decided(const ListDecision& decided, StoredRead how) {
@@ -317,11 +312,19 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
     return user;
 }
 
+bool UserList::rename_child(const std::string& from, const std::string& to) const {
+    const std::string native = platform::NativePath(profiles_);
+    const std::string source = native + "/" + from;
+    // A folder held open for writing is not moved away from under its writer, as RenameFile does;
+    // the new name is not looked up as RenameFile does, which would read the whole folder each time.
+    if (platform::IsWriteLocked(source)) return false;
+    return std::rename(source.c_str(), (native + "/" + to).c_str()) == 0;
+}
+
 bool UserList::set_aside(const std::vector<std::string>& children, std::vector<std::string>& aside) {
     for (const std::string& child : children) {
         const std::string folder = profiles_ + "/" + child;
-        if (!platform::RenameFile(platform::NativePath(folder),
-                                  platform::NativePath(folder + ProfileFolders::kRemovalMark))) {
+        if (!rename_child(child, child + ProfileFolders::kRemovalMark)) {
             log_line(folder + " cannot be set aside");
             return false;
         }
@@ -334,7 +337,7 @@ void UserList::put_back(const std::vector<std::string>& aside) {
     for (const std::string& child : aside) {
         const std::string folder = profiles_ + "/" + child;
         const std::string removal = folder + ProfileFolders::kRemovalMark;
-        if (!platform::RenameFile(platform::NativePath(removal), platform::NativePath(folder)))
+        if (!rename_child(child + ProfileFolders::kRemovalMark, child))
             log_line("Cannot put " + removal + " back; the next start does");
     }
 }
@@ -350,8 +353,10 @@ bool UserList::remove_user(const std::string& name) {
         return refuse_removal(RemoveRefusal::kUnlisted);
     }
     const ListInput list{entries_, StoredRead::kRead, next_number_, 0, hints()};
-    const FolderTable table = table_for(list);
-    const RemovalDecision decided = decide_removal(table, list, name);
+    FolderTable table = FolderTable::read(profiles_);
+    ListDecider decider(table, list);
+    table.read_profiles(decider.profiles_needed());
+    const RemovalDecision decided = decider.decide_removal(name);
     if (decided.blocked) {
         log_line("The profile " + name + " is not removed: another player's folder is set aside in its way");
         return refuse_removal(RemoveRefusal::kUnmoved);

@@ -78,16 +78,17 @@ public:
 
 private:
     void read_ids();
-    // The table of the profiles folder with the profiles the decision over the list needs.
-    FolderTable table_for(const ListInput& list) const;
     // The names the list set aside gives, by folder number.
     std::map<int64_t, std::string> hints() const;
     // Renames and makes, before the list is written; false for a rename that failed.
     std::set<int> prepare_folders(const FolderTable& table, const ListDecision& decided);
-    void take_entries(const ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed);
+    // The entries move out of the decision.
+    void take_entries(ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed);
     void log_unlisted(const ListDecision& decided) const;
     void write_decided(const ListDecision& decided, StoredRead how);
     void finish_removals(const FolderTable& table, const ListDecision& decided) const;
+    // Renames a child of the profiles folder; false when it is held open for writing or the rename fails.
+    bool rename_child(const std::string& from, const std::string& to) const;
     // Sets aside each child in turn; those set aside are added to aside. False at the first that
     // cannot be.
     bool set_aside(const std::vector<std::string>& children, std::vector<std::string>& aside);
