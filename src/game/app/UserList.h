@@ -80,7 +80,7 @@ private:
     void read_ids();
     // The names the list set aside gives, by folder number.
     std::map<int64_t, std::string> hints() const;
-    // Renames and makes, before the list is written; false for a rename that failed.
+    // Renames and makes, before the list is written; the rows whose rename failed.
     std::set<int> prepare_folders(const FolderTable& table, const ListDecision& decided);
     // The entries move out of the decision.
     void take_entries(ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed);
