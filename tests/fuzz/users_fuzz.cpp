@@ -833,17 +833,22 @@ void CheckRemovedStaysAway(const std::string& profiles, const std::string& remov
     CheckStart(again, start, true, when);
 }
 
-// What the folders links lead out to hold: each is left where it is, with its saved game, and no
-// folder is made there.
-std::map<std::string, bool> OutsideContents(const std::string& outside) {
+// What lies outside the profiles folder: the run's own folder beside it, and what the folders
+// links lead out to hold, each with its saved game or not.
+std::map<std::string, bool> OutsideContents(const Folders& folders) {
     std::map<std::string, bool> contents;
-    for (const auto& item : fs::directory_iterator(outside))
-        contents[item.path().filename().string()] = fs::exists(item.path() / kSavedGame);
+    for (const auto& item : fs::directory_iterator(fs::path(folders.profiles).parent_path()))
+        contents[item.path().filename().string()] = false;
+    const std::string outside = fs::path(folders.outside).filename().string() + "/";
+    for (const auto& item : fs::directory_iterator(folders.outside))
+        contents[outside + item.path().filename().string()] = fs::exists(item.path() / kSavedGame);
     return contents;
 }
 
-void CheckOutsideLeft(const std::string& outside, const std::map<std::string, bool>& before) {
-    if (OutsideContents(outside) != before)
+// Nothing outside the profiles folder is made, deleted or emptied: a link out is never followed
+// to delete what it leads to, and no folder is made where one that leads to nothing points.
+void CheckOutsideLeft(const Folders& folders, const std::map<std::string, bool>& before) {
+    if (OutsideContents(folders) != before)
         PropertyFailed("a folder outside the profiles folder is made, deleted or emptied");
 }
 
@@ -858,7 +863,7 @@ KANDREL_FUZZ_TARGET(users) {
     for (int i = 0; i < (layout & kFolderCountMask); ++i) MakeFolder(folders, in);
     const std::string list_path = profiles + ((layout & kListSetAsideBit) ? "/users.id.bad" : "/users.id");
     kandrel::fuzz::WriteFileBytes(list_path, in.rest());
-    const auto outside = OutsideContents(folders.outside);
+    const auto outside = OutsideContents(folders);
 
     const Start start = Survey(profiles);
     const std::string ids = kandrel::fuzz::ReadFileBytes(profiles + "/users.id");
@@ -875,10 +880,10 @@ KANDREL_FUZZ_TARGET(users) {
     if (layout & kRemoveUnlistedBit) RemoveUnlisted(session);
     const std::string removed = RemovePlayer(session, removal);
     const auto owners = CheckNextStart(session, removed);
-    CheckOutsideLeft(folders.outside, outside);
+    CheckOutsideLeft(folders, outside);
     if (removed.empty()) return 0;
     CheckRemovedStaysAway(profiles, removed, owners,
                           static_cast<ListLoss>((layout & kListLossMask) >> kListLossShift));
-    CheckOutsideLeft(folders.outside, outside);
+    CheckOutsideLeft(folders, outside);
     return 0;
 }
