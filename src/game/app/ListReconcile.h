@@ -3,14 +3,9 @@
 #include <vector>
 
 #include "game/app/ProfileFolders.h"
+#include "game/app/UserEntry.h"
 
 namespace zelvo::kandrel {
-
-struct UserEntry {
-    std::string name;
-    std::string folder;
-    std::string user_file;
-};
 
 struct ReconciledEntries {
     // One entry a name, in the order the names were first read; an entry left without a folder

@@ -151,4 +151,11 @@ int64_t ProfileFolders::number_spelled_otherwise(const std::string& folder) {
     return digits && !written_form(*digits) ? in_range(*digits) : -1;
 }
 
+int64_t ProfileFolders::number_set_aside(const std::string& folder) {
+    const std::string last = last_part(folder);
+    const std::string mark = kRemovalMark;
+    if (last.size() <= mark.size() || !last.ends_with(mark)) return -1;
+    return number_of(last.substr(0, last.size() - mark.size()));
+}
+
 }  // namespace zelvo::kandrel

@@ -18,15 +18,6 @@ namespace {
 // Folders made by others between a look and the making are passed over this often at most.
 constexpr int kMaxFolderAttempts = 1000;
 constexpr int64_t kMaxLastUserBytes = 64 << 10;
-// On the disk: the next number and the count, then per entry three strings each after its length.
-constexpr int64_t kListHeadBytes = io::kStreamHeaderLength + 2 * sizeof(int32_t);
-constexpr int64_t kStringsPerEntry = 3;
-
-int64_t entry_bytes(const UserEntry& entry) {
-    return kStringsPerEntry * static_cast<int64_t>(sizeof(int32_t)) +
-           static_cast<int64_t>(entry.name.size() + entry.folder.size() + entry.user_file.size());
-}
-
 // A set-aside folder goes; a link is only unlinked, whatever it points at.
 bool delete_set_aside(const std::string& path) {
     const std::string native = platform::NativePath(path);
@@ -199,7 +190,7 @@ void UserList::list_unlisted_folders(const std::map<int64_t, std::string>& hints
 bool UserList::add_recovered(int64_t number, const std::string& name, int64_t& bytes) {
     const std::string folder = folders_.path(number);
     UserEntry entry{name, folder, folder + "/user.dat"};
-    const int64_t added = entry_bytes(entry);
+    const int64_t added = list_entry_bytes(entry);
     if (name.size() > User::kMaxNameBytes || names_.count(name) != 0 || full() ||
         bytes + added > kMaxListBytes) {
         log_write_string(game_log(), "The unlisted profile folder " + folder +
@@ -224,7 +215,7 @@ void UserList::advance_next_number() {
 
 int64_t UserList::list_bytes() const {
     int64_t bytes = kListHeadBytes;
-    for (const UserEntry& entry : entries_) bytes += entry_bytes(entry);
+    for (const UserEntry& entry : entries_) bytes += list_entry_bytes(entry);
     return bytes;
 }
 

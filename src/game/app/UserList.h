@@ -11,6 +11,7 @@
 #include "game/app/ListReconcile.h"
 #include "game/app/ProfileFolders.h"
 #include "game/app/SavedFile.h"
+#include "game/app/UserEntry.h"
 
 namespace zelvo::kandrel {
 
@@ -23,10 +24,10 @@ class User;
 class UserList {
 public:
     // More profiles than anyone keeps; a list counting more is damaged.
-    static constexpr int32_t kMaxProfiles = 100000;
+    static constexpr int32_t kMaxProfiles = kMaxListedProfiles;
     // Far above what the game writes of the list (thousands of profiles under the longest
     // paths): a larger one is damage and is not read, so none is ever written.
-    static constexpr int64_t kMaxListBytes = 16 << 20;
+    static constexpr int64_t kMaxListBytes = kMaxListFileBytes;
 
     // Why create_user made no profile.
     enum class CreateRefusal { kNone, kFull, kUnopened, kUnsaved };

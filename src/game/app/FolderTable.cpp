@@ -1,0 +1,198 @@
+#include "game/app/FolderTable.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "game/app/ProfileFolders.h"
+#include "platform/system/file.h"
+
+namespace zelvo::kandrel {
+
+namespace {
+
+// What a link leads to when its target is not there.
+struct Landing {
+    // The number its folder would take; -1 when it leads out or loops.
+    int64_t number = -1;
+    // Where it leads, keying the row of the links that lead out to one place.
+    std::string target;
+};
+
+// The children of one listing, sorted by what they are, and the look-ups that follow links.
+class TableReader {
+public:
+    explicit TableReader(const std::string& profiles)
+        : table_(profiles), native_(platform::NativePath(profiles)) {}
+
+    FolderTable read() {
+        std::vector<platform::DirEntry> entries;
+        platform::ListDirectory(native_, entries);
+        for (const platform::DirEntry& entry : entries) sort(entry);
+        if (links_.empty()) {
+            // Without a link no two children are one folder: no folder is looked at again.
+            for (FolderTable::Name& folder : folders_) {
+                FolderTable::Row row;
+                row.names.push_back(std::move(folder));
+                table_.add_row(std::move(row));
+            }
+            return std::move(table_);
+        }
+        join_by_identity();
+        return std::move(table_);
+    }
+
+private:
+    void sort(const platform::DirEntry& entry) {
+        FolderTable::Name name;
+        if (!FolderTable::parse(entry.name, name)) return;
+        name.link = entry.isSymlink;
+        if (entry.isSymlink) {
+            link_children_.insert(entry.name);
+            links_.push_back(std::move(name));
+        } else if (entry.isDirectory) {
+            folders_.push_back(std::move(name));
+        } else {
+            table_.add_file(name);
+        }
+    }
+
+    void join_by_identity() {
+        for (FolderTable::Name& folder : folders_) {
+            platform::FileIdentity identity;
+            if (!platform::GetFileIdentity(native_ + "/" + folder.child, identity)) {
+                // Gone since the listing: what was there still takes its number.
+                table_.add_file(folder);
+                continue;
+            }
+            add_to(by_identity_[identity], std::move(folder), true);
+        }
+        for (FolderTable::Name& link : links_) {
+            const std::string path = native_ + "/" + link.child;
+            platform::FileIdentity identity;
+            if (!platform::GetFileIdentity(path, identity)) {
+                add_dangling(std::move(link));
+            } else if (!platform::IsDirectory(path)) {
+                table_.add_file(link);
+            } else {
+                const bool inside = leads_inside(platform::LinkTarget(path));
+                add_to(by_identity_[identity], std::move(link), inside);
+            }
+        }
+        std::vector<std::pair<size_t, FolderTable::Row>> ordered;
+        for (auto& [identity, row] : by_identity_) ordered.emplace_back(first_seen_[&row], std::move(row));
+        for (auto& [key, row] : by_landing_) ordered.emplace_back(first_seen_[&row], std::move(row));
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [order, row] : ordered) table_.add_row(std::move(row));
+    }
+
+    void add_to(FolderTable::Row& row, FolderTable::Name name, bool inside) {
+        if (row.names.empty()) {
+            row.outside = true;
+            const size_t order = first_seen_.size();
+            first_seen_[&row] = order;
+        }
+        row.outside = row.outside && !inside;
+        row.names.push_back(std::move(name));
+    }
+
+    void add_dangling(FolderTable::Name link) {
+        const Landing landing = landing_of(link.child);
+        const std::string key = landing.number >= 0 ? std::to_string(landing.number) : "/" + landing.target;
+        FolderTable::Row& row = by_landing_[key];
+        add_to(row, std::move(link), landing.number >= 0);
+        row.exists = false;
+        row.landing = landing.number;
+    }
+
+    // Follows links from child to child of the profiles folder to the number the first missing
+    // target would be.
+    Landing landing_of(const std::string& child) {
+        Landing landing;
+        std::set<std::string> seen;
+        std::string at = child;
+        while (seen.insert(at).second) {
+            landing.target = platform::LinkTarget(native_ + "/" + at);
+            if (!leads_inside(landing.target)) return landing;
+            at = ProfileFolders::last_part(landing.target);
+            if (link_children_.count(at) == 0) {
+                landing.number = ProfileFolders::number_of(at);
+                return landing;
+            }
+        }
+        return landing;
+    }
+
+    // The target is a child of the profiles folder.
+    bool leads_inside(const std::string& target) {
+        const size_t slash = target.find_last_of('/');
+        if (slash == std::string::npos) return false;
+        const std::string parent = target.substr(0, slash);
+        if (parent == native_) return true;
+        if (!profiles_identity_) {
+            platform::FileIdentity identity;
+            profiles_identity_ =
+                platform::GetFileIdentity(native_, identity) ? std::optional(identity) : std::nullopt;
+            if (!profiles_identity_) return false;
+        }
+        platform::FileIdentity identity;
+        return platform::GetFileIdentity(parent + "/", identity) && identity == *profiles_identity_;
+    }
+
+    FolderTable table_;
+    std::string native_;
+    std::vector<FolderTable::Name> folders_;
+    std::vector<FolderTable::Name> links_;
+    std::set<std::string> link_children_;
+    std::map<platform::FileIdentity, FolderTable::Row> by_identity_;
+    std::map<std::string, FolderTable::Row> by_landing_;
+    // The rows in the order their first name was met, so the table does not depend on identities.
+    std::map<const FolderTable::Row*, size_t> first_seen_;
+    std::optional<platform::FileIdentity> profiles_identity_;
+};
+
+}  // namespace
+
+FolderTable FolderTable::read(const std::string& profiles) { return TableReader(profiles).read(); }
+
+bool FolderTable::parse(const std::string& child, Name& out) {
+    if (const int64_t written = ProfileFolders::number_of(child); written >= 0) {
+        out = Name{child, written, Spelling::kWritten};
+    } else if (const int64_t zeros = ProfileFolders::number_spelled_otherwise(child); zeros >= 0) {
+        out = Name{child, zeros, Spelling::kZeros};
+    } else if (const int64_t aside = ProfileFolders::number_set_aside(child); aside >= 0) {
+        out = Name{child, aside, Spelling::kRemoved};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int FolderTable::add_row(Row row) {
+    take(row);
+    rows_.push_back(std::move(row));
+    return static_cast<int>(rows_.size()) - 1;
+}
+
+void FolderTable::add_file(const Name& file) {
+    taken_.insert(file.number);
+    files_.push_back(file);
+}
+
+void FolderTable::take(const Row& row) {
+    for (const Name& name : row.names) taken_.insert(name.number);
+    if (row.landing >= 0) taken_.insert(row.landing);
+}
+
+void FolderTable::read_profiles(const std::vector<int>& rows) {
+    for (const int index : rows) {
+        Row& row = rows_[index];
+        if (row.exists && !row.names.empty())
+            row.profile = ProfileFolders::read_profile_name(child_path(row.names.front().child));
+    }
+}
+
+}  // namespace zelvo::kandrel

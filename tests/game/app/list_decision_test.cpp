@@ -1,0 +1,378 @@
+// The player list's decision over a table of folders built in memory: who owns which folder, what
+// is renamed, made, listed again and finished, and what a removal takes. No disk.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/app/FolderTable.h"
+#include "game/app/ListDecision.h"
+#include "game/app/SavedFile.h"
+#include "game/app/UserEntry.h"
+
+namespace {
+
+using namespace zelvo::kandrel;
+
+constexpr const char* kProfiles = "/p";
+// A row's landing: the folder is there.
+constexpr int64_t kThere = -2;
+// A link whose target is missing and out of the profiles folder.
+constexpr int64_t kMissingOut = -1;
+
+// A folder: its children's names ("2>" is a link named 2), its profile's name ("" when it does not
+// read), whether only links leading out reach it, and where a missing target would be.
+struct DecisionRow {
+    std::vector<std::string> names;
+    std::string profile;
+    bool outside = false;
+    int64_t landing = kThere;
+};
+
+// An entry as read: the name and its folder's last part (the folder is that child of /old).
+using ReadEntry = std::pair<std::string, std::string>;
+
+struct DecisionOwner {
+    std::string name;
+    std::string folder;  // the child of the profiles folder written for it, "" for none
+    int row;             // the table's row, -1 for none
+};
+
+FolderTable::Name NameOf(const std::string& spec) {
+    const bool link = !spec.empty() && spec.back() == '>';
+    FolderTable::Name name;
+    const std::string child = link ? spec.substr(0, spec.size() - 1) : spec;
+    EXPECT_TRUE(FolderTable::parse(child, name)) << child;
+    name.link = link;
+    return name;
+}
+
+// The table as a start builds it: the profiles of the rows the decision asks for only.
+FolderTable DecisionTable(const std::vector<DecisionRow>& rows, const std::vector<std::string>& files,
+                          const ListInput& list) {
+    const auto build = [&](const std::set<int>& read) {
+        FolderTable table(kProfiles);
+        for (const std::string& file : files) table.add_file(NameOf(file));
+        for (const DecisionRow& spec : rows) {
+            FolderTable::Row row;
+            for (const std::string& name : spec.names) row.names.push_back(NameOf(name));
+            row.outside = spec.outside;
+            row.exists = spec.landing == kThere;
+            row.landing = spec.landing == kThere ? -1 : spec.landing;
+            if (read.count(static_cast<int>(table.rows().size())) != 0) row.profile = spec.profile;
+            table.add_row(row);
+        }
+        return table;
+    };
+    const std::vector<int> needed = profiles_needed(build({}), list);
+    return build(std::set<int>(needed.begin(), needed.end()));
+}
+
+ListInput InputOf(const std::vector<ReadEntry>& entries, StoredRead how, int32_t next,
+                  const std::map<int64_t, std::string>& hints) {
+    ListInput list;
+    for (const auto& [name, folder] : entries) list.entries.push_back(UserEntry{name, "/old/" + folder, ""});
+    list.how = how;
+    list.next = next;
+    list.hints = hints;
+    return list;
+}
+
+std::string ChildOf(const std::string& folder) {
+    const std::string prefix = std::string(kProfiles) + "/";
+    return folder.rfind(prefix, 0) == 0 ? folder.substr(prefix.size()) : folder;
+}
+
+struct DecisionCase {
+    const char* trace;
+    std::vector<DecisionRow> rows;
+    std::vector<ReadEntry> entries;
+    // The players, then the rows listed again.
+    std::vector<DecisionOwner> owners;
+    std::vector<std::string> renames = {};  // "from>to"
+    std::vector<int64_t> makes = {};
+    std::vector<std::string> finished = {};
+    bool write = false;
+    StoredRead how = StoredRead::kRead;
+    std::map<int64_t, std::string> hints = {};
+    std::vector<std::string> files = {};
+    int32_t next = 10;
+};
+
+const DecisionCase kDecisionCases[] = {
+    {"a plain list",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}},
+     {{"Zoe", "0"}, {"Bob", "1"}},
+     {{"Zoe", "0", 0}, {"Bob", "1", 1}}},
+    {"a plain folder whose profile names another is its player's",
+     {{{"0"}, "Bob"}},
+     {{"Ann", "0"}},
+     {{"Ann", "0", 0}}},
+    {"claims count players by row: a link to 0 is 0 (Eve 0, Zoe 2 -> 0 whose profile names Zoe)",
+     {{{"0", "2>"}, "Zoe"}},
+     {{"Eve", "0"}, {"Zoe", "2"}},
+     {{"Eve", "", -1}, {"Zoe", "2", 0}},
+     {},
+     {},
+     {},
+     true},
+    {"a link out two entries name goes by its profile, Eve first",
+     {{{"2>"}, "Zoe", true}, {{"1"}, "Bob"}},
+     {{"Eve", "2"}, {"Zoe", "2"}, {"Bob", "1"}},
+     {{"Eve", "", -1}, {"Zoe", "2", 0}, {"Bob", "1", 1}},
+     {},
+     {},
+     {},
+     true},
+    {"a link out two entries name goes by its profile, Zoe first",
+     {{{"2>"}, "Zoe", true}, {{"1"}, "Bob"}},
+     {{"Zoe", "2"}, {"Eve", "2"}, {"Bob", "1"}},
+     {{"Zoe", "2", 0}, {"Eve", "", -1}, {"Bob", "1", 1}},
+     {},
+     {},
+     {},
+     true},
+    {"a link out one entry alone names is that player's folder kept elsewhere",
+     {{{"2>"}, "Zoe", true}},
+     {{"Eve", "2"}},
+     {{"Eve", "2", 0}}},
+    {"a link to a number not made yet: the folder it leads to is made",
+     {{{"2>"}, "", false, 5}},
+     {{"Eve", "2"}},
+     {{"Eve", "2", 0}},
+     {},
+     {5}},
+    {"links 5 -> 6 and 7 -> 6, 6 not made: one folder, Eve's; Bob does not share it",
+     {{{"5>", "7>"}, "", false, 6}},
+     {{"Eve", "5"}, {"Bob", "7"}},
+     {{"Eve", "5", 0}, {"Bob", "", -1}},
+     {},
+     {6},
+     {},
+     true},
+    {"a missing link out leads nowhere a folder is made",
+     {{{"2>"}, "", true, kMissingOut}},
+     {{"Eve", "2"}},
+     {{"Eve", "", -1}},
+     {},
+     {},
+     {},
+     true},
+    {"an entry naming a set-aside folder whose profile does not read follows it back",
+     {{{"0"}, "Zoe"}, {{"3.removed"}, ""}},
+     {{"Zoe", "0"}, {"Ann", "3.removed"}},
+     {{"Zoe", "0", 0}, {"Ann", "3", 1}},
+     {"3.removed>3"},
+     {},
+     {},
+     true},
+    {"007 whose profile is cut, before the rename",
+     {{{"007"}, ""}},
+     {{"Ann", "007"}},
+     {{"Ann", "7", 0}},
+     {"007>7"},
+     {},
+     {},
+     true},
+    {"007 whose profile is cut, renamed to 7 before the list was written",
+     {{{"7"}, ""}},
+     {{"Ann", "007"}},
+     {{"Ann", "7", 0}},
+     {},
+     {},
+     {},
+     true},
+    {"007 while Bob holds 7: not usable, left as it is",
+     {{{"007"}, "Ann"}, {{"7"}, "Bob"}},
+     {{"Ann", "007"}, {"Bob", "7"}},
+     {{"Ann", "", -1}, {"Bob", "7", 1}}},
+    {"a set-aside folder an entry names while its number is another's comes back under a fresh one",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, "Eve"}},
+     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
+     {{"Zoe", "0", 0}, {"Bob", "1", 1}, {"Eve", "2", 2}},
+     {"1.removed>2"},
+     {},
+     {},
+     true,
+     StoredRead::kRead,
+     {},
+     {},
+     2},
+    {"a removal killed before the list was written: the player's folders come back",
+     {{{"1.removed"}, "Eve"}, {{"2.removed"}, "Eve"}, {{"0"}, "Zoe"}},
+     {{"Zoe", "0"}, {"Eve", "1"}},
+     {{"Zoe", "0", 2}, {"Eve", "1", 0}},
+     {"1.removed>1", "2.removed>2"}},
+    {"a removal no one claims is finished when the list read whole",
+     {{{"0"}, "Zoe"}, {{"1.removed"}, "Eve"}},
+     {{"Zoe", "0"}},
+     {{"Zoe", "0", 0}},
+     {},
+     {},
+     {"1.removed"}},
+    {"and left when the list is damaged",
+     {{{"0"}, "Zoe"}, {{"1.removed"}, "Eve"}},
+     {{"Zoe", "0"}},
+     {{"Zoe", "0", 0}},
+     {},
+     {},
+     {},
+     true,
+     StoredRead::kDamaged},
+    {"a folder named twice goes to the player its profile names; the other finds its own",
+     {{{"0"}, "Zoe"}, {{"1"}, ""}, {{"2"}, "Eve"}},
+     {{"Zoe", "0"}, {"Eve", "1"}, {"Bob", "1"}},
+     {{"Zoe", "0", 0}, {"Eve", "2", 2}, {"Bob", "1", 1}},
+     {},
+     {},
+     {},
+     true},
+    {"a number nothing holds stays the player's; one a file holds is none",
+     {},
+     {{"Eve", "3"}, {"Bob", "1"}},
+     {{"Eve", "3", -1}, {"Bob", "", -1}},
+     {},
+     {},
+     {},
+     true,
+     StoredRead::kRead,
+     {},
+     {"1"}},
+    {"a repaired list takes the free folders whose profiles name no listed player",
+     {{{"0"}, "Zoe"}, {{"1"}, "Kim"}, {{"2"}, "Zoe"}, {{"3"}, ""}, {{"4"}, std::string(300, 'n')}},
+     {{"Zoe", "0"}},
+     {{"Zoe", "0", 0}, {"Kim", "1", 1}},
+     {},
+     {},
+     {},
+     true,
+     StoredRead::kDamaged},
+    {"a lost list: the list set aside names the folders whose profile does not read",
+     {{{"0"}, "Zoe"}, {{"2"}, ""}, {{"3"}, ""}},
+     {},
+     {{"Zoe", "0", 0}, {"Cat", "2", 1}},
+     {},
+     {},
+     {},
+     true,
+     StoredRead::kMissing,
+     {{2, "Cat"}, {0, "Ann"}}},
+};
+
+TEST(ListDecision, DecidesEachTableOfFolders) {
+    for (const DecisionCase& c : kDecisionCases) {
+        SCOPED_TRACE(c.trace);
+        const ListInput list = InputOf(c.entries, c.how, c.next, c.hints);
+        const ListDecision decided = decide_list(DecisionTable(c.rows, c.files, list), list);
+        std::vector<std::string> owners, expected;
+        for (size_t i = 0; i < decided.entries.size(); ++i)
+            owners.push_back(decided.entries[i].name + " " + ChildOf(decided.entries[i].folder) + " row " +
+                             std::to_string(decided.rows[i]));
+        for (const DecisionOwner& owner : c.owners)
+            expected.push_back(owner.name + " " + owner.folder + " row " + std::to_string(owner.row));
+        EXPECT_EQ(owners, expected);
+        std::vector<std::string> renames;
+        for (const FolderRename& rename : decided.renames) renames.push_back(rename.from + ">" + rename.to);
+        EXPECT_EQ(renames, c.renames);
+        EXPECT_EQ(decided.makes, c.makes);
+        EXPECT_EQ(decided.finished, c.finished);
+        EXPECT_EQ(decided.write, c.write);
+    }
+}
+
+// A start over a plain list looks at no profile; a folder reached twice, named by two players or
+// by none is looked at.
+TEST(ListDecision, APlainListNeedsNoProfile) {
+    FolderTable table(kProfiles);
+    const auto row = [](const std::vector<std::string>& names) {
+        FolderTable::Row made;
+        for (const std::string& name : names) made.names.push_back(NameOf(name));
+        return made;
+    };
+    for (const char* spec : {"0", "1", "2", "3"}) table.add_row(row({spec}));
+    table.add_row(row({"4", "5>"}));
+    const ListInput plain =
+        InputOf({{"A", "0"}, {"B", "1"}, {"C", "2"}, {"D", "3"}}, StoredRead::kRead, 4, {});
+    EXPECT_EQ(profiles_needed(table, plain), std::vector<int>{4});
+    const ListInput shared = InputOf({{"A", "0"}, {"B", "1"}, {"C", "1"}}, StoredRead::kRead, 4, {});
+    EXPECT_EQ(profiles_needed(table, shared), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(decide_list(table, plain).next, 6) << "past every number a child holds";
+}
+
+struct RemovalCase {
+    const char* trace;
+    std::vector<DecisionRow> rows;
+    std::vector<ReadEntry> entries;
+    std::map<int64_t, std::string> hints;
+    std::string removed;
+    bool listed;
+    std::vector<std::string> set_aside;
+    std::vector<std::string> cleared = {};
+    bool blocked = false;
+};
+
+const RemovalCase kRemovalCases[] = {
+    {"a name not listed takes nothing", {{{"0"}, "Zoe"}}, {{"Zoe", "0"}}, {}, "Kim", false, {}},
+    {"its own folder, and a free one whose profile names it",
+     {{{"0"}, "Zoe"}, {{"1"}, "Eve"}, {{"2"}, "Eve"}, {{"3"}, "Kim"}},
+     {{"Zoe", "0"}, {"Eve", "1"}},
+     {},
+     "Eve",
+     true,
+     {"1", "2"}},
+    {"a folder whose profile does not read that the list set aside gives it",
+     {{{"0"}, "Zoe"}, {{"1"}, "Eve"}, {{"2"}, ""}, {{"3"}, ""}},
+     {{"Zoe", "0"}, {"Eve", "1"}},
+     {{0, "Zoe"}, {1, "Eve"}, {2, "Eve"}, {3, "Kim"}},
+     "Eve",
+     true,
+     {"1", "2"}},
+    {"never a folder another player names, whatever its profile",
+     {{{"0"}, "Eve"}, {{"1"}, "Eve"}},
+     {{"Zoe", "0"}, {"Eve", "1"}},
+     {},
+     "Eve",
+     true,
+     {"1"}},
+    {"a link and the folder it reaches go together",
+     {{{"0", "2>"}, "Zoe"}},
+     {{"Zoe", "2"}},
+     {},
+     "Zoe",
+     true,
+     {"0", "2"}},
+    {"a set-aside folder in the way that another entry names refuses the removal",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, "Eve"}},
+     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
+     {},
+     "Bob",
+     true,
+     {"1"},
+     {"1.removed"},
+     true},
+    {"one no one claims is cleared",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, "Kim"}},
+     {{"Zoe", "0"}, {"Bob", "1"}},
+     {},
+     "Bob",
+     true,
+     {"1"},
+     {"1.removed"}},
+};
+
+TEST(ListDecision, ARemovalTakesThePlayersFoldersAndNoOneElses) {
+    for (const RemovalCase& c : kRemovalCases) {
+        SCOPED_TRACE(c.trace);
+        const ListInput list = InputOf(c.entries, StoredRead::kRead, 10, c.hints);
+        const RemovalDecision decided = decide_removal(DecisionTable(c.rows, {}, list), list, c.removed);
+        EXPECT_EQ(decided.listed, c.listed);
+        EXPECT_EQ(decided.set_aside, c.set_aside);
+        EXPECT_EQ(decided.cleared, c.cleared);
+        EXPECT_EQ(decided.blocked, c.blocked);
+    }
+}
+
+}  // namespace
