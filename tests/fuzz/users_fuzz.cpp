@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
+#include "game/app/FolderTable.h"
+#include "game/app/ListDecision.h"
 #include "game/app/ProfileFolders.h"
 #include "game/app/SavedFile.h"
 #include "game/app/User.h"
@@ -40,6 +42,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using kandrel::fuzz::PropertyFailed;
+using zelvo::kandrel::FolderTable;
+using zelvo::kandrel::ListDecision;
+using zelvo::kandrel::ListInput;
 using zelvo::kandrel::ProfileFolders;
 using zelvo::kandrel::StoredRead;
 using zelvo::kandrel::User;
@@ -248,6 +253,8 @@ struct Disk {
     // Each number, and what holds it in any form: rows by key, other children by name; a link to a
     // number not made holds it too.
     std::map<int64_t, std::set<std::string>> holders;
+    // The rows of links to a number not made, by that number.
+    std::map<int64_t, std::set<std::string>> landings;
 
     const Row* row(const std::string& key) const {
         const auto found = rows.find(key);
@@ -286,8 +293,10 @@ void AddChild(Disk& disk, const std::string& name, const Numbered& numbered) {
     disk.holders[numbered.number].insert(place.key);
     const bool inside = place.landing.parent_path() == disk.canonical;
     if (!place.there && inside)
-        if (const auto lands = NumberedName(place.landing.filename().string()))
+        if (const auto lands = NumberedName(place.landing.filename().string())) {
             disk.holders[lands->number].insert(place.key);
+            disk.landings[lands->number].insert(place.key);
+        }
     Row& row = disk.rows[place.key];
     if (row.names.empty()) {
         row.place = place;
@@ -319,9 +328,29 @@ struct Entry {
     std::string row;  // the key of the row it names, "" for none
 };
 
+// The game's own decision over the profiles folder as a start finds it.
+struct Decided {
+    FolderTable table{""};
+    ListDecision decision;
+};
+
+Decided DecideStart(const std::string& profiles) {
+    const std::string path = profiles + "/users.id";
+    UserList::ListRead read = UserList::read_list(path);
+    ListInput input{std::move(read.entries), read.how, read.next, read.dropped, {}};
+    if (input.how == StoredRead::kMissing)
+        for (const auto& entry : UserList::read_list(path + ".bad").entries)
+            input.hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
+    Decided decided{FolderTable::read(profiles), {}};
+    decided.table.read_profiles(zelvo::kandrel::profiles_needed(decided.table, input));
+    decided.decision = zelvo::kandrel::decide_list(decided.table, input);
+    return decided;
+}
+
 // What a start finds before the list is read.
 struct Start {
     Disk disk;
+    Decided decided;
     std::vector<Entry> entries;  // those read before any damage, of users.id or else users.id.bad
     bool list_missing = false;
     bool list_damaged = false;
@@ -334,7 +363,7 @@ struct Start {
 };
 
 // The row an entry names by its last part: the child of that exact name, else the one row its
-// number reaches in any form.
+// number reaches in any form or as where a link to nothing lands.
 std::string Resolve(const Disk& disk, const std::string& folder, bool& ambiguous) {
     const std::string last = ProfileFolders::last_part(folder);
     const auto exact = disk.row_of.find(last);
@@ -344,6 +373,8 @@ std::string Resolve(const Disk& disk, const std::string& folder, bool& ambiguous
     std::set<std::string> reached;
     for (const auto& [child, key] : disk.row_of)
         if (NumberedName(child)->number == numbered->number) reached.insert(key);
+    const auto lands = disk.landings.find(numbered->number);
+    if (lands != disk.landings.end()) reached.insert(lands->second.begin(), lands->second.end());
     if (reached.size() > 1) ambiguous = true;
     return reached.size() == 1 ? *reached.begin() : "";
 }
@@ -351,6 +382,7 @@ std::string Resolve(const Disk& disk, const std::string& folder, bool& ambiguous
 Start Survey(const std::string& profiles) {
     Start start;
     start.disk = Scan(profiles);
+    start.decided = DecideStart(profiles);
     const std::string list = profiles + "/users.id";
     start.list_missing = !fs::exists(list);
     const UserList::ListRead read = UserList::read_list(start.list_missing ? list + ".bad" : list);
@@ -480,10 +512,11 @@ Claims ClaimsOf(const Start& start) {
 }
 
 // The list is trusted where it is plain: a player whose entries name one folder, that no other
-// player's entry names, keeps it.
+// player's entry names and no other name reaches, keeps it.
 bool PlainlyOwns(const Start& start, const std::string& name, const std::string& key) {
     const auto candidates = start.candidates.find(name);
-    return !start.list_missing && candidates != start.candidates.end() &&
+    const Row* row = start.disk.row(key);
+    return !start.list_missing && candidates != start.candidates.end() && row && row->names.size() == 1 &&
            candidates->second == std::vector<std::string>{key} && start.claimants.at(key).size() == 1;
 }
 
@@ -591,6 +624,58 @@ void CheckSpelledKept(const Start& start, const UserList& list, const std::strin
     }
 }
 
+bool Holds(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+// The row a child of the profiles folder reached before the start; "" for none.
+std::string RowOfChild(const Disk& disk, const std::string& child) {
+    const auto found = disk.row_of.find(child);
+    return found == disk.row_of.end() ? "" : found->second;
+}
+
+// The start renamed and made the folders the game's decision names, on the disk as it is.
+void CheckRenamesDone(const Start& start, std::set<std::string>& moved, const std::string& when) {
+    const ListDecision& decision = start.decided.decision;
+    const std::string& profiles = start.disk.profiles;
+    for (const auto& rename : decision.renames) {
+        moved.insert(rename.from);
+        const std::string key = RowOfChild(start.disk, rename.from);
+        if (!key.empty() && PlaceOf(profiles + "/" + rename.to).key != key)
+            PropertyFailed(when + ": " + rename.from + " is not " +
+                           (rename.put_back ? "put back" : "respelled") + " as " + rename.to);
+    }
+    for (const int64_t number : decision.makes)
+        if (!fs::is_directory(profiles + "/" + std::to_string(number)))
+            PropertyFailed(when + ": the folder " + std::to_string(number) +
+                           " a player's link leads to is not made");
+}
+
+// Set-aside folders are put back, finished or kept as the game decides, and each player is in
+// the folder decided for it: the start does what its decision says.
+void CheckDecisionDone(const Start& start, const UserList& list, const std::string& when) {
+    const ListDecision& decision = start.decided.decision;
+    const Disk& disk = start.disk;
+    std::set<std::string> moved;
+    CheckRenamesDone(start, moved, when);
+    for (const std::string& child : decision.finished) {
+        moved.insert(child);
+        if (Holds(disk.profiles + "/" + child))
+            PropertyFailed(when + ": the removal of " + child + " is not finished");
+    }
+    for (const auto& [key, row] : disk.rows)
+        for (const std::string& name : row.names)
+            if (row.removed_only && moved.count(name) == 0 && PlaceOf(disk.profiles + "/" + name).key != key)
+                PropertyFailed(when + ": the set-aside " + name + " is not left as it is");
+    const std::map<std::string, Place> owners = Owners(list);
+    const auto& rows = start.decided.table.rows();
+    for (size_t i = 0; i < decision.entries.size(); ++i) {
+        if (decision.rows[i] < 0) continue;
+        const Row* row = disk.row(RowOfChild(disk, rows[decision.rows[i]].names.front().child));
+        const auto owner = owners.find(decision.entries[i].name);
+        if (row && (owner == owners.end() || disk.kept(owner->second) != row))
+            PropertyFailed(when + ": " + decision.entries[i].name + " is not in its " + Describe(*row));
+    }
+}
+
 // A start over the profiles folder as it is: the list read, checked against what was there.
 void CheckStart(const UserList& list, const Start& start, bool rewritten, const std::string& when) {
     if (list.names().count("") != 0) PropertyFailed(when + ": a player without a name is listed");
@@ -601,10 +686,12 @@ void CheckStart(const UserList& list, const Start& start, bool rewritten, const 
     CheckNoneLost(Required(start, repaired, kept), list, when);
     CheckRowsKept(start, when);
     // Whose a number several folders hold is, the disk alone does not tell.
-    if (start.ambiguous) return;
-    CheckFoldersKept(start, kept, when);
-    CheckOthersProfilesLeft(start, kept, when);
-    CheckSpelledKept(start, list, when);
+    if (!start.ambiguous) {
+        CheckFoldersKept(start, kept, when);
+        CheckOthersProfilesLeft(start, kept, when);
+        CheckSpelledKept(start, list, when);
+    }
+    CheckDecisionDone(start, list, when);
 }
 
 // ---- The run: a start, a new player, loading, removals, the next starts ----
