@@ -334,13 +334,18 @@ struct Decided {
     ListDecision decision;
 };
 
+// The names the list set aside gives, by folder number.
+std::map<int64_t, std::string> SetAsideHints(const std::string& profiles) {
+    std::map<int64_t, std::string> hints;
+    for (const auto& entry : UserList::read_list(profiles + "/users.id.bad").entries)
+        hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
+    return hints;
+}
+
 Decided DecideStart(const std::string& profiles) {
-    const std::string path = profiles + "/users.id";
-    UserList::ListRead read = UserList::read_list(path);
+    UserList::ListRead read = UserList::read_list(profiles + "/users.id");
     ListInput input{std::move(read.entries), read.how, read.next, read.dropped, {}};
-    if (input.how == StoredRead::kMissing)
-        for (const auto& entry : UserList::read_list(path + ".bad").entries)
-            input.hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
+    if (input.how == StoredRead::kMissing) input.hints = SetAsideHints(profiles);
     Decided decided{FolderTable::read(profiles), {}};
     decided.table.read_profiles(zelvo::kandrel::profiles_needed(decided.table, input));
     decided.decision = zelvo::kandrel::decide_list(decided.table, input);
@@ -843,6 +848,33 @@ void CheckRemovalDeletes(const Snapshot& before, const std::map<std::string, Pla
     }
 }
 
+// The game's own decision of what the removal of the player takes, over the list as it stands.
+zelvo::kandrel::RemovalDecision DecideRemoval(const Session& session, const std::string& name) {
+    const std::string& profiles = session.folders.profiles;
+    const ListInput input{session.list.entries(), StoredRead::kRead, session.list.next_number(), 0,
+                          SetAsideHints(profiles)};
+    FolderTable table = FolderTable::read(profiles);
+    table.read_profiles(zelvo::kandrel::profiles_needed(table, input));
+    return zelvo::kandrel::decide_removal(table, input, name);
+}
+
+// A removal is refused where the game's decision finds a folder in its way that is another's;
+// otherwise it takes every folder the decision gives it, and clears what was in their way.
+void CheckRemovalDone(const zelvo::kandrel::RemovalDecision& decided, const std::string& profiles,
+                      const std::string& name, bool done) {
+    if (done == decided.blocked)
+        PropertyFailed("the removal of " + name +
+                       (done ? " is done though a folder of another is in its way"
+                             : " is refused though nothing is in its way"));
+    if (!done) return;
+    for (const std::string& child : decided.set_aside)
+        if (Holds(profiles + "/" + child) || Holds(profiles + "/" + child + ProfileFolders::kRemovalMark))
+            PropertyFailed("the removal of " + name + " leaves its folder " + child);
+    for (const std::string& child : decided.cleared)
+        if (Holds(profiles + "/" + child))
+            PropertyFailed("the removal of " + name + " leaves " + child + " in its way");
+}
+
 // The player removed, or "" when none is.
 std::string RemovePlayer(Session& session, uint8_t choice) {
     const std::set<std::string> names = session.list.names();
@@ -850,9 +882,11 @@ std::string RemovePlayer(Session& session, uint8_t choice) {
     const std::string name = *std::next(names.begin(), choice % names.size());
     const auto before = Owners(session.list);
     const Snapshot disk = Snap(session.folders.profiles);
+    const auto decided = DecideRemoval(session, name);
     if (!session.list.remove_user(name)) {
         if (session.list.names().count(name) == 0) PropertyFailed("a failed removal loses " + name);
         CheckRemovalDeletes(disk, before, name, false);
+        CheckRemovalDone(decided, session.folders.profiles, name, false);
         return "";
     }
     const auto& entries = session.list.entries();
@@ -861,6 +895,7 @@ std::string RemovePlayer(Session& session, uint8_t choice) {
         PropertyFailed("a removed player is still listed: " + name);
     CheckOthersStay(before, session, name, "a removal");
     CheckRemovalDeletes(disk, before, name, true);
+    CheckRemovalDone(decided, session.folders.profiles, name, true);
     session.loaded.erase(name);
     return name;
 }
