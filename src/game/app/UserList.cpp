@@ -1,9 +1,11 @@
 #include "game/app/UserList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "game/app/GameLog.h"
 #include "game/app/HighScoreTable.h"
+#include "game/app/ProfileFolders.h"
 #include "game/app/SavedFile.h"
 #include "game/app/User.h"
 #include "platform/system/file.h"
@@ -18,15 +20,18 @@ namespace {
 // Folders made by others between a look and the making are passed over this often at most.
 constexpr int kMaxFolderAttempts = 1000;
 constexpr int64_t kMaxLastUserBytes = 64 << 10;
+
 // A set-aside folder goes; a link is only unlinked, whatever it points at.
 bool delete_set_aside(const std::string& path) {
     const std::string native = platform::NativePath(path);
     return platform::IsSymlink(native) ? platform::DeleteFile(native) : delete_directory_tree(path);
 }
 
+void log_line(const std::string& line) { log_write_string(game_log(), line); }
+
 }  // namespace
 
-UserList::UserList(std::string profiles) : profiles_(std::move(profiles)), folders_(profiles_) { read_ids(); }
+UserList::UserList(std::string profiles) : profiles_(std::move(profiles)) { read_ids(); }
 
 UserList::ListRead UserList::read_list(const std::string& path) {
     ListRead list;
@@ -43,13 +48,13 @@ UserList::ListRead UserList::read_list(const std::string& path) {
             in.read_string(entry.user_file);
             if (!in.good()) return;
             if (entry.name.size() > User::kMaxNameBytes) {
-                log_write_string(game_log(), "Skipped a profile of the list: its name is too long.");
+                log_line("Skipped a profile of the list: its name is too long.");
                 continue;
             }
             // The game makes no player without a name: such an entry is damage, and as a player it
             // would take a folder whose profile does not read, whoever's it is.
             if (entry.name.empty()) {
-                log_write_string(game_log(), "Dropped an entry of the list without a name.");
+                log_line("Dropped an entry of the list without a name.");
                 ++list.dropped;
                 continue;
             }
@@ -60,157 +65,115 @@ UserList::ListRead UserList::read_list(const std::string& path) {
 }
 
 void UserList::read_ids() {
-    const std::string path = profiles_ + "/users.id";
-    ListRead list = read_list(path);
-    const StoredRead how = list.how;
-    next_number_ = list.next;
-    if (how == StoredRead::kUnopened) {
-        // It may be whole: it is neither set aside nor written over, and the profiles come from
-        // their folders meanwhile.
-        registry_unopened_ = true;
-        list_unlisted_folders();
-        advance_next_number();
-        return;
-    }
-    if (how == StoredRead::kMissing) {
+    ListRead read = read_list(profiles_ + "/users.id");
+    ListInput list{std::move(read.entries), read.how, read.next, read.dropped, {}};
+    // A list that cannot be opened may be whole: it is neither set aside nor written over, and the
+    // profiles come from their folders meanwhile.
+    registry_unopened_ = read.how == StoredRead::kUnopened;
+    if (read.how == StoredRead::kMissing) {
         // A first run has no profile in a folder. A list lost otherwise left its folders, and
         // perhaps a list set aside that still names those whose profiles do not read.
-        next_number_ = 0;
-        std::map<int64_t, std::string> hints;
-        for (const UserEntry& entry : read_list(damaged_file_path(path)).entries)
-            hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
-        list_unlisted_folders(hints);
-        advance_next_number();
-        if (entries_.empty()) return;
-        const bool written = write_ids();
-        log_write_string(game_log(),
-                         "The profile list " + path + " was missing: " + std::to_string(entries_.size()) +
-                             " profiles listed from their folders" + (written ? "" : ", not written"));
-        return;
+        list.next = 0;
+        list.hints = hints();
     }
-    std::vector<UserEntry>& read = list.entries;
-    finish_removals(read, how == StoredRead::kRead);
-    const bool respelled = respell_folders(read);
-    ReconciledEntries decided = reconcile_entries(read, folders_);
-    const bool changed = decided.changed || respelled || list.dropped != 0;
-    take_entries(std::move(decided));
-    if (how == StoredRead::kRead && !changed) return;
-    // A damaged list, or one whose entries named folders otherwise than they are owned, is
-    // repaired: the players read stay, the unlisted folders whose profiles read join.
-    list_unlisted_folders();
-    advance_next_number();
-    const std::string kept = damaged_file_path(path);
-    const bool written = write_ids(kept);
-    log_write_string(
-        game_log(),
-        "Repaired the profile list " + path + ": " + std::to_string(entries_.size()) + " profiles" +
-            (written ? ", the old one kept as " + kept : ", not written; the old one stays in its place"));
+    const FolderTable table = table_for(list);
+    const ListDecision decided = decide_list(table, list);
+    // Renames first, the list then, the deletions last: a kill at any step leaves what the next
+    // start decides alike, an entry reaching its folder by its number in any spelling.
+    const std::set<int> unrenamed = registry_unopened_ ? std::set<int>() : prepare_folders(table, decided);
+    take_entries(decided, list, unrenamed);
+    log_unlisted(decided);
+    if (registry_unopened_) return;
+    write_decided(decided, read.how);
+    finish_removals(table, decided);
 }
 
-void UserList::finish_removals(const std::vector<UserEntry>& read, bool list_whole) {
-    if (folders_.removals().empty()) return;
-    std::set<std::string> listed;
-    for (const UserEntry& entry : read) listed.insert(entry.name);
-    for (const int64_t number : folders_.removals()) {
-        const std::string aside = folders_.removal_path(number);
-        const std::string aside_name = ProfileFolders::last_part(aside);
-        const bool named = std::any_of(read.begin(), read.end(), [&](const UserEntry& e) {
-            return ProfileFolders::number_of(e.folder) == number ||
-                   ProfileFolders::last_part(e.folder) == aside_name;
-        });
-        // A removal the list was not written for yet may have set aside several folders of a
-        // player it still lists: each comes back, the ones its entries no longer name too.
-        const bool claimed = named || listed.count(ProfileFolders::read_profile_name(aside)) != 0;
-        if (claimed && !folders_.present(number)) {
-            const bool back = platform::RenameFile(platform::NativePath(aside),
-                                                   platform::NativePath(folders_.path(number)));
-            log_write_string(game_log(),
-                             (back ? "Undid the unfinished removal of " : "Cannot undo the removal of ") +
-                                 folders_.path(number));
-        } else if (!claimed && list_whole) {
-            const bool gone = delete_set_aside(aside);
-            log_write_string(game_log(),
-                             (gone ? "Finished the removal of " : "Cannot finish the removal of ") + aside);
-        }
+FolderTable UserList::table_for(const ListInput& list) const {
+    FolderTable table = FolderTable::read(profiles_);
+    table.read_profiles(profiles_needed(table, list));
+    return table;
+}
+
+std::map<int64_t, std::string> UserList::hints() const {
+    std::map<int64_t, std::string> hints;
+    for (const UserEntry& entry : read_list(damaged_file_path(profiles_ + "/users.id")).entries)
+        hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
+    return hints;
+}
+
+std::set<int> UserList::prepare_folders(const FolderTable& table, const ListDecision& decided) {
+    std::set<int> unrenamed;
+    for (const FolderRename& rename : decided.renames) {
+        const std::string from = table.child_path(rename.from);
+        const std::string to = table.child_path(rename.to);
+        const bool renamed = platform::RenameFile(platform::NativePath(from), platform::NativePath(to));
+        if (!renamed) unrenamed.insert(rename.row);
+        if (rename.put_back)
+            log_line((renamed ? "Undid the unfinished removal of " : "Cannot undo the removal of ") + to);
+        else
+            log_line((renamed ? "Renamed the profile folder " : "Cannot rename the profile folder ") + from +
+                     " to " + to);
     }
-    folders_.scan();
-}
-
-bool UserList::respell_folders(std::vector<UserEntry>& read) {
-    std::map<std::string, int64_t> respelled;
-    for (UserEntry& entry : read) {
-        const int64_t number = ProfileFolders::number_spelled_otherwise(entry.folder);
-        if (number < 0) continue;
-        const std::string spelled = ProfileFolders::last_part(entry.folder);
-        if (respelled.count(spelled) == 0 && !respell_folder(spelled, number)) continue;
-        respelled.emplace(spelled, number);
-        entry.folder = folders_.path(number);
+    for (const int64_t number : decided.makes) {
+        // A player's link leads there: its saves go through the link.
+        const bool made = platform::CreateDirectory(platform::NativePath(path(number)));
+        log_line((made ? "Made the profile folder " : "Cannot make the profile folder ") + path(number) +
+                 ", where a player's link leads");
     }
-    return !respelled.empty();
+    return unrenamed;
 }
 
-bool UserList::respell_folder(const std::string& spelled, int64_t number) {
-    const std::string native = platform::NativePath(profiles_ + "/" + spelled);
-    if (folders_.taken(number) || !(platform::IsDirectory(native) || platform::IsSymlink(native)))
-        return false;
-    const bool renamed = platform::RenameFile(native, platform::NativePath(folders_.path(number)));
-    log_write_string(game_log(),
-                     (renamed ? "Renamed the profile folder " : "Cannot rename the profile folder ") +
-                         profiles_ + "/" + spelled + " to " + folders_.path(number));
-    folders_.scan();
-    return renamed;
-}
-
-void UserList::take_entries(ReconciledEntries decided) {
-    entries_ = std::move(decided.entries);
+void UserList::take_entries(const ListDecision& decided, const ListInput& read,
+                            const std::set<int>& unrenamed) {
+    entries_ = decided.entries;
+    // A player whose folder could not be renamed keeps the entry it was read with: the next start
+    // renames it again.
+    for (size_t i = 0; i < decided.players && !unrenamed.empty(); ++i) {
+        if (unrenamed.count(decided.rows[i]) == 0) continue;
+        const auto first =
+            std::find_if(read.entries.begin(), read.entries.end(),
+                         [&](const UserEntry& entry) { return entry.name == entries_[i].name; });
+        if (first != read.entries.end()) entries_[i] = *first;
+    }
     names_.clear();
     for (const UserEntry& entry : entries_) names_.insert(entry.name);
+    next_number_ = decided.next;
 }
 
-void UserList::list_unlisted_folders(const std::map<int64_t, std::string>& hints) {
-    std::set<int64_t> owned;
-    for (const UserEntry& entry : entries_) owned.insert(ProfileFolders::number_of(entry.folder));
-    int64_t bytes = list_bytes();
-    for (const int64_t number : folders_.numbered()) {
-        if (owned.count(number) != 0) continue;
-        std::string name = folders_.profile_name(number);
-        if (name.empty()) {
-            const auto hint = hints.find(number);
-            if (hint != hints.end()) name = hint->second;
-        }
-        if (name.empty()) {
-            log_write_string(game_log(), "The unlisted profile folder " + folders_.path(number) +
-                                             " has no readable profile or name.");
-            continue;
-        }
-        add_recovered(number, name, bytes);
+void UserList::log_unlisted(const ListDecision& decided) const {
+    for (const UnlistedRow& row : decided.unlisted) {
+        log_line("The unlisted profile folder " + row.folder +
+                 (row.nameless ? " has no readable profile or name."
+                               : " keeps its place: its name is too long or taken, or the list is full."));
     }
+    for (size_t i = decided.players; i < decided.entries.size(); ++i)
+        log_line("Listed the profile " + decided.entries[i].name + " of " + decided.entries[i].folder +
+                 " again.");
 }
 
-bool UserList::add_recovered(int64_t number, const std::string& name, int64_t& bytes) {
-    const std::string folder = folders_.path(number);
-    UserEntry entry{name, folder, folder + "/user.dat"};
-    const int64_t added = list_entry_bytes(entry);
-    if (name.size() > User::kMaxNameBytes || names_.count(name) != 0 || full() ||
-        bytes + added > kMaxListBytes) {
-        log_write_string(game_log(), "The unlisted profile folder " + folder +
-                                         " keeps its place: its name is too long or taken, or the list "
-                                         "is full.");
-        return false;
+void UserList::write_decided(const ListDecision& decided, StoredRead how) {
+    if (!decided.write) return;
+    const std::string path = profiles_ + "/users.id";
+    if (how == StoredRead::kMissing) {
+        const bool written = write_ids();
+        log_line("The profile list " + path + " was missing: " + std::to_string(entries_.size()) +
+                 " profiles listed from their folders" + (written ? "" : ", not written"));
+        return;
     }
-    entries_.push_back(std::move(entry));
-    bytes += added;
-    names_.insert(name);
-    log_write_string(game_log(), "Listed the profile " + name + " of " + folder + " again.");
-    return true;
+    // A damaged list, or one whose entries named folders otherwise than they are owned, is
+    // repaired: the players read stay, the unlisted folders whose profiles read join.
+    const std::string kept = damaged_file_path(path);
+    const bool written = write_ids(kept);
+    log_line("Repaired the profile list " + path + ": " + std::to_string(entries_.size()) + " profiles" +
+             (written ? ", the old one kept as " + kept : ", not written; the old one stays in its place"));
 }
 
-void UserList::advance_next_number() {
-    int64_t next = std::max<int64_t>(next_number_, 0);
-    if (!folders_.numbered().empty()) next = std::max(next, *folders_.numbered().rbegin() + 1);
-    for (const UserEntry& entry : entries_)
-        next = std::max(next, ProfileFolders::number_of(entry.folder) + 1);
-    next_number_ = static_cast<int32_t>(std::min(next, ProfileFolders::kMaxNumber));
+void UserList::finish_removals(const FolderTable& table, const ListDecision& decided) const {
+    for (const std::string& child : decided.finished) {
+        const std::string aside = table.child_path(child);
+        const bool gone = delete_set_aside(aside);
+        log_line((gone ? "Finished the removal of " : "Cannot finish the removal of ") + aside);
+    }
 }
 
 int64_t UserList::list_bytes() const {
@@ -221,15 +184,13 @@ int64_t UserList::list_bytes() const {
 
 bool UserList::write_ids(const std::string& keep_old_as) const {
     if (registry_unopened_) {
-        log_write_string(game_log(),
-                         "The profile list of " + profiles_ + " is not written: it could not be opened");
+        log_line("The profile list of " + profiles_ + " is not written: it could not be opened");
         return false;
     }
     // Entries read as other paths are written as children of the profiles folder, which may be
     // longer: a list the reader would refuse loses every player at the next start.
     if (list_bytes() > kMaxListBytes) {
-        log_write_string(game_log(), "The profile list of " + profiles_ +
-                                         " is not written: it would be too large to read");
+        log_line("The profile list of " + profiles_ + " is not written: it would be too large to read");
         return false;
     }
     return write_stream_file(
@@ -248,9 +209,12 @@ bool UserList::write_ids(const std::string& keep_old_as) const {
 
 std::optional<std::string> UserList::new_folder() {
     make_directories(profiles_ + "/");
-    folders_.scan();
-    std::set<int64_t> named;
-    for (const UserEntry& entry : entries_) named.insert(ProfileFolders::number_of(entry.folder));
+    const FolderTable table = FolderTable::read(profiles_);
+    std::unordered_set<int64_t> named;
+    for (const UserEntry& entry : entries_) {
+        FolderTable::Name name;
+        if (FolderTable::parse(ProfileFolders::last_part(entry.folder), name)) named.insert(name.number);
+    }
     // From the next number up, then from the lowest: every number is looked at once at most, and
     // only the few the list and the folder hold are passed over.
     constexpr int64_t kNumbers = ProfileFolders::kMaxNumber + 1;
@@ -258,19 +222,19 @@ std::optional<std::string> UserList::new_folder() {
     int attempts = 0;
     for (int64_t i = 0; i < kNumbers; ++i) {
         const int64_t number = (start + i) % kNumbers;
-        if (named.count(number) != 0 || folders_.taken(number)) continue;
-        const std::string folder = folders_.path(number);
+        if (named.count(number) != 0 || table.taken(number)) continue;
+        const std::string folder = path(number);
         const bool made = platform::CreateDirectory(platform::NativePath(folder));
         const bool clash = !made && platform::FileExists(platform::NativePath(folder));
         if (made || !clash) {
             // A folder that cannot be made keeps its number reserved: the first save reports it.
-            if (!made) log_write_string(game_log(), "Cannot create the profile folder " + folder);
+            if (!made) log_line("Cannot create the profile folder " + folder);
             next_number_ = static_cast<int32_t>(std::min(number + 1, ProfileFolders::kMaxNumber));
             return folder;
         }
         if (++attempts >= kMaxFolderAttempts) break;
     }
-    log_write_string(game_log(), "No profile folder number is free in " + profiles_);
+    log_line("No profile folder number is free in " + profiles_);
     return std::nullopt;
 }
 
@@ -283,7 +247,7 @@ UserEntry* UserList::find(const std::string& name) {
 std::shared_ptr<User> UserList::refuse(const std::string& name, CreateRefusal why,
                                        const std::string& reason) {
     create_refusal_ = why;
-    log_write_string(game_log(), "The profile " + name + " is not made: " + reason);
+    log_line("The profile " + name + " is not made: " + reason);
     return nullptr;
 }
 
@@ -326,10 +290,10 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
         if (!folder) return nullptr;
         entry->folder = *folder;
         if (!write_ids())
-            log_write_string(game_log(), "The profile list does not name " + *folder + " for " + name +
-                                             " yet; its profile there will.");
+            log_line("The profile list does not name " + *folder + " for " + name +
+                     " yet; its profile there will.");
     }
-    entry->folder = folders_.path(ProfileFolders::number_of(entry->folder));
+    entry->folder = path(ProfileFolders::number_of(entry->folder));
     entry->user_file = entry->folder + "/user.dat";
     auto user = std::make_shared<User>();
     const StoredRead read = read_stream_file(entry->user_file, ProfileFolders::kMaxProfileBytes,
@@ -343,74 +307,62 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
     // It may be whole: neither set aside nor written over; the player is told.
     if (read == StoredRead::kUnopened) return nullptr;
 
-    log_write_string(game_log(), "\nRecreate User: " + name + "\n\n");
+    log_line("\nRecreate User: " + name + "\n\n");
     if (keep_as_bad(entry->user_file) == SetAside::kStays)
-        log_write_string(game_log(), "The damaged profile " + entry->user_file +
-                                         " could not be kept aside: the new one replaces it.");
+        log_line("The damaged profile " + entry->user_file +
+                 " could not be kept aside: the new one replaces it.");
     user = std::make_shared<User>(name);
     user->set_folder(entry->folder);
     save_user(*user);
     return user;
 }
 
-std::vector<int64_t> UserList::folders_of(const UserEntry& entry) {
-    std::vector<int64_t> numbers;
-    // Only a numbered child of the profiles folder is ever touched, whatever the list says.
-    const int64_t own = ProfileFolders::number_of(entry.folder);
-    if (own >= 0 && platform::FileExists(platform::NativePath(folders_.path(own)))) numbers.push_back(own);
-    std::set<int64_t> others;
-    for (const UserEntry& other : entries_) {
-        if (&other == &entry) continue;
-        for (const int64_t same : folders_.one_folder(ProfileFolders::number_of(other.folder)))
-            others.insert(same);
-    }
-    // Left in place, a folder whose profile names the player lists it again at a repair.
-    for (const int64_t number : folders_.numbered()) {
-        if (number != own && others.count(number) == 0 && folders_.profile_name(number) == entry.name)
-            numbers.push_back(number);
-    }
-    return numbers;
-}
-
-bool UserList::set_aside(const std::vector<int64_t>& numbers, std::vector<int64_t>& aside) {
-    for (const int64_t number : numbers) {
-        const std::string removal = folders_.removal_path(number);
-        if (platform::FileExists(platform::NativePath(removal))) delete_set_aside(removal);
-        if (!platform::RenameFile(platform::NativePath(folders_.path(number)),
-                                  platform::NativePath(removal))) {
-            log_write_string(game_log(), folders_.path(number) + " cannot be set aside");
+bool UserList::set_aside(const std::vector<std::string>& children, std::vector<std::string>& aside) {
+    for (const std::string& child : children) {
+        const std::string folder = profiles_ + "/" + child;
+        if (!platform::RenameFile(platform::NativePath(folder),
+                                  platform::NativePath(folder + ProfileFolders::kRemovalMark))) {
+            log_line(folder + " cannot be set aside");
             return false;
         }
-        aside.push_back(number);
+        aside.push_back(child);
     }
     return true;
 }
 
-void UserList::put_back(const std::vector<int64_t>& aside) {
-    for (const int64_t number : aside) {
-        if (!platform::RenameFile(platform::NativePath(folders_.removal_path(number)),
-                                  platform::NativePath(folders_.path(number))))
-            log_write_string(game_log(),
-                             "Cannot put " + folders_.removal_path(number) + " back; the next start does");
+void UserList::put_back(const std::vector<std::string>& aside) {
+    for (const std::string& child : aside) {
+        const std::string folder = profiles_ + "/" + child;
+        const std::string removal = folder + ProfileFolders::kRemovalMark;
+        if (!platform::RenameFile(platform::NativePath(removal), platform::NativePath(folder)))
+            log_line("Cannot put " + removal + " back; the next start does");
     }
 }
 
 bool UserList::remove_user(const std::string& name) {
-    auto it =
-        std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
     remove_refusal_ = RemoveRefusal::kNone;
     // A list that cannot be opened cannot lose the player either.
-    if (it == entries_.end() || registry_unopened_) {
-        if (write_ids()) return true;
-        return refuse_removal(registry_unopened_ ? RemoveRefusal::kUnopened : RemoveRefusal::kUnsaved);
+    if (registry_unopened_) return refuse_removal(RemoveRefusal::kUnopened);
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
+    if (it == entries_.end()) {
+        log_line("The profile " + name + " is not removed: it is not listed");
+        return refuse_removal(RemoveRefusal::kUnlisted);
     }
-    folders_.scan();
+    const ListInput list{entries_, StoredRead::kRead, next_number_, 0, hints()};
+    const FolderTable table = table_for(list);
+    const RemovalDecision decided = decide_removal(table, list, name);
+    if (decided.blocked) {
+        log_line("The profile " + name + " is not removed: another player's folder is set aside in its way");
+        return refuse_removal(RemoveRefusal::kUnmoved);
+    }
+    for (const std::string& child : decided.cleared) delete_set_aside(table.child_path(child));
     // Set aside first, the list then the commit: a kill before it leaves the player whole (the
     // next start puts the folders back), a kill after it leaves folders never listed again.
-    std::vector<int64_t> aside;
-    if (!set_aside(folders_of(*it), aside)) {
+    std::vector<std::string> aside;
+    if (!set_aside(decided.set_aside, aside)) {
         put_back(aside);
-        log_write_string(game_log(), "The profile " + name + " is not removed: a folder cannot be set aside");
+        log_line("The profile " + name + " is not removed: a folder cannot be set aside");
         return refuse_removal(RemoveRefusal::kUnmoved);
     }
     const std::vector<UserEntry> before = entries_;
@@ -420,15 +372,13 @@ bool UserList::remove_user(const std::string& name) {
         // Still listed at the next start: its files stay, so it never comes back emptied.
         entries_ = before;
         put_back(aside);
-        log_write_string(game_log(), "The profile " + name + " is not removed: the list cannot be written");
+        log_line("The profile " + name + " is not removed: the list cannot be written");
         return refuse_removal(RemoveRefusal::kUnsaved);
     }
-    for (const int64_t number : aside) {
-        if (!delete_set_aside(folders_.removal_path(number)))
-            log_write_string(game_log(),
-                             "Cannot delete " + folders_.removal_path(number) + " yet; the next start does");
+    for (const std::string& child : aside) {
+        const std::string removal = profiles_ + "/" + child + ProfileFolders::kRemovalMark;
+        if (!delete_set_aside(removal)) log_line("Cannot delete " + removal + " yet; the next start does");
     }
-    folders_.scan();
     names_.erase(name);
     high_scores("adventure").clear_in_game_flag(name);
     high_scores("survival").clear_in_game_flag(name);
@@ -439,8 +389,7 @@ bool UserList::save_user(const User& user) {
     const UserEntry* entry = find(user.name());
     const int64_t number = entry ? ProfileFolders::number_of(entry->folder) : -1;
     if (number < 0) return false;
-    return write_stream_file(folders_.path(number) + "/user.dat",
-                             [&user](io::OStream& out) { user.write(out); });
+    return write_stream_file(path(number) + "/user.dat", [&user](io::OStream& out) { user.write(out); });
 }
 
 std::string UserList::last_user() {
@@ -451,7 +400,7 @@ std::string UserList::last_user() {
         if (name.size() <= User::kMaxNameBytes)
             last_user_ = name;
         else
-            log_write_string(game_log(), "Skipped the last player's name: it is too long.");
+            log_line("Skipped the last player's name: it is too long.");
     }
     return last_user_;
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/app/DataPaths.h"
-#include "game/app/ListReconcile.h"
-#include "game/app/ProfileFolders.h"
+#include "game/app/FolderTable.h"
+#include "game/app/ListDecision.h"
 #include "game/app/SavedFile.h"
 #include "game/app/UserEntry.h"
 
@@ -19,8 +19,8 @@ class User;
 
 // The registry of the profiles on this machine and the name of the one used last. Every file
 // is written atomically; a write that fails is logged and reported by the result, and the old
-// file stays. Which folder each player owns is decided at each start by reconcile_entries over
-// the list read, the folders present and their profiles.
+// file stays. Which folder each player owns is decided at each start by decide_list over the
+// list read and one reading of the profiles folder, then done on the disk in a safe order.
 class UserList {
 public:
     // More profiles than anyone keeps; a list counting more is damaged.
@@ -32,8 +32,8 @@ public:
     // Why create_user made no profile.
     enum class CreateRefusal { kNone, kFull, kUnopened, kUnsaved };
     // Why remove_user kept the player: the list cannot be opened, the player's folder cannot be
-    // set aside, or the list cannot be written.
-    enum class RemoveRefusal { kNone, kUnopened, kUnmoved, kUnsaved };
+    // set aside, the list cannot be written, or the name is not listed.
+    enum class RemoveRefusal { kNone, kUnopened, kUnmoved, kUnsaved, kUnlisted };
 
     // Reads the registry of the given profiles folder (the game's own by default).
     explicit UserList(std::string profiles = profiles_folder());
@@ -56,8 +56,9 @@ public:
     std::shared_ptr<User> load_user(const std::string& name);
     // Whole or not done: the player's folders are set aside, the list written without it, then the
     // folders deleted (a link only unlinked). Its folders are the one it owns and every numbered
-    // folder no other player owns whose profile names it. False, with everything as it was, when
-    // a folder cannot be set aside or the list cannot be written.
+    // folder no other player owns or names whose profile names it, or, not reading, that the list
+    // set aside gives it. False, with everything as it was, when the name is not listed, a folder
+    // cannot be set aside or the list cannot be written.
     bool remove_user(const std::string& name);
     RemoveRefusal remove_refusal() const { return remove_refusal_; }
     bool save_user(const User& user);
@@ -77,29 +78,20 @@ public:
 
 private:
     void read_ids();
-    // Removals a kill interrupted: undone while the list still names the folder (by its number or
-    // its path) or a player its profile names, finished once a list that read whole does not.
-    void finish_removals(const std::vector<UserEntry>& read, bool list_whole);
-    // A folder an entry names with leading zeros is renamed to the form the game writes, when that
-    // number is free, and the entries name it so: the player keeps it and the files in it. True
-    // when an entry was changed.
-    bool respell_folders(std::vector<UserEntry>& read);
-    bool respell_folder(const std::string& spelled, int64_t number);
-    // The numbers of the folders a removal of the entry's player takes.
-    std::vector<int64_t> folders_of(const UserEntry& entry);
-    // Sets aside each folder in turn; those set aside are added to aside. False at the first
-    // that cannot be.
-    bool set_aside(const std::vector<int64_t>& numbers, std::vector<int64_t>& aside);
-    void put_back(const std::vector<int64_t>& aside);
-    void take_entries(ReconciledEntries decided);
-    // Lists every numbered folder no player owns whose profile reads an unlisted name; a folder
-    // whose profile does not read takes the name a list set aside gives it (hints).
-    void list_unlisted_folders(const std::map<int64_t, std::string>& hints = {});
-    // bytes: what the list takes on the disk, counted up once for all the folders listed again
-    // (counting it again for each would make a start's cost grow with the square of them).
-    bool add_recovered(int64_t number, const std::string& name, int64_t& bytes);
-    // The next number passes every folder present and owned.
-    void advance_next_number();
+    // The table of the profiles folder with the profiles the decision over the list needs.
+    FolderTable table_for(const ListInput& list) const;
+    // The names the list set aside gives, by folder number.
+    std::map<int64_t, std::string> hints() const;
+    // Renames and makes, before the list is written; false for a rename that failed.
+    std::set<int> prepare_folders(const FolderTable& table, const ListDecision& decided);
+    void take_entries(const ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed);
+    void log_unlisted(const ListDecision& decided) const;
+    void write_decided(const ListDecision& decided, StoredRead how);
+    void finish_removals(const FolderTable& table, const ListDecision& decided) const;
+    // Sets aside each child in turn; those set aside are added to aside. False at the first that
+    // cannot be.
+    bool set_aside(const std::vector<std::string>& children, std::vector<std::string>& aside);
+    void put_back(const std::vector<std::string>& aside);
     // The bytes the list takes on the disk.
     int64_t list_bytes() const;
     // keep_old_as: where the list replaced is kept too, once the new one is whole.
@@ -107,12 +99,12 @@ private:
     // A fresh numbered folder, made exclusively so an old folder is never taken over, of a number
     // no entry names and nothing in the profiles folder holds; none when no number is free.
     std::optional<std::string> new_folder();
+    std::string path(int64_t number) const { return profiles_ + "/" + std::to_string(number); }
     UserEntry* find(const std::string& name);
     std::shared_ptr<User> refuse(const std::string& name, CreateRefusal why, const std::string& reason);
     bool refuse_removal(RemoveRefusal why);
 
     std::string profiles_;
-    ProfileFolders folders_;
     std::vector<UserEntry> entries_;
     std::set<std::string> names_;
     int32_t next_number_ = 0;

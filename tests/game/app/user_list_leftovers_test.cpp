@@ -220,8 +220,9 @@ TEST(UserListLeftovers, ALinkToAnotherNumberedFolderIsThatFolder) {
     }
 }
 
-// A link to a number no folder holds yet becomes that folder once it is made: the number is
-// neither another player's folder nor a new player's.
+// A link to a number no folder holds yet is that folder: the start makes it for the player the
+// link is, so its saves go through the link, and the number is neither another player's folder
+// nor a new player's.
 TEST(UserListLeftovers, ALinkToANumberNotMadeYetKeepsThatNumber) {
     const std::string dir = MakeTempDir();
     ASSERT_EQ(::symlink("3", (dir + "/2").c_str()), 0);
@@ -235,7 +236,7 @@ TEST(UserListLeftovers, ALinkToANumberNotMadeYetKeepsThatNumber) {
     const auto ann = list.create_user("Ann");
     ASSERT_TRUE(ann);
     EXPECT_NE(ann->folder(), dir + "/3") << "Ann's folder is where Eve's link points";
-    EXPECT_FALSE(platform::FileExists(dir + "/3"));
+    EXPECT_TRUE(platform::IsDirectory(dir + "/3")) << "Eve's link leads nowhere";
 }
 
 // An entry can name a folder set aside for removal: the removal is not finished while an entry

@@ -263,7 +263,9 @@ TEST(UserListTest, SurvivalIsOpenToEveryoneUnderTheDebugSwitch) {
 }
 
 // Entries of one name are one player: the first folder its entries name that it can own, and a
-// removal takes every entry, so the player is not listed again at the next start.
+// removal takes every entry, so the player is not listed again at the next start. Its other folder,
+// whose profile cannot tell whose it is, goes too: the list set aside at the repair names it the
+// player's, and would list the player there again were the list lost.
 TEST(UserListTest, EntriesOfOneNameAreOnePlayerRemovedWhole) {
     const std::string dir = MakeTempDir();
     WriteFileBytes(dir + "/users.id", kHeader + W(2) + W(2) + S("a") + S(dir + "/0") +
@@ -277,7 +279,7 @@ TEST(UserListTest, EntriesOfOneNameAreOnePlayerRemovedWhole) {
     EXPECT_EQ(list.entries().size(), 1u);
     EXPECT_TRUE(list.remove_user("a"));
     EXPECT_TRUE(list.entries().empty());
-    EXPECT_TRUE(platform::FileExists(dir + "/1")) << "a folder it did not own stays";
+    EXPECT_FALSE(platform::FileExists(dir + "/1")) << "the list set aside names it the player's";
     EXPECT_TRUE(UserList(dir).names().empty()) << "removed for good";
 }
 
