@@ -210,23 +210,12 @@ Place PlaceOf(const std::string& path) {
 
 // A child of the profiles folder that holds a number: as the game writes it, with leading zeros,
 // or set aside for removal.
-enum class Form { kWritten, kZeros, kRemoved };
-struct Numbered {
-    int64_t number;
-    Form form;
-};
+using Numbered = FolderTable::Name;
+using Form = FolderTable::Spelling;
 
 std::optional<Numbered> NumberedName(const std::string& name) {
-    const std::string mark = ProfileFolders::kRemovalMark;
-    if (name.size() > mark.size() && name.ends_with(mark)) {
-        const int64_t number = ProfileFolders::number_of(name.substr(0, name.size() - mark.size()));
-        return number < 0 ? std::nullopt : std::optional<Numbered>(Numbered{number, Form::kRemoved});
-    }
-    if (const int64_t number = ProfileFolders::number_of(name); number >= 0)
-        return Numbered{number, Form::kWritten};
-    if (const int64_t number = ProfileFolders::number_spelled_otherwise(name); number >= 0)
-        return Numbered{number, Form::kZeros};
-    return std::nullopt;
+    Numbered numbered;
+    return FolderTable::parse(name, numbered) ? std::optional<Numbered>(numbered) : std::nullopt;
 }
 
 std::string ProfileName(const std::string& folder) {
@@ -279,7 +268,7 @@ struct Disk {
     // A numbered folder of the profiles folder as the game writes it.
     bool plain(const Row& row) const {
         const std::optional<Numbered> numbered = NumberedName(row.place.landing.filename().string());
-        return row.place.there && !row.outside && numbered && numbered->form == Form::kWritten;
+        return row.place.there && !row.outside && numbered && numbered->spelling == Form::kWritten;
     }
 };
 
@@ -304,8 +293,8 @@ void AddChild(Disk& disk, const std::string& name, const Numbered& numbered) {
         if (place.there) row.profile = ProfileName(disk.profiles + "/" + name);
     }
     row.names.push_back(name);
-    row.zeros_only = row.zeros_only && numbered.form == Form::kZeros;
-    row.removed_only = row.removed_only && numbered.form == Form::kRemoved;
+    row.zeros_only = row.zeros_only && numbered.spelling == Form::kZeros;
+    row.removed_only = row.removed_only && numbered.spelling == Form::kRemoved;
     disk.row_of[name] = place.key;
 }
 
