@@ -316,14 +316,23 @@ TEST(UserListLeftovers, AListThatWouldGrowPastWhatIsReadIsNotWritten) {
     constexpr size_t kProfilesPathLength = 2800;
     std::string dir = MakeTempDir();
     while (dir.size() < kProfilesPathLength) dir += "/" + std::string(kLongPart, 'p');
-    const int64_t written_entry =
-        3 * static_cast<int64_t>(sizeof(int32_t)) + 5 + 2 * static_cast<int64_t>(dir.size() + 5) + 9;
-    const int32_t count = static_cast<int32_t>(UserList::kMaxListBytes / written_entry + 1);
+    // Players up to where the list written without the first one, as its removal writes it, passes
+    // the size the list is read with, counted to the byte for the folder path this run has.
+    const int64_t entry_words = 3 * static_cast<int64_t>(sizeof(int32_t));
+    constexpr int64_t kProfileFileBytes = sizeof("/user.dat") - 1;
+    int64_t written_without_first = static_cast<int64_t>(kLeftoverHeader.size() + 2 * sizeof(int32_t));
     std::vector<std::pair<std::string, std::string>> entries;
-    for (int32_t i = 0; i < count; ++i) {
-        platform::CreateDirectories(dir + "/" + std::to_string(i));
-        entries.emplace_back("P" + std::to_string(10000 + i), "p/" + std::to_string(i));
+    while (written_without_first <= UserList::kMaxListBytes) {
+        const std::string number = std::to_string(entries.size());
+        const std::string name = "P" + std::to_string(10000 + entries.size());
+        const std::string folder = dir + "/" + number;
+        platform::CreateDirectories(folder);
+        if (!entries.empty())
+            written_without_first +=
+                entry_words + static_cast<int64_t>(name.size() + 2 * folder.size()) + kProfileFileBytes;
+        entries.emplace_back(name, "p/" + number);
     }
+    const int32_t count = static_cast<int32_t>(entries.size());
     const std::string ids = LeftoverList(entries, count);
     WriteFileBytes(dir + "/users.id", ids);
 
