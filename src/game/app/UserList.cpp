@@ -25,7 +25,9 @@ constexpr int64_t kMaxLastUserBytes = 64 << 10;
 // A set-aside folder goes; a link is only unlinked, whatever it points at.
 bool delete_set_aside(const std::string& path) {
     const std::string native = platform::NativePath(path);
-    return platform::IsSymlink(native) ? platform::DeleteFile(native) : delete_directory_tree(path);
+    // A plain file under a removal's name is no folder either: it is unlinked as a link is.
+    const bool folder = platform::IsDirectory(native) && !platform::IsSymlink(native);
+    return folder ? delete_directory_tree(path) : platform::DeleteFile(native);
 }
 
 void log_line(const std::string& line) { log_write_string(game_log(), line); }

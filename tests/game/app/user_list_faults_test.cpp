@@ -229,6 +229,20 @@ TEST(UserListFaults, ARemovalNeverDeletesAFolderAnEntryNames) {
     EXPECT_TRUE(eve->has_item("Eve's item"));
 }
 
+// A plain file left under the name a removal sets the folder aside as is no one's: it goes, and
+// the removal goes on.
+TEST(UserListFaults, APlainFileInTheWayOfTheSetAsideIsNoObstacle) {
+    const std::string dir = MakeTempDir();
+    FaultPlayerIn(dir + "/1", "Bob");
+    WriteFileBytes(dir + "/1.removed", "");
+    WriteFileBytes(dir + "/users.id", FaultList({{"Bob", dir + "/1"}}, 2));
+    UserList list(dir);
+    ASSERT_TRUE(list.remove_user("Bob")) << "refusal " << static_cast<int>(list.remove_refusal());
+    EXPECT_FALSE(platform::FileExists(dir + "/1"));
+    EXPECT_FALSE(platform::FileExists(dir + "/1.removed"));
+    EXPECT_TRUE(UserList(dir).names().empty());
+}
+
 // A removed player's folder whose profile does not read goes with it when the list set aside
 // names it the player's: a start over that older list never lists the player again.
 TEST(UserListFaults, ARemovedPlayerNeverComesBackFromTheListSetAside) {
