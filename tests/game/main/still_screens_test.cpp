@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/widgets/WidgetManager.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/Skin.h"
 #include "framework/plinth/SkinSettings.h"
