@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "case_failures.h"
 #include "game/app/SavedFile.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
@@ -123,7 +124,7 @@ void StartOn(benchmark::State& state, const Profiles& profiles, size_t expected,
         prepare(profiles);
         state.ResumeTiming();
         const UserList list(profiles.path());
-        if (list.entries().size() != expected) state.SkipWithError("the list read is not the one expected");
+        if (list.entries().size() != expected) FailCase(state, "the list read is not the one expected");
     }
 }
 
@@ -163,5 +164,5 @@ int main(int argc, char** argv) {
         "100,000 players / 10,000, CPU time",
         {{"Relist" + more, "Relist" + fewer}, {"DamagedList" + more, "DamagedList" + fewer}});
     benchmark::Shutdown();
-    return 0;
+    return CasesExitStatus();
 }
