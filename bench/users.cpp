@@ -70,7 +70,7 @@ TempFolder& RunFolder() {
 class Profiles {
 public:
     Profiles(int players, bool with_folders)
-        : path_(RunFolder().path() + "/" + std::to_string(players) + (with_folders ? "-folders" : "-list")) {
+        : path_(std::to_string(players) + (with_folders ? "-folders" : "-list")) {
         fs::create_directories(path_);
         if (with_folders) {
             for (int i = 0; i < players; ++i) {
@@ -153,12 +153,20 @@ BENCHMARK(DamagedList)->Apply(Measured);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (RunFolder().path().empty()) {
+    std::error_code error;
+    const fs::path caller = fs::current_path(error);
+    if (RunFolder().path().empty() || error) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    fs::current_path(RunFolder().path(), error);
+    if (error) {
+        std::fprintf(stderr, "cannot work in %s\n", RunFolder().path().c_str());
         return 1;
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    fs::current_path(caller, error);
     const std::string more = "/" + std::to_string(kMore), fewer = "/" + std::to_string(kFewer);
     reporter.PrintRatios(
         "100,000 players / 10,000, CPU time",
