@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_scene.h"
+#include "case_failures.h"
 #include "engine/app/PlinthAppBase.h"
 #include "engine/graphics/DDInterface.h"
 #include "engine/graphics/Graphics.h"
@@ -95,7 +96,7 @@ void StartUp(benchmark::State& state) {
         for (int i = 0; i < 1000 && app->mDrawCount == 0; ++i) app->ApplicationStep(nullptr);
         platform::PresentedFrame frame;
         if (!platform::LastPresentedFrame(frame)) {
-            state.SkipWithError("no frame was presented");
+            FailCase(state, "no frame was presented");
             delete app;
             break;
         }
@@ -114,7 +115,7 @@ void Frame(benchmark::State& state, int depth) {
     BenchApp app(&scene);
     app.InitializeApplication();
     for (auto _ : state)
-        if (!app.PaintDirtyWidgets()) state.SkipWithError("nothing was presented");
+        if (!app.PaintDirtyWidgets()) FailCase(state, "nothing was presented");
     platform::StopWindowSystem();
 }
 
@@ -166,5 +167,5 @@ int main(int argc, char** argv) {
     reporter.PrintRatios("frame (paint pass and present) / pixman's drawing of the scene, CPU time",
                          {{"Frame/565", "PixmanFrame/565"}, {"Frame/888", "PixmanFrame/888"}});
     benchmark::Shutdown();
-    return 0;
+    return CasesExitStatus();
 }

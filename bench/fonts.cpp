@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_display.h"
+#include "case_failures.h"
 #include "engine/fonts/ImageFont.h"
 #include "engine/fonts/SysFont.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/MemoryImage.h"
 #include "engine/imagelib/ImageLib.h"
-#include "bench_display.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ std::string Line(int length) {
 void BM_ImageFontTwoLayers1000Glyphs(benchmark::State& state) {
     static const std::string file = WriteFont();
     Plinth::ImageFont font(nullptr, file);
-    if (!font.IsLoaded()) state.SkipWithError(font.GetFontData()->mErrorText.c_str());
+    if (!font.IsLoaded()) FailCase(state, font.GetFontData()->mErrorText);
     Plinth::MemoryImage dest;
     dest.Allocate(800, 600);
     Plinth::Graphics g(&dest);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "case_failures.h"
 #include "engine/graphics/DDInterface.h"
 #include "framework/plinth/ConfigStore.h"
 #include "framework/plinth/ScreenControl.h"
@@ -202,7 +203,7 @@ bool MakeReturningPlayer() {
 // first start is timed by the child below.
 void StartUp(benchmark::State& state) {
     if (!MakeReturningPlayer()) {
-        state.SkipWithError("no player could be made");
+        FailCase(state, "no player could be made");
         return;
     }
     double virtual_ms = 0;
@@ -216,7 +217,7 @@ void StartUp(benchmark::State& state) {
             state.PauseTiming();
             virtual_ms += run->Now() - start;
             if (!reached || run->Top() != "MainMenuScreen") {
-                state.SkipWithError(("the start ended on \"" + run->Top() + "\"").c_str());
+                FailCase(state, "the start ended on \"" + run->Top() + "\"");
                 state.ResumeTiming();
                 break;
             }
@@ -229,11 +230,11 @@ void StartUp(benchmark::State& state) {
 void Frame(benchmark::State& state, int depth, bool accelerated) {
     GameRun run(PackCopy(), depth, accelerated);
     if (!run.ReachMenu() || !run.CreateUser() || !run.StartLevel()) {
-        state.SkipWithError(("the level did not start; top: \"" + run.Top() + "\"").c_str());
+        FailCase(state, "the level did not start; top: \"" + run.Top() + "\"");
         return;
     }
     if (run.app().Is3DActive() != accelerated) {
-        state.SkipWithError("the display did not take the renderer asked for");
+        FailCase(state, "the display did not take the renderer asked for");
         return;
     }
     const int updates = run.app().mUpdateCount;
@@ -241,7 +242,7 @@ void Frame(benchmark::State& state, int depth, bool accelerated) {
     state.counters["updates_per_frame"] =
         benchmark::Counter(run.app().mUpdateCount - updates, benchmark::Counter::kAvgIterations);
     state.counters["bits"] = run.app().mDDInterface ? run.app().mDDInterface->mBitsPerPixel : 0;
-    if (run.Top() != "GameScreen") state.SkipWithError(("the level ended: \"" + run.Top() + "\"").c_str());
+    if (run.Top() != "GameScreen") FailCase(state, "the level ended: \"" + run.Top() + "\"");
 }
 
 // This program again, as a child with its own fresh folders: its exit code, the time until it
@@ -301,7 +302,7 @@ void ChildProcess(benchmark::State& state, const char* mode) {
     for (auto _ : state) {
         const ChildResult child = RunChild(mode);
         if (child.status != 0) {
-            state.SkipWithError(("the child ended with " + std::to_string(child.status)).c_str());
+            FailCase(state, "the child ended with " + std::to_string(child.status));
             break;
         }
         state.SetIterationTime(child.seconds_to_menu);
@@ -367,6 +368,7 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         std::printf("\ngoals: start-up to the menu under 1 s; a frame of a level at most 3 ms on one core\n");
+        code = CasesExitStatus();
     }
     std::error_code ignored;
     if (!std::getenv("KANDREL_KEEP_TEST_FILES")) fs::remove_all(root, ignored);

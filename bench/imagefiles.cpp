@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 #include <vector>
 
+#include "case_failures.h"
 #include "engine/imagelib/ImageLib.h"
 
 namespace {
@@ -51,7 +52,7 @@ void ReadPngFile(benchmark::State& state) {
     const std::string path = TestFiles().png;
     for (auto _ : state) {
         auto image = ImageLib::ReadPngFile(path);
-        if (!image) state.SkipWithError("read failed");
+        if (!image) FailCase(state, "read failed");
         benchmark::DoNotOptimize(image->bits.get());
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -87,7 +88,7 @@ void ReadJpegFile(benchmark::State& state) {
     const std::string path = TestFiles().jpeg;
     for (auto _ : state) {
         auto image = ImageLib::ReadJpegFile(path);
-        if (!image) state.SkipWithError("read failed");
+        if (!image) FailCase(state, "read failed");
         benchmark::DoNotOptimize(image->bits.get());
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_failures.h"
 #include "present_counts.h"
 
 extern char** environ;
@@ -377,7 +378,7 @@ fs::path FreshFolders(const std::string& name) {
 // Starts a new player's game up to the main menu; false (the state told why) when it does not get there.
 bool NewPlayerAtTheMenu(benchmark::State& state, Game& game) {
     if (!game.Start() || !game.SkipLogosUntil("NewUserScreen::on_activated")) {
-        state.SkipWithError("the name dialogue did not show");
+        FailCase(state, "the name dialogue did not show");
         return false;
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -385,7 +386,7 @@ bool NewPlayerAtTheMenu(benchmark::State& state, Game& game) {
     Xdotool({"type", "Bench"});
     Xdotool({"key", "Return"});
     if (!game.WaitFor("new user submitted")) {
-        state.SkipWithError("the name was not taken");
+        FailCase(state, "the name was not taken");
         return false;
     }
     return true;
@@ -417,7 +418,7 @@ void Measure(benchmark::State& state, Game& game) {
 
 bool DisplayReady(benchmark::State& state) {
     if (!TheDisplay().name().empty()) return true;
-    state.SkipWithError("no display: set DISPLAY or install Xvfb");
+    FailCase(state, "no display: set DISPLAY or install Xvfb");
     return false;
 }
 
@@ -427,7 +428,7 @@ void StillDialogue(benchmark::State& state, bool defaults) {
     for (auto _ : state) {
         Game game(defaults, FreshFolders(defaults ? "dialogue_defaults" : "dialogue_windowed"));
         if (!game.Start() || !game.SkipLogosUntil("NewUserScreen::on_activated")) {
-            state.SkipWithError("the name dialogue did not show");
+            FailCase(state, "the name dialogue did not show");
             return;
         }
         Measure(state, game);
@@ -498,7 +499,7 @@ void Level(benchmark::State& state, bool defaults) {
         Game game(defaults, FreshFolders(defaults ? "level_defaults" : "level_windowed"));
         if (!NewPlayerAtTheMenu(state, game) ||
             !ClickUntil(game, kAdventure[0], kAdventure[1], "LocName: prehistory")) {
-            state.SkipWithError("the adventure did not start");
+            FailCase(state, "the adventure did not start");
             return;
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -509,7 +510,7 @@ void Level(benchmark::State& state, bool defaults) {
         ClickAt(PictureInWindow(), kStoryOk[0], kStoryOk[1]);
         if (!ClickUntil(game, kFirstPlace[0], kFirstPlace[1], "LocName: grandma_home") ||
             !ClickUntil(game, kLetsGo[0], kLetsGo[1], "GameScreen::on_activated")) {
-            state.SkipWithError("the first level did not start");
+            FailCase(state, "the first level did not start");
             return;
         }
         PointerOverTheBoard pointer;
@@ -525,7 +526,7 @@ void ToMenu(benchmark::State& state, bool defaults) {
         const fs::path returning = FreshFolders(ReturningFolders(defaults) + "_copy");
         const fs::path made = Root() / ReturningFolders(defaults);
         if (!fs::exists(made / "data")) {
-            state.SkipWithError("run the still menu first: it makes the returning player");
+            FailCase(state, "run the still menu first: it makes the returning player");
             state.ResumeTiming();
             return;
         }
@@ -537,7 +538,7 @@ void ToMenu(benchmark::State& state, bool defaults) {
         Game game(defaults, returning);
         state.ResumeTiming();
         if (!game.Start() || !game.SkipLogosUntil("MainMenuScreen::on_activated")) {
-            state.SkipWithError("the menu did not show");
+            FailCase(state, "the menu did not show");
             return;
         }
         const double seconds = game.SecondsSinceStart();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_failures.h"
 #include "engine/raster/Rasterizer.h"
 #include "ratio_reporter.h"
 
@@ -130,7 +131,7 @@ void TransformedSdl(benchmark::State& state, const Format& f, bool smooth, bool 
         SDL_CreateRGBSurfaceWithFormatFrom(texels.data(), kTex, kTex, 32, kTex * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Texture* texture = renderer ? SDL_CreateTextureFromSurface(renderer, image) : nullptr;
     if (!texture) {
-        state.SkipWithError(SDL_GetError());
+        FailCase(state, SDL_GetError());
     } else {
         SDL_SetTextureBlendMode(texture, (blend || smooth) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -281,5 +282,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter);
     benchmark::Shutdown();
-    return 0;
+    return CasesExitStatus();
 }

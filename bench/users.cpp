@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "case_failures.h"
 #include "game/app/SavedFile.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
@@ -69,7 +70,7 @@ TempFolder& RunFolder() {
 class Profiles {
 public:
     Profiles(int players, bool with_folders)
-        : path_(RunFolder().path() + "/" + std::to_string(players) + (with_folders ? "-folders" : "-list")) {
+        : path_(std::to_string(players) + (with_folders ? "-folders" : "-list")) {
         fs::create_directories(path_);
         if (with_folders) {
             for (int i = 0; i < players; ++i) {
@@ -123,7 +124,7 @@ void StartOn(benchmark::State& state, const Profiles& profiles, size_t expected,
         prepare(profiles);
         state.ResumeTiming();
         const UserList list(profiles.path());
-        if (list.entries().size() != expected) state.SkipWithError("the list read is not the one expected");
+        if (list.entries().size() != expected) FailCase(state, "the list read is not the one expected");
     }
 }
 
@@ -152,16 +153,24 @@ BENCHMARK(DamagedList)->Apply(Measured);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (RunFolder().path().empty()) {
+    std::error_code error;
+    const fs::path caller = fs::current_path(error);
+    if (RunFolder().path().empty() || error) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    fs::current_path(RunFolder().path(), error);
+    if (error) {
+        std::fprintf(stderr, "cannot work in %s\n", RunFolder().path().c_str());
         return 1;
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    fs::current_path(caller, error);
     const std::string more = "/" + std::to_string(kMore), fewer = "/" + std::to_string(kFewer);
     reporter.PrintRatios(
         "100,000 players / 10,000, CPU time",
         {{"Relist" + more, "Relist" + fewer}, {"DamagedList" + more, "DamagedList" + fewer}});
     benchmark::Shutdown();
-    return 0;
+    return CasesExitStatus();
 }

@@ -15,4 +15,9 @@ bool ResetBeforeEveryTest(void (*reset)());
 // folder and the environment variables are always compared.
 bool CheckUnchangedByEveryTest(const char* name, std::string (*read)());
 
+// The environment check's account of a change: one line for each variable added, removed or
+// changed between two texts of the environment ("NAME=value" ended by a zero byte for each), with
+// its values.
+std::string EnvironmentChanges(const std::string& before, const std::string& after);
+
 }  // namespace kandrel::test

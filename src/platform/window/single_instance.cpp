@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/system/folders.h"
@@ -25,12 +28,28 @@ std::string SafeName(const std::string& name) {
     return out.substr(0, 64);
 }
 
-bool FillAddress(const std::string& path, sockaddr_un& addr) {
+// The notice socket's name in the abstract namespace: it holds no path, so the runtime folder may be
+// as long as it likes, and it goes with its holder, leaving nothing to clear. It is made from the
+// lock's path, so that copies whose runtime folders differ never knock on each other's socket.
+socklen_t FillAddress(const std::string& lock_path, const std::string& name, sockaddr_un& addr) {
+    constexpr uint64_t kFnvOffset = 14695981039346656037ull, kFnvPrime = 1099511628211ull;
+    uint64_t hash = kFnvOffset;
+    for (unsigned char c : lock_path) hash = (hash ^ c) * kFnvPrime;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    const std::string abstract = SafeName(name) + "-" + hex + ".sock";
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
+    // sun_path[0] stays 0: the name that follows is an abstract one.
+    std::memcpy(addr.sun_path + 1, abstract.data(), abstract.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + abstract.size());
+}
+
+// A knock counts only from a process of the same user: an abstract name has no file permissions.
+bool FromThisUser(int connection) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
 }
 }  // namespace
 
@@ -50,17 +69,13 @@ bool SingleInstance::Acquire(const std::string& name) {
         return false;
     }
     lockFd_ = fd;
-    socketPath_ = PathFor(name, ".sock");
     sockaddr_un addr;
-    if (FillAddress(socketPath_, addr)) {
-        ::unlink(socketPath_.c_str());  // left by a copy that died; we hold the lock now
-        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::listen(s, 8) == 0) {
-            listenFd_ = s;
-        } else if (s >= 0) {
-            ::close(s);
-        }
+    const socklen_t size = FillAddress(lockPath_, name, addr);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), size) == 0 && ::listen(s, 8) == 0) {
+        listenFd_ = s;
+    } else if (s >= 0) {
+        ::close(s);
     }
     return true;
 }
@@ -68,10 +83,7 @@ bool SingleInstance::Acquire(const std::string& name) {
 void SingleInstance::Release() {
     if (hook_) RemovePumpHook(hook_);
     hook_ = 0;
-    if (listenFd_ >= 0) {
-        ::close(listenFd_);
-        ::unlink(socketPath_.c_str());
-    }
+    if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
@@ -79,10 +91,10 @@ void SingleInstance::Release() {
 
 bool SingleInstance::NotifyRunning(const std::string& name) {
     sockaddr_un addr;
-    if (!FillAddress(PathFor(name, ".sock"), addr)) return false;
+    const socklen_t size = FillAddress(PathFor(name, ".lock"), name, addr);
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return false;
-    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), size) == 0;
     if (ok) {
         const char byte = 'N';
         ok = ::send(s, &byte, 1, MSG_NOSIGNAL) == 1;
@@ -101,8 +113,8 @@ int SingleInstance::TakeNotifications() {
     for (;;) {
         const int c = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) break;
+        if (FromThisUser(c)) ++count;
         ::close(c);
-        ++count;
     }
     return count;
 }

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// One running copy per name: an flock'ed lock file in the runtime folder, and a Unix socket beside it
-// on which the running copy hears that another one was started.
+// One running copy per name: an flock'ed lock file in the runtime folder, and a Unix socket named
+// after the lock's path on which the running copy hears that another one was started.
 class SingleInstance {
 public:
     SingleInstance() = default;
@@ -37,7 +37,6 @@ private:
     int listenFd_ = -1;
     int hook_ = 0;
     uint32_t message_ = 0;
-    std::string socketPath_;
     std::string lockPath_;
 };
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "platform/system/command_line.h"
@@ -11,6 +12,7 @@
 #include "platform/window/single_instance.h"
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
+#include "support/restored.h"
 #include "support/test_env.h"
 
 namespace {
@@ -40,6 +42,31 @@ TEST(SingleInstance, SecondHolderIsRefusedAndItsNotifyIsPosted) {
     third.Release();
     EXPECT_FALSE(SingleInstance::NotifyRunning("Product Mutex/.."));
     StopWindowSystem();
+}
+
+// A socket's path holds 108 bytes; a runtime folder longer than that still carries the notice. The
+// notice stays within its runtime folder: a copy whose runtime folder is another hears nothing.
+TEST(SingleInstance, TheNoticeHoldsUnderARuntimeFolderOfAnyLengthAndStaysWithinIt) {
+    constexpr size_t kLongerThanASocketPath = 120;
+    const std::string base = kandrel::test::MakeTempDir("runtime");
+    const std::string long_folder = base + "/" + std::string(kLongerThanASocketPath, 'r');
+    const std::string other_folder = base + "/other";
+    std::filesystem::create_directories(long_folder);
+    std::filesystem::create_directories(other_folder);
+    kandrel::test::EnvironmentVariableSet runtime("XDG_RUNTIME_DIR", long_folder);
+
+    SingleInstance first;
+    ASSERT_TRUE(first.Acquire("Product"));
+    EXPECT_TRUE(SingleInstance::NotifyRunning("Product"));
+    EXPECT_EQ(first.TakeNotifications(), 1);
+
+    runtime.set(other_folder);
+    EXPECT_FALSE(SingleInstance::NotifyRunning("Product")) << "heard from another runtime folder";
+    SingleInstance second;
+    ASSERT_TRUE(second.Acquire("Product"));
+    EXPECT_TRUE(SingleInstance::NotifyRunning("Product"));
+    EXPECT_EQ(second.TakeNotifications(), 1);
+    EXPECT_EQ(first.TakeNotifications(), 0);
 }
 
 TEST(RegistryStore, TypedValuesSurviveAndDamageIsContained) {
