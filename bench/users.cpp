@@ -3,7 +3,9 @@
 // - a damaged list: every entry names one player, and a folder of its own that is not there.
 // The ratios of 100,000 to 10,000 show how the cost grows with the players: some ten when it
 // grows with their count alone. Everything is made in a temporary folder of the run's own,
-// removed when it ends.
+// removed when it ends, its log too. The run works in that folder and names the profiles by short
+// paths from there: a list of 100,000 players written with the temporary folder's whole path
+// would pass the size a list is read to where that path is long.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -21,6 +23,7 @@
 #include "game/app/UserList.h"
 #include "ratio_reporter.h"
 #include "zelvo/atomic_save.h"
+#include "zelvo/path.h"
 
 namespace {
 
@@ -164,6 +167,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot work in %s\n", RunFolder().path().c_str());
         return 1;
     }
+    // The list's log goes there too, not beside the program.
+    zelvo::detail::set_module_path(RunFolder().path() + "/bench_users");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     fs::current_path(caller, error);

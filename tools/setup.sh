@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the packages the build, the tests and the benchmarks need; only the missing ones. The
-# names are ones Debian 12 and Ubuntu 24.04 both have (libjpeg-dev and libclang-rt-dev bring each
-# distribution's own JPEG library and the runtime of its default clang).
+# Installs the packages the build, the tests and the benchmarks need; only the missing ones, through
+# sudo when not run as root. The names are ones Debian 12 and Ubuntu 24.04 both have (libjpeg-dev
+# and libclang-rt-dev bring each distribution's own JPEG library and the runtime of its default
+# clang).
 set -euo pipefail
 
 packages=(
@@ -33,5 +34,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/kandrel-apt.log 2>&1 || { cat /tmp/kandrel-apt.log; exit 1; }
+  # apt-get's output is shown only when it fails.
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1 || { cat "$log"; exit 1; }
 fi

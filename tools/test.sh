@@ -2,6 +2,7 @@
 # Installs what is missing, builds from scratch and runs every test.
 # KANDREL_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer instead,
 # KANDREL_SANITIZE=thread with ThreadSanitizer; each sanitizer has a build folder of its own.
+# CI=true builds as CI does: the plain build with warnings as errors, every source on its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -27,10 +28,15 @@ fi
 
 # CI's plain build treats warnings as errors; developers keep building without. The sanitizer
 # builds compile the same sources at another optimisation level, where GCC's flow warnings differ.
+# It also compiles every source on its own, as a plain configure does, and the benchmarks with them:
+# a source that compiles only in a batch, leaning on what the sources before it there included,
+# fails there; the sanitizer builds keep the batches.
+batches=ON
 if [ "${CI:-}" = "true" ] && [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
-  flags+=(-DKANDREL_WERROR=ON)
+  batches=OFF
+  flags+=(-DKANDREL_WERROR=ON -DKANDREL_BENCH=ON)
 else
-  flags+=(-DKANDREL_WERROR=OFF)
+  flags+=(-DKANDREL_WERROR=OFF -DKANDREL_BENCH=OFF)
 fi
 
 # KANDREL_CONTENT_FROM: a content pack generated already, copied in instead of generated again.
@@ -39,14 +45,14 @@ if [ -n "${KANDREL_CONTENT_FROM:-}" ]; then
 fi
 
 # A build from scratch compiles the test programs' sources in batches: a third of the time.
-flags+=(-DKANDREL_UNITY_TESTS=ON)
+flags+=("-DKANDREL_UNITY_TESTS=$batches")
 
 # A developer's repeated builds reuse what ccache kept, where it is installed and not turned off;
 # without it (CI's fresh machines) the libraries' sources compile in batches too: half the time.
 if command -v ccache >/dev/null 2>&1 && [ "${CCACHE_DISABLE:-0}" = "0" ]; then
-  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DKANDREL_UNITY_LIBRARIES=OFF)
 else
-  flags+=(-DKANDREL_UNITY_LIBRARIES=ON)
+  flags+=("-DKANDREL_UNITY_LIBRARIES=$batches")
 fi
 
 # mold links the large test programs in a fraction of the system linker's time. Code on pages of

@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "fuzz/fuzz_target.h"
+#include "zelvo/path.h"
 
 namespace kandrel::fuzz {
 
@@ -73,3 +76,17 @@ void PropertyFailed(const std::string& what) {
 }
 
 }  // namespace kandrel::fuzz
+
+#ifdef KANDREL_FUZZ_ENGINE
+// The readers' log goes to the process's scratch folder, not beside the fuzzer in its build
+// folder: a run writes megabytes of it, and each process of a parallel run a file of its own.
+// (Under the test program the tests' own environment places it.)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    namespace fs = std::filesystem;
+    const std::string name = *argc > 0 ? fs::path((*argv)[0]).filename().string() : "fuzz";
+    const std::string folder = kandrel::fuzz::ScratchFolder() + "/bin";
+    fs::create_directories(folder);
+    zelvo::detail::set_module_path(folder + "/" + name);
+    return 0;
+}
+#endif
