@@ -2,7 +2,8 @@
 # Installs what is missing, builds from scratch and runs every test.
 # KANDREL_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer instead,
 # KANDREL_SANITIZE=thread with ThreadSanitizer; each sanitizer has a build folder of its own.
-# CI=true builds as CI does: the plain build with warnings as errors, every source on its own.
+# CI=true builds as CI does: the plain build with warnings as errors and the benchmarks, and each
+# source a batch compiles checked on its own as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -29,12 +30,12 @@ fi
 
 # CI's plain build treats warnings as errors; developers keep building without. The sanitizer
 # builds compile the same sources at another optimisation level, where GCC's flow warnings differ.
-# It also compiles every source on its own, as a plain configure does, and the benchmarks with them:
-# a source that compiles only in a batch, leaning on what the sources before it there included,
-# fails there; the sanitizer builds keep the batches.
-batches=ON
+# It also builds the benchmarks, and compiles each source a batch compiled once more on its own,
+# syntax only, as a plain configure compiles it: a source leaning on what the sources before it in
+# its batch included fails there.
+alone=0
 if [ "${CI:-}" = "true" ] && [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
-  batches=OFF
+  alone=1
   flags+=(-DKANDREL_WERROR=ON -DKANDREL_BENCH=ON)
 else
   flags+=(-DKANDREL_WERROR=OFF -DKANDREL_BENCH=OFF)
@@ -46,14 +47,14 @@ if [ -n "${KANDREL_CONTENT_FROM:-}" ]; then
 fi
 
 # A build from scratch compiles the test programs' sources in batches: a third of the time.
-flags+=("-DKANDREL_UNITY_TESTS=$batches")
+flags+=(-DKANDREL_UNITY_TESTS=ON)
 
 # A developer's repeated builds reuse what ccache kept, where it is installed and not turned off;
 # without it (CI's fresh machines) the libraries' sources compile in batches too: half the time.
 if command -v ccache >/dev/null 2>&1 && [ "${CCACHE_DISABLE:-0}" = "0" ]; then
   flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DKANDREL_UNITY_LIBRARIES=OFF)
 else
-  flags+=("-DKANDREL_UNITY_LIBRARIES=$batches")
+  flags+=(-DKANDREL_UNITY_LIBRARIES=ON)
 fi
 
 # mold links the large test programs in a fraction of the system linker's time. Code on pages of
@@ -81,6 +82,9 @@ jobs=${KANDREL_JOBS:-$(nproc)}
 flags+=(-DKANDREL_WHOLE_PROGRAM_TESTS=ON "-DKANDREL_WHOLE_PROGRAM_TIMEOUT=${KANDREL_PROGRAM_TIMEOUT:-3600}")
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs" "${targets[@]}"
+if [ "$alone" = "1" ]; then
+  cmake "-DBUILD=$build" "-DJOBS=$jobs" -P tools/compile_alone.cmake
+fi
 
 # One ctest run holds all of the pass's work, so that its job slots are shared: the longest work
 # starts first and the rest fills the cores beside it, with no core idle while work waits.
