@@ -29,7 +29,7 @@ function(shared_options out command)
   set(${out} "${command}" PARENT_SCOPE)
 endfunction()
 
-set(rules "rule alone\n  command = (cd $dir && $options -fsyntax-only $source) && touch $out\n  description = Compiling $source on its own\n")
+set(rules "rule alone\n  command = (cd \"$dir\" && $options -fsyntax-only \"$source\") && touch $out\n  description = Compiling $source on its own\n")
 set(checked 0)
 math(EXPR last "${count} - 1")
 foreach(index RANGE ${last})
