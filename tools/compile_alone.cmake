@@ -43,6 +43,8 @@ foreach(index RANGE ${last})
   ninja_escaped(options "${options}")
   ninja_escaped(dir "${dir}")
   file(STRINGS "${file}" includes REGEX "^#include \"")
+  # A batch's first source had nothing before it: it compiled on its own already.
+  list(POP_FRONT includes)
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^#include \"(.*)\"$" "\\1" source "${line}")
     ninja_escaped(escaped_source "${source}")

@@ -51,8 +51,12 @@ flags+=(-DKANDREL_UNITY_TESTS=ON)
 
 # A developer's repeated builds reuse what ccache kept, where it is installed and not turned off;
 # without it (CI's fresh machines) the libraries' sources compile in batches too: half the time.
+# CI's plain pass compiles them on their own: each source checked alone costs more than compiling
+# the libraries' sources outside batches.
 if command -v ccache >/dev/null 2>&1 && [ "${CCACHE_DISABLE:-0}" = "0" ]; then
   flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DKANDREL_UNITY_LIBRARIES=OFF)
+elif [ "$alone" = "1" ]; then
+  flags+=(-DKANDREL_UNITY_LIBRARIES=OFF)
 else
   flags+=(-DKANDREL_UNITY_LIBRARIES=ON)
 fi
