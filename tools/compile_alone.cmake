@@ -1,7 +1,7 @@
 # Compiles, syntax only, each source that a batched build compiled inside a batch, on its own and with
-# its batch's flags. A source leaning on a header that only the sources before it in its batch
-# include, or defining a name that only the batch hid, then fails here as it does in a plain
-# configure, at a fraction of an unbatched build's time.
+# its batch's flags. A source leaning on what the sources before it in its batch include or declare
+# then fails here as it does in a plain configure, while the batched build itself fails on a name two
+# sources of one batch both define: the two together cost about what a build without batches does.
 # Usage: cmake -DBUILD=<build folder> [-DJOBS=<n>] -P tools/compile_alone.cmake
 # It writes <build folder>/alone/build.ninja and runs it with ninja; a failing source fails the run.
 cmake_minimum_required(VERSION 3.25)
