@@ -1,14 +1,17 @@
 // A player whose profile cannot be saved is told so where the player meets the save: when the
-// player is taken on, at the start or by hand, and when the player quits from the main menu.
+// player is taken on, at the start or by hand, on the map, and when the player quits from the main
+// menu, whatever she was told before.
 // Each folder takes no writes in a way that holds for any user, root included: a file stands where
 // the folder was, or the file layer fails every write into it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
@@ -26,6 +29,7 @@ using kandrel::test::NewLogLines;
 using zelvo::kandrel::UserList;
 
 const std::string kExit = "root/menu_exit";
+const std::string kGameMenu = "root/game_menu";
 const std::string kMessage = "root/message_screen";
 const std::string kSelect = "root/select_user";
 const std::string kTold = "MessageScreen constructed: text - ";
@@ -117,6 +121,56 @@ TEST(UnsavedProfile, QuittingWithAProfileThatCannotBeSavedIsToldBeforeTheGameEnd
     game.click_centred(kMessage, "ok");
     game.player().advance(0.1);
     EXPECT_TRUE(game.app().screen_system()->empty());
+}
+
+// Ann's folder stops taking writes once she is at the menu. Her new adventure's first save point
+// fails and the map tells her she can play on; she does, and leaves the game for the menu, a save
+// that fails unsaid. Quitting then loses what she did since the map's notice unless the last save
+// is told again; a folder that takes writes again by then has saved it all, and nothing is told.
+TEST(UnsavedProfile, QuittingAfterTheMapToldOfAnUnsavedProgressTellsTheLastSaveAgain) {
+    for (const bool refusing : {true, false}) {
+        SCOPED_TRACE(refusing ? "the folder still takes no writes" : "the folder takes writes again");
+        MenuGame game;
+        MenuGame::make_profiles({"Ann"}, "Ann");
+        game.start();
+        ASSERT_EQ(game.user(), "Ann");
+        std::optional<FolderReplacedByAFile> replaced(std::in_place, FolderOf("Ann"));
+        const NewLogLines told(kTold + "Progress unsaved");
+        const NewLogLines told_leaving(kTold + "Progress unsaved on leaving");
+
+        game.click_menu("play");
+        game.settle();
+        ASSERT_EQ(game.top(), "StartLocationScreen");
+        game.player().press_key(zelvo::plinth::ScreenControl::kEnterKey);
+        game.settle();
+        ASSERT_EQ(game.top(), "MessageScreen") << "told on the map";
+        EXPECT_EQ(told.count(), 1u);
+        game.click_centred(kMessage, "ok");
+        game.settle();
+        ASSERT_EQ(game.top(), "GlobalMapScreen");
+        // Back to the menu by the map's own menu: a save point, told no more.
+        game.player().press_key(zelvo::plinth::ScreenControl::kEscapeKey);
+        game.settle();
+        ASSERT_EQ(game.top(), "GameMenuScreen");
+        game.click_centred(kGameMenu, "exit_game");
+        game.settle();
+        ASSERT_EQ(game.top(), "MainMenuScreen");
+        EXPECT_EQ(told.count(), 1u) << "told once while she plays on";
+
+        if (!refusing) replaced.reset();
+        game.click_menu("exit");
+        game.settle();
+        game.click_centred(kExit, "exit");
+        game.settle();
+        if (refusing) {
+            ASSERT_EQ(game.top(), "MessageScreen") << "the game ended untold";
+            EXPECT_EQ(told_leaving.count(), 1u);
+            game.click_centred(kMessage, "ok");
+            game.player().advance(0.1);
+        }
+        EXPECT_EQ(told_leaving.count(), refusing ? 1u : 0u);
+        EXPECT_TRUE(game.app().screen_system()->empty());
+    }
 }
 
 }  // namespace
