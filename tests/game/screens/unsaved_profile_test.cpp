@@ -11,10 +11,13 @@
 #include <string>
 #include <utility>
 
+#include "framework/plinth/Point.h"
 #include "framework/plinth/ScreenControl.h"
 #include "framework/plinth/ScreenSystem.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
+#include "game/controls/LocationControl.h"
+#include "game/screens/GlobalMapScreen.h"
 #include "game/session/GameSession.h"
 #include "menu_pack.h"
 #include "message_pack.h"
@@ -26,10 +29,16 @@ namespace {
 
 using kandrel::test::MenuGame;
 using kandrel::test::NewLogLines;
+using zelvo::kandrel::GlobalMapScreen;
 using zelvo::kandrel::UserList;
+using zelvo::plinth::ScreenControl;
 
 const std::string kExit = "root/menu_exit";
 const std::string kGameMenu = "root/game_menu";
+const std::string kLevelStat = "root/level_stat";
+constexpr double kScreenLimitSeconds = 5;
+// Long enough for the level to start, play out and show its result.
+constexpr double kLevelLimitSeconds = 30;
 const std::string kMessage = "root/message_screen";
 const std::string kSelect = "root/select_user";
 const std::string kTold = "MessageScreen constructed: text - ";
@@ -44,6 +53,32 @@ std::string FolderOf(const std::string& name) {
     for (const auto& entry : users.entries())
         if (entry.name == name) return platform::NativePath(entry.folder);
     return {};
+}
+
+// The open location the map shows, clicked where it shows it, its story accepted, its level played
+// on the game screen to its result, and the result and the location's closing words read and
+// closed; the map is on top again.
+void PlayTheNextLevel(MenuGame& game) {
+    auto* map = dynamic_cast<GlobalMapScreen*>(game.app().screen_system()->top_screen());
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->location_controls().size(), 1u);
+    const zelvo::plinth::Control& location = *map->location_controls().front();
+    const zelvo::plinth::Point at = location.absolute_position();
+    game.player().click_at(at.x + location.size().x / 2, at.y + location.size().y / 2);
+    game.settle();
+    ASSERT_EQ(game.top(), "StartLocationScreen");
+    game.player().press_key(ScreenControl::kEnterKey);
+    ASSERT_TRUE(game.player().run_until([&] { return game.top() == "GameScreen"; }, kScreenLimitSeconds));
+    ASSERT_TRUE(game.player().run_until([&] { return game.top() == "LevelStatScreen"; }, kLevelLimitSeconds))
+        << game.top();
+    game.settle();
+    game.click_centred(kLevelStat, "ok");
+    game.settle();
+    // The location's closing words.
+    ASSERT_EQ(game.top(), "StartLocationScreen");
+    game.player().press_key(ScreenControl::kEnterKey);
+    game.settle();
+    ASSERT_EQ(game.top(), "GlobalMapScreen");
 }
 
 // A plain file stands where the player's folder was, which is kept aside and put back at the end.
@@ -124,37 +159,43 @@ TEST(UnsavedProfile, QuittingWithAProfileThatCannotBeSavedIsToldBeforeTheGameEnd
 }
 
 // Ann's folder stops taking writes once she is at the menu. Her new adventure's first save point
-// fails and the map tells her she can play on; she does, and leaves the game for the menu, a save
-// that fails unsaid. Quitting then loses what she did since the map's notice unless the last save
-// is told again; a folder that takes writes again by then has saved it all, and nothing is told.
+// fails and the map tells her she can play on; she does: she plays the next location's level, whose
+// result is a save point, and leaves the game for the menu, another; both fail unsaid. Quitting then
+// loses all she did since the map's notice unless the last save is told again; a folder that takes
+// writes again by then has saved it all, and nothing is told.
 TEST(UnsavedProfile, QuittingAfterTheMapToldOfAnUnsavedProgressTellsTheLastSaveAgain) {
     for (const bool refusing : {true, false}) {
         SCOPED_TRACE(refusing ? "the folder still takes no writes" : "the folder takes writes again");
-        MenuGame game;
+        MenuGame game(kandrel::test::MenuPack::level_folder());
         MenuGame::make_profiles({"Ann"}, "Ann");
         game.start();
         ASSERT_EQ(game.user(), "Ann");
         std::optional<FolderReplacedByAFile> replaced(std::in_place, FolderOf("Ann"));
         const NewLogLines told(kTold + "Progress unsaved");
         const NewLogLines told_leaving(kTold + "Progress unsaved on leaving");
+        const NewLogLines unsaved("Cannot save");
 
         game.click_menu("play");
         game.settle();
         ASSERT_EQ(game.top(), "StartLocationScreen");
-        game.player().press_key(zelvo::plinth::ScreenControl::kEnterKey);
+        game.player().press_key(ScreenControl::kEnterKey);
         game.settle();
         ASSERT_EQ(game.top(), "MessageScreen") << "told on the map";
         EXPECT_EQ(told.count(), 1u);
         game.click_centred(kMessage, "ok");
         game.settle();
         ASSERT_EQ(game.top(), "GlobalMapScreen");
-        // Back to the menu by the map's own menu: a save point, told no more.
-        game.player().press_key(zelvo::plinth::ScreenControl::kEscapeKey);
+
+        const size_t unsaved_on_the_map = unsaved.count();
+        ASSERT_NO_FATAL_FAILURE(PlayTheNextLevel(game));
+        // Back to the menu by the map's own menu.
+        game.player().press_key(ScreenControl::kEscapeKey);
         game.settle();
         ASSERT_EQ(game.top(), "GameMenuScreen");
         game.click_centred(kGameMenu, "exit_game");
         game.settle();
         ASSERT_EQ(game.top(), "MainMenuScreen");
+        EXPECT_GE(unsaved.count(), unsaved_on_the_map + 2) << "the level's result and the way out saved";
         EXPECT_EQ(told.count(), 1u) << "told once while she plays on";
 
         if (!refusing) replaced.reset();
