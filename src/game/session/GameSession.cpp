@@ -240,7 +240,7 @@ void GameSession::note_unsaved(unsigned what) {
 
 bool GameSession::tell_unsaved(bool leaving) {
     const unsigned untold = std::exchange(impl_->unsaved, kNothingUnsaved);
-    const unsigned what = leaving ? impl_->last_unsaved : untold;
+    const unsigned what = untold | (leaving ? impl_->last_unsaved : kNothingUnsaved);
     if (what == kNothingUnsaved) return false;
     impl_->told_unsaved |= what;
     impl_->unsaved_notice.reset();
