@@ -53,6 +53,14 @@ struct HighScoresData {
 // What of the player's the save points write, one bit each.
 enum Unsaved : unsigned { kNothingUnsaved = 0, kProgress = 1, kScores = 2 };
 
+// The notice of what a save could not write. Leaving, the run ends once it closes: a progress not
+// saved is told without the word to play on.
+const char* unsaved_text(unsigned what, bool leaving) {
+    if (what == kScores) return kUnsavedScoresText;
+    if (leaving) return kUnsavedLeavingText;
+    return what == kProgress ? kUnsavedProgressText : kUnsavedAllText;
+}
+
 // The game's trace lines name the kinds with a capital.
 std::string title(const std::string& game_name) { return game_name == kAdventure ? "Adventure" : "Survival"; }
 
@@ -71,9 +79,12 @@ struct GameSession::Impl {
     // The notice of a saved game that could not be read.
     std::unique_ptr<plinth::BasicScreen> notice;
     // What the save points could not write, not yet told (Unsaved bits), and what was told in
-    // this run: each is told once.
+    // this run: each is told once while the player plays on.
     unsigned unsaved = kNothingUnsaved;
     unsigned told_unsaved = kNothingUnsaved;
+    // What the latest save could not write, told or not: a player who leaves learns of it anyway,
+    // since nothing saves after it.
+    unsigned last_unsaved = kNothingUnsaved;
     std::unique_ptr<plinth::BasicScreen> unsaved_notice;
     // The player answered the question about a saved game: it was there when asked.
     bool save_offered = false;
@@ -222,17 +233,18 @@ void GameSession::tell_unread_game(GameFile::Unread why) {
     impl_->notice = push_notice(id);
 }
 
-void GameSession::note_unsaved(unsigned what) { impl_->unsaved |= what & ~impl_->told_unsaved; }
+void GameSession::note_unsaved(unsigned what) {
+    impl_->last_unsaved |= what;
+    impl_->unsaved |= what & ~impl_->told_unsaved;
+}
 
 bool GameSession::tell_unsaved(bool leaving) {
-    const unsigned what = std::exchange(impl_->unsaved, kNothingUnsaved);
+    const unsigned untold = std::exchange(impl_->unsaved, kNothingUnsaved);
+    const unsigned what = untold | (leaving ? impl_->last_unsaved : kNothingUnsaved);
     if (what == kNothingUnsaved) return false;
     impl_->told_unsaved |= what;
-    const char* id = what == kProgress ? (leaving ? kUnsavedLeavingText : kUnsavedProgressText)
-                     : what == kScores ? kUnsavedScoresText
-                                       : kUnsavedAllText;
     impl_->unsaved_notice.reset();
-    impl_->unsaved_notice = push_notice(id);
+    impl_->unsaved_notice = push_notice(unsaved_text(what, leaving));
     return true;
 }
 
@@ -277,6 +289,7 @@ int32_t GameSession::running_score() const {
 }
 
 void GameSession::save() {
+    impl_->last_unsaved = kNothingUnsaved;
     if (!impl_->user) return;
     bool progress_kept = impl_->users->save_user(*impl_->user);
     Game* g = open_game();

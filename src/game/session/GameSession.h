@@ -68,8 +68,9 @@ public:
     void finish_game();
     // Tells the player what the save points could not write (the progress, the high scores),
     // each once a run, in a notice the session pushes; false when there was nothing to tell.
-    // The screens call it when they become active, where a notice may show. Leaving: the run ends
-    // once the notice closes, so a progress not saved is told without the word to play on.
+    // The screens call it when they become active, where a notice may show. Leaving: what the
+    // last save could not write is told whatever was told before, since nothing is saved after
+    // it; the run ends once the notice closes, so it says nothing of playing on.
     bool tell_unsaved(bool leaving = false);
     // The finished game's result as a high-score screen for the main menu to push, once; none
     // without a result.
@@ -99,7 +100,8 @@ private:
     void tell_unread_game(GameFile::Unread why);
     // A message with the skin's text of the id, pushed as a modal screen.
     std::unique_ptr<plinth::BasicScreen> push_notice(const char* text_id);
-    // What a save point could not write (Unsaved bits), for tell_unsaved unless told already.
+    // What a save point could not write (Unsaved bits), for tell_unsaved unless told already, and
+    // for the leaving notice in any case.
     void note_unsaved(unsigned what);
     int32_t running_score() const;
     // Null without a user or a game.

@@ -139,13 +139,14 @@ std::string WritePack() {
 }  // namespace
 
 std::string WriteSolidImage(const std::string& pack, const std::string& id, int width, int height,
-                            uint32_t colour) {
+                            uint32_t colour, int cels) {
     std::string file = id;
     for (char& c : file)
         if (c == '/') c = '_';
-    fonttest::WritePng(pack + "/data", file + ".png", width, height,
-                       std::vector<uint32_t>(static_cast<size_t>(width * height), colour));
-    return "<Image id=\"" + id + "\" path=\"data/" + file + ".png\"/>";
+    fonttest::WritePng(pack + "/data", file + ".png", width * cels, height,
+                       std::vector<uint32_t>(static_cast<size_t>(width * cels * height), colour));
+    const std::string strip = cels > 1 ? " cols=\"" + std::to_string(cels) + "\"" : "";
+    return "<Image id=\"" + id + "\" path=\"data/" + file + ".png\"" + strip + "/>";
 }
 
 std::string BlockFontEntry(const std::string& id) {

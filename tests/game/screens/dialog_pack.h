@@ -29,9 +29,10 @@ struct DialogPack {
     static const std::string& folder();
 };
 
-// Writes a solid picture into the pack's data folder and gives its manifest entry.
+// Writes a solid picture into the pack's data folder and gives its manifest entry; with cels, a
+// strip of that many cels of the size, left to right.
 std::string WriteSolidImage(const std::string& pack, const std::string& id, int width, int height,
-                            uint32_t colour);
+                            uint32_t colour, int cels = 1);
 // The manifest entry of a font drawn with the pack's block glyphs.
 std::string BlockFontEntry(const std::string& id);
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "game/screens/MainMenuScreen.h"
 #include "game/screens/SessionScreenMaker.h"
 #include "game/session/GameSession.h"
+#include "game_screen_pack.h"
 #include "message_pack.h"
 #include "support/test_env.h"
 
@@ -100,6 +103,42 @@ void Extend(const std::string& file, const std::string& tail, const std::string&
     WriteFileBytes(file, xml);
 }
 
+// The ids the manifest defines already.
+std::set<std::string> Defined(const std::string& manifest) {
+    static const std::regex id("id=\"([^\"]+)\"");
+    std::set<std::string> ids;
+    for (std::sregex_iterator it(manifest.begin(), manifest.end(), id), end; it != end; ++it)
+        ids.insert((*it)[1]);
+    return ids;
+}
+
+// What a level's game screen draws and writes with, for the ids the manifest lacks.
+std::string LevelResources(const std::string& dir, const std::string& manifest) {
+    std::set<std::string> defined = Defined(manifest);
+    std::string more;
+    for (const HudSkin::Picture& p : game_screen_pack::Pictures())
+        if (defined.insert(p.id).second)
+            more += WriteSolidImage(dir, p.id, p.width, p.height, p.color, p.cels);
+    for (const std::string& font : game_screen_pack::Fonts())
+        if (defined.insert(font).second) more += BlockFontEntry(font);
+    return more;
+}
+
+// The xml file's root element with the text inserted first inside it, so that what follows in the
+// file wins over it.
+void Prepend(const std::string& file, const std::string& text) {
+    std::string xml = ReadAll(file);
+    const size_t root = xml.find("<root>");
+    xml.insert(root == std::string::npos ? 0 : root + std::string("<root>").size(), text);
+    WriteFileBytes(file, xml);
+}
+
+// The inside of an xml text's root element.
+std::string Inside(std::string xml) {
+    xml.erase(xml.rfind("</root>"));
+    return xml.substr(xml.find("<root>") + std::string("<root>").size());
+}
+
 std::string WriteMenuPack() {
     const std::string dir = MakeTempDir("menus");
     std::filesystem::copy(DialogPack::folder(), dir, std::filesystem::copy_options::recursive);
@@ -128,6 +167,32 @@ std::string WriteMenuPack() {
     return dir;
 }
 
+// The menus' pack with what a level's game screen needs, a map as large as the window, and an
+// adventure whose opening leads to a location of one level, which opens another. The levels ask for
+// no flowers: each is won at its first step.
+std::string WriteLevelMenuPack() {
+    const std::string dir = MakeTempDir("menu_levels");
+    std::filesystem::copy(MenuPack::folder(), dir, std::filesystem::copy_options::recursive);
+    // The whole window, so that every location shows where the skin places it.
+    std::string manifest = WriteSolidImage(dir, "root/global_map/bkg", 800, 600, 0xFF205020u);
+    manifest += LevelResources(dir, ReadAll(dir + "/xml/resources.xml") + manifest);
+    Extend(dir + "/xml/resources.xml", "</Resources>", manifest);
+    Prepend(dir + "/xml/skin.xml", Inside(game_screen_pack::SkinXml()));
+    Extend(dir + "/xml/skin.xml", "</root>",
+           "<global_map><locations><meadow position=\"500 300\"/></locations></global_map>");
+    Prepend(dir + "/xml/texts.xml", Inside(game_screen_pack::TextsXml()));
+    WriteFileBytes(dir + "/xml/levels.xml",
+                   "<root><boards><plain width=\"3\" height=\"3\" cells=\"1,1,1,1,1,1,1,1,1\" "
+                   "position=\"100 50\" dimensions=\"400 300\"/></boards>"
+                   "<adventure dead_limit=\"3\" turns_to_ill=\"5\" flowers_count=\"5\" board=\"plain\" "
+                   "flowers_set=\"test\" skin_size_set=\"test_size\">"
+                   "<prehistory enable=\"grandma_home\"/>"
+                   "<grandma_home enable=\"meadow\"><l0 mode=\"gather_flowers\"/></grandma_home>"
+                   "<meadow><l0 mode=\"gather_flowers\"/></meadow></adventure>"
+                   "<lives><at_start adventure=\"3\" survival=\"1\"/></lives></root>");
+    return dir;
+}
+
 }  // namespace
 
 const std::string& MenuPack::folder() {
@@ -135,7 +200,12 @@ const std::string& MenuPack::folder() {
     return dir;
 }
 
-MenuGame::MenuGame() : env_(MenuPack::folder()) {
+const std::string& MenuPack::level_folder() {
+    static const std::string dir = WriteLevelMenuPack();
+    return dir;
+}
+
+MenuGame::MenuGame(const std::string& pack) : env_(pack) {
     // The profiles folder is the whole test program's: each scenario starts without profiles.
     zelvo::kandrel::UserList users;
     for (const std::string& name : users.names()) users.remove_user(name);

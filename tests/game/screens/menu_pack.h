@@ -18,13 +18,18 @@ namespace kandrel::test {
 struct MenuPack {
     // Writes the pack once per test program and gives its folder.
     static const std::string& folder();
+    // The same with what a level's game screen needs, a map that fills the window and an
+    // adventure whose second location, of one level, opens a third: for a scenario that plays a
+    // level between the menus. Written once per test program too.
+    static const std::string& level_folder();
 };
 
 // The game's application on the pack with a real session and the main menu at the bottom of
 // the stack. It starts without profiles; those made before `start` are what the session finds.
 class MenuGame {
 public:
-    MenuGame();
+    // On the pack in the folder: MenuPack's own, or its levels' folder.
+    explicit MenuGame(const std::string& pack = MenuPack::folder());
     ~MenuGame();
 
     // Adds a profile on disk; the last user's file names `last` unless it is empty. A profile that
