@@ -21,6 +21,7 @@
 #include "bench_display.h"
 #include "platform/d3d/d3d.h"
 #include "platform/ddraw/ddraw.h"
+#include "run_failed.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         // With repetitions, the median stands for the run.
         for (const auto& r : runs)
-            if (!r.error_occurred && (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median"))
+            if (!MeasuredNothing(r) && (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median"))
                 times[r.run_name.str()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }

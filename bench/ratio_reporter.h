@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "run_failed.h"
+
 // The program's arguments with the repetitions of all benchmarks taking turns (in a shuffled
 // order), so that both sides of a pair meet the same load; an argument given says otherwise.
 inline std::vector<char*> TakingTurns(int argc, char** argv) {
@@ -45,7 +47,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
-            if (r.error_occurred) continue;
+            if (MeasuredNothing(r)) continue;
             const bool aggregate = r.run_type == Run::RT_Aggregate;
             if (!aggregate || r.aggregate_name == "median") Keep(times_, r);
             if (aggregate && r.aggregate_name == "fastest") Keep(fastest_, r);

@@ -6,12 +6,16 @@
 // removed when it ends, its log too. The run works in that folder and names the profiles by short
 // paths from there: a list of 100,000 players written with the temporary folder's whole path
 // would pass the size a list is read to where that path is long.
+// A file or folder the run cannot make (a full disk, a file size limit) fails the case that needs
+// it with the system's reason: a case timed on a list cut short would measure another list.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,8 +39,21 @@ constexpr int kFewer = 10000;
 constexpr int kMore = 100000;
 constexpr int kRepetitions = 3;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+// Why the file could not be written whole, or nothing when it was.
+std::string WriteBytes(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return "cannot write " + path + ": " + std::strerror(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int write_error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return "";
+    return "cannot write " + path + ": " + std::strerror(written ? errno : write_error);
+}
+
+std::string MakeFolder(const std::string& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    return error ? "cannot make " + path + ": " + error.message() : "";
 }
 
 std::string StreamBytes(const std::function<void(zelvo::io::OStream&)>& write) {
@@ -47,8 +64,17 @@ std::string StreamBytes(const std::function<void(zelvo::io::OStream&)>& write) {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kandrel-bench-users-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        std::error_code error;
+        const fs::path temp = fs::temp_directory_path(error);
+        if (error) {
+            error_ = "no temporary folder: " + error.message();
+            return;
+        }
+        std::string pattern = (temp / "kandrel-bench-users-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+        else
+            error_ = "cannot make a folder in " + temp.string() + ": " + std::strerror(errno);
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -57,9 +83,12 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::string& path() const { return path_; }
+    // Why there is no folder, when there is none.
+    const std::string& error() const { return error_; }
 
 private:
     std::string path_;
+    std::string error_;
 };
 
 TempFolder& RunFolder() {
@@ -69,22 +98,13 @@ TempFolder& RunFolder() {
 
 // A profiles folder of the given players, made once a run: each player's numbered folder with
 // its profile (when asked), and the bytes of a damaged list whose entries all name one player,
-// a folder each.
+// a folder each. What could not be made is told by error().
 class Profiles {
 public:
     Profiles(int players, bool with_folders)
         : path_(std::to_string(players) + (with_folders ? "-folders" : "-list")) {
-        fs::create_directories(path_);
-        if (with_folders) {
-            for (int i = 0; i < players; ++i) {
-                const std::string folder = path_ + "/" + std::to_string(i);
-                fs::create_directory(folder);
-                User user("player" + std::to_string(i));
-                user.set_folder(folder);
-                WriteBytes(folder + "/user.dat",
-                           StreamBytes([&user](zelvo::io::OStream& out) { user.write(out); }));
-            }
-        }
+        error_ = MakeFolder(path_);
+        for (int i = 0; with_folders && i < players && error_.empty(); ++i) error_ = MakePlayer(i);
         damaged_list_ = StreamBytes([this, players](zelvo::io::OStream& out) {
             out.write_int32(players);
             out.write_int32(players);
@@ -97,20 +117,33 @@ public:
         });
     }
     const std::string& path() const { return path_; }
+    const std::string& error() const { return error_; }
     std::string list() const { return path_ + "/users.id"; }
-    // The list as a start finds it: missing, or damaged.
-    void lose_list() const {
-        fs::remove(list());
-        fs::remove(zelvo::kandrel::damaged_file_path(list()));
+    // The list as a start finds it: missing, or damaged. Why it could not be made so, or nothing.
+    std::string lose_list() const {
+        std::error_code error;
+        for (const std::string& file : {list(), zelvo::kandrel::damaged_file_path(list())})
+            if (fs::remove(file, error); error) return "cannot remove " + file + ": " + error.message();
+        return "";
     }
-    void damage_list() const {
-        lose_list();
-        WriteBytes(list(), damaged_list_);
+    std::string damage_list() const {
+        const std::string error = lose_list();
+        return error.empty() ? WriteBytes(list(), damaged_list_) : error;
     }
 
 private:
+    std::string MakePlayer(int i) const {
+        const std::string folder = path_ + "/" + std::to_string(i);
+        if (std::string error = MakeFolder(folder); !error.empty()) return error;
+        User user("player" + std::to_string(i));
+        user.set_folder(folder);
+        return WriteBytes(folder + "/user.dat",
+                          StreamBytes([&user](zelvo::io::OStream& out) { user.write(out); }));
+    }
+
     std::string path_;
     std::string damaged_list_;
+    std::string error_;
 };
 
 const Profiles& ProfilesOf(int players, bool with_folders) {
@@ -122,9 +155,16 @@ const Profiles& ProfilesOf(int players, bool with_folders) {
 
 template <typename Prepare>
 void StartOn(benchmark::State& state, const Profiles& profiles, size_t expected, Prepare prepare) {
+    if (!profiles.error().empty()) {
+        FailCase(state, profiles.error());
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        prepare(profiles);
+        if (const std::string error = prepare(profiles); !error.empty()) {
+            FailCase(state, error);
+            break;
+        }
         state.ResumeTiming();
         const UserList list(profiles.path());
         if (list.entries().size() != expected) FailCase(state, "the list read is not the one expected");
@@ -133,12 +173,12 @@ void StartOn(benchmark::State& state, const Profiles& profiles, size_t expected,
 
 void Relist(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
-    StartOn(state, ProfilesOf(players, true), players, [](const Profiles& p) { p.lose_list(); });
+    StartOn(state, ProfilesOf(players, true), players, [](const Profiles& p) { return p.lose_list(); });
 }
 
 void DamagedList(benchmark::State& state) {
     StartOn(state, ProfilesOf(static_cast<int>(state.range(0)), false), 1,
-            [](const Profiles& p) { p.damage_list(); });
+            [](const Profiles& p) { return p.damage_list(); });
 }
 
 void Measured(benchmark::internal::Benchmark* b) {
@@ -156,10 +196,14 @@ BENCHMARK(DamagedList)->Apply(Measured);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // A write past a file size limit then fails with its reason instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::error_code error;
     const fs::path caller = fs::current_path(error);
     if (RunFolder().path().empty() || error) {
-        std::fprintf(stderr, "cannot make a temporary folder\n");
+        std::fprintf(stderr, "bench_users: %s\n",
+                     error ? ("cannot tell the working folder: " + error.message()).c_str()
+                           : RunFolder().error().c_str());
         return 1;
     }
     fs::current_path(RunFolder().path(), error);

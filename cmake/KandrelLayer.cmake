@@ -97,7 +97,7 @@ function(kandrel_tests target)
   target_link_libraries(${target} PRIVATE ${T_DEPS} kandrel_test_support)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   if(KANDREL_PCH AND T_PCH)
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${T_PCH})
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${T_PCH})
   elseif(KANDREL_PCH)
     # The programs compiled with the same flags share one: each costs as much as a test batch.
     target_precompile_headers(${target} REUSE_FROM kandrel_test_support)

@@ -8,10 +8,12 @@ function(kandrel_test_support_libraries)
   add_library(kandrel_test_support STATIC ${support}/test_main.cpp ${support}/test_env.cpp
     ${support}/process_reset.cpp)
   target_include_directories(kandrel_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(kandrel_test_support PUBLIC GTest::gtest GTest::gmock kandrel_platform)
+  target_link_libraries(kandrel_test_support PUBLIC GTest::gtest kandrel_platform)
   kandrel_test_code(kandrel_test_support)
+  # GoogleTest alone: no test uses its mocks, whose headers would add a third to the header every
+  # test source and every check of a source on its own loads.
   if(KANDREL_PCH)
-    target_precompile_headers(kandrel_test_support PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    target_precompile_headers(kandrel_test_support PRIVATE <gtest/gtest.h>)
   endif()
   # Fixtures are found when a test program runs on its own too, not only under CTest. Defined for
   # the one source that reads it: the precompiled header the test programs share is valid only

@@ -53,6 +53,13 @@ foreach(index RANGE ${last})
   endforeach()
 endforeach()
 
+# A build without batches compiled each source on its own already: there is nothing to check, and
+# the run says so rather than pass on no source.
+if(checked EQUAL 0)
+  message(STATUS "compile_alone: ${build} compiles every source on its own, in no batch of two or more: nothing to check")
+  return()
+endif()
+
 # Each run checks every source again: the stamps of an earlier run say nothing of the sources now.
 file(REMOVE_RECURSE "${build}/alone")
 file(MAKE_DIRECTORY "${build}/alone")

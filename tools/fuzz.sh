@@ -55,9 +55,9 @@ mkdir -p "$work" "$findings"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-# The readers write settings and caches below these; keep them away from the user's own.
-# The readers' writers sync each file they replace: in memory a run keeps its pace.
-scratch=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+# The readers write settings and caches below these, in a folder of the temporary folder (TMPDIR,
+# else /tmp): away from the user's own.
+scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"

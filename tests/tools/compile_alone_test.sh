@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/compile_alone.cmake fails on a source that compiles only in its batch, leaning on a header
 # the source before it includes, and names it; it passes once the source includes what it uses.
-# The batch lies under a folder whose path holds a space.
+# The batch lies under a folder whose path holds a space. On a build without batches it says that
+# there is nothing to check rather than pass on no source.
 # Usage: compile_alone_test.sh <cmake> <c++ compiler> <compile_alone.cmake>
 set -euo pipefail
 cmake=$1
@@ -42,4 +43,18 @@ output=$(check) || {
   echo "the check failed on sources that each compile on their own"
   exit 1
 }
-echo "the check failed on the source leaning on its batch and passed once it includes what it uses"
+
+# The same sources built without batches: each compiled on its own in the build itself.
+cat >"$build/compile_commands.json" <<JSON
+[{"directory": "$build", "file": "$sources/first.cpp",
+  "command": "$compiler -std=c++20 -o first.o -c \"$sources/first.cpp\""},
+ {"directory": "$build", "file": "$sources/second.cpp",
+  "command": "$compiler -std=c++20 -o second.o -c \"$sources/second.cpp\""}]
+JSON
+output=$(check) && grep -q "compiles every source on its own.*nothing to check" <<<"$output" || {
+  echo "$output"
+  echo "on a build without batches the check did not say that it has nothing to check"
+  exit 1
+}
+echo "the check failed on the source leaning on its batch, passed once it includes what it uses, and"
+echo "said it had nothing to check on a build without batches"

@@ -25,15 +25,15 @@ namespace {
 const std::string kSelectUserScreenPrefix = "root/select_user";
 const char* const kSelectUserScreenStyle = "root/button/normal";
 const char* const kUnopenedUserText = "root/unopened_user/@text";
-const char* const kUnsavedListText = "root/delete_refused/@text";
-const char* const kUnopenedListText = "root/delete_refused/@unopened";
+const char* const kRemovalUnsavedText = "root/delete_refused/@text";
+const char* const kRemovalUnopenedText = "root/delete_refused/@unopened";
 const char* const kUnmovedFolderText = "root/delete_refused/@unmoved";
 
 const char* kept_user_text(UserList::RemoveRefusal why) {
     switch (why) {
-        case UserList::RemoveRefusal::kUnopened: return kUnopenedListText;
+        case UserList::RemoveRefusal::kUnopened: return kRemovalUnopenedText;
         case UserList::RemoveRefusal::kUnmoved: return kUnmovedFolderText;
-        default: return kUnsavedListText;
+        default: return kRemovalUnsavedText;
     }
 }
 
