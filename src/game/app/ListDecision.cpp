@@ -404,14 +404,19 @@ private:
         }
     }
 
-    // A listed player's by its profile or, not reading, by the list set aside.
+    // A listed player's by its profile or, not reading, by the list set aside naming the folder
+    // itself (not a link to it), before or after its removal set it aside.
     bool kept_for_a_player(int row) const {
         const FolderTable::Row& at = rows_[row];
         if (!at.profile.empty()) return by_name_.count(at.profile) != 0;
-        for (const FolderTable::Name& name : at.names)
-            if (const auto hint = list_.hints.find(name.number);
+        for (const FolderTable::Name& name : at.names) {
+            if (name.link) continue;
+            const std::string named =
+                name.spelling == Spelling::kRemoved ? ProfileFolders::set_aside_from(name.child) : name.child;
+            if (const auto hint = list_.hints.find(named);
                 hint != list_.hints.end() && by_name_.count(hint->second) != 0)
                 return true;
+        }
         return false;
     }
 
@@ -460,7 +465,7 @@ private:
             std::string name = at.profile;
             for (const int64_t number : written) {
                 if (!name.empty() || list_.how != StoredRead::kMissing) break;
-                if (const auto hint = list_.hints.find(number); hint != list_.hints.end())
+                if (const auto hint = list_.hints.find(std::to_string(number)); hint != list_.hints.end())
                     name = hint->second;
             }
             const std::string folder = table_.path(*std::min_element(written.begin(), written.end()));
@@ -495,7 +500,8 @@ private:
 
     bool hinted(int row, const std::string& name) const {
         for (const int64_t number : written_numbers(row))
-            if (const auto hint = list_.hints.find(number); hint != list_.hints.end() && hint->second == name)
+            if (const auto hint = list_.hints.find(std::to_string(number));
+                hint != list_.hints.end() && hint->second == name)
                 return true;
         return false;
     }

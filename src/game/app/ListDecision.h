@@ -20,8 +20,9 @@ struct ListInput {
     int32_t next = 0;
     // Entries the reader dropped: the list is written again without them.
     int dropped = 0;
-    // The names the list set aside (users.id.bad) gives, by folder number.
-    std::map<int64_t, std::string> hints;
+    // The names the list set aside (users.id.bad) gives, by the child of the profiles folder its
+    // entry names.
+    std::map<std::string, std::string> hints;
 };
 
 // A child of the profiles folder renamed: a set-aside folder put back under the child it was set

@@ -96,11 +96,10 @@ void UserList::read_ids() {
     finish_removals(table, decided);
 }
 
-std::map<int64_t, std::string> UserList::hints() const {
-    std::map<int64_t, std::string> hints;
+std::map<std::string, std::string> UserList::hints() const {
+    std::map<std::string, std::string> hints;
     for (const UserEntry& entry : read_list(damaged_file_path(profiles_ + "/users.id")).entries)
-        if (FolderTable::Name name; FolderTable::parse(ProfileFolders::last_part(entry.folder), name))
-            hints.emplace(name.number, entry.name);
+        if (folder_of(entry)) hints.emplace(ProfileFolders::last_part(entry.folder), entry.name);
     return hints;
 }
 

@@ -72,7 +72,7 @@ FolderTable DecisionTable(const std::vector<DecisionRow>& rows, const std::vecto
 }
 
 ListInput InputOf(const std::vector<ReadEntry>& entries, StoredRead how, int32_t next,
-                  const std::map<int64_t, std::string>& hints) {
+                  const std::map<std::string, std::string>& hints) {
     ListInput list;
     for (const auto& [name, folder] : entries) list.entries.push_back(UserEntry{name, "/old/" + folder, ""});
     list.how = how;
@@ -97,7 +97,7 @@ struct DecisionCase {
     std::vector<std::string> finished = {};
     bool write = false;
     StoredRead how = StoredRead::kRead;
-    std::map<int64_t, std::string> hints = {};
+    std::map<std::string, std::string> hints = {};
     std::vector<std::string> files = {};
     int32_t next = 10;
 };
@@ -257,7 +257,7 @@ const DecisionCase kDecisionCases[] = {
      {},
      false,
      StoredRead::kRead,
-     {{1, "Eve"}, {2, "Eve"}}},
+     {{"1", "Eve"}, {"2", "Eve"}}},
     {"a removal killed before the list was written: the player's folders come back",
      {{{"1.removed"}, "Eve"}, {{"2.removed"}, "Eve"}, {{"0"}, "Zoe"}},
      {{"Zoe", "0"}, {"Eve", "1"}},
@@ -316,7 +316,7 @@ const DecisionCase kDecisionCases[] = {
      {},
      true,
      StoredRead::kMissing,
-     {{2, "Cat"}, {0, "Ann"}}},
+     {{"2", "Cat"}, {"0", "Ann"}}},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
@@ -363,7 +363,7 @@ struct RemovalCase {
     const char* trace;
     std::vector<DecisionRow> rows;
     std::vector<ReadEntry> entries;
-    std::map<int64_t, std::string> hints;
+    std::map<std::string, std::string> hints;
     std::string removed;
     bool listed;
     std::vector<std::string> set_aside;
@@ -385,7 +385,7 @@ const RemovalCase kRemovalCases[] = {
     {"a folder whose profile does not read that the list set aside gives it",
      {{{"0"}, "Zoe"}, {{"1"}, "Eve"}, {{"2"}, ""}, {{"3"}, ""}},
      {{"Zoe", "0"}, {"Eve", "1"}},
-     {{0, "Zoe"}, {1, "Eve"}, {2, "Eve"}, {3, "Kim"}},
+     {{"0", "Zoe"}, {"1", "Eve"}, {"2", "Eve"}, {"3", "Kim"}},
      "Eve",
      true,
      {"1", "2"}},
