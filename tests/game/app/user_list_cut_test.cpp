@@ -74,7 +74,8 @@ Labels LabelsOf(const std::string& dir) {
     platform::ListDirectory(dir, children);
     for (const platform::DirEntry& child : children) {
         platform::FileIdentity identity;
-        if (child.isDirectory && !child.isSymlink && platform::GetFileIdentity(dir + "/" + child.name, identity))
+        if (child.isDirectory && !child.isSymlink &&
+            platform::GetFileIdentity(dir + "/" + child.name, identity))
             labels.emplace(identity, child.name);
     }
     return labels;
@@ -140,7 +141,8 @@ const CutState kCutStates[] = {
          CutPlayerIn(dir, "0", "Zoe");
          CutPlayerIn(dir, "1", "Bob");
          CutPlayerIn(dir, "1.removed", "Eve", false);
-         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}}));
+         WriteFileBytes(dir + "/users.id",
+                        CutListBytes(dir, {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}}));
      },
      {"Eve", "Bob"}},
     {"a link 02 to 05, and 2.removed to 05 unlisted",

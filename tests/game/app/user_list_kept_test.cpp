@@ -219,7 +219,8 @@ TEST(UserListKept, ARemovalCutBeforeTheListIsWrittenLeavesThePlayerWhole) {
         EXPECT_EQ(list.names(), (std::set<std::string>{"Eve", "Zoe"}));
         ExpectKeepsItsFolder(list, "Eve", eves);
         platform::FileIdentity other;
-        EXPECT_TRUE(platform::GetFileIdentity(dir + "/2", other) && other == extra) << "her other folder is gone";
+        EXPECT_TRUE(platform::GetFileIdentity(dir + "/2", other) && other == extra)
+            << "her other folder is gone";
         EXPECT_EQ(KeptBytes(dir + "/2/adventure.game"), "Eve's game");
         // Whole again: her removal takes both.
         ASSERT_TRUE(list.remove_user("Eve"));
@@ -267,7 +268,8 @@ TEST(UserListKept, AFolderWhoseProfileIsCutIsThePlayersNamingIt) {
         ASSERT_TRUE(eve);
         EXPECT_FALSE(OneFolder(eve->folder(), dir + "/1")) << "Eve is given Bob's folder";
         EXPECT_TRUE(list.save_user(*eve));
-        EXPECT_EQ(KeptBytes(dir + "/1/user.dat"), bobs_profile) << "Eve's profile was written in Bob's folder";
+        EXPECT_EQ(KeptBytes(dir + "/1/user.dat"), bobs_profile)
+            << "Eve's profile was written in Bob's folder";
         EXPECT_FALSE(platform::FileExists(dir + "/1/user.dat.bad"));
         ExpectKeepsItsFolder(list, "Bob", IdentityOf(dir + "/1"), false);
         UserList again(dir);
