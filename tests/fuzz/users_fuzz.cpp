@@ -576,7 +576,7 @@ void CheckKept(const Folders& folders, const Before& before, const std::vector<U
             const auto moved = marks.find(mark.serial);
             PropertyFailed(
                 when + ": " + name + " is given " +
-                Shown(folders, entry->folder.empty() ? "no folder" : entry->folder) + ", not its folder " +
+                Shown(folders, entry->folder.empty() ? "a new folder" : entry->folder) + ", not its folder " +
                 Shown(folders, mark.where) +
                 (moved == marks.end() ? " (gone)" : " (now " + Shown(folders, moved->second.where) + ")"));
         }
