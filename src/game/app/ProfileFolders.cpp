@@ -57,7 +57,16 @@ int64_t ProfileFolders::number_set_aside(const std::string& folder) {
     const std::string last = last_part(folder);
     const std::string mark = kRemovalMark;
     if (last.size() <= mark.size() || !last.ends_with(mark)) return -1;
-    return number_of(last.substr(0, last.size() - mark.size()));
+    // A folder spelled with leading zeros is set aside under its own spelling too.
+    const std::string from = last.substr(0, last.size() - mark.size());
+    const int64_t written = number_of(from);
+    return written >= 0 ? written : number_spelled_otherwise(from);
+}
+
+std::string ProfileFolders::set_aside_from(const std::string& child) {
+    const std::string mark = kRemovalMark;
+    return child.size() > mark.size() && child.ends_with(mark) ? child.substr(0, child.size() - mark.size())
+                                                               : "";
 }
 
 }  // namespace zelvo::kandrel

@@ -72,7 +72,7 @@ FolderTable DecisionTable(const std::vector<DecisionRow>& rows, const std::vecto
 }
 
 ListInput InputOf(const std::vector<ReadEntry>& entries, StoredRead how, int32_t next,
-                  const std::map<int64_t, std::string>& hints) {
+                  const std::map<std::string, std::string>& hints) {
     ListInput list;
     for (const auto& [name, folder] : entries) list.entries.push_back(UserEntry{name, "/old/" + folder, ""});
     list.how = how;
@@ -97,7 +97,7 @@ struct DecisionCase {
     std::vector<std::string> finished = {};
     bool write = false;
     StoredRead how = StoredRead::kRead;
-    std::map<int64_t, std::string> hints = {};
+    std::map<std::string, std::string> hints = {};
     std::vector<std::string> files = {};
     int32_t next = 10;
 };
@@ -185,22 +185,79 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      true},
-    {"007 while Bob holds 7: not usable, left as it is",
+    {"007 while Bob holds 7: Ann keeps it under the name her entry gives",
      {{{"007"}, "Ann"}, {{"7"}, "Bob"}},
      {{"Ann", "007"}, {"Bob", "7"}},
-     {{"Ann", "", -1}, {"Bob", "7", 1}}},
-    {"a set-aside folder an entry names while its number is another's comes back under a fresh one",
-     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, "Eve"}},
-     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
-     {{"Zoe", "0", 0}, {"Bob", "1", 1}, {"Eve", "2", 2}},
-     {"1.removed>2"},
+     {{"Ann", "007", 0}, {"Bob", "7", 1}}},
+    {"007 and 07, whose profiles are cut: each keeps its own, neither respelled",
+     {{{"007"}, ""}, {{"07"}, ""}},
+     {{"Ann", "007"}, {"Dan", "07"}},
+     {{"Ann", "007", 0}, {"Dan", "07", 1}}},
+    {"007 while a plain file holds 7",
+     {{{"007"}, ""}},
+     {{"Ann", "007"}},
+     {{"Ann", "007", 0}},
      {},
      {},
-     true,
+     {},
+     false,
      StoredRead::kRead,
      {},
+     {"7"}},
+    {"07 whose number another entry names is not respelled: that entry would then name it itself",
+     {{{"07"}, ""}},
+     {{"Dan", "7"}, {"Ann", "07"}},
+     {{"Dan", "", -1}, {"Ann", "07", 0}},
      {},
-     2},
+     {},
+     {},
+     true},
+    {"04 beside a link 01 to a missing 4 stays Eve's",
+     {{{"01>"}, "", false, 4}, {{"04"}, ""}},
+     {{"Eve", "04"}},
+     {{"Eve", "04", 1}}},
+    {"a link 02 to 05: neither renamed, Eve keeps the name her entry gives",
+     {{{"05", "02>"}, ""}},
+     {{"Eve", "02"}},
+     {{"Eve", "02", 0}}},
+    {"a set-aside folder an entry names while its number is another's stays under its name",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, ""}},
+     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
+     {{"Zoe", "0", 0}, {"Bob", "1", 1}, {"Eve", "1.removed", 2}}},
+    {"an entry naming N.removed reaches N once it is put back",
+     {{{"0"}, "Zoe"}, {{"3"}, ""}},
+     {{"Zoe", "0"}, {"Ann", "3.removed"}},
+     {{"Zoe", "0", 0}, {"Ann", "3", 1}},
+     {},
+     {},
+     {},
+     true},
+    {"a folder whose profile is cut is the player's naming it, not one reaching it by a link",
+     {{{"0"}, "Zoe"}, {{"1", "2>"}, ""}},
+     {{"Eve", "2"}, {"Zoe", "0"}, {"Bob", "1"}},
+     {{"Eve", "", -1}, {"Zoe", "0", 0}, {"Bob", "1", 1}},
+     {},
+     {},
+     {},
+     true},
+    {"nor by a set-aside link",
+     {{{"0"}, "Zoe"}, {{"1", "4.removed>"}, ""}},
+     {{"Eve", "4.removed"}, {"Zoe", "0"}, {"Bob", "1"}},
+     {{"Eve", "", -1}, {"Zoe", "0", 0}, {"Bob", "1", 1}},
+     {"4.removed>4"},
+     {},
+     {},
+     true},
+    {"a removal cut before the list: a folder the list set aside gives the player comes back too",
+     {{{"0"}, "Zoe"}, {{"1.removed"}, "Eve"}, {{"2.removed"}, ""}},
+     {{"Zoe", "0"}, {"Eve", "1"}},
+     {{"Zoe", "0", 0}, {"Eve", "1", 1}},
+     {"1.removed>1", "2.removed>2"},
+     {},
+     {},
+     false,
+     StoredRead::kRead,
+     {{"1", "Eve"}, {"2", "Eve"}}},
     {"a removal killed before the list was written: the player's folders come back",
      {{{"1.removed"}, "Eve"}, {{"2.removed"}, "Eve"}, {{"0"}, "Zoe"}},
      {{"Zoe", "0"}, {"Eve", "1"}},
@@ -259,7 +316,7 @@ const DecisionCase kDecisionCases[] = {
      {},
      true,
      StoredRead::kMissing,
-     {{2, "Cat"}, {0, "Ann"}}},
+     {{"2", "Cat"}, {"0", "Ann"}}},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
@@ -306,12 +363,14 @@ struct RemovalCase {
     const char* trace;
     std::vector<DecisionRow> rows;
     std::vector<ReadEntry> entries;
-    std::map<int64_t, std::string> hints;
+    std::map<std::string, std::string> hints;
     std::string removed;
     bool listed;
     std::vector<std::string> set_aside;
     std::vector<std::string> cleared = {};
     bool blocked = false;
+    // Deleted once the list is written, before those set aside.
+    std::vector<std::string> already_aside = {};
 };
 
 const RemovalCase kRemovalCases[] = {
@@ -326,7 +385,7 @@ const RemovalCase kRemovalCases[] = {
     {"a folder whose profile does not read that the list set aside gives it",
      {{{"0"}, "Zoe"}, {{"1"}, "Eve"}, {{"2"}, ""}, {{"3"}, ""}},
      {{"Zoe", "0"}, {"Eve", "1"}},
-     {{0, "Zoe"}, {1, "Eve"}, {2, "Eve"}, {3, "Kim"}},
+     {{"0", "Zoe"}, {"1", "Eve"}, {"2", "Eve"}, {"3", "Kim"}},
      "Eve",
      true,
      {"1", "2"}},
@@ -337,13 +396,46 @@ const RemovalCase kRemovalCases[] = {
      "Eve",
      true,
      {"1"}},
-    {"a link and the folder it reaches go together",
+    {"a link and the folder it reaches go together, the link set aside first",
      {{{"0", "2>"}, "Zoe"}},
      {{"Zoe", "2"}},
      {},
      "Zoe",
      true,
-     {"0", "2"}},
+     {"2", "0"}},
+    {"never a folder another player names but does not own",
+     {{{"0"}, "Eve"}, {{"1"}, "Eve"}, {{"2"}, "Zoe"}},
+     {{"Zoe", "0"}, {"Zoe", "2"}, {"Eve", "1"}},
+     {},
+     "Eve",
+     true,
+     {"1"}},
+    {"a set-aside folder an entry names blocks the removal whose set-aside name it holds",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, ""}},
+     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
+     {},
+     "Bob",
+     true,
+     {"1"},
+     {"1.removed"},
+     true},
+    {"a player kept under 007 is set aside under that spelling",
+     {{{"0"}, "Zoe"}, {{"007"}, ""}, {{"7"}, "Bob"}},
+     {{"Zoe", "0"}, {"Eve", "007"}, {"Bob", "7"}},
+     {},
+     "Eve",
+     true,
+     {"007"}},
+    {"a player kept under N.removed: its folder is set aside already, and goes once the list is written",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, ""}},
+     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
+     {},
+     "Eve",
+     true,
+     {},
+     {},
+     false,
+     {"1.removed"}},
     {"a set-aside folder in the way that another entry names refuses the removal",
      {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, "Eve"}},
      {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
@@ -372,6 +464,9 @@ TEST(ListDecision, ARemovalTakesThePlayersFoldersAndNoOneElses) {
         EXPECT_EQ(decided.set_aside, c.set_aside);
         EXPECT_EQ(decided.cleared, c.cleared);
         EXPECT_EQ(decided.blocked, c.blocked);
+        std::vector<std::string> deleted = c.already_aside;
+        for (const std::string& child : c.set_aside) deleted.push_back(child + ".removed");
+        EXPECT_EQ(decided.deleted, deleted);
     }
 }
 

@@ -204,8 +204,9 @@ TEST(UserListFaults, AKillBetweenRespellingAndTheListsWriteKeepsThePlayersFolder
     EXPECT_EQ(BytesOrMissing(dir + "/7/adventure.game"), "Ann's game");
 }
 
-// A set-aside folder that an entry names is that player's: another player's removal, whose folder
-// has the same number, deletes none of it.
+// A set-aside folder that an entry names is that player's, kept under that name while its number
+// is another's. The removal of the player holding the number would set its folder aside under that
+// very name: it is refused and deletes none of it, until the set-aside player is removed.
 TEST(UserListFaults, ARemovalNeverDeletesAFolderAnEntryNames) {
     const std::string dir = MakeTempDir();
     FaultPlayerIn(dir + "/0", "Zoe");
@@ -215,18 +216,19 @@ TEST(UserListFaults, ARemovalNeverDeletesAFolderAnEntryNames) {
                    FaultList({{"Zoe", dir + "/0"}, {"Bob", dir + "/1"}, {"Eve", dir + "/1.removed"}}, 2));
     {
         UserList list(dir);
-        ASSERT_TRUE(list.remove_user("Bob"));
-        EXPECT_EQ(list.names(), (std::set<std::string>{"Eve", "Zoe"}));
-        const auto eve = list.load_user("Eve");
-        ASSERT_TRUE(eve);
-        EXPECT_TRUE(eve->has_item("Eve's item")) << "Eve's profile was deleted";
-        EXPECT_EQ(BytesOrMissing(eve->folder() + "/adventure.game"), "Eve's game");
+        EXPECT_FALSE(list.remove_user("Bob"));
+        EXPECT_EQ(list.remove_refusal(), UserList::RemoveRefusal::kUnmoved);
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Bob", "Eve", "Zoe"}));
+        ExpectOwnGameIn(list, "Eve", dir + "/1.removed");
+        ExpectOwnGameIn(list, "Bob", dir + "/1");
     }
     UserList again(dir);
-    EXPECT_EQ(again.names(), (std::set<std::string>{"Eve", "Zoe"}));
-    const auto eve = again.load_user("Eve");
-    ASSERT_TRUE(eve);
-    EXPECT_TRUE(eve->has_item("Eve's item"));
+    EXPECT_EQ(again.names(), (std::set<std::string>{"Bob", "Eve", "Zoe"}));
+    ExpectOwnGameIn(again, "Eve", dir + "/1.removed");
+    ASSERT_TRUE(again.remove_user("Eve"));
+    EXPECT_FALSE(platform::FileExists(dir + "/1.removed"));
+    ASSERT_TRUE(again.remove_user("Bob"));
+    EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"Zoe"}));
 }
 
 // A plain file left under the name a removal sets the folder aside as is no one's: it goes, and

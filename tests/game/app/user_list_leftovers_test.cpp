@@ -265,8 +265,8 @@ TEST(UserListLeftovers, AFolderSetAsideThatAnEntryNamesIsKept) {
 }
 
 // The game writes a folder number without leading zeros. A player listed in a folder spelled
-// with them keeps it and the files in it, under the number as the game writes it; a number
-// another folder holds is not taken from it.
+// with them keeps it and the files in it, under the number as the game writes it where nothing
+// else holds that number, else under the spelling its entry gives; its removal takes it either way.
 TEST(UserListLeftovers, AFolderSpelledWithLeadingZerosStaysItsPlayers) {
     {
         SCOPED_TRACE("Ann alone at 007");
@@ -297,12 +297,14 @@ TEST(UserListLeftovers, AFolderSpelledWithLeadingZerosStaysItsPlayers) {
         WriteFileBytes(dir + "/users.id", LeftoverList({{"Ann", dir + "/007"}, {"Bob", dir + "/7"}}));
         UserList list(dir);
         ExpectLoadsWithItsGame(list, "Bob", dir + "/7");
-        const auto ann = list.load_user("Ann");
-        ASSERT_TRUE(ann);
-        EXPECT_NE(ann->folder(), dir + "/7");
-        EXPECT_EQ(LeftoverBytes(dir + "/007/adventure.game"), "Ann's game");
-        ASSERT_TRUE(list.remove_user("Ann"));
-        EXPECT_EQ(LeftoverBytes(dir + "/007/adventure.game"), "Ann's game") << "only a numbered folder goes";
+        ExpectLoadsWithItsGame(list, "Ann", dir + "/007");
+        UserList again(dir);
+        ExpectLoadsWithItsGame(again, "Ann", dir + "/007");
+        ASSERT_TRUE(again.remove_user("Ann"));
+        EXPECT_FALSE(platform::FileExists(dir + "/007")) << "her folder was left behind";
+        EXPECT_FALSE(platform::FileExists(dir + "/007.removed"));
+        ExpectLoadsWithItsGame(again, "Bob", dir + "/7");
+        EXPECT_EQ(UserList(dir).names(), std::set<std::string>{"Bob"});
     }
 }
 
