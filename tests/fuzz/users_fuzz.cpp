@@ -491,12 +491,13 @@ void Reach(Before& before, const std::string& name, const std::optional<Mark>& m
     if (mark && mark->one_owner() && mark->owner() == name) before.reached.emplace(name, *mark);
 }
 
-// The folder the game gives an entry's player: the folder of its number, links followed; none for
-// an entry that names no number as the game writes it (the player then gets a new folder).
+// The folder an entry gives its player: the child of the profiles folder its last part names, in
+// any spelling of a number, links followed; none for an entry that names no number (the player
+// then gets a new folder).
 std::optional<Mark> GivenMark(const Folders& folders, const UserEntry& entry) {
-    const int64_t number = ProfileFolders::number_of(entry.folder);
-    if (number < 0) return std::nullopt;
-    return MarkAt(folders.profiles + "/" + std::to_string(number));
+    const std::string child = LastPart(entry.folder);
+    if (entry.folder.empty() || !NumberIn(child)) return std::nullopt;
+    return MarkAt(folders.profiles + "/" + child);
 }
 
 void ReadProfiles(Before& before) {

@@ -212,6 +212,11 @@ SEEDS["removal_leaves_a_zero_spelled_folder_naming_the_player"] = seed(
 # An entry naming a number in another spelling is given a folder whose profile names another.
 SEEDS["number_spelled_otherwise_reaches_another_players_profile"] = seed(
     [folder("1", "Eve")], [entry("Zoe", "1.removed", form="elsewhere"), entry("Bob", "2")])
+# The top number spelled with leading zeros: its player is given a new folder.
+SEEDS["zeros_of_the_top_number"] = seed([folder("002147483647", "Ann", "cut")], [entry("Ann", "002147483647")])
+# A set-aside folder a link leads to is put back, and the link then leads nowhere.
+SEEDS["link_to_a_set_aside_folder"] = seed(
+    [folder("2.removed", "Ann", "none"), link("0", "2.removed", absolute=True)], [entry("Ann", "0")])
 
 
 def describe(data):
