@@ -199,6 +199,16 @@ SEEDS["set_aside_folder_of_a_player_named_twice"] = seed(
     [folder("1", "Ann"), folder("2.removed", "Ann")], [entry("Ann", "1"), entry("Ann", "2.removed")])
 SEEDS["set_aside_list_names_unreadable_folder"] = seed(
     [folder("1", "Ann", "cut")], [entry("Ann", "1", "bad")], ids_missing=True)
+SEEDS["shared_folder_cut_profile"] = seed([folder("1", "Ann", "cut")], [entry("Ann", "1"), entry("Bob", "1")])
+SEEDS["shared_folder_no_profile"] = seed([folder("1", "Ann", "none")], [entry("Ann", "1"), entry("Bob", "1")])
+SEEDS["shared_folder_profile_copy_below"] = seed(
+    [folder("0", "Ann"), folder("1", "Ann")], [entry("Bob", "1"), entry("Ann", "1")])
+SEEDS["shared_folder_profile_names_no_one_listed"] = seed(
+    [folder("1", "Dan")], [entry("Ann", "1"), entry("Bob", "1")])
+SEEDS["shared_folder_profile_names_second"] = seed([folder("1", "Bob")], [entry("Ann", "1"), entry("Bob", "1")])
+SEEDS["two"] = seed([folder("0", "Ann"), folder("1", "Bob")], [entry("Ann", "0"), entry("Bob", "1")])
+SEEDS["unlisted_profile_left_by_removal"] = seed(
+    [folder("0", "Ann"), folder("1", "Bob")], [entry("Ann", "0")], remove="Ann")
 
 # ---- What the fuzzer found against the rule ----
 
