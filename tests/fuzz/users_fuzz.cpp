@@ -24,8 +24,10 @@
 //           PathForm, bit 7 the folder names no number: empty, or letters where the name byte is
 //           odd) and its folder's name byte (bits 0-2 a number, bits 3-4 a Spelling).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
