@@ -76,6 +76,7 @@ private:
             platform::FileIdentity identity;
             if (!platform::GetFileIdentity(path, identity)) {
                 const Landing landing = landing_of(link.child);
+                link.via_child = landing.number >= 0 || !landing.child.empty();
                 if (set_aside_side(landing, identity))
                     add_to(by_identity_[identity], std::move(link), true);
                 else
@@ -84,6 +85,7 @@ private:
                 table_.add_file(link);
             } else {
                 const bool inside = leads_inside(platform::LinkTarget(path));
+                link.via_child = inside;
                 add_to(by_identity_[identity], std::move(link), inside);
             }
         }

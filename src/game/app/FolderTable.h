@@ -21,6 +21,9 @@ public:
         int64_t number = -1;
         Spelling spelling = Spelling::kWritten;
         bool link = false;
+        // A link to another child of the profiles folder (there or not): a way to a folder named
+        // otherwise, where a link out is the folder's own name here.
+        bool via_child = false;
     };
     struct Row {
         // Folders first, then links, each in the listing's order.

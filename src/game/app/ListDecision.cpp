@@ -43,12 +43,14 @@ struct Candidate {
     std::string child;
     // An entry names the folder itself: not a link to it, nor its number otherwise spelled.
     bool own = false;
+    // An entry names the child itself, not set aside or put back since.
+    bool exact = false;
 };
 
-// A child of the profiles folder: its row, and whether it is a link.
+// A child of the profiles folder: its row, and whether it is a link to another child.
 struct ChildOf {
     int row = kNone;
-    bool link = false;
+    bool via_child = false;
 };
 
 // Who holds a number: a row, or kShared for more than one thing or a plain file; and the row the
@@ -90,14 +92,15 @@ public:
     RemovalDecision removal(const std::string& name);
 
 private:
-    // A row one player alone names as its only folder, reached by one name, is that player's.
+    // A row one player alone names as its only folder, by the one name reaching it, is that
+    // player's.
     void own_plain() {
         for (size_t p = 0; p < players_.size(); ++p) {
             const Player& player = players_[p];
             if (player.candidates.size() != 1) continue;
             const int only = player.candidates.front().place;
             if (is_row(only) && claims_[only] == 1 && rows_[only].exists && rows_[only].names.size() == 1 &&
-                usable(only))
+                player.candidates.front().exact && usable(only))
                 own(p, only);
         }
     }
@@ -157,7 +160,7 @@ private:
             const int row = static_cast<int>(r);
             for (const FolderTable::Name& name : rows_[r].names) {
                 hold(name.number, row, rank_of(name.spelling));
-                children_.emplace(name.child, ChildOf{row, name.link});
+                children_.emplace(name.child, ChildOf{row, name.via_child});
             }
             if (rows_[r].landing >= 0) hold(rows_[r].landing, row, kByLanding);
         }
@@ -184,7 +187,8 @@ private:
             if (found == children_.end()) continue;
             reached.place = found->second.row;
             reached.child = child;
-            reached.own = !found->second.link;
+            reached.own = !found->second.via_child;
+            reached.exact = child == last;
             return reached;
         }
         // A plain file holds a number and reaches none.
@@ -404,21 +408,24 @@ private:
         }
     }
 
-    // A listed player's by its profile or, not reading, by the list set aside naming the folder
-    // itself (not a link to it), before or after its removal set it aside.
-    bool kept_for_a_player(int row) const {
-        const FolderTable::Row& at = rows_[row];
-        if (!at.profile.empty()) return by_name_.count(at.profile) != 0;
-        for (const FolderTable::Name& name : at.names) {
-            if (name.link) continue;
+    // The name the list set aside gives the folder itself (not a link to it), before or after a
+    // removal set it aside; empty for none.
+    std::string hint_of(int row) const {
+        for (const FolderTable::Name& name : rows_[row].names) {
+            if (name.via_child) continue;
             const std::string named =
                 name.spelling == Spelling::kRemoved ? ProfileFolders::set_aside_from(name.child) : name.child;
-            if (const auto hint = list_.hints.find(named);
-                hint != list_.hints.end() && by_name_.count(hint->second) != 0)
-                return true;
+            if (const auto hint = list_.hints.find(named); hint != list_.hints.end()) return hint->second;
         }
-        return false;
+        return "";
     }
+
+    // The name a row tells by its profile or, not reading, by the list set aside.
+    std::string told_name(int row) const {
+        return rows_[row].profile.empty() ? hint_of(row) : rows_[row].profile;
+    }
+
+    bool kept_for_a_player(int row) const { return by_name_.count(told_name(row)) != 0; }
 
     // Set-aside rows no player owns: put back while an entry names them or they are kept for a
     // listed player, finished once the list read whole does not.
@@ -426,9 +433,12 @@ private:
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
             if (!free(row) || !only_removed(at)) continue;
-            if (claims_[row] > 0 || kept_for_a_player(row)) {
+            // A list damaged or lost may have lost the entry naming it: one that tells whose it is
+            // comes back to be listed again.
+            const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty();
+            if (claims_[row] > 0 || kept_for_a_player(row) || relisted) {
                 rename_safely(row, kNone);
-            } else if (list_.how == StoredRead::kRead) {
+            } else {
                 for (const FolderTable::Name& name : at.names) out.finished.push_back(name.child);
             }
         }
@@ -460,14 +470,9 @@ private:
         }
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
-            if (!free(row) || !at.exists || at.outside || !has_written(at)) continue;
             const std::vector<int64_t> written = written_numbers(row);
-            std::string name = at.profile;
-            for (const int64_t number : written) {
-                if (!name.empty() || list_.how != StoredRead::kMissing) break;
-                if (const auto hint = list_.hints.find(std::to_string(number)); hint != list_.hints.end())
-                    name = hint->second;
-            }
+            if (!free(row) || !at.exists || at.outside || written.empty()) continue;
+            const std::string name = list_.how == StoredRead::kMissing ? told_name(row) : at.profile;
             const std::string folder = table_.path(*std::min_element(written.begin(), written.end()));
             UserEntry entry{name, folder, folder + "/user.dat"};
             const int64_t added = list_entry_bytes(entry);
@@ -498,14 +503,6 @@ private:
         return owner_[row] != kNone || claims_[row] > 0 || kept_for_a_player(row);
     }
 
-    bool hinted(int row, const std::string& name) const {
-        for (const int64_t number : written_numbers(row))
-            if (const auto hint = list_.hints.find(std::to_string(number));
-                hint != list_.hints.end() && hint->second == name)
-                return true;
-        return false;
-    }
-
     std::vector<int> removal_rows(size_t player, const std::unordered_set<int>& others) const {
         std::vector<int> rows;
         const int own_row = players_[player].owned;
@@ -513,9 +510,8 @@ private:
         const std::string& name = players_[player].name;
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
-            if (row == own_row || !free(row) || others.count(row) != 0 || !at.exists || !has_written(at))
-                continue;
-            if (at.profile == name || (at.profile.empty() && hinted(row, name))) rows.push_back(row);
+            if (row == own_row || !free(row) || others.count(row) != 0 || !at.exists) continue;
+            if (told_name(row) == name) rows.push_back(row);
         }
         return rows;
     }

@@ -58,7 +58,11 @@ FolderTable DecisionTable(const std::vector<DecisionRow>& rows, const std::vecto
         for (const std::string& file : files) table.add_file(NameOf(file));
         for (const DecisionRow& spec : rows) {
             FolderTable::Row row;
-            for (const std::string& name : spec.names) row.names.push_back(NameOf(name));
+            for (const std::string& name : spec.names) {
+                row.names.push_back(NameOf(name));
+                // A link reaching a folder out of the profiles folder is that folder's name here.
+                row.names.back().via_child = row.names.back().link && !spec.outside;
+            }
             row.outside = spec.outside;
             row.exists = spec.landing == kThere;
             row.landing = spec.landing == kThere ? -1 : spec.landing;
@@ -270,15 +274,23 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      {"1.removed"}},
-    {"and left when the list is damaged",
-     {{{"0"}, "Zoe"}, {{"1.removed"}, "Eve"}},
+    {"a damaged list may have lost its entry: one whose profile tells whose it is is listed again",
+     {{{"0"}, "Zoe"}, {{"1.removed"}, "Eve"}, {{"2.removed"}, ""}},
      {{"Zoe", "0"}},
-     {{"Zoe", "0", 0}},
+     {{"Zoe", "0", 0}, {"Eve", "1", 1}},
+     {"1.removed>1"},
      {},
-     {},
-     {},
+     {"2.removed"},
      true,
      StoredRead::kDamaged},
+    {"an entry naming a set-aside name of a folder whose profile names another is not given it",
+     {{{"1"}, "Eve"}},
+     {{"Zoe", "1.removed"}},
+     {{"Zoe", "", -1}, {"Eve", "1", 0}},
+     {},
+     {},
+     {},
+     true},
     {"a folder named twice goes to the player its profile names; the other finds its own",
      {{{"0"}, "Zoe"}, {{"1"}, ""}, {{"2"}, "Eve"}},
      {{"Zoe", "0"}, {"Eve", "1"}, {"Bob", "1"}},

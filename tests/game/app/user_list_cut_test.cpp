@@ -16,7 +16,7 @@
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "platform/system/file.h"
-#include "stored_bytes.h"
+#include "player_folders.h"
 #include "support/test_env.h"
 
 namespace {
@@ -28,33 +28,18 @@ using kandrel::test::WriteFileBytes;
 
 using CutEntries = std::vector<std::pair<std::string, std::string>>;
 
-// users.id naming each entry's folder (a child of dir) and the folder's user.dat.
-std::string CutListBytes(const std::string& dir, const CutEntries& entries, int32_t next = 10) {
-    using kandrel::test::Str;
-    using kandrel::test::Word;
-    std::string bytes =
-        kandrel::test::kStreamHeader + Word(next) + Word(static_cast<int32_t>(entries.size()));
-    for (const auto& [name, child] : entries) {
-        const std::string folder = dir + "/" + child;
-        bytes += Str(name) + Str(folder) + Str(folder + "/user.dat");
-    }
-    return bytes;
+// users.id naming each entry's folder, a child of dir.
+std::string CutListBytes(const std::string& dir, const CutEntries& entries) {
+    CutEntries paths;
+    for (const auto& [name, child] : entries) paths.emplace_back(name, dir + "/" + child);
+    return kandrel::test::PlayerListBytes(paths);
 }
 
 // A profile naming the player, and its saved game: the mark of whose the folder is.
 void CutPlayerIn(const std::string& dir, const std::string& child, const std::string& name,
                  bool profile_reads = true) {
-    const std::string folder = dir + "/" + child;
-    platform::CreateDirectories(folder);
-    User user(name);
-    user.set_folder(folder);
-    ASSERT_TRUE(
-        write_stream_file(folder + "/user.dat", [&user](zelvo::io::OStream& out) { user.write(out); }));
-    if (!profile_reads) {
-        const std::string whole = ReadFileBytes(folder + "/user.dat");
-        WriteFileBytes(folder + "/user.dat", whole.substr(0, whole.size() - 3));
-    }
-    WriteFileBytes(folder + "/adventure.game", name + "'s game");
+    kandrel::test::PlayerFolderIn(dir + "/" + child, name);
+    if (!profile_reads) kandrel::test::CutProfileIn(dir + "/" + child);
 }
 
 void CutLink(const std::string& dir, const std::string& target, const std::string& child) {
@@ -74,7 +59,8 @@ Labels LabelsOf(const std::string& dir) {
     platform::ListDirectory(dir, children);
     for (const platform::DirEntry& child : children) {
         platform::FileIdentity identity;
-        if (child.isDirectory && !child.isSymlink && platform::GetFileIdentity(dir + "/" + child.name, identity))
+        if (child.isDirectory && !child.isSymlink &&
+            platform::GetFileIdentity(dir + "/" + child.name, identity))
             labels.emplace(identity, child.name);
     }
     return labels;
@@ -140,7 +126,8 @@ const CutState kCutStates[] = {
          CutPlayerIn(dir, "0", "Zoe");
          CutPlayerIn(dir, "1", "Bob");
          CutPlayerIn(dir, "1.removed", "Eve", false);
-         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}}));
+         WriteFileBytes(dir + "/users.id",
+                        CutListBytes(dir, {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}}));
      },
      {"Eve", "Bob"}},
     {"a link 02 to 05, and 2.removed to 05 unlisted",

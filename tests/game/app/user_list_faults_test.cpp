@@ -13,6 +13,7 @@
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "platform/system/file.h"
+#include "player_folders.h"
 #include "stored_bytes.h"
 #include "support/test_env.h"
 
@@ -23,32 +24,15 @@ using kandrel::test::MakeTempDir;
 using kandrel::test::ReadFileBytes;
 using kandrel::test::WriteFileBytes;
 
-// users.id naming each entry's folder (a path) and the folder's user.dat.
 std::string FaultList(const std::vector<std::pair<std::string, std::string>>& entries, int32_t next = 10) {
-    using kandrel::test::Str;
-    using kandrel::test::Word;
-    std::string bytes =
-        kandrel::test::kStreamHeader + Word(next) + Word(static_cast<int32_t>(entries.size()));
-    for (const auto& [name, folder] : entries) bytes += Str(name) + Str(folder) + Str(folder + "/user.dat");
-    return bytes;
+    return kandrel::test::PlayerListBytes(entries, next);
 }
 
-// A profile naming the player with one item, and its saved game, in the folder.
 void FaultPlayerIn(const std::string& folder, const std::string& name) {
-    platform::CreateDirectories(folder);
-    User user(name);
-    user.set_folder(folder);
-    user.add_item(name + "'s item");
-    ASSERT_TRUE(
-        write_stream_file(folder + "/user.dat", [&user](zelvo::io::OStream& out) { user.write(out); }));
-    WriteFileBytes(folder + "/adventure.game", name + "'s game");
+    kandrel::test::PlayerFolderIn(folder, name);
 }
 
-// The profile's last bytes cut: it no longer says whose the folder is.
-void CutProfileIn(const std::string& folder) {
-    const std::string whole = ReadFileBytes(folder + "/user.dat");
-    WriteFileBytes(folder + "/user.dat", whole.substr(0, whole.size() - 3));
-}
+using kandrel::test::CutProfileIn;
 
 void LinkAs(const std::string& target, const std::string& link) {
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;

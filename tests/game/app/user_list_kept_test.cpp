@@ -14,7 +14,7 @@
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "platform/system/file.h"
-#include "stored_bytes.h"
+#include "player_folders.h"
 #include "support/test_env.h"
 
 namespace {
@@ -26,35 +26,18 @@ using kandrel::test::WriteFileBytes;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-// users.id naming each entry's folder (a child of dir) and the folder's user.dat.
+// users.id naming each entry's folder, a child of dir.
 std::string KeptList(const std::string& dir, const Entries& entries, int32_t next = 10) {
-    using kandrel::test::Str;
-    using kandrel::test::Word;
-    std::string bytes =
-        kandrel::test::kStreamHeader + Word(next) + Word(static_cast<int32_t>(entries.size()));
-    for (const auto& [name, child] : entries) {
-        const std::string folder = dir + "/" + child;
-        bytes += Str(name) + Str(folder) + Str(folder + "/user.dat");
-    }
-    return bytes;
+    Entries paths;
+    for (const auto& [name, child] : entries) paths.emplace_back(name, dir + "/" + child);
+    return kandrel::test::PlayerListBytes(paths, next);
 }
 
-// A profile naming the player with one item, and its saved game, in the folder.
 void KeptPlayerIn(const std::string& folder, const std::string& name) {
-    platform::CreateDirectories(folder);
-    User user(name);
-    user.set_folder(folder);
-    user.add_item(name + "'s item");
-    ASSERT_TRUE(
-        write_stream_file(folder + "/user.dat", [&user](zelvo::io::OStream& out) { user.write(out); }));
-    WriteFileBytes(folder + "/adventure.game", name + "'s game");
+    kandrel::test::PlayerFolderIn(folder, name);
 }
 
-// The profile's last bytes cut: it no longer says whose the folder is.
-void CutKeptProfile(const std::string& folder) {
-    const std::string whole = ReadFileBytes(folder + "/user.dat");
-    WriteFileBytes(folder + "/user.dat", whole.substr(0, whole.size() - 3));
-}
+void CutKeptProfile(const std::string& folder) { kandrel::test::CutProfileIn(folder); }
 
 void KeptLink(const std::string& target, const std::string& link) {
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
@@ -219,7 +202,8 @@ TEST(UserListKept, ARemovalCutBeforeTheListIsWrittenLeavesThePlayerWhole) {
         EXPECT_EQ(list.names(), (std::set<std::string>{"Eve", "Zoe"}));
         ExpectKeepsItsFolder(list, "Eve", eves);
         platform::FileIdentity other;
-        EXPECT_TRUE(platform::GetFileIdentity(dir + "/2", other) && other == extra) << "her other folder is gone";
+        EXPECT_TRUE(platform::GetFileIdentity(dir + "/2", other) && other == extra)
+            << "her other folder is gone";
         EXPECT_EQ(KeptBytes(dir + "/2/adventure.game"), "Eve's game");
         // Whole again: her removal takes both.
         ASSERT_TRUE(list.remove_user("Eve"));
@@ -267,7 +251,8 @@ TEST(UserListKept, AFolderWhoseProfileIsCutIsThePlayersNamingIt) {
         ASSERT_TRUE(eve);
         EXPECT_FALSE(OneFolder(eve->folder(), dir + "/1")) << "Eve is given Bob's folder";
         EXPECT_TRUE(list.save_user(*eve));
-        EXPECT_EQ(KeptBytes(dir + "/1/user.dat"), bobs_profile) << "Eve's profile was written in Bob's folder";
+        EXPECT_EQ(KeptBytes(dir + "/1/user.dat"), bobs_profile)
+            << "Eve's profile was written in Bob's folder";
         EXPECT_FALSE(platform::FileExists(dir + "/1/user.dat.bad"));
         ExpectKeepsItsFolder(list, "Bob", IdentityOf(dir + "/1"), false);
         UserList again(dir);
