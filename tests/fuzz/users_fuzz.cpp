@@ -24,8 +24,10 @@
 //           PathForm, bit 7 the folder names no number: empty, or letters where the name byte is
 //           odd) and its folder's name byte (bits 0-2 a number, bits 3-4 a Spelling).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -491,12 +493,13 @@ void Reach(Before& before, const std::string& name, const std::optional<Mark>& m
     if (mark && mark->one_owner() && mark->owner() == name) before.reached.emplace(name, *mark);
 }
 
-// The folder the game gives an entry's player: the folder of its number, links followed; none for
-// an entry that names no number as the game writes it (the player then gets a new folder).
+// The folder an entry gives its player: the child of the profiles folder its last part names, in
+// any spelling of a number, links followed; none for an entry that names no number (the player
+// then gets a new folder).
 std::optional<Mark> GivenMark(const Folders& folders, const UserEntry& entry) {
-    const int64_t number = ProfileFolders::number_of(entry.folder);
-    if (number < 0) return std::nullopt;
-    return MarkAt(folders.profiles + "/" + std::to_string(number));
+    const std::string child = LastPart(entry.folder);
+    if (entry.folder.empty() || !NumberIn(child)) return std::nullopt;
+    return MarkAt(folders.profiles + "/" + child);
 }
 
 void ReadProfiles(Before& before) {
@@ -576,7 +579,7 @@ void CheckKept(const Folders& folders, const Before& before, const std::vector<U
             const auto moved = marks.find(mark.serial);
             PropertyFailed(
                 when + ": " + name + " is given " +
-                Shown(folders, entry->folder.empty() ? "no folder" : entry->folder) + ", not its folder " +
+                Shown(folders, entry->folder.empty() ? "a new folder" : entry->folder) + ", not its folder " +
                 Shown(folders, mark.where) +
                 (moved == marks.end() ? " (gone)" : " (now " + Shown(folders, moved->second.where) + ")"));
         }

@@ -22,17 +22,15 @@ FORMS = {"profiles": 0, "elsewhere": 1, "bare": 2, "outside": 3}
 REMOVAL = ".removed"
 
 
+def child_child_name(byte):
+    """The name a number and spelling byte makes."""
+    number = str(NUMBERS[byte & 7])
+    return [number, "0" + number, "00" + number, number + REMOVAL][(byte >> 3) & 3]
+
+
 def spelled(name):
     """The number and spelling byte of a child's name: "5", "05", "005" or "5.removed"."""
-    if name.endswith(REMOVAL):
-        number, spelling = name[: -len(REMOVAL)], "removed"
-    elif name.startswith("00"):
-        number, spelling = name[2:], "zeros"
-    elif name.startswith("0") and name != "0":
-        number, spelling = name[1:], "zero"
-    else:
-        number, spelling = name, "written"
-    return NUMBERS.index(int(number)) | SPELLINGS[spelling] << 3
+    return next(byte for byte in range(32) if child_child_name(byte) == name)
 
 
 def contents(player, profile="reads", game=True):
@@ -199,6 +197,16 @@ SEEDS["set_aside_folder_of_a_player_named_twice"] = seed(
     [folder("1", "Ann"), folder("2.removed", "Ann")], [entry("Ann", "1"), entry("Ann", "2.removed")])
 SEEDS["set_aside_list_names_unreadable_folder"] = seed(
     [folder("1", "Ann", "cut")], [entry("Ann", "1", "bad")], ids_missing=True)
+SEEDS["shared_folder_cut_profile"] = seed([folder("1", "Ann", "cut")], [entry("Ann", "1"), entry("Bob", "1")])
+SEEDS["shared_folder_no_profile"] = seed([folder("1", "Ann", "none")], [entry("Ann", "1"), entry("Bob", "1")])
+SEEDS["shared_folder_profile_copy_below"] = seed(
+    [folder("0", "Ann"), folder("1", "Ann")], [entry("Bob", "1"), entry("Ann", "1")])
+SEEDS["shared_folder_profile_names_no_one_listed"] = seed(
+    [folder("1", "Dan")], [entry("Ann", "1"), entry("Bob", "1")])
+SEEDS["shared_folder_profile_names_second"] = seed([folder("1", "Bob")], [entry("Ann", "1"), entry("Bob", "1")])
+SEEDS["two"] = seed([folder("0", "Ann"), folder("1", "Bob")], [entry("Ann", "0"), entry("Bob", "1")])
+SEEDS["unlisted_profile_left_by_removal"] = seed(
+    [folder("0", "Ann"), folder("1", "Bob")], [entry("Ann", "0")], remove="Ann")
 
 # ---- What the fuzzer found against the rule ----
 
@@ -212,6 +220,20 @@ SEEDS["removal_leaves_a_zero_spelled_folder_naming_the_player"] = seed(
 # An entry naming a number in another spelling is given a folder whose profile names another.
 SEEDS["number_spelled_otherwise_reaches_another_players_profile"] = seed(
     [folder("1", "Eve")], [entry("Zoe", "1.removed", form="elsewhere"), entry("Bob", "2")])
+# The top number spelled with leading zeros: its player is given a new folder.
+SEEDS["zeros_of_the_top_number"] = seed([folder("002147483647", "Ann", "cut")], [entry("Ann", "002147483647")])
+# A set-aside folder a link leads to is put back, and the link then leads nowhere.
+SEEDS["link_to_a_set_aside_folder"] = seed(
+    [folder("2.removed", "Ann", "none"), link("0", "2.removed", absolute=True)], [entry("Ann", "0")])
+# A second start respells a folder that two entries reach by its number.
+SEEDS["second_start_respells_a_folder_two_entries_reach_by_number"] = seed(
+    [folder("00", "Bob")], [entry("Ann", "0"), entry("Bob", "0")])
+# A second start writes the list again beside a link to a number not made, named with a zero.
+SEEDS["second_start_rewrites_the_list_beside_a_zeros_link_to_nothing"] = seed(
+    [link("03", "3"), folder("0", "Bob")], [entry("Eve", "0"), entry("Bob", "03")])
+# An entry naming a number with leading zeros takes a folder another entry names by its own name.
+SEEDS["number_spelled_otherwise_takes_a_folder_named_by_its_own_name"] = seed(
+    [folder("7", "Kit", "none"), folder("0", "Bob")], [entry("Ann", "007"), entry("Bob", "7")])
 
 
 def describe(data):
@@ -222,10 +244,6 @@ def describe(data):
     def take():
         at[0] += 1
         return data[at[0] - 1] if at[0] - 1 < len(data) else 0
-
-    def name(byte):
-        number = str(NUMBERS[byte & 7])
-        return [number, "0" + number, "00" + number, number + REMOVAL][(byte >> 3) & 3]
 
     def what(byte):
         profile = [k for k, v in PROFILES.items() if v == (byte >> 3) & 3][0]
@@ -240,20 +258,20 @@ def describe(data):
         byte = take()
         kind = (byte >> 5) & 3
         if kind == KINDS["folder"]:
-            lines.append(f'folder("{name(byte)}", {what(take())})')
+            lines.append(f'folder("{child_name(byte)}", {what(take())})')
         elif kind == KINDS["link"]:
-            lines.append(f'link("{name(byte)}", "{name(take())}", absolute={bool(byte & 0x80)})')
+            lines.append(f'link("{child_name(byte)}", "{child_name(take())}", absolute={bool(byte & 0x80)})')
         elif kind == KINDS["file"]:
-            lines.append(f'file("{name(byte)}")')
+            lines.append(f'file("{child_name(byte)}")')
         else:
             target = take()
-            lines.append(f'link_out("{name(byte)}", {NUMBERS[target & 7]}, {what(take())}, '
+            lines.append(f'link_out("{child_name(byte)}", {NUMBERS[target & 7]}, {what(take())}, '
                          f'made={not target & 8}, relative={bool(target & 0x10)})')
     for _ in range((layout >> 3) & 7):
         byte, child = take(), take()
         lists = [k for k, v in LISTS.items() if v == (byte >> 3) & 3] or ["ids"]
         form = [k for k, v in FORMS.items() if v == (byte >> 5) & 3][0]
-        folder_name = ("letters" if child & 1 else "") if byte & 0x80 else name(child)
+        folder_name = ("letters" if child & 1 else "") if byte & 0x80 else child_name(child)
         lines.append(f'entry("{PLAYERS[byte & 7]}", "{folder_name}", "{lists[0]}", "{form}")')
     return "\n".join(lines)
 
