@@ -107,6 +107,7 @@ private:
 
     void own_rest() {
         own_candidates_naming_them();
+        own_folders_named_alone();
         own_rows_naming_them();
         own_candidates_not_telling();
     }
@@ -375,6 +376,28 @@ private:
             if (players_[p].owned != kNone) continue;
             const auto found = holding.find(players_[p].name);
             if (found != holding.end() && free(found->second) && usable(found->second)) own(p, found->second);
+        }
+    }
+
+    // The player's first free place whose profile does not tell whose it is, if any.
+    int first_not_telling(size_t player) const {
+        for (const Candidate& candidate : players_[player].candidates) {
+            const int place = candidate.place;
+            if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
+                usable(place))
+                return place;
+        }
+        return kNone;
+    }
+
+    // A folder whose profile does not read is the player's whose entry alone names it by its own
+    // name, before any other folder whose profile names the player, when it is the first such
+    // place the player's entries name.
+    void own_folders_named_alone() {
+        for (size_t p = 0; p < players_.size(); ++p) {
+            if (players_[p].owned != kNone) continue;
+            const int place = first_not_telling(p);
+            if (place != kNone && exists(place) && own_namer_[place] == static_cast<int>(p)) own(p, place);
         }
     }
 
