@@ -473,6 +473,7 @@ private:
 
     // Free rows inside whose profile names no listed player, within the list's bounds; without a
     // list, one whose profile does not read takes the name the list set aside gives it.
+    // Every relisted row is one the next start finds its entry's player in, so decides alike.
     void relist(ListDecision& out) {
         std::unordered_set<std::string> names;
         int64_t bytes = kListHeadBytes;
@@ -483,9 +484,14 @@ private:
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
             const std::vector<int64_t> written = written_numbers(row);
-            if (!free(row) || !at.exists || at.outside || written.empty()) continue;
+            // A set-aside folder a damaged or lost list may have named and whose number is another's
+            // is listed under its set-aside name.
+            const bool set_aside = list_.how != StoredRead::kRead && only_removed(at);
+            if (!free(row) || !at.exists || at.outside || (written.empty() && !set_aside)) continue;
             const std::string name = list_.how == StoredRead::kMissing ? told_name(row) : at.profile;
-            const std::string folder = table_.path(*std::min_element(written.begin(), written.end()));
+            const std::string folder = written.empty()
+                                           ? table_.child_path(renamed(row, at.names.front().child))
+                                           : table_.path(*std::min_element(written.begin(), written.end()));
             UserEntry entry{name, folder, folder + "/user.dat"};
             const int64_t added = list_entry_bytes(entry);
             if (name.empty() || name.size() > User::kMaxNameBytes || names.count(name) != 0 ||
