@@ -281,7 +281,9 @@ private:
     void put_back(int row) {
         const FolderTable::Row& at = rows_[row];
         for (const FolderTable::Name& name : at.names) {
-            if (name.spelling != Spelling::kRemoved || !put_back_keeps(name, row)) continue;
+            if (name.spelling != Spelling::kRemoved || renamed(row, name.child) != name.child ||
+                !put_back_keeps(name, row))
+                continue;
             const bool linked =
                 std::any_of(at.names.begin(), at.names.end(),
                             [&name](const FolderTable::Name& other) { return other.leads_to == name.child; });
@@ -502,6 +504,8 @@ private:
             }
             names.insert(name);
             bytes += added;
+            // Owned from now on: put back as its player's folder is.
+            if (!written.empty()) put_back(row);
             out.entries.push_back(std::move(entry));
             out.rows.push_back(row);
         }
@@ -563,9 +567,9 @@ ListDecision Decider::list_decision() {
     ListDecision out;
     const bool changed = players_decided(out);
     settle_removals(out);
-    out.renames = renames_;
     const bool repaired = list_.how != StoredRead::kRead || changed;
     if (repaired) relist(out);
+    out.renames = renames_;
     out.write = list_.how == StoredRead::kDamaged || (list_.how == StoredRead::kRead && changed) ||
                 (list_.how == StoredRead::kMissing && !out.entries.empty());
     out.next = next_number(out);
