@@ -108,6 +108,7 @@ private:
     void own_rest() {
         own_candidates_naming_them();
         own_folders_named_alone();
+        own_folders_hinted();
         own_rows_naming_them();
         own_candidates_not_telling();
     }
@@ -403,6 +404,20 @@ private:
             if (players_[p].owned != kNone) continue;
             const int place = first_not_telling(p);
             if (place != kNone && exists(place) && own_namer_[place] == static_cast<int>(p)) own(p, place);
+        }
+    }
+
+    // A folder whose profile does not read that no entry names by its own name is the player's the
+    // list set aside gives it, where that player's entries reach it.
+    void own_folders_hinted() {
+        for (const int row : order_) {
+            if (!free(row) || !exists(row) || !profile(row).empty() || own_namer_[row] != kNone) continue;
+            const auto hinted = by_name_.find(hint_of(row));
+            if (hinted == by_name_.end() || players_[hinted->second].owned != kNone) continue;
+            const std::vector<Candidate>& candidates = players_[hinted->second].candidates;
+            if (std::any_of(candidates.begin(), candidates.end(),
+                            [row](const Candidate& candidate) { return candidate.place == row; }))
+                own(hinted->second, row);
         }
     }
 
