@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "fuzz/corpus_replay.h"
 #include "fuzz/fuzz_target.h"
 #include "support/program_in_temp_root.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -40,21 +43,33 @@ TEST_P(CorpusReplay, EveryInputReadsWithoutFault) {
     ASSERT_NE(target, targets.end());
     const fs::path folder = CorpusRoot() / GetParam();
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
-    std::vector<fs::path> inputs;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) inputs.push_back(entry.path());
-    std::sort(inputs.begin(), inputs.end());
-    ASSERT_FALSE(inputs.empty()) << "no seeds in " << folder;
-    for (const fs::path& input : inputs) {
-        std::ifstream in(input, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        SCOPED_TRACE(input.filename().string());
-        const fs::path working = fs::current_path();
-        EXPECT_EQ(target->function(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
-        // The targets share the process: one that moved the working folder would have the next
-        // read its relative paths elsewhere.
-        EXPECT_EQ(fs::current_path(), working);
-    }
+    ASSERT_FALSE(fs::is_empty(folder)) << "no seeds in " << folder;
+    for (const std::string& failure : kandrel::fuzz::ReplaySeeds(target->function, folder))
+        ADD_FAILURE() << failure;
+}
+
+// A target that fails on the marker seed and counts the seeds it runs.
+int seeds_run = 0;
+constexpr const char* kMarker = "fail";
+
+int FailsOnTheMarker(const uint8_t* data, size_t size) {
+    ++seeds_run;
+    if (std::string(reinterpret_cast<const char*>(data), size) == kMarker)
+        kandrel::fuzz::PropertyFailed("the marker is met");
+    return 0;
+}
+
+// A property that does not hold fails its seed by name, and neither the seeds after it nor the
+// tests after this one are lost to it.
+TEST(CorpusReplay, AFailingSeedIsNamedAndTheRunGoesOn) {
+    const fs::path folder = kandrel::test::MakeTempDir("seeds");
+    for (const auto& [name, bytes] :
+         {std::pair{"a_first", "read"}, {"b_marker", kMarker}, {"c_last", "read"}})
+        kandrel::test::WriteFileBytes((folder / name).string(), bytes);
+    seeds_run = 0;
+    const std::vector<std::string> failures = kandrel::fuzz::ReplaySeeds(FailsOnTheMarker, folder);
+    EXPECT_EQ(failures, std::vector<std::string>{"b_marker: the marker is met"});
+    EXPECT_EQ(seeds_run, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, ::testing::ValuesIn(TargetNames()),

@@ -71,8 +71,12 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 void PropertyFailed(const std::string& what) {
+#ifdef KANDREL_FUZZ_ENGINE
     std::fprintf(stderr, "fuzz property failed: %s\n", what.c_str());
     std::abort();
+#else
+    throw PropertyFailure(what);
+#endif
 }
 
 }  // namespace kandrel::fuzz

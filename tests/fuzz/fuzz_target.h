@@ -5,6 +5,7 @@
 // (tests/fuzz/corpus/<name>/).
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,13 @@ std::string FreshFolder(const std::string& name);
 // The whole file, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
-// Ends the process where a property of a target does not hold, so the fuzzer keeps the input and
-// the replay test fails with the message.
+// What PropertyFailed throws under the test program: the replay fails that seed by its name and
+// goes on with the next.
+struct PropertyFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// Where a property of a target does not hold: under the fuzzer the process ends, so the fuzzer
+// keeps the input; under the test program it throws PropertyFailure.
 [[noreturn]] void PropertyFailed(const std::string& what);
 
 }  // namespace kandrel::fuzz

@@ -1,1000 +1,874 @@
-// The player list (users.id) over any bytes, beside a profiles folder the input describes: numbered
-// folders whose profile reads a name, does not read, or is not there, links between them and out of
-// the profiles folder, folders set aside for removal and numbers spelled with a leading zero. Who
-// keeps which folder is checked after the start, after a new player is made, the first players are
-// loaded and one is removed, at the next start, and, after a removal, at a start over the list
-// damaged or lost. Folders are compared by what they are on the disk (device and inode, links
-// followed), never by the numbers that name them.
+// The player list (users.id) and its profiles folder, checked by who owns what. The input builds a
+// profiles folder and its list; every folder it makes carries a mark (a file "mark") naming the
+// player it belongs to, decided here from the input alone. The game's own UserList then starts, is
+// cut after each step of its start, loads and saves its players, removes one, and is cut after each
+// step of the removal, a whole start following every cut. After each only properties are checked,
+// read from the marks: no player is given another's folder, no listed player's mark is lost or
+// left where its entry no longer reaches it, a removal takes all of the player's marks or none,
+// nothing outside the profiles folder changes, and a second start changes nothing.
 //
-// Input: byte 0 bits 0-2 the count of folder descriptions, bit 3 the list was set aside (its bytes
-// are users.id.bad and users.id is missing), bits 4-5 how the list is lost after a removal
-// (ListLoss), bit 6 a name the list does not hold is removed first; byte 1 the player removed
-// (bits 0-6 an index into the sorted names, bit 7 none); each folder: a number byte (bits 0-2 index
-// kFolderNumbers, bit 3 a plain file of that name in place of the folder, bit 4 a link to the
-// numbered folder bits 5-7 index in place of the folder) and a kind byte (bits 0-1 a ProfileKind,
-// bit 2 a saved game beside it, bit 3 named as set aside for removal, bit 4 its number spelled with
-// a leading zero; for a link: bit 5 it leads out of the profiles folder to a folder of that number
-// elsewhere, made as the kind says unless bit 6; bit 7 its target is spelled with a leading zero,
-// or for a link out is written relative to the profiles folder), then for a profile that reads or
-// is cut a length byte and its name; then the list.
-#include <sys/stat.h>
-
+// Input (tests/fuzz/users_seeds.py writes seeds by intent):
+//   byte 0: bits 0-2 the count of children, bits 3-5 the count of entries, bit 6 users.id is
+//           missing, bit 7 users.id is damaged (its last bytes cut);
+//   byte 1: bits 0-2 the player removed (an index into the names listed after the start; one past
+//           them: a name not listed), bit 3 none is removed, bits 4-5 the next number users.id
+//           stores (of kNextNumbers), bits 6-7 how the list is lost after the removal (ListLoss);
+//   each child of the profiles folder: a name byte (bits 0-2 a number of kNumbers, bits 3-4 a
+//           Spelling, bits 5-6 a ChildKind, bit 7 a link's target is written as an absolute path)
+//           and a byte by its kind: a folder's contents byte (bits 0-2 the player, bits 3-4 a
+//           ProfileKind, bit 5 a saved game beside it), a link's target (bits 0-2 a number, bits 3-4
+//           a Spelling), a link out's target (bits 0-2 the number of a folder beside the profiles
+//           folder, bit 3 that folder is not made, bit 4 the link is relative) then that folder's
+//           contents byte; a plain file has no second byte;
+//   each entry: a byte (bits 0-2 the player, the last none, bits 3-4 an EntryList, bits 5-6 a
+//           PathForm, bit 7 the folder names no number: empty, or letters where the name byte is
+//           odd) and its folder's name byte (bits 0-2 a number, bits 3-4 a Spelling).
 #include <algorithm>
-#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "game/app/FolderTable.h"
-#include "game/app/ListDecision.h"
+#include "game/app/CommitCut.h"
 #include "game/app/ProfileFolders.h"
 #include "game/app/SavedFile.h"
 #include "game/app/User.h"
+#include "game/app/UserEntry.h"
 #include "game/app/UserList.h"
 #include "zelvo/stream.h"
 
-namespace {
+namespace kandrel::fuzz::users_target {
 
 namespace fs = std::filesystem;
-using kandrel::fuzz::PropertyFailed;
-using zelvo::kandrel::FolderTable;
-using zelvo::kandrel::ListDecision;
-using zelvo::kandrel::ListInput;
+using zelvo::kandrel::CommitCut;
 using zelvo::kandrel::ProfileFolders;
-using zelvo::kandrel::StoredRead;
 using zelvo::kandrel::User;
+using zelvo::kandrel::UserEntry;
 using zelvo::kandrel::UserList;
 
-// A few small numbers and the top of the range, so a run makes few files and meets the bound.
-constexpr int64_t kFolderNumbers[] = {0, 1, 2, 3, 4, 5, 2147483646, 2147483647};
-constexpr uint8_t kFolderCountMask = 0x07;
-constexpr uint8_t kListSetAsideBit = 0x08;
-constexpr uint8_t kListLossMask = 0x30;
-constexpr int kListLossShift = 4;
-constexpr uint8_t kRemoveUnlistedBit = 0x40;
-// Without a removal, what loading wrote is all the next start finds.
-constexpr uint8_t kKeepAllBit = 0x80;
-constexpr uint8_t kNumberMask = 0x07;
-constexpr uint8_t kPlainFileBit = 0x08;
-constexpr uint8_t kLinkBit = 0x10;
-constexpr int kLinkTargetShift = 5;
-constexpr uint8_t kKindMask = 0x03;
-constexpr uint8_t kSavedGameBit = 0x04;
-constexpr uint8_t kSetAsideBit = 0x08;
-constexpr uint8_t kLeadingZeroBit = 0x10;
-constexpr uint8_t kLinkOutBit = 0x20;
-constexpr uint8_t kTargetUnmadeBit = 0x40;
-constexpr uint8_t kTargetOtherwiseBit = 0x80;
-// Cut inside the last set's count, so the profile no longer reads.
+// A few small numbers and the top of the range, so a run makes few files.
+constexpr int64_t kNumbers[] = {0, 1, 2, 3, 4, 5, 7, 2147483647};
+// The last is no name: the game drops such an entry, and a profile naming it names no one.
+constexpr const char* kPlayers[] = {"Ann", "Bob", "Dan", "Eve", "Zoe", "Kit", "Lee", ""};
+constexpr int32_t kNextNumbers[] = {0, 3, 7, 2147483647};
+constexpr uint8_t kThreeBits = 0x07;
+constexpr uint8_t kTwoBits = 0x03;
+constexpr int kEntryCountShift = 3;
+constexpr uint8_t kIdsMissingBit = 0x40;
+constexpr uint8_t kIdsDamagedBit = 0x80;
+constexpr uint8_t kNoRemovalBit = 0x08;
+constexpr int kNextNumberShift = 4;
+constexpr int kListLossShift = 6;
+constexpr int kSpellingShift = 3;
+constexpr int kKindShift = 5;
+constexpr uint8_t kAbsoluteTargetBit = 0x80;
+constexpr int kProfileShift = 3;
+constexpr uint8_t kSavedGameBit = 0x20;
+constexpr uint8_t kOutsideUnmadeBit = 0x08;
+constexpr uint8_t kOutsideRelativeBit = 0x10;
+constexpr int kListShift = 3;
+constexpr int kPathFormShift = 5;
+constexpr uint8_t kNoNumberBit = 0x80;
+// Cut inside a profile's or a list's last string, so it no longer reads.
 constexpr size_t kCutBytes = 3;
-// Loading a player reads and may rewrite files; a few show what each kind of entry does.
-constexpr size_t kPlayersLoaded = 8;
+// Each cut runs a start or a removal and a start again: the steps cut after are bounded.
+constexpr int kMaxStepsCut = 24;
 constexpr const char* kNewPlayer = "New player";
+constexpr const char* kUnlisted = "Nobody";
+constexpr const char* kLetters = "profile";
+constexpr const char* kMarkFile = "mark";
 constexpr const char* kSavedGame = "adventure.game";
-constexpr const char* kSavedGameBytes = "saved game";
-// The name removed when no profile holds a name the list does not.
-constexpr const char* kNobody = "Nobody";
 
-enum class ProfileKind { kNone, kReads, kCut, kGarbage };
-// How the list is lost after a removal: its first byte turned, it deleted (the one set aside
-// kept), both deleted, or it turned and the one set aside deleted.
-enum class ListLoss { kDamaged, kLost, kBothLost, kDamagedSetAsideLost };
+enum class Spelling { kWritten, kZero, kZeros, kRemoved };
+enum class ChildKind { kFolder, kLink, kFile, kLinkOut };
+enum class ProfileKind { kReads, kCut, kNone, kDamaged };
+enum class EntryList { kIds, kSetAside, kBoth, kIdsToo };
+// How an entry spells its folder: in the profiles folder, in another folder, the name alone, or
+// beside the profiles folder (where links out lead).
+enum class PathForm { kProfiles, kElsewhere, kBare, kOutside };
+// How the list is lost after a removal: not, its first byte turned, deleted (the one set aside
+// kept), or both deleted.
+enum class ListLoss { kNone, kDamaged, kLost, kBothLost };
 
 // The input, read front to back; past its end every byte is 0.
 struct InputBytes {
     const uint8_t* data;
     size_t size;
     size_t at = 0;
-
     uint8_t next() { return at < size ? data[at++] : 0; }
-    std::string take(size_t count) {
-        const size_t start = std::min(at, size);
-        at = std::min(size, start + count);
-        return std::string(reinterpret_cast<const char*>(data) + start, at - start);
-    }
-    std::string rest() { return take(size); }
 };
 
-// The folders of one run: the profiles folder and, beside it, the folders links lead out to.
+struct Contents {
+    std::string player;
+    ProfileKind profile = ProfileKind::kNone;
+    bool saved_game = false;
+};
+
+struct Child {
+    std::string name;
+    ChildKind kind = ChildKind::kFolder;
+    Contents contents;   // a folder's, or the folder a link out leads to
+    std::string target;  // a link's, as written
+    bool target_made = true;
+};
+
+struct Entry {
+    UserEntry entry;
+    bool in_ids = false;
+    bool in_set_aside = false;
+};
+
+// What the input asks for.
+struct World {
+    std::vector<Child> children;
+    std::vector<Entry> entries;
+    bool ids_missing = false;
+    bool ids_damaged = false;
+    std::optional<int> removed;
+    int32_t next = 0;
+    ListLoss loss = ListLoss::kNone;
+};
+
+// The run's folders: the profiles folder and, beside it, the folder links out lead to.
 struct Folders {
+    std::string root;
     std::string profiles;
     std::string outside;
 };
 
-void WriteProfile(const std::string& folder, const std::string& name) {
-    User user(name);
-    user.set_folder(folder);
-    if (!zelvo::kandrel::write_stream_file(folder + "/user.dat",
-                                           [&user](zelvo::io::OStream& out) { user.write(out); }))
-        std::abort();
-}
+// ---- The input read as a world ----
 
-void FillFolder(const std::string& path, uint8_t kind_byte, const std::string& name) {
-    const auto kind = static_cast<ProfileKind>(kind_byte & kKindMask);
-    fs::create_directories(path);
-    if (kind_byte & kSavedGameBit) kandrel::fuzz::WriteFileBytes(path + "/" + kSavedGame, kSavedGameBytes);
-    if (kind == ProfileKind::kGarbage) kandrel::fuzz::WriteFileBytes(path + "/user.dat", "damaged");
-    if (kind != ProfileKind::kReads && kind != ProfileKind::kCut) return;
-    WriteProfile(path, name);
-    if (kind == ProfileKind::kCut) {
-        const std::string whole = kandrel::fuzz::ReadFileBytes(path + "/user.dat");
-        kandrel::fuzz::WriteFileBytes(path + "/user.dat", whole.substr(0, whole.size() - kCutBytes));
+std::string Spelled(uint8_t byte) {
+    const std::string number = std::to_string(kNumbers[byte & kThreeBits]);
+    switch (static_cast<Spelling>((byte >> kSpellingShift) & kTwoBits)) {
+        case Spelling::kWritten: return number;
+        case Spelling::kZero: return "0" + number;
+        case Spelling::kZeros: return "00" + number;
+        case Spelling::kRemoved: return number + ProfileFolders::kRemovalMark;
     }
-}
-
-// A link of the profiles folder to a folder elsewhere in the run's own folders.
-void MakeLinkOut(const Folders& folders, const std::string& path, uint8_t kind_byte,
-                 const std::string& target, const std::string& name) {
-    const std::string elsewhere = folders.outside + "/" + target;
-    if (!(kind_byte & kTargetUnmadeBit)) {
-        fs::remove_all(elsewhere);
-        FillFolder(elsewhere, kind_byte, name);
-    }
-    const std::string written = kind_byte & kTargetOtherwiseBit
-                                    ? "../" + fs::path(folders.outside).filename().string() + "/" + target
-                                    : elsewhere;
-    fs::create_directory_symlink(written, path);
-}
-
-void MakeFolder(const Folders& folders, InputBytes& in) {
-    const uint8_t number_byte = in.next();
-    const uint8_t kind_byte = in.next();
-    const auto kind = static_cast<ProfileKind>(kind_byte & kKindMask);
-    const std::string name =
-        kind == ProfileKind::kReads || kind == ProfileKind::kCut ? in.take(in.next()) : "";
-    const std::string number = std::to_string(kFolderNumbers[number_byte & kNumberMask]);
-    const std::string path = folders.profiles + "/" + (kind_byte & kLeadingZeroBit ? "0" : "") + number +
-                             (kind_byte & kSetAsideBit ? ProfileFolders::kRemovalMark : "");
-    fs::remove_all(path);
-    if (number_byte & kPlainFileBit) {
-        kandrel::fuzz::WriteFileBytes(path, name);
-        return;
-    }
-    if (!(number_byte & kLinkBit)) {
-        FillFolder(path, kind_byte, name);
-        return;
-    }
-    const std::string target = std::to_string(kFolderNumbers[number_byte >> kLinkTargetShift]);
-    if (kind_byte & kLinkOutBit)
-        MakeLinkOut(folders, path, kind_byte, target, name);
-    else
-        fs::create_directory_symlink((kind_byte & kTargetOtherwiseBit ? "0" : "") + target, path);
-}
-
-// ---- Folders by what they are on the disk ----
-
-// Where a path leads: the folder there by device and inode, links followed, or, when nothing is
-// there, the path its links land on.
-struct Place {
-    std::string key;  // "device:inode", or "to " and the landing path; empty for no path
-    bool there = false;
-    bool file = false;  // something that is no folder is there
-    bool loops = false;
-    fs::path landing;
-};
-
-// The path a path lands on once every link on its way is followed.
-fs::path Landing(fs::path path, bool& loops) {
-    // More links in a row than the system follows.
-    constexpr int kMaxLinks = 40;
-    std::error_code error;
-    for (int i = 0; i < kMaxLinks; ++i) {
-        if (!fs::is_symlink(path, error)) return fs::weakly_canonical(path, error);
-        const fs::path target = fs::read_symlink(path, error);
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    loops = true;
-    return path.lexically_normal();
-}
-
-Place PlaceOf(const std::string& path) {
-    Place place;
-    if (path.empty()) return place;
-    place.landing = Landing(path, place.loops);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        place.key = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
-        place.there = S_ISDIR(info.st_mode);
-        place.file = !place.there;
-        return place;
-    }
-    place.loops = place.loops || errno == ELOOP;
-    place.key = "to " + place.landing.string();
-    return place;
-}
-
-// A child of the profiles folder that holds a number: as the game writes it, with leading zeros,
-// or set aside for removal.
-using Numbered = FolderTable::Name;
-using Form = FolderTable::Spelling;
-
-std::optional<Numbered> NumberedName(const std::string& name) {
-    Numbered numbered;
-    return FolderTable::parse(name, numbered) ? std::optional<Numbered>(numbered) : std::nullopt;
-}
-
-std::string ProfileName(const std::string& folder) {
-    const std::string name = ProfileFolders::read_profile_name(folder);
-    return name.size() <= User::kMaxNameBytes ? name : "";
-}
-
-// One folder the profiles folder reaches, whatever the names that reach it.
-struct Row {
-    Place place;
-    std::vector<std::string> names;
-    bool outside = false;  // it lies outside the profiles folder
-    bool zeros_only = true;
-    bool removed_only = true;
-    std::string profile;  // the name its profile reads, "" when none does
-};
-
-// What the profiles folder holds, by folder.
-struct Disk {
-    std::string profiles;
-    fs::path canonical;
-    std::map<std::string, Row> rows;
-    std::map<std::string, std::string> row_of;  // each child that reaches a row, and its key
-    // Each number, and what holds it in any form: rows by key, other children by name; a link to a
-    // number not made holds it too.
-    std::map<int64_t, std::set<std::string>> holders;
-    // The rows of links to a number not made, by that number.
-    std::map<int64_t, std::set<std::string>> landings;
-
-    const Row* row(const std::string& key) const {
-        const auto found = rows.find(key);
-        return found == rows.end() ? nullptr : &found->second;
-    }
-    // The row a folder of a player reaches: by identity, or where a link to nothing lands.
-    const Row* kept(const Place& place) const {
-        if (place.key.empty()) return nullptr;
-        if (const Row* same = row(place.key)) return same;
-        for (const auto& item : rows)
-            if (!item.second.place.there && item.second.place.landing == place.landing) return &item.second;
-        return nullptr;
-    }
-    // A folder a start may own: not a folder reached only by leading zeros whose number something
-    // else holds, nor one not there.
-    bool usable(const Row& row) const {
-        if (!row.place.there) return false;
-        if (!row.zeros_only) return true;
-        const std::optional<Numbered> numbered = NumberedName(row.names.front());
-        return holders.at(numbered->number) == std::set<std::string>{row.place.key};
-    }
-    // A numbered folder of the profiles folder as the game writes it.
-    bool plain(const Row& row) const {
-        const std::optional<Numbered> numbered = NumberedName(row.place.landing.filename().string());
-        return row.place.there && !row.outside && numbered && numbered->spelling == Form::kWritten;
-    }
-};
-
-void AddChild(Disk& disk, const std::string& name, const Numbered& numbered) {
-    const Place place = PlaceOf(disk.profiles + "/" + name);
-    // A plain file, or a link to one, only takes its number; a link that loops is no folder.
-    if (place.file || place.loops) {
-        disk.holders[numbered.number].insert("child " + name);
-        return;
-    }
-    disk.holders[numbered.number].insert(place.key);
-    const bool inside = place.landing.parent_path() == disk.canonical;
-    if (!place.there && inside)
-        if (const auto lands = NumberedName(place.landing.filename().string())) {
-            disk.holders[lands->number].insert(place.key);
-            disk.landings[lands->number].insert(place.key);
-        }
-    Row& row = disk.rows[place.key];
-    if (row.names.empty()) {
-        row.place = place;
-        row.outside = !inside;
-        if (place.there) row.profile = ProfileName(disk.profiles + "/" + name);
-    }
-    row.names.push_back(name);
-    row.zeros_only = row.zeros_only && numbered.spelling == Form::kZeros;
-    row.removed_only = row.removed_only && numbered.spelling == Form::kRemoved;
-    disk.row_of[name] = place.key;
-}
-
-Disk Scan(const std::string& profiles) {
-    Disk disk;
-    disk.profiles = profiles;
-    disk.canonical = fs::canonical(profiles);
-    for (const auto& item : fs::directory_iterator(profiles)) {
-        const std::string name = item.path().filename().string();
-        if (const auto numbered = NumberedName(name)) AddChild(disk, name, *numbered);
-    }
-    return disk;
-}
-
-// ---- The list read at a start, against the disk ----
-
-struct Entry {
-    std::string name;
-    std::string folder;
-    std::string row;  // the key of the row it names, "" for none
-};
-
-// The game's own decision over the profiles folder as a start finds it.
-struct Decided {
-    FolderTable table{""};
-    ListDecision decision;
-};
-
-// The names the list set aside gives, by folder number.
-std::map<int64_t, std::string> SetAsideHints(const std::string& profiles) {
-    std::map<int64_t, std::string> hints;
-    for (const auto& entry : UserList::read_list(profiles + "/users.id.bad").entries)
-        hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
-    return hints;
-}
-
-Decided DecideStart(const std::string& profiles) {
-    UserList::ListRead read = UserList::read_list(profiles + "/users.id");
-    ListInput input{std::move(read.entries), read.how, read.next, read.dropped, {}};
-    if (input.how == StoredRead::kMissing) input.hints = SetAsideHints(profiles);
-    Decided decided{FolderTable::read(profiles), {}};
-    decided.table.read_profiles(zelvo::kandrel::profiles_needed(decided.table, input));
-    decided.decision = zelvo::kandrel::decide_list(decided.table, input);
-    return decided;
-}
-
-// What a start finds before the list is read.
-struct Start {
-    Disk disk;
-    Decided decided;
-    std::vector<Entry> entries;  // those read before any damage, of users.id or else users.id.bad
-    bool list_missing = false;
-    bool list_damaged = false;
-    // An entry names a number that several folders hold, none by its exact name: whose it is
-    // depends on more than the disk.
-    bool ambiguous = false;
-    std::vector<std::string> players;                            // the names in the order they first appear
-    std::map<std::string, std::vector<std::string>> candidates;  // each player's rows, in order, once
-    std::map<std::string, std::set<std::string>> claimants;      // each row's players
-};
-
-// The row an entry names by its last part: the child of that exact name, else the one row its
-// number reaches in any form or as where a link to nothing lands.
-std::string Resolve(const Disk& disk, const std::string& folder, bool& ambiguous) {
-    const std::string last = ProfileFolders::last_part(folder);
-    const auto exact = disk.row_of.find(last);
-    if (exact != disk.row_of.end()) return exact->second;
-    const std::optional<Numbered> numbered = NumberedName(last);
-    if (!numbered) return "";
-    std::set<std::string> reached;
-    for (const auto& [child, key] : disk.row_of)
-        if (NumberedName(child)->number == numbered->number) reached.insert(key);
-    const auto lands = disk.landings.find(numbered->number);
-    if (lands != disk.landings.end()) reached.insert(lands->second.begin(), lands->second.end());
-    if (reached.size() > 1) ambiguous = true;
-    return reached.size() == 1 ? *reached.begin() : "";
-}
-
-Start Survey(const std::string& profiles) {
-    Start start;
-    start.disk = Scan(profiles);
-    start.decided = DecideStart(profiles);
-    const std::string list = profiles + "/users.id";
-    start.list_missing = !fs::exists(list);
-    const UserList::ListRead read = UserList::read_list(start.list_missing ? list + ".bad" : list);
-    start.list_damaged = !start.list_missing && read.how != StoredRead::kRead;
-    for (const auto& entry : read.entries) {
-        const std::string row = Resolve(start.disk, entry.folder, start.ambiguous);
-        start.entries.push_back({entry.name, entry.folder, row});
-        if (std::find(start.players.begin(), start.players.end(), entry.name) == start.players.end())
-            start.players.push_back(entry.name);
-        if (row.empty()) continue;
-        std::vector<std::string>& candidates = start.candidates[entry.name];
-        if (std::find(candidates.begin(), candidates.end(), row) == candidates.end())
-            candidates.push_back(row);
-        start.claimants[row].insert(entry.name);
-    }
-    return start;
-}
-
-// A start cannot take such a list as it is: one name twice, or one folder two names'.
-bool ListMustChange(const Start& start) {
-    std::set<std::string> names;
-    for (const Entry& entry : start.entries)
-        if (!names.insert(entry.name).second) return true;
-    return std::any_of(start.claimants.begin(), start.claimants.end(),
-                       [](const auto& row) { return row.second.size() > 1; });
-}
-
-// Each listed name's folder, from its first entry.
-std::map<std::string, Place> Owners(const UserList& list) {
-    std::map<std::string, Place> owners;
-    for (const auto& entry : list.entries())
-        if (owners.count(entry.name) == 0) owners.emplace(entry.name, PlaceOf(entry.folder));
-    return owners;
-}
-
-// The row each listed name keeps, by key; "" for none.
-using Kept = std::map<std::string, std::string>;
-
-Kept KeptRows(const std::map<std::string, Place>& owners, const Disk& disk) {
-    Kept kept;
-    for (const auto& [name, place] : owners) {
-        const Row* row = disk.kept(place);
-        kept[name] = row ? row->place.key : "";
-    }
-    return kept;
-}
-
-bool KeptByAnother(const Kept& kept, const std::string& key, const std::string& name) {
-    return std::any_of(kept.begin(), kept.end(),
-                       [&](const auto& owner) { return owner.second == key && owner.first != name; });
-}
-
-void CheckNoFolderShared(const UserList& list, const std::string& when) {
-    std::map<std::string, std::string> keepers;
-    for (const auto& [name, place] : Owners(list)) {
-        if (place.key.empty() || place.loops) continue;
-        const auto [it, first] = keepers.emplace(place.key, name);
-        if (!first)
-            PropertyFailed(when + ": " + it->second + " and " + name + " share the folder " +
-                           place.landing.string());
-    }
-}
-
-std::string Describe(const Row& row) {
-    std::string names;
-    for (const std::string& name : row.names) names += (names.empty() ? "" : ", ") + name;
-    return "folder " + row.place.landing.filename().string() + " (reached by " + names + ")";
-}
-
-// The names a list set aside gives folders whose profile does not read, folders plain enough that
-// a start over a missing list cannot take them otherwise; a folder given two names is left out.
-std::map<std::string, std::string> Hints(const Start& start) {
-    std::map<std::string, std::set<std::string>> names;
-    for (const Entry& entry : start.entries) {
-        const Row* row = start.disk.row(entry.row);
-        if (row && row->profile.empty() && row->names.size() == 1 && start.disk.plain(*row))
-            names[entry.row].insert(entry.name);
-    }
-    std::map<std::string, std::string> hints;
-    for (const auto& [key, given] : names)
-        if (given.size() == 1) hints.emplace(key, *given.begin());
-    return hints;
-}
-
-// Everyone a list names (the entries read), and, when the list was damaged, missing or changed,
-// every name a profile reads in a numbered folder no other player keeps, and the name a set-aside
-// list gives a folder whose profile does not read.
-std::set<std::string> Required(const Start& start, bool repaired, const Kept& kept) {
-    std::set<std::string> required;
-    if (!start.list_missing)
-        for (const Entry& entry : start.entries) required.insert(entry.name);
-    if (!repaired) return required;
-    for (const auto& [key, row] : start.disk.rows)
-        if (!row.profile.empty() && start.disk.plain(row) && !KeptByAnother(kept, key, row.profile))
-            required.insert(row.profile);
-    if (!start.list_missing) return required;
-    for (const auto& [key, name] : Hints(start))
-        if (!KeptByAnother(kept, key, name)) required.insert(name);
-    return required;
-}
-
-void CheckNoneLost(const std::set<std::string>& required, const UserList& list, const std::string& when) {
-    const std::set<std::string> names = list.names();
-    for (const std::string& name : required)
-        if (names.count(name) == 0) PropertyFailed(when + ": the player " + name + " is lost");
-}
-
-// The rows each player's entries name that a start may own, and who names each; over a missing
-// list only the folders its hints name.
-struct Claims {
-    std::map<std::string, std::set<std::string>> rows_of;
-    std::map<std::string, std::set<std::string>> names_of;
-};
-
-Claims ClaimsOf(const Start& start) {
-    Claims claims;
-    const std::map<std::string, std::string> hints = Hints(start);
-    for (const auto& [name, rows] : start.candidates) {
-        for (const std::string& key : rows) {
-            if (!start.disk.usable(*start.disk.row(key))) continue;
-            if (start.list_missing && hints.count(key) == 0) continue;
-            claims.rows_of[name].insert(key);
-            claims.names_of[key].insert(name);
-        }
-    }
-    return claims;
-}
-
-// The list is trusted where it is plain: a player whose entries name one folder, that no other
-// player's entry names and no other name reaches, keeps it.
-bool PlainlyOwns(const Start& start, const std::string& name, const std::string& key) {
-    const auto candidates = start.candidates.find(name);
-    const Row* row = start.disk.row(key);
-    return !start.list_missing && candidates != start.candidates.end() && row && row->names.size() == 1 &&
-           candidates->second == std::vector<std::string>{key} && start.claimants.at(key).size() == 1;
-}
-
-// The folder is the player's by the list alone: plainly, or over a missing list by the one hint
-// that names it.
-bool Trusted(const Start& start, Claims& claims, const std::string& name, const std::string& key) {
-    if (!start.list_missing) return PlainlyOwns(start, name, key);
-    return claims.rows_of[name].count(key) != 0 && claims.names_of[key].size() == 1;
-}
-
-// A player keeps the first folder its entries name whose profile names it.
-void CheckOwnProfileKept(const Start& start, const Kept& kept, const std::string& when) {
-    if (start.list_missing) return;
-    for (const auto& [name, rows] : start.candidates) {
-        for (const std::string& key : rows) {
-            const Row& row = *start.disk.row(key);
-            if (row.profile != name || !start.disk.usable(row)) continue;
-            const auto owned = kept.find(name);
-            if (owned == kept.end() || owned->second != key)
-                PropertyFailed(when + ": " + name + " leaves its " + Describe(row) +
-                               ", whose profile names it");
-            break;
-        }
-    }
-}
-
-// One that keeps no folder its profile names nor its entries plainly name is in none while a
-// numbered folder whose profile names it is kept by no one; one in neither keeps a folder its
-// entries name that no one else keeps, when the folder is plainly its or its profile cannot tell.
-void CheckFoldersKept(const Start& start, const Kept& kept, const std::string& when) {
-    CheckOwnProfileKept(start, kept, when);
-    Claims claims = ClaimsOf(start);
-    std::map<std::string, std::set<std::string>> profiles_of;
-    for (const auto& [key, row] : start.disk.rows)
-        if (!row.profile.empty() && start.disk.plain(row)) profiles_of[row.profile].insert(key);
-    for (const auto& [name, owned] : kept) {
-        const Row* row = start.disk.row(owned);
-        if (row && row->profile == name) continue;
-        const std::set<std::string>& profiles = profiles_of[name];
-        if (!Trusted(start, claims, name, owned)) {
-            for (const std::string& free : profiles)
-                if (!KeptByAnother(kept, free, name))
-                    PropertyFailed(when + ": " + name + " is kept from " + Describe(*start.disk.row(free)) +
-                                   ", whose profile names it and no one keeps");
-        }
-        const std::set<std::string>& named = claims.rows_of[name];
-        if (named.count(owned) != 0) continue;
-        for (const std::string& free : named) {
-            const Row& row = *start.disk.row(free);
-            if (!KeptByAnother(kept, free, name) &&
-                (Trusted(start, claims, name, free) || row.profile.empty()))
-                PropertyFailed(when + ": " + name + " loses its " + Describe(row) +
-                               ", which its entry names and no one keeps");
-        }
-    }
-}
-
-// A player keeps a folder whose profile names another only where its entries name that folder
-// alone and no other player's entry names it: the list is trusted where it is plain.
-void CheckOthersProfilesLeft(const Start& start, const Kept& kept, const std::string& when) {
-    if (start.list_missing) return;
-    for (const auto& [name, owned] : kept) {
-        const Row* row = start.disk.row(owned);
-        if (!row || row->profile.empty() || row->profile == name) continue;
-        if (!PlainlyOwns(start, name, owned))
-            PropertyFailed(when + ": " + name + " takes " + Describe(*row) + ", whose profile names " +
-                           row->profile);
-    }
-}
-
-// The rows of a scan still on the disk, found by identity wherever they are now.
-std::set<std::string> RowsThere(const std::string& profiles) {
-    std::set<std::string> there;
-    for (const auto& [key, row] : Scan(profiles).rows)
-        if (row.place.there) there.insert(key);
-    return there;
-}
-
-// A start deletes only a folder set aside for removal, and none that an entry names or whose
-// profile names a listed player.
-void CheckRowsKept(const Start& start, const std::string& when) {
-    const std::set<std::string> there = RowsThere(start.disk.profiles);
-    const std::set<std::string> listed(start.players.begin(), start.players.end());
-    for (const auto& [key, row] : start.disk.rows) {
-        if (!row.place.there || there.count(key) != 0) continue;
-        if (!row.removed_only) PropertyFailed(when + ": the " + Describe(row) + " is gone");
-        if (start.claimants.count(key) != 0 || (!start.list_missing && listed.count(row.profile) != 0))
-            PropertyFailed(when + ": the " + Describe(row) + ", which the list still claims, is deleted");
-    }
-}
-
-// A player whose one entry names a folder spelled with a leading zero, whose number nothing else
-// holds, keeps it under the number as the game writes it.
-void CheckSpelledKept(const Start& start, const UserList& list, const std::string& when) {
-    for (const auto& entry : list.entries()) {
-        const auto candidates = start.candidates.find(entry.name);
-        if (candidates == start.candidates.end() || candidates->second.size() != 1) continue;
-        const Row& row = *start.disk.row(candidates->second.front());
-        if (!row.zeros_only || !start.disk.usable(row) || !PlainlyOwns(start, entry.name, row.place.key))
-            continue;
-        const std::string number = std::to_string(NumberedName(row.names.front())->number);
-        if (entry.folder != start.disk.profiles + "/" + number)
-            PropertyFailed(when + ": " + entry.name + "'s " + Describe(row) + " is listed as " +
-                           entry.folder);
-    }
-}
-
-bool Holds(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
-
-// The row a child of the profiles folder reached before the start; "" for none.
-std::string RowOfChild(const Disk& disk, const std::string& child) {
-    const auto found = disk.row_of.find(child);
-    return found == disk.row_of.end() ? "" : found->second;
-}
-
-// The start renamed and made the folders the game's decision names, on the disk as it is.
-void CheckRenamesDone(const Start& start, std::set<std::string>& moved, const std::string& when) {
-    const ListDecision& decision = start.decided.decision;
-    const std::string& profiles = start.disk.profiles;
-    for (const auto& rename : decision.renames) {
-        moved.insert(rename.from);
-        const std::string key = RowOfChild(start.disk, rename.from);
-        if (!key.empty() && PlaceOf(profiles + "/" + rename.to).key != key)
-            PropertyFailed(when + ": " + rename.from + " is not " +
-                           (rename.put_back ? "put back" : "respelled") + " as " + rename.to);
-    }
-    for (const int64_t number : decision.makes)
-        if (!fs::is_directory(profiles + "/" + std::to_string(number)))
-            PropertyFailed(when + ": the folder " + std::to_string(number) +
-                           " a player's link leads to is not made");
-}
-
-// Set-aside folders are put back, finished or kept as the game decides, and each player is in
-// the folder decided for it: the start does what its decision says.
-void CheckDecisionDone(const Start& start, const UserList& list, const std::string& when) {
-    const ListDecision& decision = start.decided.decision;
-    const Disk& disk = start.disk;
-    std::set<std::string> moved;
-    CheckRenamesDone(start, moved, when);
-    for (const std::string& child : decision.finished) {
-        moved.insert(child);
-        if (Holds(disk.profiles + "/" + child))
-            PropertyFailed(when + ": the removal of " + child + " is not finished");
-    }
-    for (const auto& [key, row] : disk.rows)
-        for (const std::string& name : row.names)
-            if (row.removed_only && moved.count(name) == 0 && PlaceOf(disk.profiles + "/" + name).key != key)
-                PropertyFailed(when + ": the set-aside " + name + " is not left as it is");
-    const std::map<std::string, Place> owners = Owners(list);
-    const auto& rows = start.decided.table.rows();
-    for (size_t i = 0; i < decision.entries.size(); ++i) {
-        if (decision.rows[i] < 0) continue;
-        const Row* row = disk.row(RowOfChild(disk, rows[decision.rows[i]].names.front().child));
-        const auto owner = owners.find(decision.entries[i].name);
-        if (row && (owner == owners.end() || disk.kept(owner->second) != row))
-            PropertyFailed(when + ": " + decision.entries[i].name + " is not in its " + Describe(*row));
-    }
-}
-
-// A start over the profiles folder as it is: the list read, checked against what was there.
-void CheckStart(const UserList& list, const Start& start, bool rewritten, const std::string& when) {
-    if (list.names().count("") != 0) PropertyFailed(when + ": a player without a name is listed");
-    CheckNoFolderShared(list, when);
-    const Kept kept = KeptRows(Owners(list), start.disk);
-    // A list the start wrote again was one it found changed.
-    const bool repaired = start.list_missing || start.list_damaged || rewritten || ListMustChange(start);
-    CheckNoneLost(Required(start, repaired, kept), list, when);
-    CheckRowsKept(start, when);
-    // Whose a number several folders hold is, the disk alone does not tell.
-    if (!start.ambiguous) {
-        CheckFoldersKept(start, kept, when);
-        CheckOthersProfilesLeft(start, kept, when);
-        CheckSpelledKept(start, list, when);
-    }
-    CheckDecisionDone(start, list, when);
-}
-
-// ---- The run: a start, a new player, loading, removals, the next starts ----
-
-std::set<std::string> FolderContents(const std::string& profiles) {
-    std::set<std::string> names;
-    for (const auto& item : fs::directory_iterator(profiles)) names.insert(item.path().filename().string());
-    return names;
-}
-
-// The number of a new folder, which must be a child of the profiles folder, named by no entry and
-// by nothing there before.
-int64_t CheckNewFolder(const std::string& folder, const std::string& profiles, const std::set<int64_t>& named,
-                       const std::set<std::string>& present, const std::string& when) {
-    const int64_t number = ProfileFolders::number_of(folder);
-    if (number < 0 || folder != profiles + "/" + std::to_string(number))
-        PropertyFailed(when + ": a new folder is out of range: " + folder);
-    if (named.count(number) != 0 || present.count(std::to_string(number)) != 0)
-        PropertyFailed(when + ": a new folder is not free: " + folder);
     return number;
 }
 
-std::set<int64_t> NamedNumbers(const UserList& list, const std::string& except) {
-    std::set<int64_t> named;
-    for (const auto& entry : list.entries())
-        if (entry.name != except) named.insert(ProfileFolders::number_of(entry.folder));
-    return named;
+Contents ReadContents(uint8_t byte) {
+    return {kPlayers[byte & kThreeBits], static_cast<ProfileKind>((byte >> kProfileShift) & kTwoBits),
+            (byte & kSavedGameBit) != 0};
 }
 
-struct Session {
-    Folders folders;
-    UserList list;
-    std::set<std::string> loaded;
+Child ReadChild(InputBytes& in, const Folders& folders) {
+    const uint8_t name = in.next();
+    Child child{Spelled(name), static_cast<ChildKind>((name >> kKindShift) & kTwoBits), {}, "", true};
+    if (child.kind == ChildKind::kFolder) child.contents = ReadContents(in.next());
+    if (child.kind == ChildKind::kLink) {
+        const std::string target = Spelled(in.next());
+        child.target = (name & kAbsoluteTargetBit) ? folders.profiles + "/" + target : target;
+    }
+    if (child.kind == ChildKind::kLinkOut) {
+        const uint8_t target = in.next();
+        const std::string number = std::to_string(kNumbers[target & kThreeBits]);
+        child.target =
+            (target & kOutsideRelativeBit) ? "../outside/" + number : folders.outside + "/" + number;
+        child.target_made = (target & kOutsideUnmadeBit) == 0;
+        child.contents = ReadContents(in.next());
+    }
+    return child;
+}
+
+Entry ReadEntry(InputBytes& in, const Folders& folders) {
+    const uint8_t byte = in.next();
+    const uint8_t name = in.next();
+    const std::string child = (byte & kNoNumberBit) ? ((name & 1) ? kLetters : "") : Spelled(name);
+    const auto list = static_cast<EntryList>((byte >> kListShift) & kTwoBits);
+    std::string folder;
+    switch (static_cast<PathForm>((byte >> kPathFormShift) & kTwoBits)) {
+        case PathForm::kProfiles: folder = folders.profiles + "/" + child; break;
+        case PathForm::kElsewhere: folder = folders.root + "/elsewhere/" + child; break;
+        case PathForm::kBare: folder = child; break;
+        case PathForm::kOutside: folder = folders.outside + "/" + child; break;
+    }
+    return {{kPlayers[byte & kThreeBits], folder, folder + "/user.dat"},
+            list != EntryList::kSetAside,
+            list == EntryList::kSetAside || list == EntryList::kBoth};
+}
+
+World ReadWorld(const uint8_t* data, size_t size, const Folders& folders) {
+    InputBytes in{data, size};
+    World world;
+    const uint8_t layout = in.next();
+    const uint8_t removal = in.next();
+    world.ids_missing = (layout & kIdsMissingBit) != 0;
+    world.ids_damaged = (layout & kIdsDamagedBit) != 0;
+    if (!(removal & kNoRemovalBit)) world.removed = removal & kThreeBits;
+    world.next = kNextNumbers[(removal >> kNextNumberShift) & kTwoBits];
+    world.loss = static_cast<ListLoss>(removal >> kListLossShift);
+    for (int i = 0; i < (layout & kThreeBits); ++i) world.children.push_back(ReadChild(in, folders));
+    for (int i = 0; i < ((layout >> kEntryCountShift) & kThreeBits); ++i)
+        world.entries.push_back(ReadEntry(in, folders));
+    return world;
+}
+
+// ---- The world written on the disk ----
+
+void WriteProfile(const std::string& folder, const std::string& name, ProfileKind kind) {
+    if (kind == ProfileKind::kNone) return;
+    const std::string path = folder + "/user.dat";
+    if (kind == ProfileKind::kDamaged) return WriteFileBytes(path, "damaged");
+    User user(name);
+    user.set_folder(folder);
+    if (!zelvo::kandrel::write_stream_file(path, [&user](zelvo::io::OStream& out) { user.write(out); }))
+        PropertyFailed("a profile of the input cannot be written in " + folder);
+    if (kind == ProfileKind::kCut) {
+        const std::string whole = ReadFileBytes(path);
+        WriteFileBytes(path, whole.substr(0, whole.size() - kCutBytes));
+    }
+}
+
+void MakeFolder(const std::string& path, const Contents& contents) {
+    fs::create_directories(path);
+    WriteProfile(path, contents.player, contents.profile);
+    if (contents.saved_game) WriteFileBytes(path + "/" + kSavedGame, contents.player + "'s game");
+}
+
+void MakeChild(const Folders& folders, const Child& child) {
+    const std::string path = folders.profiles + "/" + child.name;
+    fs::remove_all(path);
+    switch (child.kind) {
+        case ChildKind::kFolder: return MakeFolder(path, child.contents);
+        case ChildKind::kFile: return WriteFileBytes(path, child.name);
+        case ChildKind::kLink: return fs::create_directory_symlink(child.target, path);
+        case ChildKind::kLinkOut: break;
+    }
+    const fs::path target = fs::path(folders.profiles) / child.target;
+    if (child.target_made && !fs::exists(target))
+        MakeFolder(target.lexically_normal().string(), child.contents);
+    fs::create_directory_symlink(child.target, path);
+}
+
+void WriteList(const std::string& path, const std::vector<UserEntry>& entries, int32_t next, bool damaged) {
+    const bool written = zelvo::kandrel::write_stream_file(path, [&](zelvo::io::OStream& out) {
+        out.write_int32(next);
+        out.write_int32(static_cast<int32_t>(entries.size()));
+        for (const UserEntry& entry : entries) {
+            out.write_string(entry.name);
+            out.write_string(entry.folder);
+            out.write_string(entry.user_file);
+        }
+    });
+    if (!written) PropertyFailed("the input's list cannot be written in " + path);
+    if (!damaged) return;
+    const std::string whole = ReadFileBytes(path);
+    WriteFileBytes(path, whole.substr(0, whole.size() - std::min(whole.size(), kCutBytes)));
+}
+
+void WriteLists(const Folders& folders, const World& world) {
+    std::vector<UserEntry> ids;
+    std::vector<UserEntry> set_aside;
+    for (const Entry& entry : world.entries) {
+        if (entry.in_ids) ids.push_back(entry.entry);
+        if (entry.in_set_aside) set_aside.push_back(entry.entry);
+    }
+    if (!world.ids_missing) WriteList(folders.profiles + "/users.id", ids, world.next, world.ids_damaged);
+    if (!set_aside.empty()) WriteList(folders.profiles + "/users.id.bad", set_aside, world.next, false);
+}
+
+// ---- Marks: whose each folder is ----
+
+// A folder's owner as its mark says: one player, one of several (the input cannot tell which), or
+// no one.
+struct Mark {
+    int serial = -1;
+    std::set<std::string> owners;  // empty: no one's; more than one: any one of them
+    // Only entries naming its number in another spelling reach it: they may be given it, but
+    // nothing tells it is theirs.
+    bool by_number = false;
+    std::string where;  // the folder it was found in
+
+    // The folder is one player's for sure.
+    bool one_owner() const { return owners.size() == 1 && !by_number; }
+    const std::string& owner() const { return *owners.begin(); }
+    // The player may be given the folder.
+    bool allows(const std::string& name) const { return owners.empty() || owners.count(name) != 0; }
 };
 
-// The players that were there stay, each in its folder, but for the one removed.
-void CheckOthersStay(const std::map<std::string, Place>& before, const Session& session,
-                     const std::string& removed, const std::string& when) {
-    const std::map<std::string, Place> after = Owners(session.list);
-    for (const auto& [name, place] : before) {
-        if (name == removed) continue;
-        const auto owner = after.find(name);
-        if (owner == after.end()) PropertyFailed(when + ": the player " + name + " is lost");
-        if (owner->second.key != place.key)
-            PropertyFailed(when + ": " + name + " moves from " + place.landing.string() + " to " +
-                           owner->second.landing.string());
-    }
-    CheckNoFolderShared(session.list, when);
+std::string OwnersText(const std::set<std::string>& owners) {
+    std::string text;
+    for (const std::string& owner : owners) text += (text.empty() ? "" : " or ") + owner;
+    return text.empty() ? "no one's" : text + "'s";
 }
 
-std::string EntryFolder(const UserList& list, const std::string& name) {
-    for (const auto& entry : list.entries())
-        if (entry.name == name) return entry.folder;
+// Who a folder may be given, and how sure that is.
+struct Ownership {
+    std::set<std::string> owners;
+    bool by_number = false;
+};
+
+constexpr const char* kByNumber = "by number";
+constexpr const char* kByName = "by name";
+
+void WriteMark(const std::string& folder, int serial, const Ownership& ownership) {
+    std::string text = std::to_string(serial) + "\n" + (ownership.by_number ? kByNumber : kByName) + "\n";
+    for (const std::string& owner : ownership.owners) text += owner + "\n";
+    WriteFileBytes(folder + "/" + kMarkFile, text);
+}
+
+// The mark of the folder a path leads to, links followed; none where no marked folder is.
+std::optional<Mark> MarkAt(const std::string& folder) {
+    std::error_code error;
+    if (folder.empty() || !fs::is_directory(folder, error)) return std::nullopt;
+    const std::string text = ReadFileBytes(folder + "/" + kMarkFile);
+    if (text.empty()) return std::nullopt;
+    Mark mark;
+    mark.where = folder;
+    size_t at = text.find('\n');
+    mark.serial = std::stoi(text.substr(0, at));
+    const size_t how = at + 1;
+    at = text.find('\n', how);
+    mark.by_number = text.compare(how, at - how, kByNumber) == 0;
+    for (size_t from = at + 1; from < text.size(); from = at + 1) {
+        at = text.find('\n', from);
+        mark.owners.insert(text.substr(from, at - from));
+    }
+    return mark;
+}
+
+// The folder a name of the profiles folder leads to before any start: links followed, and a
+// number set aside for removal reached by its number while nothing else holds that number (the
+// removal renamed it so).
+std::optional<fs::path> Reached(const Folders& folders, const std::string& child) {
+    constexpr int kMaxLinks = 40;
+    const fs::path profiles(folders.profiles);
+    fs::path path = profiles / child;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (fs::is_symlink(status)) {
+            const fs::path target = fs::read_symlink(path, error);
+            path = (target.is_absolute() ? target : path.parent_path() / target).lexically_normal();
+        } else if (fs::is_directory(status)) {
+            return path;
+        } else if (!fs::exists(status) && path.parent_path() == profiles &&
+                   fs::exists(fs::symlink_status(path.string() + ProfileFolders::kRemovalMark, error))) {
+            path += ProfileFolders::kRemovalMark;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string LastPart(const std::string& folder) { return ProfileFolders::last_part(folder); }
+
+// The players whose entries name the child by its own name: that name, or the number a folder set
+// aside for removal had while nothing holds it.
+std::set<std::string> NamedBy(const std::vector<UserEntry>& entries, const std::string& child,
+                              const std::set<std::string>& children) {
+    std::set<std::string> players;
+    for (const UserEntry& entry : entries) {
+        const std::string last = LastPart(entry.folder);
+        const bool set_aside = last + ProfileFolders::kRemovalMark == child && children.count(last) == 0;
+        if (last == child || set_aside) players.insert(entry.name);
+    }
+    return players;
+}
+
+// What the input's lists say, as the game reads them.
+struct Lists {
+    std::vector<UserEntry> ids;
+    std::vector<UserEntry> set_aside;
+    std::set<std::string> children;  // the names in the profiles folder
+};
+
+Lists ReadLists(const Folders& folders) {
+    Lists lists{UserList::read_list(folders.profiles + "/users.id").entries,
+                UserList::read_list(folders.profiles + "/users.id.bad").entries,
+                {}};
+    for (const auto& item : fs::directory_iterator(folders.profiles))
+        lists.children.insert(item.path().filename().string());
+    return lists;
+}
+
+// The number a name of the profiles folder spells in any way; none for another name.
+std::optional<int64_t> NumberIn(std::string name) {
+    const std::string mark = ProfileFolders::kRemovalMark;
+    if (name.size() > mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
+        name.resize(name.size() - mark.size());
+    constexpr size_t kMaxDigits = 18;
+    if (name.empty() || name.size() > kMaxDigits ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoll(name);
+}
+
+// The owners of one folder: the player its readable profile names and those whose entries name it
+// by its own name (the set-aside list's only where users.id's names none); where none of these,
+// the players whose entries reach it through links or by its number spelled otherwise.
+Ownership OwnersOf(const Folders& folders, const Lists& lists, const fs::path& folder,
+                   const std::string& child, const Contents& contents) {
+    std::set<std::string> owners;
+    if (contents.profile == ProfileKind::kReads && !contents.player.empty()) owners.insert(contents.player);
+    std::set<std::string> named = NamedBy(lists.ids, child, lists.children);
+    if (named.empty()) named = NamedBy(lists.set_aside, child, lists.children);
+    owners.insert(named.begin(), named.end());
+    if (!owners.empty()) return {owners, false};
+    const std::optional<int64_t> number = NumberIn(child);
+    bool by_number = false;
+    for (const auto* entries : {&lists.ids, &lists.set_aside}) {
+        for (const UserEntry& entry : *entries) {
+            const std::string last = LastPart(entry.folder);
+            const bool linked = Reached(folders, last) == folder;
+            const bool numbered = !linked && number && NumberIn(last) == number;
+            if (linked || numbered) owners.insert(entry.name);
+            by_number = by_number || numbered;
+        }
+    }
+    return {owners, by_number};
+}
+
+// Marks every folder the world made; the serials follow the children's order.
+void MarkFolders(const Folders& folders, const World& world) {
+    const Lists lists = ReadLists(folders);
+    for (size_t i = 0; i < world.children.size(); ++i) {
+        const Child& child = world.children[i];
+        const int serial = static_cast<int>(i) + 1;
+        // A later child of the same name took its place.
+        if (std::any_of(world.children.begin() + static_cast<std::ptrdiff_t>(i) + 1, world.children.end(),
+                        [&child](const Child& later) { return later.name == child.name; }))
+            continue;
+        const fs::path path = child.kind == ChildKind::kFolder
+                                  ? fs::path(folders.profiles) / child.name
+                                  : (fs::path(folders.profiles) / child.target).lexically_normal();
+        const bool made =
+            child.kind == ChildKind::kFolder || (child.kind == ChildKind::kLinkOut && child.target_made);
+        std::error_code error;
+        if (!made || fs::is_symlink(path, error) || !fs::is_directory(path, error) ||
+            fs::exists(path / kMarkFile, error))
+            continue;
+        // A folder a link leads out to goes by the link's name in the profiles folder.
+        WriteMark(path.string(), serial, OwnersOf(folders, lists, path, child.name, child.contents));
+    }
+}
+
+// The world on the disk, anew: its folders, links, lists and marks.
+void Build(const Folders& folders, const World& world) {
+    for (const std::string& folder : {folders.profiles, folders.outside, folders.root + "/elsewhere"}) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    for (const Child& child : world.children) MakeChild(folders, child);
+    WriteLists(folders, world);
+    MarkFolders(folders, world);
+}
+
+// ---- What a state holds, read from its marks ----
+
+// Every mark on the disk by serial: in the profiles folder's folders and beside it.
+std::map<int, Mark> Marks(const Folders& folders) {
+    std::map<int, Mark> marks;
+    for (const std::string& parent : {folders.profiles, folders.outside}) {
+        for (const auto& item : fs::directory_iterator(parent)) {
+            if (item.is_symlink()) continue;
+            if (auto mark = MarkAt(item.path().string())) marks.emplace(mark->serial, *mark);
+        }
+    }
+    return marks;
+}
+
+// Who is listed and which marked folder each player's entry reaches, taken before a start or a
+// removal, to compare what follows with.
+struct Before {
+    std::set<std::string> listed;
+    std::map<std::string, Mark> reached;  // by player, its own marks only
+    std::map<int, Mark> marks;
+    std::map<int, std::string> profiles;  // the name each marked folder's profile reads
+};
+
+void Reach(Before& before, const std::string& name, const std::optional<Mark>& mark) {
+    if (!before.listed.insert(name).second) return;  // the first entry is the one a player is given
+    if (mark && mark->one_owner() && mark->owner() == name) before.reached.emplace(name, *mark);
+}
+
+// The folder an entry gives its player: the child of the profiles folder its last part names, in
+// any spelling of a number, links followed; none for an entry that names no number (the player
+// then gets a new folder).
+std::optional<Mark> GivenMark(const Folders& folders, const UserEntry& entry) {
+    const std::string child = LastPart(entry.folder);
+    if (entry.folder.empty() || !NumberIn(child)) return std::nullopt;
+    return MarkAt(folders.profiles + "/" + child);
+}
+
+void ReadProfiles(Before& before) {
+    for (const auto& [serial, mark] : before.marks)
+        before.profiles[serial] = ProfileFolders::read_profile_name(mark.where);
+}
+
+// The world as generated: its list reaching folders by their names. The list set aside only tells
+// whose a folder is: it may name players removed since.
+Before BeforeStart(const Folders& folders) {
+    Before before;
+    before.marks = Marks(folders);
+    for (const UserEntry& entry : ReadLists(folders).ids) {
+        const std::optional<fs::path> folder = Reached(folders, LastPart(entry.folder));
+        Reach(before, entry.name, folder ? MarkAt(folder->string()) : std::nullopt);
+    }
+    ReadProfiles(before);
+    return before;
+}
+
+// The state a start left, as the game gives it.
+Before BeforeRemoval(const Folders& folders, const UserList& list) {
+    Before before;
+    before.marks = Marks(folders);
+    for (const UserEntry& entry : list.entries()) Reach(before, entry.name, GivenMark(folders, entry));
+    ReadProfiles(before);
+    return before;
+}
+
+// ---- The properties ----
+
+std::string Shown(const Folders& folders, const std::string& path) {
+    return path.rfind(folders.root, 0) == 0 ? "…" + path.substr(folders.root.size()) : path;
+}
+
+// No player is given a folder that holds another player's mark, and no folder is given two.
+void CheckGiven(const Folders& folders, const std::vector<UserEntry>& entries, const std::string& when) {
+    std::map<int, std::string> given;
+    for (const UserEntry& entry : entries) {
+        const std::optional<Mark> mark = GivenMark(folders, entry);
+        if (!mark) continue;
+        if (!mark->allows(entry.name))
+            PropertyFailed(when + ": " + entry.name + " is given " + Shown(folders, entry.folder) +
+                           ", which holds " + OwnersText(mark->owners) + " mark");
+        const auto [first, added] = given.emplace(mark->serial, entry.name);
+        if (!added && first->second != entry.name)
+            PropertyFailed(when + ": " + first->second + " and " + entry.name + " are both given " +
+                           Shown(folders, mark->where));
+    }
+}
+
+std::optional<UserEntry> FirstEntry(const std::vector<UserEntry>& entries, const std::string& name) {
+    for (const UserEntry& entry : entries)
+        if (entry.name == name) return entry;
+    return std::nullopt;
+}
+
+// No mark of a player listed before and after is lost, and the mark its entry reached before it
+// still reaches. The player removed, if any, is left to CheckRemoved.
+void CheckKept(const Folders& folders, const Before& before, const std::vector<UserEntry>& entries,
+               const std::string& removed, const std::string& when) {
+    const std::map<int, Mark> marks = Marks(folders);
+    for (const auto& [serial, mark] : before.marks) {
+        if (!mark.one_owner() || mark.owner() == removed || before.listed.count(mark.owner()) == 0) continue;
+        if (FirstEntry(entries, mark.owner()) && marks.count(serial) == 0)
+            PropertyFailed(when + ": " + mark.owner() + "'s mark in " + Shown(folders, mark.where) +
+                           " is lost");
+    }
+    for (const auto& [name, mark] : before.reached) {
+        if (name == removed) continue;
+        const std::optional<UserEntry> entry = FirstEntry(entries, name);
+        if (!entry)
+            PropertyFailed(when + ": " + name + ", whose entry reached " + Shown(folders, mark.where) +
+                           ", is no longer listed");
+        const std::optional<Mark> now = GivenMark(folders, *entry);
+        if (!now || now->serial != mark.serial) {
+            const auto moved = marks.find(mark.serial);
+            PropertyFailed(
+                when + ": " + name + " is given " +
+                Shown(folders, entry->folder.empty() ? "a new folder" : entry->folder) + ", not its folder " +
+                Shown(folders, mark.where) +
+                (moved == marks.end() ? " (gone)" : " (now " + Shown(folders, moved->second.where) + ")"));
+        }
+    }
+}
+
+// A removed player's marks (those its entry reached and those whose profile names it) are all
+// gone with the player unlisted, or all kept with the player listed.
+void CheckRemoved(const Folders& folders, const Before& before, const std::vector<UserEntry>& entries,
+                  const std::string& removed, const std::string& when) {
+    if (FirstEntry(entries, removed)) return CheckKept(folders, before, entries, "", when);
+    CheckKept(folders, before, entries, removed, when);
+    const std::map<int, Mark> marks = Marks(folders);
+    const auto reached = before.reached.find(removed);
+    for (const auto& [serial, mark] : before.marks) {
+        const bool taken = (reached != before.reached.end() && reached->second.serial == serial) ||
+                           before.profiles.at(serial) == removed;
+        const auto left = marks.find(serial);
+        if (taken && mark.one_owner() && mark.owner() == removed && left != marks.end() &&
+            left->second.where.rfind(folders.profiles + "/", 0) == 0)
+            PropertyFailed(when + ": " + removed + " is unlisted, but its mark in " +
+                           Shown(folders, left->second.where) + " is kept");
+    }
+}
+
+// Every path below a folder, links not followed, with what it is: a folder, a link and its
+// target, or a file and its bytes.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const fs::path& path = it->path();
+        if (it->is_symlink(error))
+            tree[path.string()] = "link " + fs::read_symlink(path, error).string();
+        else if (it->is_directory(error))
+            tree[path.string()] = "folder";
+        else
+            tree[path.string()] = "file " + ReadFileBytes(path.string());
+    }
+    return tree;
+}
+
+// The first path that differs between two trees, "" for none.
+std::string FirstChange(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+    for (const auto& [path, what] : before) {
+        const auto now = after.find(path);
+        if (now == after.end()) return path + " is deleted";
+        if (now->second != what) return path + " is changed";
+    }
+    for (const auto& [path, what] : after)
+        if (before.count(path) == 0) return path + " is made";
     return "";
 }
 
-void LoadPlayer(Session& session, const std::string& name) {
-    const std::string own = EntryFolder(session.list, name);
-    std::error_code error;  // a link may loop
-    const bool own_there = !own.empty() && fs::is_directory(own, error);
-    const bool own_free = !own.empty() && !fs::exists(own, error);
-    const std::set<int64_t> named = NamedNumbers(session.list, name);
-    const std::set<std::string> present = FolderContents(session.folders.profiles);
-    const auto user = session.list.load_user(name);
-    // A profile behind a link that loops cannot be opened: the player is told, nothing is
-    // written over.
-    if (!user && error == std::errc::too_many_symbolic_link_levels) return;
-    if (!user) PropertyFailed("a listed player does not load");
-    if (own_there && user->folder() != own)
-        PropertyFailed("loading: " + name + " is not loaded from its folder " + own);
-    if (!own_there && !own_free && user->folder() == own)
-        PropertyFailed("loading: " + name + " is given " + own + ", which a file holds");
-    // A player whose folder is not there is made again in it, or gets a new one.
-    if (!own_there && !(own_free && user->folder() == own))
-        CheckNewFolder(user->folder(), session.folders.profiles, named, present, "loading " + name);
-    if (!session.list.save_user(*user))
-        PropertyFailed("loading: " + name + "'s profile cannot be saved in " + user->folder());
-    session.loaded.insert(name);
+// What lies beside the profiles folder: where links out lead and where entries name folders elsewhere.
+std::map<std::string, std::string> Outside(const Folders& folders) {
+    std::map<std::string, std::string> outside = Tree(folders.root);
+    const std::string inside = folders.profiles + "/";
+    std::erase_if(outside, [&inside](const auto& item) { return item.first.rfind(inside, 0) == 0; });
+    return outside;
 }
 
-void LoadPlayers(Session& session) {
-    std::vector<std::string> names;
-    for (const auto& entry : session.list.entries())
-        if (names.size() < kPlayersLoaded && std::find(names.begin(), names.end(), entry.name) == names.end())
-            names.push_back(entry.name);
-    for (const std::string& name : names) LoadPlayer(session, name);
+// Nothing outside the profiles folder is written or deleted.
+void CheckOutside(const Folders& folders, const std::map<std::string, std::string>& outside,
+                  const std::string& when) {
+    const std::string change = FirstChange(outside, Outside(folders));
+    if (!change.empty()) PropertyFailed(when + ": outside the profiles folder, " + Shown(folders, change));
 }
 
-void AddPlayer(Session& session) {
-    if (session.list.names().count(kNewPlayer) != 0) return;
-    const auto before = Owners(session.list);
-    const std::set<int64_t> named = NamedNumbers(session.list, "");
-    const std::set<std::string> present = FolderContents(session.folders.profiles);
-    const auto user = session.list.create_user(kNewPlayer);
-    if (!user) {
-        if (!session.list.full()) PropertyFailed("a new player is refused while folders are free");
-        return;
+// A start over what a start left changes nothing: not the list, not the folders.
+void CheckSecondStart(const Folders& folders, const UserList& first, const std::string& when) {
+    const auto tree = Tree(folders.profiles);
+    const UserList again(folders.profiles);
+    const std::string change = FirstChange(tree, Tree(folders.profiles));
+    if (!change.empty()) PropertyFailed(when + ", a second start: " + Shown(folders, change));
+    if (again.entries().size() != first.entries().size())
+        PropertyFailed(when + ", a second start: the list changes");
+    for (size_t i = 0; i < again.entries().size(); ++i)
+        if (again.entries()[i].name != first.entries()[i].name ||
+            again.entries()[i].folder != first.entries()[i].folder)
+            PropertyFailed(when + ", a second start: " + first.entries()[i].name + " moves to " +
+                           Shown(folders, again.entries()[i].folder));
+}
+
+// A start's properties against what was there before it.
+void CheckStart(const Folders& folders, const Before& before, const UserList& list,
+                const std::map<std::string, std::string>& outside, const std::string& when) {
+    CheckGiven(folders, list.entries(), when);
+    CheckKept(folders, before, list.entries(), "", when);
+    CheckOutside(folders, outside, when);
+}
+
+// ---- Players playing: loads and saves, a new player ----
+
+// Each file written while a player plays lies in a folder that player may be given.
+void CheckWrites(const Folders& folders, const std::map<std::string, std::string>& before,
+                 const std::map<std::string, std::string>& after, const std::string& name,
+                 const std::string& when) {
+    for (const auto& [path, what] : after) {
+        const auto old = before.find(path);
+        if (old != before.end() && old->second == what) continue;
+        const std::optional<Mark> mark = MarkAt(fs::path(path).parent_path().string());
+        if (mark && !mark->allows(name))
+            PropertyFailed(when + ": " + Shown(folders, path) + " is written for " + name + " beside " +
+                           OwnersText(mark->owners) + " mark");
     }
-    const std::string folder = user->folder();
-    CheckNewFolder(folder, session.folders.profiles, named, present, "a new player");
-    CheckOthersStay(before, session, "", "a new player");
-    if (EntryFolder(session.list, kNewPlayer) != folder)
-        PropertyFailed("a new player is listed in another folder");
-    session.list.save_user(*user);
-    session.loaded.insert(kNewPlayer);
 }
 
-// What a removal leaves to check: the files and folders there before it.
-struct Snapshot {
-    std::string list;
-    std::string set_aside;
-    std::set<std::string> contents;
-    Disk disk;
+std::map<std::string, std::string> Trees(const Folders& folders) {
+    std::map<std::string, std::string> trees = Tree(folders.profiles);
+    trees.merge(Tree(folders.outside));
+    return trees;
+}
+
+void Play(const Folders& folders, UserList& list, const std::string& name) {
+    const std::string when = "loading " + name;
+    const auto before = Trees(folders);
+    const std::shared_ptr<User> user = list.load_user(name);
+    if (user) {
+        const std::optional<Mark> mark = MarkAt(user->folder());
+        if (mark && !mark->allows(name))
+            PropertyFailed(when + ": " + name + " is loaded from " + Shown(folders, user->folder()) +
+                           ", which holds " + OwnersText(mark->owners) + " mark");
+        list.save_user(*user);
+    }
+    CheckWrites(folders, before, Trees(folders), name, when);
+    CheckGiven(folders, list.entries(), when);
+}
+
+void PlayAll(const Folders& folders, UserList& list) {
+    for (const std::string& name : list.names()) Play(folders, list, name);
+    const auto before = Trees(folders);
+    if (const std::shared_ptr<User> user = list.create_user(kNewPlayer)) list.save_user(*user);
+    CheckWrites(folders, before, Trees(folders), kNewPlayer, "a new player");
+    CheckGiven(folders, list.entries(), "a new player");
+}
+
+// ---- The run ----
+
+// The commit limit is lifted however a run ends.
+struct CutLifted {
+    CutLifted() { CommitCut::limit(std::nullopt); }
+    ~CutLifted() { CommitCut::limit(std::nullopt); }
+    CutLifted(const CutLifted&) = delete;
+    CutLifted& operator=(const CutLifted&) = delete;
 };
 
-Snapshot Snap(const std::string& profiles) {
-    return {kandrel::fuzz::ReadFileBytes(profiles + "/users.id"),
-            kandrel::fuzz::ReadFileBytes(profiles + "/users.id.bad"), FolderContents(profiles),
-            Scan(profiles)};
+std::string CutWhen(const std::string& what, int step, int steps) {
+    return what + " cut after step " + std::to_string(step) + " of " + std::to_string(steps);
 }
 
-// A name the list does not hold cannot be removed, and its removal writes nothing.
-void RemoveUnlisted(Session& session) {
-    const std::set<std::string> names = session.list.names();
-    const Snapshot before = Snap(session.folders.profiles);
-    std::string name = kNobody;
-    for (const auto& item : before.disk.rows)
-        if (!item.second.profile.empty() && names.count(item.second.profile) == 0) name = item.second.profile;
-    if (names.count(name) != 0) return;
-    if (session.list.remove_user(name)) PropertyFailed("the unlisted " + name + " is removed");
-    const Snapshot after = Snap(session.folders.profiles);
-    if (after.list != before.list || after.set_aside != before.set_aside || after.contents != before.contents)
-        PropertyFailed("the refused removal of the unlisted " + name + " changes the profiles folder");
-}
-
-// A removal deletes the player's own folder and folders no one else keeps or names whose profile
-// names no other player; a refused one deletes none.
-void CheckRemovalDeletes(const Snapshot& before, const std::map<std::string, Place>& owners,
-                         const std::string& removed, bool done) {
-    const std::set<std::string> there = RowsThere(before.disk.profiles);
-    const Kept kept = KeptRows(owners, before.disk);
-    for (const auto& [key, row] : before.disk.rows) {
-        if (!row.place.there || there.count(key) != 0) continue;
-        if (!done && !row.removed_only)
-            PropertyFailed("a refused removal of " + removed + " deletes the " + Describe(row));
-        const bool others =
-            KeptByAnother(kept, key, removed) || (row.profile != removed && owners.count(row.profile) != 0);
-        if (others) PropertyFailed("the removal of " + removed + " deletes another's " + Describe(row));
+// A whole start, then the same start cut after each of its steps and followed by a whole one; the
+// steps the whole start took.
+void RunStarts(const Folders& folders, const World& world) {
+    Build(folders, world);
+    const Before before = BeforeStart(folders);
+    const auto outside = Outside(folders);
+    CommitCut::limit(std::nullopt);
+    UserList list(folders.profiles);
+    const int steps = std::min(CommitCut::steps_run(), kMaxStepsCut);
+    CheckStart(folders, before, list, outside, "the start");
+    CheckSecondStart(folders, list, "the start");
+    PlayAll(folders, list);
+    for (int step = 0; step < steps; ++step) {
+        Build(folders, world);
+        CommitCut::limit(step);
+        { const UserList cut(folders.profiles); }
+        CommitCut::limit(std::nullopt);
+        const UserList whole(folders.profiles);
+        const std::string when = CutWhen("the start", step, steps) + ", then a whole start";
+        CheckStart(folders, before, whole, outside, when);
+        CheckSecondStart(folders, whole, when);
     }
 }
 
-// The game's own decision of what the removal of the player takes, over the list as it stands.
-zelvo::kandrel::RemovalDecision DecideRemoval(const Session& session, const std::string& name) {
-    const std::string& profiles = session.folders.profiles;
-    const ListInput input{session.list.entries(), StoredRead::kRead, session.list.next_number(), 0,
-                          SetAsideHints(profiles)};
-    FolderTable table = FolderTable::read(profiles);
-    table.read_profiles(zelvo::kandrel::profiles_needed(table, input));
-    return zelvo::kandrel::decide_removal(table, input, name);
+// The player a removal asks for: one listed, or past them a name the list does not hold.
+std::string Chosen(const std::set<std::string>& names, int index) {
+    const size_t at = static_cast<size_t>(index) % (names.size() + 1);
+    return at == names.size() ? kUnlisted : *std::next(names.begin(), static_cast<std::ptrdiff_t>(at));
 }
 
-// A removal is refused where the game's decision finds a folder in its way that is another's;
-// otherwise it takes every folder the decision gives it, and clears what was in their way.
-void CheckRemovalDone(const zelvo::kandrel::RemovalDecision& decided, const std::string& profiles,
-                      const std::string& name, bool done) {
-    if (done == decided.blocked)
-        PropertyFailed("the removal of " + name +
-                       (done ? " is done though a folder of another is in its way"
-                             : " is refused though nothing is in its way"));
-    if (!done) return;
-    for (const std::string& child : decided.set_aside)
-        if (Holds(profiles + "/" + child) || Holds(profiles + "/" + child + ProfileFolders::kRemovalMark))
-            PropertyFailed("the removal of " + name + " leaves its folder " + child);
-    for (const std::string& child : decided.cleared)
-        if (Holds(profiles + "/" + child))
-            PropertyFailed("the removal of " + name + " leaves " + child + " in its way");
+// A removal the game refused keeps the player, and one it did unlists it.
+void CheckRemovalTold(const UserList& list, const std::string& removed, bool done, const std::string& when) {
+    if (done == (list.names().count(removed) != 0))
+        PropertyFailed(when + (done ? " is done, but " : " is refused, but ") + removed +
+                       (done ? " is listed" : " is unlisted"));
 }
 
-// The player removed, or "" when none is.
-std::string RemovePlayer(Session& session, uint8_t choice) {
-    const std::set<std::string> names = session.list.names();
-    if (names.empty() || (choice & kKeepAllBit)) return "";
-    const std::string name = *std::next(names.begin(), choice % names.size());
-    const auto before = Owners(session.list);
-    const Snapshot disk = Snap(session.folders.profiles);
-    const auto decided = DecideRemoval(session, name);
-    if (!session.list.remove_user(name)) {
-        if (session.list.names().count(name) == 0) PropertyFailed("a failed removal loses " + name);
-        CheckRemovalDeletes(disk, before, name, false);
-        CheckRemovalDone(decided, session.folders.profiles, name, false);
-        return "";
-    }
-    const auto& entries = session.list.entries();
-    if (session.list.names().count(name) != 0 ||
-        std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.name == name; }))
-        PropertyFailed("a removed player is still listed: " + name);
-    CheckOthersStay(before, session, name, "a removal");
-    CheckRemovalDeletes(disk, before, name, true);
-    CheckRemovalDone(decided, session.folders.profiles, name, true);
-    session.loaded.erase(name);
-    return name;
-}
-
-// The owners the next start finds.
-std::map<std::string, Place> CheckNextStart(const Session& session, const std::string& removed) {
-    const std::string path = session.folders.profiles + "/users.id";
-    const Start start = Survey(session.folders.profiles);
-    const std::string bytes = kandrel::fuzz::ReadFileBytes(path);
-    const UserList again(session.folders.profiles);
-    const std::string when = "the next start";
-    CheckStart(again, start, kandrel::fuzz::ReadFileBytes(path) != bytes, when);
-    CheckNoneLost(session.list.names(), again, when);
-    if (!removed.empty() && again.names().count(removed) != 0)
-        PropertyFailed(when + ": the removed player " + removed + " is listed again");
-    const auto owners = Owners(session.list);
-    const auto found = Owners(again);
-    for (const std::string& name : session.loaded) {
-        const auto given = owners.find(name);
-        const auto now = found.find(name);
-        if (given != owners.end() && now != found.end() && now->second.key != given->second.key)
-            PropertyFailed(when + ": " + name + " is found in " + now->second.landing.string() + ", not in " +
-                           given->second.landing.string());
-    }
-    return found;
+// A name the list does not hold is not removed, and its removal changes nothing.
+void RemoveUnlisted(const Folders& folders, UserList& list) {
+    const auto tree = Tree(folders.profiles);
+    const std::string when = std::string("the removal of the unlisted ") + kUnlisted;
+    if (list.remove_user(kUnlisted)) PropertyFailed(when + " is done");
+    const std::string change = FirstChange(tree, Tree(folders.profiles));
+    if (!change.empty()) PropertyFailed(when + ": " + Shown(folders, change));
 }
 
 void LoseList(const std::string& profiles, ListLoss loss) {
     const std::string path = profiles + "/users.id";
-    if (loss == ListLoss::kDamaged || loss == ListLoss::kDamagedSetAsideLost) {
-        std::string bytes = kandrel::fuzz::ReadFileBytes(path);
-        bytes[0] = static_cast<char>(~bytes[0]);
-        kandrel::fuzz::WriteFileBytes(path, bytes);
-    } else {
-        fs::remove(path);
+    if (loss == ListLoss::kDamaged) {
+        std::string bytes = ReadFileBytes(path);
+        if (!bytes.empty()) bytes[0] = static_cast<char>(~bytes[0]);
+        WriteFileBytes(path, bytes);
+        return;
     }
-    if (loss == ListLoss::kBothLost || loss == ListLoss::kDamagedSetAsideLost) fs::remove(path + ".bad");
+    fs::remove(path);
+    if (loss == ListLoss::kBothLost) fs::remove(path + ".bad");
 }
 
-// A removal leaves no folder to list the player again, even when the list is damaged or lost
-// after it: a start lists it again only from a folder another player keeps whose profile still
-// names it, or, from the list set aside, one whose profile does not read.
-void CheckRemovedStaysAway(const std::string& profiles, const std::string& removed,
-                           const std::map<std::string, Place>& owners, ListLoss loss) {
-    if (kandrel::fuzz::ReadFileBytes(profiles + "/users.id").empty()) return;
-    const Disk disk = Scan(profiles);
-    const Kept kept = KeptRows(owners, disk);
-    for (const auto& [key, row] : disk.rows) {
-        const bool hinted = loss == ListLoss::kLost && row.profile.empty();
-        if ((row.profile == removed || hinted) && KeptByAnother(kept, key, removed)) return;
+// Where the disk still tells of the player: a profile naming it, or the list set aside.
+bool StillTold(const Folders& folders, const std::string& name) {
+    for (const auto& item : fs::directory_iterator(folders.profiles))
+        if (ProfileFolders::read_profile_name(item.path().string()) == name) return true;
+    return FirstEntry(UserList::read_list(folders.profiles + "/users.id.bad").entries, name).has_value();
+}
+
+// A list lost after a removal brings the player back from nothing, and gives no one another's folder.
+void CheckListLost(const Folders& folders, ListLoss loss, const std::string& removed,
+                   const std::string& when) {
+    if (loss == ListLoss::kNone) return;
+    const bool told = StillTold(folders, removed);
+    LoseList(folders.profiles, loss);
+    const UserList again(folders.profiles);
+    const std::string after = when + ", the list lost, then a start";
+    if (!told && FirstEntry(again.entries(), removed))
+        PropertyFailed(after + ": " + removed + " is listed again, though nothing tells of it");
+    CheckGiven(folders, again.entries(), after);
+}
+
+// What follows a removal, whole or cut: a start.
+void CheckNextStart(const Folders& folders, const Before& before,
+                    const std::map<std::string, std::string>& outside, const std::string& removed,
+                    const std::string& when) {
+    const UserList next(folders.profiles);
+    const std::string after = when + ", then a start";
+    CheckGiven(folders, next.entries(), after);
+    CheckRemoved(folders, before, next.entries(), removed, after);
+    CheckOutside(folders, outside, after);
+    CheckSecondStart(folders, next, after);
+}
+
+// The removal of the chosen player over what a start left, the removal cut after `cut` steps; the
+// steps a whole removal takes.
+int RunRemoval(const Folders& folders, const World& world, std::optional<int> cut, int steps) {
+    Build(folders, world);
+    UserList list(folders.profiles);
+    const std::string removed = Chosen(list.names(), *world.removed);
+    if (removed == kUnlisted) {
+        RemoveUnlisted(folders, list);
+        return 0;
     }
-    LoseList(profiles, loss);
-    const Start start = Survey(profiles);
-    const UserList again(profiles);
-    const std::string when = "a start over the list lost after the removal";
-    if (again.names().count(removed) != 0) PropertyFailed(when + " lists " + removed + " again");
-    CheckStart(again, start, true, when);
+    const Before before = BeforeRemoval(folders, list);
+    const auto outside = Outside(folders);
+    CommitCut::limit(cut);
+    const bool done = list.remove_user(removed);
+    steps = cut ? steps : std::min(CommitCut::steps_run(), kMaxStepsCut);
+    CommitCut::limit(std::nullopt);
+    const std::string what = "the removal of " + removed;
+    const std::string when = cut ? CutWhen(what, *cut, steps) : what;
+    // Whether every folder of the player is gone is told after the next start, which finishes
+    // what a removal set aside.
+    if (!cut) {
+        CheckRemovalTold(list, removed, done, when);
+        CheckGiven(folders, list.entries(), when);
+        CheckKept(folders, before, list.entries(), removed, when);
+    }
+    CheckOutside(folders, outside, when);
+    CheckNextStart(folders, before, outside, removed, when);
+    if (!cut && done) CheckListLost(folders, world.loss, removed, when);
+    return steps;
 }
 
-// What lies outside the profiles folder: the run's own folder beside it, and what the folders
-// links lead out to hold, each with its saved game or not.
-std::map<std::string, bool> OutsideContents(const Folders& folders) {
-    std::map<std::string, bool> contents;
-    for (const auto& item : fs::directory_iterator(fs::path(folders.profiles).parent_path()))
-        contents[item.path().filename().string()] = false;
-    const std::string outside = fs::path(folders.outside).filename().string() + "/";
-    for (const auto& item : fs::directory_iterator(folders.outside))
-        contents[outside + item.path().filename().string()] = fs::exists(item.path() / kSavedGame);
-    return contents;
+void RunRemovals(const Folders& folders, const World& world) {
+    if (!world.removed) return;
+    const int steps = RunRemoval(folders, world, std::nullopt, 0);
+    for (int step = 0; step < steps; ++step) RunRemoval(folders, world, step, steps);
 }
 
-// Nothing outside the profiles folder is made, deleted or emptied: a link out is never followed
-// to delete what it leads to, and no folder is made where one that leads to nothing points.
-void CheckOutsideLeft(const Folders& folders, const std::map<std::string, bool>& before) {
-    if (OutsideContents(folders) != before)
-        PropertyFailed("a folder outside the profiles folder is made, deleted or emptied");
-}
-
-}  // namespace
+}  // namespace kandrel::fuzz::users_target
 
 KANDREL_FUZZ_TARGET(users) {
-    InputBytes in{data, size};
-    const Folders folders{kandrel::fuzz::FreshFolder("profiles"), kandrel::fuzz::FreshFolder("outside")};
-    const std::string& profiles = folders.profiles;
-    const uint8_t layout = in.next();
-    const uint8_t removal = in.next();
-    for (int i = 0; i < (layout & kFolderCountMask); ++i) MakeFolder(folders, in);
-    const std::string list_path = profiles + ((layout & kListSetAsideBit) ? "/users.id.bad" : "/users.id");
-    kandrel::fuzz::WriteFileBytes(list_path, in.rest());
-    const auto outside = OutsideContents(folders);
-
-    const Start start = Survey(profiles);
-    const std::string ids = kandrel::fuzz::ReadFileBytes(profiles + "/users.id");
-    const std::string set_aside = kandrel::fuzz::ReadFileBytes(profiles + "/users.id.bad");
-    Session session{folders, UserList(profiles), {}};
-    const bool rewritten = kandrel::fuzz::ReadFileBytes(profiles + "/users.id") != ids ||
-                           kandrel::fuzz::ReadFileBytes(profiles + "/users.id.bad") != set_aside;
-    CheckStart(session.list, start, rewritten, "the start");
-    AddPlayer(session);
-    const auto before_loading = session.list.names();
-    LoadPlayers(session);
-    CheckNoneLost(before_loading, session.list, "loading");
-    CheckNoFolderShared(session.list, "loading");
-    if (layout & kRemoveUnlistedBit) RemoveUnlisted(session);
-    const std::string removed = RemovePlayer(session, removal);
-    const auto owners = CheckNextStart(session, removed);
-    CheckOutsideLeft(folders, outside);
-    if (removed.empty()) return 0;
-    CheckRemovedStaysAway(profiles, removed, owners,
-                          static_cast<ListLoss>((layout & kListLossMask) >> kListLossShift));
-    CheckOutsideLeft(folders, outside);
+    namespace target = kandrel::fuzz::users_target;
+    const target::CutLifted lifted;
+    const std::string root = kandrel::fuzz::FreshFolder("users");
+    const target::Folders folders{root, root + "/profiles", root + "/outside"};
+    const target::World world = target::ReadWorld(data, size, folders);
+    target::RunStarts(folders, world);
+    target::RunRemovals(folders, world);
     return 0;
 }

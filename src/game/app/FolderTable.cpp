@@ -19,6 +19,8 @@ struct Landing {
     int64_t number = -1;
     // Where it leads, keying the row of the links that lead out to one place.
     std::string target;
+    // The missing child of the profiles folder it leads to; empty when it leads out or loops.
+    std::string child;
 };
 
 // The children of one listing, sorted by what they are, and the look-ups that follow links.
@@ -73,11 +75,20 @@ private:
             const std::string path = native_ + "/" + link.child;
             platform::FileIdentity identity;
             if (!platform::GetFileIdentity(path, identity)) {
-                add_dangling(std::move(link));
+                const Landing landing = landing_of(link.child);
+                link.via_child = landing.number >= 0 || !landing.child.empty();
+                if (link.via_child) link.leads_to = ProfileFolders::last_part(platform::LinkTarget(path));
+                if (set_aside_side(landing, identity))
+                    add_to(by_identity_[identity], std::move(link), true);
+                else
+                    add_dangling(std::move(link), landing);
             } else if (!platform::IsDirectory(path)) {
                 table_.add_file(link);
             } else {
-                const bool inside = leads_inside(platform::LinkTarget(path));
+                const std::string target = platform::LinkTarget(path);
+                const bool inside = leads_inside(target);
+                link.via_child = inside;
+                if (inside) link.leads_to = ProfileFolders::last_part(target);
                 add_to(by_identity_[identity], std::move(link), inside);
             }
         }
@@ -99,8 +110,20 @@ private:
         row.names.push_back(std::move(name));
     }
 
-    void add_dangling(FolderTable::Name link) {
-        const Landing landing = landing_of(link.child);
+    // A link to a child set aside, or put back, reaches the folder under its other name: a removal
+    // or its undoing never breaks a link to the folder it renames.
+    bool set_aside_side(const Landing& landing, platform::FileIdentity& identity) const {
+        if (landing.child.empty()) return false;
+        for (const std::string& other :
+             {landing.child + ProfileFolders::kRemovalMark, ProfileFolders::set_aside_from(landing.child)}) {
+            if (other.empty() || link_children_.count(other) != 0) continue;
+            const std::string path = native_ + "/" + other;
+            if (platform::IsDirectory(path) && platform::GetFileIdentity(path, identity)) return true;
+        }
+        return false;
+    }
+
+    void add_dangling(FolderTable::Name link, const Landing& landing) {
         const std::string key = landing.number >= 0 ? std::to_string(landing.number) : "/" + landing.target;
         FolderTable::Row& row = by_landing_[key];
         add_to(row, std::move(link), landing.number >= 0);
@@ -119,6 +142,7 @@ private:
             if (!leads_inside(landing.target)) return landing;
             at = ProfileFolders::last_part(landing.target);
             if (link_children_.count(at) == 0) {
+                landing.child = at;
                 landing.number = ProfileFolders::number_of(at);
                 return landing;
             }

@@ -9,8 +9,9 @@ namespace zelvo::kandrel {
 // The player folders under the profiles folder, one row a folder as it is on the disk (links
 // followed), read from one listing. Each row holds every child name that reaches it: a number as
 // the game writes it, a spelling with leading zeros, or a number set aside for removal, each
-// perhaps a link. A link whose target is not there is a row of its own, keyed by where it leads:
-// links to one missing number of the profiles folder are one row. A plain file only takes its
+// perhaps a link. A link to a child set aside ("1" while "1.removed" is there) or put back reaches
+// the folder under its other name. A link whose target is not there otherwise is a row of its own,
+// keyed by where it leads: links to one missing number of the profiles folder are one row. A plain file only takes its
 // number. Profiles are read afterwards, only for the rows a decision asks for.
 class FolderTable {
 public:
@@ -20,6 +21,11 @@ public:
         int64_t number = -1;
         Spelling spelling = Spelling::kWritten;
         bool link = false;
+        // A link to another child of the profiles folder (there or not): a way to a folder named
+        // otherwise, where a link out is the folder's own name here.
+        bool via_child = false;
+        // That child's name.
+        std::string leads_to = {};
     };
     struct Row {
         // Folders first, then links, each in the listing's order.

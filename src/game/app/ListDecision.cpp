@@ -38,6 +38,19 @@ struct Candidate {
     int place = kNone;
     // The number the first entry naming it spells.
     int64_t named = -1;
+    // The row's child the entry reaches by name (itself, set aside or put back); empty when it
+    // reaches the row by its number otherwise spelled.
+    std::string child;
+    // An entry names the folder itself: not a link to it, nor its number otherwise spelled.
+    bool own = false;
+    // An entry names the child itself, not set aside or put back since.
+    bool exact = false;
+};
+
+// A child of the profiles folder: its row, and whether it is a link to another child.
+struct ChildOf {
+    int row = kNone;
+    bool via_child = false;
 };
 
 // Who holds a number: a row, or kShared for more than one thing or a plain file; and the row the
@@ -53,8 +66,8 @@ struct Player {
     // More than one entry names it.
     bool named_again = false;
     std::vector<Candidate> candidates;
-    // The number its first entry names as the game writes it; -1 for none.
-    int64_t first_number = -1;
+    // The child its first entry names; empty for none.
+    std::string first_child;
     int owned = kNone;
 };
 
@@ -79,20 +92,23 @@ public:
     RemovalDecision removal(const std::string& name);
 
 private:
-    // A row one player alone names as its only folder, reached by one name, is that player's.
+    // A row one player alone names as its only folder, by the one name reaching it, is that
+    // player's.
     void own_plain() {
         for (size_t p = 0; p < players_.size(); ++p) {
             const Player& player = players_[p];
             if (player.candidates.size() != 1) continue;
             const int only = player.candidates.front().place;
             if (is_row(only) && claims_[only] == 1 && rows_[only].exists && rows_[only].names.size() == 1 &&
-                usable(only))
+                player.candidates.front().exact && usable(only))
                 own(p, only);
         }
     }
 
     void own_rest() {
         own_candidates_naming_them();
+        own_folders_named_alone();
+        own_folders_hinted();
         own_rows_naming_them();
         own_candidates_not_telling();
     }
@@ -108,19 +124,22 @@ private:
         return is_row(place) ? rows_[place].profile : kNoProfile;
     }
     bool free(int place) const { return owner_[place] == kNone; }
-    static bool has_written(const FolderTable::Row& row) {
-        return std::any_of(row.names.begin(), row.names.end(),
-                           [](const FolderTable::Name& name) { return name.spelling == Spelling::kWritten; });
-    }
+    // The one player noted, or kShared.
+    static void note(int& who, int player) { who = who == kNone || who == player ? player : kShared; }
     static bool only_removed(const FolderTable::Row& row) {
         return !row.names.empty() &&
                std::all_of(row.names.begin(), row.names.end(),
                            [](const FolderTable::Name& name) { return name.spelling == Spelling::kRemoved; });
     }
-    // Nothing but the row holds the number, and no rename of this start takes it.
+    // Nothing but the row holds the number, and no rename of this start takes it for another row.
     bool number_free_for(int64_t number, int row) const {
         const auto held = numbers_.find(number);
-        return (held == numbers_.end() || held->second.holder == row) && reserved_.count(number) == 0;
+        const auto reserved = reserved_.find(number);
+        return (held == numbers_.end() || held->second.holder == row) &&
+               (reserved == reserved_.end() || reserved->second == row);
+    }
+    bool child_there(const std::string& child) const {
+        return children_.count(child) != 0 || file_children_.count(child) != 0;
     }
 
     // A child or a missing link target holds the number; rank: how a row is reached by it.
@@ -139,48 +158,58 @@ private:
             const int row = static_cast<int>(r);
             for (const FolderTable::Name& name : rows_[r].names) {
                 hold(name.number, row, rank_of(name.spelling));
-                // Several spellings with zeros may hold one number; one number is set aside once.
-                if (name.spelling == Spelling::kZeros) zero_children_.emplace(name.child, row);
-                if (name.spelling == Spelling::kRemoved) set_aside_.emplace(name.number, row);
+                children_.emplace(name.child, ChildOf{row, name.via_child});
             }
             if (rows_[r].landing >= 0) hold(rows_[r].landing, row, kByLanding);
         }
         for (const FolderTable::Name& file : table_.files()) {
             hold(file.number, kShared, kByFile);
-            if (file.spelling == Spelling::kRemoved) set_aside_files_.insert(file.number);
+            file_children_.insert(file.child);
         }
+        own_namer_.assign(rows_.size(), kNone);
     }
 
-    // The place an entry's folder names by its last part.
-    int resolve(const std::string& folder, int64_t& number) {
+    // The place an entry's folder names by its last part: the child of that name, or the same
+    // child set aside or put back, so a removal's renames and their undoing leave every entry
+    // where it was; else the row its number reaches in any spelling.
+    Candidate resolve(const std::string& folder) {
         const std::string last = ProfileFolders::last_part(folder);
         FolderTable::Name name;
-        number = -1;
-        if (!FolderTable::parse(last, name)) return kNone;
-        number = name.number;
-        if (name.spelling == Spelling::kZeros) {
-            if (const auto child = zero_children_.find(last); child != zero_children_.end())
-                return child->second;
-        } else if (name.spelling == Spelling::kRemoved) {
-            if (const auto aside = set_aside_.find(number); aside != set_aside_.end()) return aside->second;
+        Candidate reached;
+        if (!FolderTable::parse(last, name)) return reached;
+        reached.named = name.number;
+        for (const std::string& child :
+             {last, last + ProfileFolders::kRemovalMark, ProfileFolders::set_aside_from(last)}) {
+            const auto found = child.empty() ? children_.end() : children_.find(child);
+            if (found == children_.end()) continue;
+            reached.place = found->second.row;
+            reached.child = child;
+            reached.own = !found->second.via_child;
+            reached.exact = child == last;
+            return reached;
         }
-        // The child "N" is the row N reaches first; a plain file holds a number and reaches none.
-        if (const auto held = numbers_.find(number); held != numbers_.end())
-            return held->second.rank == kByFile ? kNone : held->second.reached;
+        // A plain file holds a number and reaches none.
+        if (file_children_.count(last) != 0) return reached;
+        if (const auto held = numbers_.find(name.number); held != numbers_.end()) {
+            reached.place = held->second.rank == kByFile ? kNone : held->second.reached;
+            return reached;
+        }
         const auto [it, first] =
-            absent_.emplace(number, static_cast<int>(rows_.size() + absent_numbers_.size()));
+            absent_.emplace(name.number, static_cast<int>(rows_.size() + absent_numbers_.size()));
         if (first) {
-            absent_numbers_.push_back(number);
+            absent_numbers_.push_back(name.number);
             owner_.push_back(kNone);
             claims_.push_back(0);
+            own_namer_.push_back(kNone);
         }
-        return it->second;
+        reached.place = it->second;
+        return reached;
     }
 
     void gather_players() {
         // The candidates of the players named more than once, for a look-up that does not grow
         // with their count.
-        std::unordered_set<uint64_t> claimed;
+        std::unordered_map<uint64_t, size_t> claimed;
         constexpr int kPlayerShift = 32;
         const auto key = [](size_t player, int place) {
             return (static_cast<uint64_t>(player) << kPlayerShift) | static_cast<uint32_t>(place);
@@ -192,20 +221,31 @@ private:
             if (fresh) {
                 players_.emplace_back();
                 players_.back().name = entry.name;
-                players_.back().first_number = ProfileFolders::number_of(entry.folder);
+                FolderTable::Name first;
+                const std::string last = ProfileFolders::last_part(entry.folder);
+                if (FolderTable::parse(last, first)) players_.back().first_child = last;
             }
             merged_ = merged_ || !fresh;
+            const int p = static_cast<int>(at->second);
             Player& player = players_[at->second];
-            int64_t number = -1;
-            const int place = resolve(entry.folder, number);
+            const Candidate reached = resolve(entry.folder);
+            const int place = reached.place;
             if (place == kNone) continue;
+            if (reached.own) note(own_namer_[place], p);
             if (!fresh && !player.named_again) {
                 player.named_again = true;
-                for (const Candidate& candidate : player.candidates)
-                    claimed.insert(key(at->second, candidate.place));
+                for (size_t c = 0; c < player.candidates.size(); ++c)
+                    claimed.emplace(key(at->second, player.candidates[c].place), c);
             }
-            if (player.named_again && !claimed.insert(key(at->second, place)).second) continue;
-            player.candidates.push_back(Candidate{place, number});
+            if (player.named_again) {
+                const auto [known, added] = claimed.emplace(key(at->second, place), player.candidates.size());
+                if (!added) {
+                    player.candidates[known->second].own =
+                        player.candidates[known->second].own || reached.own;
+                    continue;
+                }
+            }
+            player.candidates.push_back(reached);
             ++claims_[place];
         }
     }
@@ -222,84 +262,94 @@ private:
         for (const auto& [lowest, row] : keyed) order_.push_back(row);
     }
 
-    // A row reached only by leading zeros or a removal mark is usable under a number of its own.
+    // Every row there is usable under a name of its own, which its player's entry then gives; a
+    // missing link target only inside, where its folder is made.
     bool usable(int place) const {
-        if (!is_row(place)) return true;
-        const FolderTable::Row& row = rows_[place];
-        if (!row.exists && row.landing < 0) return false;
-        if (has_written(row)) return true;
-        for (const FolderTable::Name& name : row.names)
-            if (name.spelling == Spelling::kRemoved || number_free_for(name.number, place)) return true;
-        return false;
+        return !is_row(place) || rows_[place].exists || rows_[place].landing >= 0;
     }
 
     void own(size_t player, int place) {
         owner_[place] = static_cast<int>(player);
         players_[player].owned = place;
-        if (is_row(place)) rename_to_written(place, true);
+        if (is_row(place)) put_back(place);
     }
 
-    // Each name of a row without a written one takes its number where that is free; a set-aside
-    // row a player owns takes a fresh number when its own is another's.
-    void rename_to_written(int row, bool owned) {
+    // Puts back what a removal set aside, where a kill after the rename leaves deciding alike: an
+    // entry naming either name reaches the same row, where the number is free or reached by
+    // another row before either spelling, and no link is broken or closed into a loop. Nothing
+    // else is renamed: a folder spelled with leading zeros is used as it is named, and a fresh
+    // number would be one no entry finds after a kill.
+    void put_back(int row) {
         const FolderTable::Row& at = rows_[row];
-        if (has_written(at)) return;
-        bool renamed = false;
         for (const FolderTable::Name& name : at.names) {
-            if (!number_free_for(name.number, row)) continue;
-            rename(row, name, name.number);
-            renamed = true;
-        }
-        if (renamed || !owned) return;
-        for (const FolderTable::Name& name : at.names) {
-            if (name.spelling != Spelling::kRemoved) continue;
-            rename(row, name, fresh_number());
-            return;
-        }
-    }
-
-    void rename(int row, const FolderTable::Name& name, int64_t number) {
-        reserved_.insert(number);
-        renamed_[row].push_back(number);
-        renames_.push_back(
-            FolderRename{row, name.child, std::to_string(number), name.spelling == Spelling::kRemoved});
-    }
-
-    // The lowest from the next number up that nothing holds and no entry names.
-    int64_t fresh_number() {
-        constexpr int64_t kNumbers = ProfileFolders::kMaxNumber + 1;
-        for (int64_t i = 0; i < kNumbers; ++i) {
-            const int64_t number = (next_ + i) % kNumbers;
-            if (numbers_.count(number) != 0 || reserved_.count(number) != 0 || absent_.count(number) != 0)
+            if (name.spelling != Spelling::kRemoved || renamed(row, name.child) != name.child ||
+                !put_back_keeps(name, row))
                 continue;
-            next_ = std::max(next_, number + 1);
-            return number;
+            const std::string to = ProfileFolders::set_aside_from(name.child);
+            // A folder is not put back from under a link to its set-aside name; a link not to where
+            // another link leads, which would close a chain or a loop of links.
+            const std::string& linked_as = name.link ? to : name.child;
+            const bool linked =
+                std::any_of(at.names.begin(), at.names.end(),
+                            [&](const FolderTable::Name& other) { return other.leads_to == linked_as; });
+            if (!linked && !child_there(to)) rename(row, name, to);
         }
-        return -1;
+    }
+
+    bool put_back_keeps(const FolderTable::Name& name, int row) const {
+        if (number_free_for(name.number, row)) return true;
+        // Put back under leading zeros: entries by the number's other spellings still reach the row
+        // another child's written number or link target holds first.
+        FolderTable::Name back;
+        const auto held = numbers_.find(name.number);
+        return FolderTable::parse(ProfileFolders::set_aside_from(name.child), back) &&
+               back.spelling == Spelling::kZeros && held != numbers_.end() && held->second.reached != row &&
+               held->second.rank < kByZeros;
+    }
+
+    void rename(int row, const FolderTable::Name& name, const std::string& to) {
+        FolderTable::Name renamed;
+        FolderTable::parse(to, renamed);
+        reserved_.emplace(renamed.number, row);
+        renames_.push_back(FolderRename{row, name.child, to, name.spelling == Spelling::kRemoved});
+    }
+
+    // A child of the row as it is named once this start's renames are done.
+    std::string renamed(int row, const std::string& child) const {
+        for (const FolderRename& done : renames_)
+            if (done.row == row && done.from == child) return done.to;
+        return child;
     }
 
     // The written numbers of a row once this start's renames are done.
     std::vector<int64_t> written_numbers(int row) const {
         std::vector<int64_t> numbers;
-        for (const FolderTable::Name& name : rows_[row].names)
-            if (name.spelling == Spelling::kWritten) numbers.push_back(name.number);
-        if (const auto renamed = renamed_.find(row); renamed != renamed_.end())
-            numbers.insert(numbers.end(), renamed->second.begin(), renamed->second.end());
+        for (const FolderTable::Name& name : rows_[row].names) {
+            const int64_t number = ProfileFolders::number_of(renamed(row, name.child));
+            if (number >= 0) numbers.push_back(number);
+        }
         return numbers;
     }
 
-    // The number an entry named if it reaches the row as written, else the row's lowest.
-    int64_t folder_number(const Player& player) const {
+    // The child written for the player: the number an entry named if it reaches the row as
+    // written, else the row's lowest written number, else where its missing link leads, else the
+    // child its entry names (set aside, or with leading zeros), else the row's first.
+    std::string folder_child(const Player& player) const {
         const int place = player.owned;
-        if (!is_row(place)) return absent_numbers_[place - rows_.size()];
+        if (!is_row(place)) return std::to_string(absent_numbers_[place - rows_.size()]);
+        const FolderTable::Row& row = rows_[place];
         const std::vector<int64_t> written = written_numbers(place);
         for (const Candidate& candidate : player.candidates) {
             if (candidate.place != place) continue;
-            if (candidate.named == rows_[place].landing ||
+            if (candidate.named == row.landing ||
                 std::find(written.begin(), written.end(), candidate.named) != written.end())
-                return candidate.named;
+                return std::to_string(candidate.named);
         }
-        return written.empty() ? rows_[place].landing : *std::min_element(written.begin(), written.end());
+        if (!written.empty()) return std::to_string(*std::min_element(written.begin(), written.end()));
+        if (!row.exists) return std::to_string(row.landing);
+        for (const Candidate& candidate : player.candidates)
+            if (candidate.place == place && !candidate.child.empty()) return renamed(place, candidate.child);
+        return renamed(place, row.names.front().child);
     }
 
     bool undecided() const {
@@ -335,13 +385,52 @@ private:
         }
     }
 
+    // The player's first free place whose profile does not tell whose it is, if any.
+    int first_not_telling(size_t player) const {
+        for (const Candidate& candidate : players_[player].candidates) {
+            const int place = candidate.place;
+            if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
+                usable(place))
+                return place;
+        }
+        return kNone;
+    }
+
+    // A folder whose profile does not read is the player's whose entry alone names it by its own
+    // name, before any other folder whose profile names the player, when it is the first such
+    // place the player's entries name.
+    void own_folders_named_alone() {
+        for (size_t p = 0; p < players_.size(); ++p) {
+            if (players_[p].owned != kNone) continue;
+            const int place = first_not_telling(p);
+            if (place != kNone && exists(place) && own_namer_[place] == static_cast<int>(p)) own(p, place);
+        }
+    }
+
+    // A folder whose profile does not read that no entry names by its own name is the player's the
+    // list set aside gives it, where that player's entries reach it.
+    void own_folders_hinted() {
+        for (const int row : order_) {
+            if (!free(row) || !exists(row) || !profile(row).empty() || own_namer_[row] != kNone) continue;
+            const auto hinted = by_name_.find(hint_of(row));
+            if (hinted == by_name_.end() || players_[hinted->second].owned != kNone) continue;
+            const std::vector<Candidate>& candidates = players_[hinted->second].candidates;
+            if (std::any_of(candidates.begin(), candidates.end(),
+                            [row](const Candidate& candidate) { return candidate.place == row; }))
+                own(hinted->second, row);
+        }
+    }
+
     // A profile that does not read cannot tell whose the folder is: it goes to the first player
-    // naming it. A missing link out leads nowhere the game may make a folder.
+    // naming it; where an entry names the folder itself, to the first such player, whatever the
+    // list's order, never to one reaching it only by a link or its number otherwise spelled. A
+    // missing link out leads nowhere the game may make a folder.
     void own_candidates_not_telling() {
         for (size_t p = 0; p < players_.size(); ++p) {
             if (players_[p].owned != kNone) continue;
             for (const Candidate& candidate : players_[p].candidates) {
                 const int place = candidate.place;
+                if (!candidate.own && own_namer_[place] != kNone) continue;
                 if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
                     usable(place)) {
                     own(p, place);
@@ -351,16 +440,37 @@ private:
         }
     }
 
-    // Set-aside rows no player owns: put back while an entry names them or their profile names a
-    // player, finished once the list read whole does not.
+    // The name the list set aside gives the folder itself (not a link to it), before or after a
+    // removal set it aside; empty for none.
+    std::string hint_of(int row) const {
+        for (const FolderTable::Name& name : rows_[row].names) {
+            if (name.via_child) continue;
+            const std::string named =
+                name.spelling == Spelling::kRemoved ? ProfileFolders::set_aside_from(name.child) : name.child;
+            if (const auto hint = list_.hints.find(named); hint != list_.hints.end()) return hint->second;
+        }
+        return "";
+    }
+
+    // The name a row tells by its profile or, not reading, by the list set aside.
+    std::string told_name(int row) const {
+        return rows_[row].profile.empty() ? hint_of(row) : rows_[row].profile;
+    }
+
+    bool kept_for_a_player(int row) const { return by_name_.count(told_name(row)) != 0; }
+
+    // Set-aside rows no player owns: put back while an entry names them or they are kept for a
+    // listed player, finished once the list read whole does not.
     void settle_removals(ListDecision& out) {
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
             if (!free(row) || !only_removed(at)) continue;
-            const bool claimed = claims_[row] > 0 || (!at.profile.empty() && by_name_.count(at.profile) != 0);
-            if (claimed) {
-                rename_to_written(row, false);
-            } else if (list_.how == StoredRead::kRead) {
+            // A list damaged or lost may have lost the entry naming it: one that tells whose it is
+            // comes back to be listed again.
+            const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty();
+            if (claims_[row] > 0 || kept_for_a_player(row) || relisted) {
+                put_back(row);
+            } else {
                 for (const FolderTable::Name& name : at.names) out.finished.push_back(name.child);
             }
         }
@@ -369,9 +479,9 @@ private:
     bool players_decided(ListDecision& out) {
         bool changed = merged_ || list_.dropped != 0;
         for (const Player& player : players_) {
-            const int64_t number = player.owned == kNone ? -1 : folder_number(player);
-            changed = changed || number != player.first_number;
-            const std::string folder = number < 0 ? "" : table_.path(number);
+            const std::string child = player.owned == kNone ? "" : folder_child(player);
+            changed = changed || child != player.first_child;
+            const std::string folder = child.empty() ? "" : table_.child_path(child);
             out.entries.push_back(UserEntry{player.name, folder, folder.empty() ? "" : folder + "/user.dat"});
             out.rows.push_back(is_row(player.owned) ? player.owned : kNone);
             if (is_row(player.owned) && made_when_owned(player.owned))
@@ -383,6 +493,7 @@ private:
 
     // Free rows inside whose profile names no listed player, within the list's bounds; without a
     // list, one whose profile does not read takes the name the list set aside gives it.
+    // Every relisted row is one the next start finds its entry's player in, so decides alike.
     void relist(ListDecision& out) {
         std::unordered_set<std::string> names;
         int64_t bytes = kListHeadBytes;
@@ -392,15 +503,15 @@ private:
         }
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
-            if (!free(row) || !at.exists || at.outside || !has_written(at)) continue;
             const std::vector<int64_t> written = written_numbers(row);
-            std::string name = at.profile;
-            for (const int64_t number : written) {
-                if (!name.empty() || list_.how != StoredRead::kMissing) break;
-                if (const auto hint = list_.hints.find(number); hint != list_.hints.end())
-                    name = hint->second;
-            }
-            const std::string folder = table_.path(*std::min_element(written.begin(), written.end()));
+            // A set-aside folder a damaged or lost list may have named and whose number is another's
+            // is listed under its set-aside name.
+            const bool set_aside = list_.how != StoredRead::kRead && only_removed(at);
+            if (!free(row) || !at.exists || at.outside || (written.empty() && !set_aside)) continue;
+            const std::string name = list_.how == StoredRead::kMissing ? told_name(row) : at.profile;
+            const std::string folder = written.empty()
+                                           ? table_.child_path(renamed(row, at.names.front().child))
+                                           : table_.path(*std::min_element(written.begin(), written.end()));
             UserEntry entry{name, folder, folder + "/user.dat"};
             const int64_t added = list_entry_bytes(entry);
             if (name.empty() || name.size() > User::kMaxNameBytes || names.count(name) != 0 ||
@@ -411,6 +522,8 @@ private:
             }
             names.insert(name);
             bytes += added;
+            // Owned from now on: put back as its player's folder is.
+            if (!written.empty()) put_back(row);
             out.entries.push_back(std::move(entry));
             out.rows.push_back(row);
         }
@@ -424,19 +537,10 @@ private:
         return static_cast<int32_t>(std::min(next, ProfileFolders::kMaxNumber));
     }
 
-    // A set-aside child in the way of the removal's: another player's, named by another entry, or
-    // holding a profile of another listed player.
-    bool claimed_by_another(int row, size_t player, const std::unordered_set<int>& others) const {
-        const std::string& name = rows_[row].profile;
-        return (owner_[row] != kNone && owner_[row] != static_cast<int>(player)) || others.count(row) != 0 ||
-               (!name.empty() && name != players_[player].name && by_name_.count(name) != 0);
-    }
-
-    bool hinted(int row, const std::string& name) const {
-        for (const int64_t number : written_numbers(row))
-            if (const auto hint = list_.hints.find(number); hint != list_.hints.end() && hint->second == name)
-                return true;
-        return false;
+    // A set-aside child in the way of the removal's that is not the removal's to clear: a player's,
+    // named by an entry, or kept for a listed player.
+    bool kept_in_the_way(int row) const {
+        return owner_[row] != kNone || claims_[row] > 0 || kept_for_a_player(row);
     }
 
     std::vector<int> removal_rows(size_t player, const std::unordered_set<int>& others) const {
@@ -446,9 +550,8 @@ private:
         const std::string& name = players_[player].name;
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
-            if (row == own_row || !free(row) || others.count(row) != 0 || !at.exists || !has_written(at))
-                continue;
-            if (at.profile == name || (at.profile.empty() && hinted(row, name))) rows.push_back(row);
+            if (row == own_row || !free(row) || others.count(row) != 0 || !at.exists) continue;
+            if (told_name(row) == name) rows.push_back(row);
         }
         return rows;
     }
@@ -458,9 +561,8 @@ private:
     const ListInput& list_;
     // What holds each number, and the row it reaches.
     std::unordered_map<int64_t, Holding> numbers_;
-    std::unordered_map<std::string, int> zero_children_;
-    std::unordered_map<int64_t, int> set_aside_;
-    std::unordered_set<int64_t> set_aside_files_;
+    std::unordered_map<std::string, ChildOf> children_;
+    std::unordered_set<std::string> file_children_;
     std::unordered_map<int64_t, int> absent_;
     std::vector<int64_t> absent_numbers_;
     std::vector<Player> players_;
@@ -468,9 +570,11 @@ private:
     // Per place: how many players name it, and the one that owns it.
     std::vector<int> claims_;
     std::vector<int> owner_;
+    // Per place: the one player naming the folder itself, or kShared.
+    std::vector<int> own_namer_;
     std::vector<int> order_;
-    std::unordered_set<int64_t> reserved_;
-    std::unordered_map<int, std::vector<int64_t>> renamed_;
+    // Numbers a rename of this start gives a row, by row.
+    std::unordered_map<int64_t, int> reserved_;
     std::vector<FolderRename> renames_;
     int64_t next_ = 0;
     bool merged_ = false;
@@ -481,9 +585,9 @@ ListDecision Decider::list_decision() {
     ListDecision out;
     const bool changed = players_decided(out);
     settle_removals(out);
-    out.renames = renames_;
     const bool repaired = list_.how != StoredRead::kRead || changed;
     if (repaired) relist(out);
+    out.renames = renames_;
     out.write = list_.how == StoredRead::kDamaged || (list_.how == StoredRead::kRead && changed) ||
                 (list_.how == StoredRead::kMissing && !out.entries.empty());
     out.next = next_number(out);
@@ -503,19 +607,28 @@ RemovalDecision Decider::removal(const std::string& name) {
         for (const Candidate& candidate : players_[p].candidates) others.insert(candidate.place);
         if (players_[p].owned != kNone) others.insert(players_[p].owned);
     }
+    // Links before the folders they lead to: while a folder is there, a link set aside still
+    // reaches it, and an entry naming either still reaches both.
+    std::vector<std::string> folders;
     for (const int row : removal_rows(player, others)) {
-        for (const FolderTable::Name& folder : rows_[row].names) {
-            if (folder.spelling != Spelling::kWritten) continue;
-            out.set_aside.push_back(folder.child);
-            const std::string aside = folder.child + ProfileFolders::kRemovalMark;
-            if (const auto in_way = set_aside_.find(folder.number); in_way != set_aside_.end()) {
-                if (claimed_by_another(in_way->second, player, others)) out.blocked = true;
+        for (const FolderTable::Name& name : rows_[row].names) {
+            if (name.spelling == Spelling::kRemoved) {
+                out.deleted.push_back(name.child);
+                continue;
+            }
+            (name.link ? out.set_aside : folders).push_back(name.child);
+            const std::string aside = name.child + ProfileFolders::kRemovalMark;
+            if (const auto in_way = children_.find(aside); in_way != children_.end()) {
+                if (kept_in_the_way(in_way->second.row)) out.blocked = true;
                 out.cleared.push_back(aside);
-            } else if (set_aside_files_.count(folder.number) != 0) {
+            } else if (file_children_.count(aside) != 0) {
                 out.cleared.push_back(aside);
             }
         }
     }
+    out.set_aside.insert(out.set_aside.end(), folders.begin(), folders.end());
+    for (const std::string& child : out.set_aside)
+        out.deleted.push_back(child + ProfileFolders::kRemovalMark);
     return out;
 }
 

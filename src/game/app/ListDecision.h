@@ -20,12 +20,13 @@ struct ListInput {
     int32_t next = 0;
     // Entries the reader dropped: the list is written again without them.
     int dropped = 0;
-    // The names the list set aside (users.id.bad) gives, by folder number.
-    std::map<int64_t, std::string> hints;
+    // The names the list set aside (users.id.bad) gives, by the child of the profiles folder its
+    // entry names.
+    std::map<std::string, std::string> hints;
 };
 
-// A child of the profiles folder renamed: a set-aside folder put back, or a number respelled as
-// the game writes it.
+// A child of the profiles folder renamed: a set-aside folder put back under the child it was set
+// aside from.
 struct FolderRename {
     int row = -1;
     std::string from;
@@ -42,8 +43,9 @@ struct UnlistedRow {
 };
 
 struct ListDecision {
-    // One entry a player, in the order names first appear, each with the folder written for it
-    // ("" for none: a fresh one when it is loaded); then the rows listed again.
+    // One entry a player, in the order names first appear, each with the folder written for it: a
+    // child of the profiles folder ("" for none: a fresh one when it is loaded); then the rows
+    // listed again.
     std::vector<UserEntry> entries;
     // Each entry's row; -1 for none, or for a number nothing holds yet (made at the first save).
     std::vector<int> rows;
@@ -66,26 +68,33 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 
 // Who owns which folder, by row, never by number, and what the start does on the disk. Pure: the
 // table holds all it knows of the disk.
-// - Players are the entries grouped by name; an entry reaches the row its folder's last part names,
-//   else the row the same number reaches in any spelling: a state before and after a rename
-//   decides alike.
+// - Players are the entries grouped by name; an entry reaches the child its folder's last part
+//   names, or that child set aside or put back, else the row the same number reaches in any
+//   spelling: a state before and after any rename of a start or a removal decides alike.
 // - A plain row is its player's; otherwise a player owns the first free row it names whose profile
 //   holds its name, else the lowest free row inside whose profile does, else the first free row it
-//   names whose profile does not read (one a missing link inside leads to is made).
-// - A row reached only by leading zeros or a removal mark is usable where its number is free, and
-//   renamed to it; one set aside that a player owns is otherwise put back under a fresh number.
-// - A set-aside row an entry names or whose profile names a player is put back where its number is
-//   free and never deleted; the others are finished when the list read whole.
+//   names whose profile does not read, named by the folder's own name before through a link or
+//   another spelling (one a missing link inside leads to is made).
+// - Every row is usable under the name its player's entry gives, leading zeros and all. Only a
+//   set-aside name is renamed, put back where a kill after the rename decides alike: its number
+//   free, and no link leading to the set-aside name.
+// - A set-aside row an entry names, whose profile names a listed player or that the list set
+//   aside gives one is put back where that is safe and never deleted; the others are finished
+//   when the list read whole.
 // - A repaired list takes again the free rows whose profile names no listed player.
 ListDecision decide_list(const FolderTable& table, const ListInput& list);
 
 struct RemovalDecision {
     bool listed = false;
-    // Children renamed to their removal mark, in order, then deleted once the list is written.
+    // Children renamed to their removal mark, in order (links first).
     std::vector<std::string> set_aside;
+    // Children deleted once the list is written: those set aside, and the player's folders that
+    // were set aside already.
+    std::vector<std::string> deleted;
     // Set-aside children in the way that no one claims: deleted first.
     std::vector<std::string> cleared;
-    // A set-aside child in the way that a player claims: the removal is refused.
+    // A set-aside child in the way that a player claims or that is kept for one: the removal is
+    // refused.
     bool blocked = false;
 };
 

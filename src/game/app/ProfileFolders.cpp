@@ -11,19 +11,22 @@ namespace zelvo::kandrel {
 
 namespace {
 
-// The last part of a path when it is digits only, in the count a number in range may have.
+// The last part of a path when it is digits only, leading zeros aside in the count a number in
+// range may have.
 std::optional<std::string> digits_of(const std::string& folder) {
     // The longest number in range has ten digits.
     constexpr size_t kMaxDigits = 10;
     const std::string last = ProfileFolders::last_part(folder);
-    if (last.empty() || last.size() > kMaxDigits) return std::nullopt;
-    if (!std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (last.empty() || !std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
+    const size_t first = std::min(last.find_first_not_of('0'), last.size() - 1);
+    if (last.size() - first > kMaxDigits) return std::nullopt;
     return last;
 }
 
 int64_t in_range(const std::string& digits) {
-    const int64_t number = std::stoll(digits);
+    const int64_t number =
+        std::stoll(digits.substr(std::min(digits.find_first_not_of('0'), digits.size() - 1)));
     return number <= ProfileFolders::kMaxNumber ? number : -1;
 }
 
@@ -57,7 +60,16 @@ int64_t ProfileFolders::number_set_aside(const std::string& folder) {
     const std::string last = last_part(folder);
     const std::string mark = kRemovalMark;
     if (last.size() <= mark.size() || !last.ends_with(mark)) return -1;
-    return number_of(last.substr(0, last.size() - mark.size()));
+    // A folder spelled with leading zeros is set aside under its own spelling too.
+    const std::string from = last.substr(0, last.size() - mark.size());
+    const int64_t written = number_of(from);
+    return written >= 0 ? written : number_spelled_otherwise(from);
+}
+
+std::string ProfileFolders::set_aside_from(const std::string& child) {
+    const std::string mark = kRemovalMark;
+    return child.size() > mark.size() && child.ends_with(mark) ? child.substr(0, child.size() - mark.size())
+                                                               : "";
 }
 
 }  // namespace zelvo::kandrel

@@ -20,8 +20,11 @@ public:
     static int64_t number_of(const std::string& folder);
     // The number a last part of digits with leading zeros spells ("007"), -1 for any other.
     static int64_t number_spelled_otherwise(const std::string& folder);
-    // The number a last part set aside for removal holds ("3.removed"), -1 for any other.
+    // The number a last part set aside for removal holds ("3.removed", "007.removed"), -1 for any
+    // other.
     static int64_t number_set_aside(const std::string& folder);
+    // The child a set-aside child was set aside from ("3" of "3.removed"); empty for any other.
+    static std::string set_aside_from(const std::string& child);
     // A path's last part.
     static std::string last_part(const std::string& folder);
     // The name the profile in the folder holds; empty when it does not read.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "game/app/CommitCut.h"
 #include "game/app/GameLog.h"
 #include "game/app/HighScoreTable.h"
 #include "game/app/ProfileFolders.h"
@@ -31,6 +32,10 @@ bool delete_set_aside(const std::string& path) {
 }
 
 void log_line(const std::string& line) { log_write_string(game_log(), line); }
+
+// Asked before each step of a start's or a removal's commit on the disk: false once the commit
+// must end where it is, as a kill there would end it.
+bool step() { return CommitCut::allow(); }
 
 }  // namespace
 
@@ -69,40 +74,39 @@ UserList::ListRead UserList::read_list(const std::string& path) {
 
 void UserList::read_ids() {
     ListRead read = read_list(profiles_ + "/users.id");
-    ListInput list{std::move(read.entries), read.how, read.next, read.dropped, {}};
+    // The list set aside names the players of folders whose profiles do not read: those of a list
+    // lost, and those a removal cut short had set aside.
+    ListInput list{std::move(read.entries), read.how, read.next, read.dropped, hints()};
     // A list that cannot be opened may be whole: it is neither set aside nor written over, and the
     // profiles come from their folders meanwhile.
     registry_unopened_ = read.how == StoredRead::kUnopened;
-    if (read.how == StoredRead::kMissing) {
-        // A first run has no profile in a folder. A list lost otherwise left its folders, and
-        // perhaps a list set aside that still names those whose profiles do not read.
-        list.next = 0;
-        list.hints = hints();
-    }
+    // A first run has no profile in a folder. A list lost otherwise left its folders.
+    if (read.how == StoredRead::kMissing) list.next = 0;
     FolderTable table = FolderTable::read(profiles_);
     ListDecider decider(table, list);
     table.read_profiles(decider.profiles_needed());
     ListDecision decided = decider.decide();
     // Renames first, the list then, the deletions last: a kill at any step leaves what the next
-    // start decides alike, an entry reaching its folder by its number in any spelling.
-    const std::set<int> unrenamed = registry_unopened_ ? std::set<int>() : prepare_folders(table, decided);
+    // start decides alike, each rename being one an entry follows.
+    std::set<int> unrenamed;
+    if (!registry_unopened_ && !prepare_folders(table, decided, unrenamed)) return;
     take_entries(decided, list, unrenamed);
     log_unlisted(decided);
-    if (registry_unopened_) return;
-    write_decided(decided, read.how);
+    if (registry_unopened_ || !write_decided(decided, read.how)) return;
     finish_removals(table, decided);
 }
 
-std::map<int64_t, std::string> UserList::hints() const {
-    std::map<int64_t, std::string> hints;
+std::map<std::string, std::string> UserList::hints() const {
+    std::map<std::string, std::string> hints;
     for (const UserEntry& entry : read_list(damaged_file_path(profiles_ + "/users.id")).entries)
-        hints.emplace(ProfileFolders::number_of(entry.folder), entry.name);
+        if (folder_of(entry)) hints.emplace(ProfileFolders::last_part(entry.folder), entry.name);
     return hints;
 }
 
-std::set<int> UserList::prepare_folders(const FolderTable& table, const ListDecision& decided) {
-    std::set<int> unrenamed;
+bool UserList::prepare_folders(const FolderTable& table, const ListDecision& decided,
+                               std::set<int>& unrenamed) {
     for (const FolderRename& rename : decided.renames) {
+        if (!step()) return false;
         const std::string from = table.child_path(rename.from);
         const std::string to = table.child_path(rename.to);
         const bool renamed = rename_child(rename.from, rename.to);
@@ -114,12 +118,13 @@ std::set<int> UserList::prepare_folders(const FolderTable& table, const ListDeci
                      " to " + to);
     }
     for (const int64_t number : decided.makes) {
+        if (!step()) return false;
         // A player's link leads there: its saves go through the link.
         const bool made = platform::CreateDirectory(platform::NativePath(path(number)));
         log_line((made ? "Made the profile folder " : "Cannot make the profile folder ") + path(number) +
                  ", where a player's link leads");
     }
-    return unrenamed;
+    return true;
 }
 
 void UserList::take_entries(ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed) {
@@ -148,14 +153,15 @@ void UserList::log_unlisted(const ListDecision& decided) const {
         log_line("Listed the profile " + entries_[i].name + " of " + entries_[i].folder + " again.");
 }
 
-void UserList::write_decided(const ListDecision& decided, StoredRead how) {
-    if (!decided.write) return;
+bool UserList::write_decided(const ListDecision& decided, StoredRead how) {
+    if (!decided.write) return true;
+    if (!step()) return false;
     const std::string path = profiles_ + "/users.id";
     if (how == StoredRead::kMissing) {
         const bool written = write_ids();
         log_line("The profile list " + path + " was missing: " + std::to_string(entries_.size()) +
                  " profiles listed from their folders" + (written ? "" : ", not written"));
-        return;
+        return true;
     }
     // A damaged list, or one whose entries named folders otherwise than they are owned, is
     // repaired: the players read stay, the unlisted folders whose profiles read join.
@@ -163,10 +169,12 @@ void UserList::write_decided(const ListDecision& decided, StoredRead how) {
     const bool written = write_ids(kept);
     log_line("Repaired the profile list " + path + ": " + std::to_string(entries_.size()) + " profiles" +
              (written ? ", the old one kept as " + kept : ", not written; the old one stays in its place"));
+    return true;
 }
 
 void UserList::finish_removals(const FolderTable& table, const ListDecision& decided) const {
     for (const std::string& child : decided.finished) {
+        if (!step()) return;
         const std::string aside = table.child_path(child);
         const bool gone = delete_set_aside(aside);
         log_line((gone ? "Finished the removal of " : "Cannot finish the removal of ") + aside);
@@ -235,6 +243,13 @@ std::optional<std::string> UserList::new_folder() {
     return std::nullopt;
 }
 
+std::optional<std::string> UserList::folder_of(const UserEntry& entry) const {
+    const std::string child = ProfileFolders::last_part(entry.folder);
+    FolderTable::Name name;
+    if (!FolderTable::parse(child, name)) return std::nullopt;
+    return profiles_ + "/" + child;
+}
+
 UserEntry* UserList::find(const std::string& name) {
     auto it =
         std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
@@ -279,7 +294,7 @@ std::shared_ptr<User> UserList::create_user(const std::string& name) {
 std::shared_ptr<User> UserList::load_user(const std::string& name) {
     UserEntry* entry = find(name);
     if (!entry) return nullptr;
-    if (ProfileFolders::number_of(entry->folder) < 0) {
+    if (!folder_of(*entry)) {
         // A list damaged so far that the entry names no profile folder of ours, or a player whose
         // folder was another's. The profile saved below names the player there, so a list that
         // cannot be written now still finds it at the next start.
@@ -290,7 +305,7 @@ std::shared_ptr<User> UserList::load_user(const std::string& name) {
             log_line("The profile list does not name " + *folder + " for " + name +
                      " yet; its profile there will.");
     }
-    entry->folder = path(ProfileFolders::number_of(entry->folder));
+    entry->folder = *folder_of(*entry);
     entry->user_file = entry->folder + "/user.dat";
     auto user = std::make_shared<User>();
     const StoredRead read = read_stream_file(entry->user_file, ProfileFolders::kMaxProfileBytes,
@@ -325,6 +340,7 @@ bool UserList::rename_child(const std::string& from, const std::string& to) cons
 
 bool UserList::set_aside(const std::vector<std::string>& children, std::vector<std::string>& aside) {
     for (const std::string& child : children) {
+        if (!step()) return false;
         const std::string folder = profiles_ + "/" + child;
         if (!rename_child(child, child + ProfileFolders::kRemovalMark)) {
             log_line(folder + " cannot be set aside");
@@ -337,6 +353,7 @@ bool UserList::set_aside(const std::vector<std::string>& children, std::vector<s
 
 void UserList::put_back(const std::vector<std::string>& aside) {
     for (const std::string& child : aside) {
+        if (!step()) return;
         const std::string folder = profiles_ + "/" + child;
         const std::string removal = folder + ProfileFolders::kRemovalMark;
         if (!rename_child(child + ProfileFolders::kRemovalMark, child))
@@ -348,33 +365,38 @@ bool UserList::remove_user(const std::string& name) {
     remove_refusal_ = RemoveRefusal::kNone;
     // A list that cannot be opened cannot lose the player either.
     if (registry_unopened_) return refuse_removal(RemoveRefusal::kUnopened);
-    const auto it =
-        std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
-    if (it == entries_.end()) {
-        log_line("The profile " + name + " is not removed: it is not listed");
-        return refuse_removal(RemoveRefusal::kUnlisted);
-    }
     const ListInput list{entries_, StoredRead::kRead, next_number_, 0, hints()};
     FolderTable table = FolderTable::read(profiles_);
     ListDecider decider(table, list);
     table.read_profiles(decider.profiles_needed());
     const RemovalDecision decided = decider.decide_removal(name);
+    if (!decided.listed) {
+        log_line("The profile " + name + " is not removed: it is not listed");
+        return refuse_removal(RemoveRefusal::kUnlisted);
+    }
     if (decided.blocked) {
         log_line("The profile " + name + " is not removed: another player's folder is set aside in its way");
         return refuse_removal(RemoveRefusal::kUnmoved);
     }
-    for (const std::string& child : decided.cleared) delete_set_aside(table.child_path(child));
+    for (const std::string& child : decided.cleared) {
+        if (!step()) return false;
+        delete_set_aside(table.child_path(child));
+    }
     // Set aside first, the list then the commit: a kill before it leaves the player whole (the
     // next start puts the folders back), a kill after it leaves folders never listed again.
     std::vector<std::string> aside;
     if (!set_aside(decided.set_aside, aside)) {
+        if (CommitCut::cut()) return false;
         put_back(aside);
         log_line("The profile " + name + " is not removed: a folder cannot be set aside");
         return refuse_removal(RemoveRefusal::kUnmoved);
     }
     const std::vector<UserEntry> before = entries_;
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
     *it = entries_.back();
     entries_.pop_back();
+    if (!step()) return false;
     if (!write_ids()) {
         // Still listed at the next start: its files stay, so it never comes back emptied.
         entries_ = before;
@@ -382,8 +404,9 @@ bool UserList::remove_user(const std::string& name) {
         log_line("The profile " + name + " is not removed: the list cannot be written");
         return refuse_removal(RemoveRefusal::kUnsaved);
     }
-    for (const std::string& child : aside) {
-        const std::string removal = profiles_ + "/" + child + ProfileFolders::kRemovalMark;
+    for (const std::string& child : decided.deleted) {
+        if (!step()) return false;
+        const std::string removal = profiles_ + "/" + child;
         if (!delete_set_aside(removal)) log_line("Cannot delete " + removal + " yet; the next start does");
     }
     names_.erase(name);
@@ -394,9 +417,9 @@ bool UserList::remove_user(const std::string& name) {
 
 bool UserList::save_user(const User& user) {
     const UserEntry* entry = find(user.name());
-    const int64_t number = entry ? ProfileFolders::number_of(entry->folder) : -1;
-    if (number < 0) return false;
-    return write_stream_file(path(number) + "/user.dat", [&user](io::OStream& out) { user.write(out); });
+    const std::optional<std::string> folder = entry ? folder_of(*entry) : std::nullopt;
+    if (!folder) return false;
+    return write_stream_file(*folder + "/user.dat", [&user](io::OStream& out) { user.write(out); });
 }
 
 std::string UserList::last_user() {

@@ -78,14 +78,16 @@ public:
 
 private:
     void read_ids();
-    // The names the list set aside gives, by folder number.
-    std::map<int64_t, std::string> hints() const;
-    // Renames and makes, before the list is written; the rows whose rename failed.
-    std::set<int> prepare_folders(const FolderTable& table, const ListDecision& decided);
+    // The names the list set aside gives, by the child its entry names.
+    std::map<std::string, std::string> hints() const;
+    // Renames and makes, before the list is written; the rows whose rename failed are added to
+    // unrenamed. False when the commit was cut.
+    bool prepare_folders(const FolderTable& table, const ListDecision& decided, std::set<int>& unrenamed);
     // The entries move out of the decision.
     void take_entries(ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed);
     void log_unlisted(const ListDecision& decided) const;
-    void write_decided(const ListDecision& decided, StoredRead how);
+    // False when the commit was cut.
+    bool write_decided(const ListDecision& decided, StoredRead how);
     void finish_removals(const FolderTable& table, const ListDecision& decided) const;
     // Renames a child of the profiles folder; false when it is held open for writing or the rename fails.
     bool rename_child(const std::string& from, const std::string& to) const;
@@ -101,6 +103,9 @@ private:
     // no entry names and nothing in the profiles folder holds; none when no number is free.
     std::optional<std::string> new_folder();
     std::string path(int64_t number) const { return profiles_ + "/" + std::to_string(number); }
+    // The entry's folder: the child of the profiles folder its last part names, when that is a
+    // player folder's name ("7", "007", "7.removed"); none for any other.
+    std::optional<std::string> folder_of(const UserEntry& entry) const;
     UserEntry* find(const std::string& name);
     std::shared_ptr<User> refuse(const std::string& name, CreateRefusal why, const std::string& reason);
     bool refuse_removal(RemoveRefusal why);

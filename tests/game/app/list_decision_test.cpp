@@ -23,7 +23,7 @@ constexpr int64_t kThere = -2;
 // A link whose target is missing and out of the profiles folder.
 constexpr int64_t kMissingOut = -1;
 
-// A folder: its children's names ("2>" is a link named 2), its profile's name ("" when it does not
+// A folder: its children's names ("2>" is a link named 2, "2>05" one leading to 05), its profile's name ("" when it does not
 // read), whether only links leading out reach it, and where a missing target would be.
 struct DecisionRow {
     std::vector<std::string> names;
@@ -42,11 +42,13 @@ struct DecisionOwner {
 };
 
 FolderTable::Name NameOf(const std::string& spec) {
-    const bool link = !spec.empty() && spec.back() == '>';
+    const size_t arrow = spec.find('>');
+    const bool link = arrow != std::string::npos;
     FolderTable::Name name;
-    const std::string child = link ? spec.substr(0, spec.size() - 1) : spec;
+    const std::string child = spec.substr(0, arrow);
     EXPECT_TRUE(FolderTable::parse(child, name)) << child;
     name.link = link;
+    if (link) name.leads_to = spec.substr(arrow + 1);
     return name;
 }
 
@@ -58,7 +60,11 @@ FolderTable DecisionTable(const std::vector<DecisionRow>& rows, const std::vecto
         for (const std::string& file : files) table.add_file(NameOf(file));
         for (const DecisionRow& spec : rows) {
             FolderTable::Row row;
-            for (const std::string& name : spec.names) row.names.push_back(NameOf(name));
+            for (const std::string& name : spec.names) {
+                row.names.push_back(NameOf(name));
+                // A link reaching a folder out of the profiles folder is that folder's name here.
+                row.names.back().via_child = row.names.back().link && !spec.outside;
+            }
             row.outside = spec.outside;
             row.exists = spec.landing == kThere;
             row.landing = spec.landing == kThere ? -1 : spec.landing;
@@ -72,7 +78,7 @@ FolderTable DecisionTable(const std::vector<DecisionRow>& rows, const std::vecto
 }
 
 ListInput InputOf(const std::vector<ReadEntry>& entries, StoredRead how, int32_t next,
-                  const std::map<int64_t, std::string>& hints) {
+                  const std::map<std::string, std::string>& hints) {
     ListInput list;
     for (const auto& [name, folder] : entries) list.entries.push_back(UserEntry{name, "/old/" + folder, ""});
     list.how = how;
@@ -97,7 +103,7 @@ struct DecisionCase {
     std::vector<std::string> finished = {};
     bool write = false;
     StoredRead how = StoredRead::kRead;
-    std::map<int64_t, std::string> hints = {};
+    std::map<std::string, std::string> hints = {};
     std::vector<std::string> files = {};
     int32_t next = 10;
 };
@@ -169,15 +175,55 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      true},
-    {"007 whose profile is cut, before the rename",
+    {"007 whose profile is cut keeps its spelling: a rename would change who names it by its own name",
      {{{"007"}, ""}},
      {{"Ann", "007"}},
-     {{"Ann", "7", 0}},
-     {"007>7"},
+     {{"Ann", "007", 0}}},
+    {"00 that two entries reach by its number is not respelled, now or at the next start",
+     {{{"00"}, "Bob"}},
+     {{"Ann", "0"}, {"Bob", "0"}},
+     {{"Ann", "", -1}, {"Bob", "00", 0}},
+     {},
      {},
      {},
      true},
-    {"007 whose profile is cut, renamed to 7 before the list was written",
+    {"a folder whose profile is cut that one entry alone names by its name is that player's, before "
+     "another whose profile names it; never the one reaching it by a number otherwise spelled",
+     {{{"7"}, ""}, {{"0"}, "Bob"}},
+     {{"Ann", "007"}, {"Bob", "7"}},
+     {{"Ann", "", -1}, {"Bob", "7", 0}},
+     {},
+     {},
+     {},
+     true},
+    {"a folder whose profile is cut reached by two players by its number is the one's the list set "
+     "aside gives it",
+     {{{"00"}, ""}},
+     {{"Bob", "0"}, {"Ann", "0"}},
+     {{"Bob", "", -1}, {"Ann", "00", 0}},
+     {},
+     {},
+     {},
+     true,
+     StoredRead::kRead,
+     {{"00", "Ann"}}},
+    {"the top number spelled with leading zeros is a player folder too",
+     {{{"002147483647"}, ""}},
+     {{"Ann", "002147483647"}},
+     {{"Ann", "002147483647", 0}}},
+    {"a set-aside link is not put back where another link leads: it would close a loop",
+     {{{"0"}, "Ann"}, {{"1>4", "4.removed>1"}, "", false, 4}},
+     {{"Bob", "01"}, {"Eve", "4.removed"}, {"Zoe", "0"}},
+     {{"Bob", "1", 1}, {"Eve", "", -1}, {"Zoe", "0", 0}},
+     {},
+     {4},
+     {},
+     true},
+    {"a set-aside folder a link leads to by that name is not put back",
+     {{{"2.removed", "0>2.removed"}, ""}},
+     {{"Ann", "0"}},
+     {{"Ann", "0", 0}}},
+    {"007 whose profile is cut, renamed to 7 by an earlier start before the list was written",
      {{{"7"}, ""}},
      {{"Ann", "007"}},
      {{"Ann", "7", 0}},
@@ -185,22 +231,79 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      true},
-    {"007 while Bob holds 7: not usable, left as it is",
+    {"007 while Bob holds 7: Ann keeps it under the name her entry gives",
      {{{"007"}, "Ann"}, {{"7"}, "Bob"}},
      {{"Ann", "007"}, {"Bob", "7"}},
-     {{"Ann", "", -1}, {"Bob", "7", 1}}},
-    {"a set-aside folder an entry names while its number is another's comes back under a fresh one",
-     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, "Eve"}},
-     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
-     {{"Zoe", "0", 0}, {"Bob", "1", 1}, {"Eve", "2", 2}},
-     {"1.removed>2"},
+     {{"Ann", "007", 0}, {"Bob", "7", 1}}},
+    {"007 and 07, whose profiles are cut: each keeps its own, neither respelled",
+     {{{"007"}, ""}, {{"07"}, ""}},
+     {{"Ann", "007"}, {"Dan", "07"}},
+     {{"Ann", "007", 0}, {"Dan", "07", 1}}},
+    {"007 while a plain file holds 7",
+     {{{"007"}, ""}},
+     {{"Ann", "007"}},
+     {{"Ann", "007", 0}},
      {},
      {},
-     true,
+     {},
+     false,
      StoredRead::kRead,
      {},
+     {"7"}},
+    {"07 whose number another entry names is not respelled: that entry would then name it itself",
+     {{{"07"}, ""}},
+     {{"Dan", "7"}, {"Ann", "07"}},
+     {{"Dan", "", -1}, {"Ann", "07", 0}},
      {},
-     2},
+     {},
+     {},
+     true},
+    {"04 beside a link 01 to a missing 4 stays Eve's",
+     {{{"01>"}, "", false, 4}, {{"04"}, ""}},
+     {{"Eve", "04"}},
+     {{"Eve", "04", 1}}},
+    {"a link 02 to 05: neither renamed, Eve keeps the name her entry gives",
+     {{{"05", "02>"}, ""}},
+     {{"Eve", "02"}},
+     {{"Eve", "02", 0}}},
+    {"a set-aside folder an entry names while its number is another's stays under its name",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, ""}},
+     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
+     {{"Zoe", "0", 0}, {"Bob", "1", 1}, {"Eve", "1.removed", 2}}},
+    {"an entry naming N.removed reaches N once it is put back",
+     {{{"0"}, "Zoe"}, {{"3"}, ""}},
+     {{"Zoe", "0"}, {"Ann", "3.removed"}},
+     {{"Zoe", "0", 0}, {"Ann", "3", 1}},
+     {},
+     {},
+     {},
+     true},
+    {"a folder whose profile is cut is the player's naming it, not one reaching it by a link",
+     {{{"0"}, "Zoe"}, {{"1", "2>"}, ""}},
+     {{"Eve", "2"}, {"Zoe", "0"}, {"Bob", "1"}},
+     {{"Eve", "", -1}, {"Zoe", "0", 0}, {"Bob", "1", 1}},
+     {},
+     {},
+     {},
+     true},
+    {"nor by a set-aside link",
+     {{{"0"}, "Zoe"}, {{"1", "4.removed>"}, ""}},
+     {{"Eve", "4.removed"}, {"Zoe", "0"}, {"Bob", "1"}},
+     {{"Eve", "", -1}, {"Zoe", "0", 0}, {"Bob", "1", 1}},
+     {"4.removed>4"},
+     {},
+     {},
+     true},
+    {"a removal cut before the list: a folder the list set aside gives the player comes back too",
+     {{{"0"}, "Zoe"}, {{"1.removed"}, "Eve"}, {{"2.removed"}, ""}},
+     {{"Zoe", "0"}, {"Eve", "1"}},
+     {{"Zoe", "0", 0}, {"Eve", "1", 1}},
+     {"1.removed>1", "2.removed>2"},
+     {},
+     {},
+     false,
+     StoredRead::kRead,
+     {{"1", "Eve"}, {"2", "Eve"}}},
     {"a removal killed before the list was written: the player's folders come back",
      {{{"1.removed"}, "Eve"}, {{"2.removed"}, "Eve"}, {{"0"}, "Zoe"}},
      {{"Zoe", "0"}, {"Eve", "1"}},
@@ -213,15 +316,41 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      {"1.removed"}},
-    {"and left when the list is damaged",
-     {{{"0"}, "Zoe"}, {{"1.removed"}, "Eve"}},
+    {"a damaged list may have lost its entry: one whose profile tells whose it is is listed again",
+     {{{"0"}, "Zoe"}, {{"1.removed"}, "Eve"}, {{"2.removed"}, ""}},
      {{"Zoe", "0"}},
-     {{"Zoe", "0", 0}},
+     {{"Zoe", "0", 0}, {"Eve", "1", 1}},
+     {"1.removed>1"},
+     {},
+     {"2.removed"},
+     true,
+     StoredRead::kDamaged},
+    {"a lost list: a set-aside folder whose number is another's is listed under its set-aside name",
+     {{{"1.removed"}, "Eve"}, {{"1"}, "Zoe"}},
+     {},
+     {{"Eve", "1.removed", 0}, {"Zoe", "1", 1}},
      {},
      {},
      {},
      true,
-     StoredRead::kDamaged},
+     StoredRead::kMissing},
+    {"a lost list: a folder listed again is put back as an owned one is, so the next start keeps it",
+     {{{"5.removed", "0>5"}, "Zoe"}},
+     {},
+     {{"Zoe", "0", 0}},
+     {"5.removed>5"},
+     {},
+     {},
+     true,
+     StoredRead::kMissing},
+    {"an entry naming a set-aside name of a folder whose profile names another is not given it",
+     {{{"1"}, "Eve"}},
+     {{"Zoe", "1.removed"}},
+     {{"Zoe", "", -1}, {"Eve", "1", 0}},
+     {},
+     {},
+     {},
+     true},
     {"a folder named twice goes to the player its profile names; the other finds its own",
      {{{"0"}, "Zoe"}, {{"1"}, ""}, {{"2"}, "Eve"}},
      {{"Zoe", "0"}, {"Eve", "1"}, {"Bob", "1"}},
@@ -259,7 +388,7 @@ const DecisionCase kDecisionCases[] = {
      {},
      true,
      StoredRead::kMissing,
-     {{2, "Cat"}, {0, "Ann"}}},
+     {{"2", "Cat"}, {"0", "Ann"}}},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
@@ -306,12 +435,14 @@ struct RemovalCase {
     const char* trace;
     std::vector<DecisionRow> rows;
     std::vector<ReadEntry> entries;
-    std::map<int64_t, std::string> hints;
+    std::map<std::string, std::string> hints;
     std::string removed;
     bool listed;
     std::vector<std::string> set_aside;
     std::vector<std::string> cleared = {};
     bool blocked = false;
+    // Deleted once the list is written, before those set aside.
+    std::vector<std::string> already_aside = {};
 };
 
 const RemovalCase kRemovalCases[] = {
@@ -326,7 +457,7 @@ const RemovalCase kRemovalCases[] = {
     {"a folder whose profile does not read that the list set aside gives it",
      {{{"0"}, "Zoe"}, {{"1"}, "Eve"}, {{"2"}, ""}, {{"3"}, ""}},
      {{"Zoe", "0"}, {"Eve", "1"}},
-     {{0, "Zoe"}, {1, "Eve"}, {2, "Eve"}, {3, "Kim"}},
+     {{"0", "Zoe"}, {"1", "Eve"}, {"2", "Eve"}, {"3", "Kim"}},
      "Eve",
      true,
      {"1", "2"}},
@@ -337,13 +468,46 @@ const RemovalCase kRemovalCases[] = {
      "Eve",
      true,
      {"1"}},
-    {"a link and the folder it reaches go together",
+    {"a link and the folder it reaches go together, the link set aside first",
      {{{"0", "2>"}, "Zoe"}},
      {{"Zoe", "2"}},
      {},
      "Zoe",
      true,
-     {"0", "2"}},
+     {"2", "0"}},
+    {"never a folder another player names but does not own",
+     {{{"0"}, "Eve"}, {{"1"}, "Eve"}, {{"2"}, "Zoe"}},
+     {{"Zoe", "0"}, {"Zoe", "2"}, {"Eve", "1"}},
+     {},
+     "Eve",
+     true,
+     {"1"}},
+    {"a set-aside folder an entry names blocks the removal whose set-aside name it holds",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, ""}},
+     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
+     {},
+     "Bob",
+     true,
+     {"1"},
+     {"1.removed"},
+     true},
+    {"a player kept under 007 is set aside under that spelling",
+     {{{"0"}, "Zoe"}, {{"007"}, ""}, {{"7"}, "Bob"}},
+     {{"Zoe", "0"}, {"Eve", "007"}, {"Bob", "7"}},
+     {},
+     "Eve",
+     true,
+     {"007"}},
+    {"a player kept under N.removed: its folder is set aside already, and goes once the list is written",
+     {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, ""}},
+     {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
+     {},
+     "Eve",
+     true,
+     {},
+     {},
+     false,
+     {"1.removed"}},
     {"a set-aside folder in the way that another entry names refuses the removal",
      {{{"0"}, "Zoe"}, {{"1"}, "Bob"}, {{"1.removed"}, "Eve"}},
      {{"Zoe", "0"}, {"Bob", "1"}, {"Eve", "1.removed"}},
@@ -372,6 +536,9 @@ TEST(ListDecision, ARemovalTakesThePlayersFoldersAndNoOneElses) {
         EXPECT_EQ(decided.set_aside, c.set_aside);
         EXPECT_EQ(decided.cleared, c.cleared);
         EXPECT_EQ(decided.blocked, c.blocked);
+        std::vector<std::string> deleted = c.already_aside;
+        for (const std::string& child : c.set_aside) deleted.push_back(child + ".removed");
+        EXPECT_EQ(decided.deleted, deleted);
     }
 }
 

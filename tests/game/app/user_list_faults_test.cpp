@@ -13,6 +13,7 @@
 #include "game/app/User.h"
 #include "game/app/UserList.h"
 #include "platform/system/file.h"
+#include "player_folders.h"
 #include "stored_bytes.h"
 #include "support/test_env.h"
 
@@ -23,32 +24,15 @@ using kandrel::test::MakeTempDir;
 using kandrel::test::ReadFileBytes;
 using kandrel::test::WriteFileBytes;
 
-// users.id naming each entry's folder (a path) and the folder's user.dat.
 std::string FaultList(const std::vector<std::pair<std::string, std::string>>& entries, int32_t next = 10) {
-    using kandrel::test::Str;
-    using kandrel::test::Word;
-    std::string bytes =
-        kandrel::test::kStreamHeader + Word(next) + Word(static_cast<int32_t>(entries.size()));
-    for (const auto& [name, folder] : entries) bytes += Str(name) + Str(folder) + Str(folder + "/user.dat");
-    return bytes;
+    return kandrel::test::PlayerListBytes(entries, next);
 }
 
-// A profile naming the player with one item, and its saved game, in the folder.
 void FaultPlayerIn(const std::string& folder, const std::string& name) {
-    platform::CreateDirectories(folder);
-    User user(name);
-    user.set_folder(folder);
-    user.add_item(name + "'s item");
-    ASSERT_TRUE(
-        write_stream_file(folder + "/user.dat", [&user](zelvo::io::OStream& out) { user.write(out); }));
-    WriteFileBytes(folder + "/adventure.game", name + "'s game");
+    kandrel::test::PlayerFolderIn(folder, name);
 }
 
-// The profile's last bytes cut: it no longer says whose the folder is.
-void CutProfileIn(const std::string& folder) {
-    const std::string whole = ReadFileBytes(folder + "/user.dat");
-    WriteFileBytes(folder + "/user.dat", whole.substr(0, whole.size() - 3));
-}
+using kandrel::test::CutProfileIn;
 
 void LinkAs(const std::string& target, const std::string& link) {
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
@@ -204,8 +188,9 @@ TEST(UserListFaults, AKillBetweenRespellingAndTheListsWriteKeepsThePlayersFolder
     EXPECT_EQ(BytesOrMissing(dir + "/7/adventure.game"), "Ann's game");
 }
 
-// A set-aside folder that an entry names is that player's: another player's removal, whose folder
-// has the same number, deletes none of it.
+// A set-aside folder that an entry names is that player's, kept under that name while its number
+// is another's. The removal of the player holding the number would set its folder aside under that
+// very name: it is refused and deletes none of it, until the set-aside player is removed.
 TEST(UserListFaults, ARemovalNeverDeletesAFolderAnEntryNames) {
     const std::string dir = MakeTempDir();
     FaultPlayerIn(dir + "/0", "Zoe");
@@ -215,18 +200,19 @@ TEST(UserListFaults, ARemovalNeverDeletesAFolderAnEntryNames) {
                    FaultList({{"Zoe", dir + "/0"}, {"Bob", dir + "/1"}, {"Eve", dir + "/1.removed"}}, 2));
     {
         UserList list(dir);
-        ASSERT_TRUE(list.remove_user("Bob"));
-        EXPECT_EQ(list.names(), (std::set<std::string>{"Eve", "Zoe"}));
-        const auto eve = list.load_user("Eve");
-        ASSERT_TRUE(eve);
-        EXPECT_TRUE(eve->has_item("Eve's item")) << "Eve's profile was deleted";
-        EXPECT_EQ(BytesOrMissing(eve->folder() + "/adventure.game"), "Eve's game");
+        EXPECT_FALSE(list.remove_user("Bob"));
+        EXPECT_EQ(list.remove_refusal(), UserList::RemoveRefusal::kUnmoved);
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Bob", "Eve", "Zoe"}));
+        ExpectOwnGameIn(list, "Eve", dir + "/1.removed");
+        ExpectOwnGameIn(list, "Bob", dir + "/1");
     }
     UserList again(dir);
-    EXPECT_EQ(again.names(), (std::set<std::string>{"Eve", "Zoe"}));
-    const auto eve = again.load_user("Eve");
-    ASSERT_TRUE(eve);
-    EXPECT_TRUE(eve->has_item("Eve's item"));
+    EXPECT_EQ(again.names(), (std::set<std::string>{"Bob", "Eve", "Zoe"}));
+    ExpectOwnGameIn(again, "Eve", dir + "/1.removed");
+    ASSERT_TRUE(again.remove_user("Eve"));
+    EXPECT_FALSE(platform::FileExists(dir + "/1.removed"));
+    ASSERT_TRUE(again.remove_user("Bob"));
+    EXPECT_EQ(UserList(dir).names(), (std::set<std::string>{"Zoe"}));
 }
 
 // A plain file left under the name a removal sets the folder aside as is no one's: it goes, and
