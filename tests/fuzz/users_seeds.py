@@ -22,7 +22,7 @@ FORMS = {"profiles": 0, "elsewhere": 1, "bare": 2, "outside": 3}
 REMOVAL = ".removed"
 
 
-def child_child_name(byte):
+def child_name(byte):
     """The name a number and spelling byte makes."""
     number = str(NUMBERS[byte & 7])
     return [number, "0" + number, "00" + number, number + REMOVAL][(byte >> 3) & 3]
@@ -30,7 +30,7 @@ def child_child_name(byte):
 
 def spelled(name):
     """The number and spelling byte of a child's name: "5", "05", "005" or "5.removed"."""
-    return next(byte for byte in range(32) if child_child_name(byte) == name)
+    return next(byte for byte in range(32) if child_name(byte) == name)
 
 
 def contents(player, profile="reads", game=True):
@@ -63,11 +63,14 @@ def entry(player, name, lists="ids", form="profiles"):
 
 def seed(children=(), entries=(), ids_missing=False, ids_damaged=False, remove=None, next_number=0, loss="none"):
     """remove: the player removed after the start, by name among those users.id names ("Nobody":
-    one it does not); loss: how the list is lost after the removal."""
+    one it does not), or by its index among those the start lists; loss: how the list is lost
+    after the removal."""
     assert len(children) < 8 and len(entries) < 8
     names = sorted({PLAYERS[e[0] & 7] for e in entries if (e[0] >> 3) & 3 != LISTS["bad"]} - {""})
     if remove is None:
         removal = 0x08
+    elif isinstance(remove, int):
+        removal = remove
     else:
         removal = len(names) if remove == "Nobody" else names.index(remove)
     removal |= NEXT_NUMBERS.index(next_number) << 4 | LOSSES[loss] << 6
@@ -234,6 +237,12 @@ SEEDS["second_start_rewrites_the_list_beside_a_zeros_link_to_nothing"] = seed(
 # An entry naming a number with leading zeros takes a folder another entry names by its own name.
 SEEDS["number_spelled_otherwise_takes_a_folder_named_by_its_own_name"] = seed(
     [folder("7", "Kit", "none"), folder("0", "Bob")], [entry("Ann", "007"), entry("Bob", "7")])
+# A second start respells a folder the first left to a player listed without one.
+SEEDS["second_start_respells_the_zeros_folder_of_a_player_without_one"] = seed(
+    [folder("07", "Bob")], [entry("Bob", ""), entry("Ann", "0")])
+# A removal leaves the top number spelled with leading zeros, whose profile names the player.
+SEEDS["removal_leaves_the_top_number_spelled_with_zeros"] = seed(
+    [folder("02147483647", "Ann"), folder("0", "Ann")], [entry("Ann", "0")], remove="Ann")
 
 
 def describe(data):
