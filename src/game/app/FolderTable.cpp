@@ -77,6 +77,7 @@ private:
             if (!platform::GetFileIdentity(path, identity)) {
                 const Landing landing = landing_of(link.child);
                 link.via_child = landing.number >= 0 || !landing.child.empty();
+                if (link.via_child) link.leads_to = ProfileFolders::last_part(platform::LinkTarget(path));
                 if (set_aside_side(landing, identity))
                     add_to(by_identity_[identity], std::move(link), true);
                 else
@@ -84,8 +85,10 @@ private:
             } else if (!platform::IsDirectory(path)) {
                 table_.add_file(link);
             } else {
-                const bool inside = leads_inside(platform::LinkTarget(path));
+                const std::string target = platform::LinkTarget(path);
+                const bool inside = leads_inside(target);
                 link.via_child = inside;
+                if (inside) link.leads_to = ProfileFolders::last_part(target);
                 add_to(by_identity_[identity], std::move(link), inside);
             }
         }

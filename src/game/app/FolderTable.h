@@ -24,6 +24,8 @@ public:
         // A link to another child of the profiles folder (there or not): a way to a folder named
         // otherwise, where a link out is the folder's own name here.
         bool via_child = false;
+        // That child's name.
+        std::string leads_to = {};
     };
     struct Row {
         // Folders first, then links, each in the listing's order.

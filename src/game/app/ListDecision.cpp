@@ -122,12 +122,8 @@ private:
         return is_row(place) ? rows_[place].profile : kNoProfile;
     }
     bool free(int place) const { return owner_[place] == kNone; }
-    // The one player whose entries reach the place, or kShared.
+    // The one player noted, or kShared.
     static void note(int& who, int player) { who = who == kNone || who == player ? player : kShared; }
-    static bool has_written(const FolderTable::Row& row) {
-        return std::any_of(row.names.begin(), row.names.end(),
-                           [](const FolderTable::Name& name) { return name.spelling == Spelling::kWritten; });
-    }
     static bool only_removed(const FolderTable::Row& row) {
         return !row.names.empty() &&
                std::all_of(row.names.begin(), row.names.end(),
@@ -169,7 +165,6 @@ private:
             file_children_.insert(file.child);
         }
         own_namer_.assign(rows_.size(), kNone);
-        claimant_.assign(rows_.size(), kNone);
     }
 
     // The place an entry's folder names by its last part: the child of that name, or the same
@@ -204,7 +199,6 @@ private:
             owner_.push_back(kNone);
             claims_.push_back(0);
             own_namer_.push_back(kNone);
-            claimant_.push_back(kNone);
         }
         reached.place = it->second;
         return reached;
@@ -233,7 +227,6 @@ private:
             const int p = static_cast<int>(at->second);
             Player& player = players_[at->second];
             const Candidate reached = resolve(entry.folder);
-            if (reached.named >= 0) note(number_namer_[reached.named], p);
             const int place = reached.place;
             if (place == kNone) continue;
             if (reached.own) note(own_namer_[place], p);
@@ -252,7 +245,6 @@ private:
             }
             player.candidates.push_back(reached);
             ++claims_[place];
-            note(claimant_[place], p);
         }
     }
 
@@ -277,26 +269,23 @@ private:
     void own(size_t player, int place) {
         owner_[place] = static_cast<int>(player);
         players_[player].owned = place;
-        if (is_row(place)) rename_safely(place, static_cast<int>(player));
+        if (is_row(place)) put_back(place);
     }
 
-    // Renames what a kill after the rename leaves deciding alike: an entry read then reaches the
-    // same row as before, and no other entry's way to it changes. A set-aside name goes back to
-    // the child it was set aside from (links to either reach it) where its number is free or
-    // reached by another row before either spelling; a spelling with leading zeros takes its
-    // number as the game writes it where nothing else holds it, no link leads to the folder and
-    // only its owner's entries reach it. Never a fresh number: no entry could find it after a kill.
-    void rename_safely(int row, int owner) {
+    // Puts back what a removal set aside, where a kill after the rename leaves deciding alike: an
+    // entry naming either name reaches the same row, where the number is free or reached by
+    // another row before either spelling, and a link to the set-aside name is not broken. Nothing
+    // else is renamed: a folder spelled with leading zeros is used as it is named, and a fresh
+    // number would be one no entry finds after a kill.
+    void put_back(int row) {
         const FolderTable::Row& at = rows_[row];
         for (const FolderTable::Name& name : at.names) {
-            std::string to;
-            if (name.spelling == Spelling::kRemoved && put_back_keeps(name, row)) {
-                to = ProfileFolders::set_aside_from(name.child);
-            } else if (name.spelling == Spelling::kZeros && !has_written(at) && at.names.size() == 1 &&
-                       owner >= 0 && claimant_[row] == owner && number_free_for(name.number, row)) {
-                to = std::to_string(name.number);
-            }
-            if (!to.empty() && !child_there(to)) rename(row, name, to);
+            if (name.spelling != Spelling::kRemoved || !put_back_keeps(name, row)) continue;
+            const bool linked =
+                std::any_of(at.names.begin(), at.names.end(),
+                            [&name](const FolderTable::Name& other) { return other.leads_to == name.child; });
+            const std::string to = ProfileFolders::set_aside_from(name.child);
+            if (!linked && !child_there(to)) rename(row, name, to);
         }
     }
 
@@ -437,7 +426,7 @@ private:
             // comes back to be listed again.
             const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty();
             if (claims_[row] > 0 || kept_for_a_player(row) || relisted) {
-                rename_safely(row, kNone);
+                put_back(row);
             } else {
                 for (const FolderTable::Name& name : at.names) out.finished.push_back(name.child);
             }
@@ -523,8 +512,6 @@ private:
     std::unordered_map<int64_t, Holding> numbers_;
     std::unordered_map<std::string, ChildOf> children_;
     std::unordered_set<std::string> file_children_;
-    // Per number an entry spells: the one player naming it, or kShared.
-    std::unordered_map<int64_t, int> number_namer_;
     std::unordered_map<int64_t, int> absent_;
     std::vector<int64_t> absent_numbers_;
     std::vector<Player> players_;
@@ -532,8 +519,7 @@ private:
     // Per place: how many players name it, and the one that owns it.
     std::vector<int> claims_;
     std::vector<int> owner_;
-    // Per place: the one player reaching it, or kShared; the one naming the folder itself.
-    std::vector<int> claimant_;
+    // Per place: the one player naming the folder itself, or kShared.
     std::vector<int> own_namer_;
     std::vector<int> order_;
     // Numbers a rename of this start gives a row, by row.

@@ -26,7 +26,7 @@ struct ListInput {
 };
 
 // A child of the profiles folder renamed: a set-aside folder put back under the child it was set
-// aside from, or a number respelled as the game writes it.
+// aside from.
 struct FolderRename {
     int row = -1;
     std::string from;
@@ -75,9 +75,9 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   holds its name, else the lowest free row inside whose profile does, else the first free row it
 //   names whose profile does not read, named by the folder's own name before through a link or
 //   another spelling (one a missing link inside leads to is made).
-// - Every row is usable under the name its player's entry gives; renamed only where a kill after
-//   the rename decides alike: set aside names put back, leading zeros respelled where nothing
-//   else holds or names the number and no link leads to the folder.
+// - Every row is usable under the name its player's entry gives, leading zeros and all. Only a
+//   set-aside name is renamed, put back where a kill after the rename decides alike: its number
+//   free, and no link leading to the set-aside name.
 // - A set-aside row an entry names, whose profile names a listed player or that the list set
 //   aside gives one is put back where that is safe and never deleted; the others are finished
 //   when the list read whole.

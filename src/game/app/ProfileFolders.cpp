@@ -11,19 +11,22 @@ namespace zelvo::kandrel {
 
 namespace {
 
-// The last part of a path when it is digits only, in the count a number in range may have.
+// The last part of a path when it is digits only, leading zeros aside in the count a number in
+// range may have.
 std::optional<std::string> digits_of(const std::string& folder) {
     // The longest number in range has ten digits.
     constexpr size_t kMaxDigits = 10;
     const std::string last = ProfileFolders::last_part(folder);
-    if (last.empty() || last.size() > kMaxDigits) return std::nullopt;
-    if (!std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (last.empty() || !std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
+    const size_t first = std::min(last.find_first_not_of('0'), last.size() - 1);
+    if (last.size() - first > kMaxDigits) return std::nullopt;
     return last;
 }
 
 int64_t in_range(const std::string& digits) {
-    const int64_t number = std::stoll(digits);
+    const int64_t number =
+        std::stoll(digits.substr(std::min(digits.find_first_not_of('0'), digits.size() - 1)));
     return number <= ProfileFolders::kMaxNumber ? number : -1;
 }
 

@@ -23,7 +23,7 @@ constexpr int64_t kThere = -2;
 // A link whose target is missing and out of the profiles folder.
 constexpr int64_t kMissingOut = -1;
 
-// A folder: its children's names ("2>" is a link named 2), its profile's name ("" when it does not
+// A folder: its children's names ("2>" is a link named 2, "2>05" one leading to 05), its profile's name ("" when it does not
 // read), whether only links leading out reach it, and where a missing target would be.
 struct DecisionRow {
     std::vector<std::string> names;
@@ -42,11 +42,13 @@ struct DecisionOwner {
 };
 
 FolderTable::Name NameOf(const std::string& spec) {
-    const bool link = !spec.empty() && spec.back() == '>';
+    const size_t arrow = spec.find('>');
+    const bool link = arrow != std::string::npos;
     FolderTable::Name name;
-    const std::string child = link ? spec.substr(0, spec.size() - 1) : spec;
+    const std::string child = spec.substr(0, arrow);
     EXPECT_TRUE(FolderTable::parse(child, name)) << child;
     name.link = link;
+    if (link) name.leads_to = spec.substr(arrow + 1);
     return name;
 }
 
@@ -173,15 +175,27 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      true},
-    {"007 whose profile is cut, before the rename",
+    {"007 whose profile is cut keeps its spelling: a rename would change who names it by its own name",
      {{{"007"}, ""}},
      {{"Ann", "007"}},
-     {{"Ann", "7", 0}},
-     {"007>7"},
+     {{"Ann", "007", 0}}},
+    {"00 that two entries reach by its number is not respelled, now or at the next start",
+     {{{"00"}, "Bob"}},
+     {{"Ann", "0"}, {"Bob", "0"}},
+     {{"Ann", "", -1}, {"Bob", "00", 0}},
+     {},
      {},
      {},
      true},
-    {"007 whose profile is cut, renamed to 7 before the list was written",
+    {"the top number spelled with leading zeros is a player folder too",
+     {{{"002147483647"}, ""}},
+     {{"Ann", "002147483647"}},
+     {{"Ann", "002147483647", 0}}},
+    {"a set-aside folder a link leads to by that name is not put back",
+     {{{"2.removed", "0>2.removed"}, ""}},
+     {{"Ann", "0"}},
+     {{"Ann", "0", 0}}},
+    {"007 whose profile is cut, renamed to 7 by an earlier start before the list was written",
      {{{"7"}, ""}},
      {{"Ann", "007"}},
      {{"Ann", "7", 0}},

@@ -177,6 +177,13 @@ const CutState kCutStates[] = {
          WriteFileBytes(dir + "/users.id.bad", CutListBytes(dir, {{"Zoe", "0"}, {"Eve", "1"}, {"Eve", "2"}}));
      },
      {"Eve", "Zoe"}},
+    {"an entry naming a folder set aside whose number is free",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "0", "Zoe");
+         CutPlayerIn(dir, "3.removed", "Ann", false);
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Zoe", "0"}, {"Ann", "3.removed"}}));
+     },
+     {"Ann"}},
     {"a list lost",
      [](const std::string& dir) {
          CutPlayerIn(dir, "0", "Zoe");

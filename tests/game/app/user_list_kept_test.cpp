@@ -130,6 +130,22 @@ TEST(UserListKept, ALinkIsNeverBrokenByARename) {
     }
 }
 
+// A set-aside folder a link leads to by that name stays under it: put back, it would leave the
+// link leading nowhere.
+TEST(UserListKept, ASetAsideFolderALinkLeadsToStaysUnderThatName) {
+    const std::string dir = MakeTempDir();
+    KeptPlayerIn(dir + "/2.removed", "Ann");
+    CutKeptProfile(dir + "/2.removed");
+    KeptLink(dir + "/2.removed", dir + "/0");
+    const platform::FileIdentity anns = IdentityOf(dir + "/2.removed");
+    WriteFileBytes(dir + "/users.id", KeptList(dir, {{"Ann", "0"}}));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the first start" : "the next start");
+        UserList list(dir);
+        ExpectKeepsItsFolder(list, "Ann", anns, false);
+    }
+}
+
 // A folder spelled with leading zeros whose number is held in another way is still its player's,
 // under the spelling its entry gives; so is one beside a link whose missing target takes its
 // number.

@@ -265,8 +265,8 @@ TEST(UserListLeftovers, AFolderSetAsideThatAnEntryNamesIsKept) {
 }
 
 // The game writes a folder number without leading zeros. A player listed in a folder spelled
-// with them keeps it and the files in it, under the number as the game writes it where nothing
-// else holds that number, else under the spelling its entry gives; its removal takes it either way.
+// with them keeps it and the files in it under the spelling its entry gives, whatever else holds
+// that number; its removal takes it.
 TEST(UserListLeftovers, AFolderSpelledWithLeadingZerosStaysItsPlayers) {
     {
         SCOPED_TRACE("Ann alone at 007");
@@ -274,15 +274,16 @@ TEST(UserListLeftovers, AFolderSpelledWithLeadingZerosStaysItsPlayers) {
         LeftoverPlayerIn(dir + "/007", "Ann");
         WriteFileBytes(dir + "/users.id", LeftoverList({{"Ann", dir + "/007"}}));
         UserList list(dir);
-        ExpectLoadsWithItsGame(list, "Ann", dir + "/7");
-        EXPECT_FALSE(platform::FileExists(dir + "/7/user.dat.bad")) << "her profile was recreated";
+        ExpectLoadsWithItsGame(list, "Ann", dir + "/007");
+        EXPECT_FALSE(platform::FileExists(dir + "/007/user.dat.bad")) << "her profile was recreated";
         UserList again(dir);
-        ExpectLoadsWithItsGame(again, "Ann", dir + "/7");
+        ExpectLoadsWithItsGame(again, "Ann", dir + "/007");
         ASSERT_TRUE(again.remove_user("Ann"));
-        EXPECT_FALSE(platform::FileExists(dir + "/7"));
+        EXPECT_FALSE(platform::FileExists(dir + "/007"));
+        EXPECT_FALSE(platform::FileExists(dir + "/007.removed"));
     }
     {
-        SCOPED_TRACE("renamed, then killed before the list was written");
+        SCOPED_TRACE("renamed by an earlier version, then killed before the list was written");
         const std::string dir = MakeTempDir();
         LeftoverPlayerIn(dir + "/7", "Ann");
         WriteFileBytes(dir + "/users.id", LeftoverList({{"Ann", dir + "/007"}}));
