@@ -243,6 +243,22 @@ SEEDS["second_start_respells_the_zeros_folder_of_a_player_without_one"] = seed(
 # A removal leaves the top number spelled with leading zeros, whose profile names the player.
 SEEDS["removal_leaves_the_top_number_spelled_with_zeros"] = seed(
     [folder("02147483647", "Ann"), folder("0", "Ann")], [entry("Ann", "0")], remove="Ann")
+# A second start finishes the removal of a set-aside link the first kept.
+SEEDS["second_start_finishes_a_set_aside_link"] = seed(
+    [link("4.removed", "0"), folder("0", "Bob")], [entry("Zoe", "0", form="elsewhere")])
+# A second start finishes the removal of a set-aside folder an entry names, beside a folder of its number.
+SEEDS["second_start_finishes_a_set_aside_folder_an_entry_names"] = seed(
+    [folder("1", "Bob"), folder("1.removed", "Eve", "cut"), folder("4", "Bob", game=False)],
+    [entry("Ann", "0"), entry("Ann", "1.removed"), entry("Ann", "0")])
+# A removal cut after setting aside a player's folder, a link to it and a stray of its number
+# beside them: the next start neither puts it back nor ends it.
+SEEDS["removal_cut_of_a_folder_a_link_leads_to_beside_a_zeros_stray"] = seed(
+    [folder("00", "Lee", "none", game=False), link("2", "0"), folder("0", "Ann")], [entry("Ann", "0")],
+    remove="Ann")
+# The same with the player listed from its profiles, its folder reached through a link.
+SEEDS["removal_cut_of_a_player_listed_from_its_profiles_through_a_link"] = seed(
+    [folder("7", "Dan"), link("2", "004"), folder("00", "Lee", "none", game=False), link("0", "7"),
+     folder("2", "Dan"), folder("007", "Dan", "none")], [entry("Ann", "0")], remove=7)
 
 
 def describe(data):
