@@ -259,6 +259,21 @@ SEEDS["removal_cut_of_a_folder_a_link_leads_to_beside_a_zeros_stray"] = seed(
 SEEDS["removal_cut_of_a_player_listed_from_its_profiles_through_a_link"] = seed(
     [folder("7", "Dan"), link("2", "004"), folder("00", "Lee", "none", game=False), link("0", "7"),
      folder("2", "Dan"), folder("007", "Dan", "none")], [entry("Ann", "0")], remove=7)
+# A removal cut after its first step: the next start gives the player its other folder, whose
+# profile names it, in place of the one it was listed at.
+SEEDS["removal_cut_of_a_player_with_a_second_folder_naming_it"] = seed(
+    [folder("0", "Dan", "damaged"), folder("2", "Ann", game=False)], [entry("Ann", "0"), entry("Ann", "0")],
+    remove="Ann")
+# A start cut after its first step ends otherwise than the whole one: the player named at a set-aside
+# link out by its own name is given its other folder.
+SEEDS["start_cut_beside_a_set_aside_link_out_an_entry_names"] = seed(
+    [folder("1", "Dan"), link_out("2147483647.removed", 1, "", "damaged", relative=True)],
+    [entry("Dan", "2147483647.removed", form="outside"), entry("Bob", "0", "both")], remove="Dan")
+# After a removal and the list lost, the player is listed again at a link leading to another's folder.
+SEEDS["removal_then_list_lost_lists_the_player_at_anothers_folder"] = seed(
+    [link("0", "0.removed"), link_out("0.removed", 7, "Ann", "cut", game=False), folder("2", "Ann", "damaged"),
+     folder("007", "Bob"), file("004"), link("04", "00")],
+    [entry("Dan", "0.removed"), entry("Ann", "0")], remove="Ann", loss="lost")
 
 
 def describe(data):
