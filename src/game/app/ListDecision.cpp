@@ -107,6 +107,7 @@ private:
 
     void own_rest() {
         own_candidates_naming_them();
+        own_folders_named_alone();
         own_rows_naming_them();
         own_candidates_not_telling();
     }
@@ -280,7 +281,9 @@ private:
     void put_back(int row) {
         const FolderTable::Row& at = rows_[row];
         for (const FolderTable::Name& name : at.names) {
-            if (name.spelling != Spelling::kRemoved || !put_back_keeps(name, row)) continue;
+            if (name.spelling != Spelling::kRemoved || renamed(row, name.child) != name.child ||
+                !put_back_keeps(name, row))
+                continue;
             const bool linked =
                 std::any_of(at.names.begin(), at.names.end(),
                             [&name](const FolderTable::Name& other) { return other.leads_to == name.child; });
@@ -378,6 +381,28 @@ private:
         }
     }
 
+    // The player's first free place whose profile does not tell whose it is, if any.
+    int first_not_telling(size_t player) const {
+        for (const Candidate& candidate : players_[player].candidates) {
+            const int place = candidate.place;
+            if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
+                usable(place))
+                return place;
+        }
+        return kNone;
+    }
+
+    // A folder whose profile does not read is the player's whose entry alone names it by its own
+    // name, before any other folder whose profile names the player, when it is the first such
+    // place the player's entries name.
+    void own_folders_named_alone() {
+        for (size_t p = 0; p < players_.size(); ++p) {
+            if (players_[p].owned != kNone) continue;
+            const int place = first_not_telling(p);
+            if (place != kNone && exists(place) && own_namer_[place] == static_cast<int>(p)) own(p, place);
+        }
+    }
+
     // A profile that does not read cannot tell whose the folder is: it goes to the first player
     // naming it; where an entry names the folder itself, to the first such player, whatever the
     // list's order, never to one reaching it only by a link or its number otherwise spelled. A
@@ -450,6 +475,7 @@ private:
 
     // Free rows inside whose profile names no listed player, within the list's bounds; without a
     // list, one whose profile does not read takes the name the list set aside gives it.
+    // Every relisted row is one the next start finds its entry's player in, so decides alike.
     void relist(ListDecision& out) {
         std::unordered_set<std::string> names;
         int64_t bytes = kListHeadBytes;
@@ -460,9 +486,14 @@ private:
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
             const std::vector<int64_t> written = written_numbers(row);
-            if (!free(row) || !at.exists || at.outside || written.empty()) continue;
+            // A set-aside folder a damaged or lost list may have named and whose number is another's
+            // is listed under its set-aside name.
+            const bool set_aside = list_.how != StoredRead::kRead && only_removed(at);
+            if (!free(row) || !at.exists || at.outside || (written.empty() && !set_aside)) continue;
             const std::string name = list_.how == StoredRead::kMissing ? told_name(row) : at.profile;
-            const std::string folder = table_.path(*std::min_element(written.begin(), written.end()));
+            const std::string folder = written.empty()
+                                           ? table_.child_path(renamed(row, at.names.front().child))
+                                           : table_.path(*std::min_element(written.begin(), written.end()));
             UserEntry entry{name, folder, folder + "/user.dat"};
             const int64_t added = list_entry_bytes(entry);
             if (name.empty() || name.size() > User::kMaxNameBytes || names.count(name) != 0 ||
@@ -473,6 +504,8 @@ private:
             }
             names.insert(name);
             bytes += added;
+            // Owned from now on: put back as its player's folder is.
+            if (!written.empty()) put_back(row);
             out.entries.push_back(std::move(entry));
             out.rows.push_back(row);
         }
@@ -534,9 +567,9 @@ ListDecision Decider::list_decision() {
     ListDecision out;
     const bool changed = players_decided(out);
     settle_removals(out);
-    out.renames = renames_;
     const bool repaired = list_.how != StoredRead::kRead || changed;
     if (repaired) relist(out);
+    out.renames = renames_;
     out.write = list_.how == StoredRead::kDamaged || (list_.how == StoredRead::kRead && changed) ||
                 (list_.how == StoredRead::kMissing && !out.entries.empty());
     out.next = next_number(out);
