@@ -274,6 +274,24 @@ SEEDS["removal_then_list_lost_lists_the_player_at_anothers_folder"] = seed(
     [link("0", "0.removed"), link_out("0.removed", 7, "Ann", "cut", game=False), folder("2", "Ann", "damaged"),
      folder("007", "Bob"), file("004"), link("04", "00")],
     [entry("Dan", "0.removed"), entry("Ann", "0")], remove="Ann", loss="lost")
+# A removal cut of a player whose profile a link out also holds, a link to the link out beside it:
+# the start after it keeps a set-aside link that the start after that deletes.
+SEEDS["removal_cut_of_a_player_beside_a_link_out_naming_it"] = seed(
+    [link("7", "4"), link_out("4", 0, "Ann", game=False), folder("0", "Ann", game=False)],
+    [entry("Ann", "0"), entry("Ann", "0")], remove="Ann")
+# A second start ends the removal of a set-aside link to a set-aside name that is not there.
+SEEDS["second_start_finishes_a_set_aside_link_to_nothing"] = seed(
+    [link("0.removed", "3.removed"), link("2.removed", "03"), file("0")],
+    [entry("Bob", "003", form="bare"), entry("Ann", "0", form="elsewhere"), entry("Ann", "0")])
+# A folder whose profile does not read, named by its own name only in the list set aside, is given
+# to an entry that reaches it through a link.
+SEEDS["unreadable_folder_the_list_set_aside_names_reached_by_a_link"] = seed(
+    [folder("0", "Eve", "none"), link("1", "0")], [entry("Lee", "1", "both"), entry("Bob", "0", "bad")])
+# A player's first entry names a set-aside folder by its own name, its profile cut; the start gives
+# the player its other folder, whose profile names it, and leaves the first unreached.
+SEEDS["set_aside_folder_an_entry_names_beside_the_players_readable_folder"] = seed(
+    [folder("1.removed", "Eve", "cut"), folder("4", "Bob", game=False), folder("0", "Ann", game=False)],
+    [entry("Ann", "1.removed"), entry("Ann", "0")])
 
 
 def describe(data):
