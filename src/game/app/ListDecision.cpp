@@ -275,7 +275,7 @@ private:
 
     // Puts back what a removal set aside, where a kill after the rename leaves deciding alike: an
     // entry naming either name reaches the same row, where the number is free or reached by
-    // another row before either spelling, and a link to the set-aside name is not broken. Nothing
+    // another row before either spelling, and no link is broken or closed into a loop. Nothing
     // else is renamed: a folder spelled with leading zeros is used as it is named, and a fresh
     // number would be one no entry finds after a kill.
     void put_back(int row) {
@@ -284,10 +284,13 @@ private:
             if (name.spelling != Spelling::kRemoved || renamed(row, name.child) != name.child ||
                 !put_back_keeps(name, row))
                 continue;
+            const std::string to = ProfileFolders::set_aside_from(name.child);
+            // A folder is not put back from under a link to its set-aside name; a link not to where
+            // another link leads, which would close a chain or a loop of links.
+            const std::string& linked_as = name.link ? to : name.child;
             const bool linked =
                 std::any_of(at.names.begin(), at.names.end(),
-                            [&name](const FolderTable::Name& other) { return other.leads_to == name.child; });
-            const std::string to = ProfileFolders::set_aside_from(name.child);
+                            [&](const FolderTable::Name& other) { return other.leads_to == linked_as; });
             if (!linked && !child_there(to)) rename(row, name, to);
         }
     }
