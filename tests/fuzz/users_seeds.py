@@ -292,6 +292,16 @@ SEEDS["unreadable_folder_the_list_set_aside_names_reached_by_a_link"] = seed(
 SEEDS["set_aside_folder_an_entry_names_beside_the_players_readable_folder"] = seed(
     [folder("1.removed", "Eve", "cut"), folder("4", "Bob", game=False), folder("0", "Ann", game=False)],
     [entry("Ann", "1.removed"), entry("Ann", "0")])
+# A folder whose profile does not read, named by one entry by its own name, is given to an entry
+# listed before it that names a set-aside spelling of its number.
+SEEDS["unreadable_folder_given_to_a_set_aside_spelling_listed_first"] = seed(
+    [folder("0", "Zoe", "none", game=False)], [entry("Eve", "0.removed"), entry("Ann", "0")])
+# A removal cut after the list is written: a set-aside folder a link leads to is left, with the
+# player's files, by the start after it.
+SEEDS["removal_cut_after_the_list_leaves_a_set_aside_folder_a_link_leads_to"] = seed(
+    [folder("2", "Ann"), file("2.removed"), folder("00", "", "cut"), file("2147483647.removed"),
+     folder("7", "Eve", "cut"), link("1", "2.removed"), folder("007", "Ann", game=False)],
+    [entry("Ann", "0"), entry("Ann", "0")], remove=6)
 
 
 def describe(data):
