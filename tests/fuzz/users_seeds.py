@@ -22,7 +22,7 @@ FORMS = {"profiles": 0, "elsewhere": 1, "bare": 2, "outside": 3}
 REMOVAL = ".removed"
 
 
-def child_child_name(byte):
+def child_name(byte):
     """The name a number and spelling byte makes."""
     number = str(NUMBERS[byte & 7])
     return [number, "0" + number, "00" + number, number + REMOVAL][(byte >> 3) & 3]
@@ -30,7 +30,7 @@ def child_child_name(byte):
 
 def spelled(name):
     """The number and spelling byte of a child's name: "5", "05", "005" or "5.removed"."""
-    return next(byte for byte in range(32) if child_child_name(byte) == name)
+    return next(byte for byte in range(32) if child_name(byte) == name)
 
 
 def contents(player, profile="reads", game=True):
@@ -63,11 +63,14 @@ def entry(player, name, lists="ids", form="profiles"):
 
 def seed(children=(), entries=(), ids_missing=False, ids_damaged=False, remove=None, next_number=0, loss="none"):
     """remove: the player removed after the start, by name among those users.id names ("Nobody":
-    one it does not); loss: how the list is lost after the removal."""
+    one it does not), or by its index among those the start lists; loss: how the list is lost
+    after the removal."""
     assert len(children) < 8 and len(entries) < 8
     names = sorted({PLAYERS[e[0] & 7] for e in entries if (e[0] >> 3) & 3 != LISTS["bad"]} - {""})
     if remove is None:
         removal = 0x08
+    elif isinstance(remove, int):
+        removal = remove
     else:
         removal = len(names) if remove == "Nobody" else names.index(remove)
     removal |= NEXT_NUMBERS.index(next_number) << 4 | LOSSES[loss] << 6
@@ -234,6 +237,71 @@ SEEDS["second_start_rewrites_the_list_beside_a_zeros_link_to_nothing"] = seed(
 # An entry naming a number with leading zeros takes a folder another entry names by its own name.
 SEEDS["number_spelled_otherwise_takes_a_folder_named_by_its_own_name"] = seed(
     [folder("7", "Kit", "none"), folder("0", "Bob")], [entry("Ann", "007"), entry("Bob", "7")])
+# A second start respells a folder the first left to a player listed without one.
+SEEDS["second_start_respells_the_zeros_folder_of_a_player_without_one"] = seed(
+    [folder("07", "Bob")], [entry("Bob", ""), entry("Ann", "0")])
+# A removal leaves the top number spelled with leading zeros, whose profile names the player.
+SEEDS["removal_leaves_the_top_number_spelled_with_zeros"] = seed(
+    [folder("02147483647", "Ann"), folder("0", "Ann")], [entry("Ann", "0")], remove="Ann")
+# A second start finishes the removal of a set-aside link the first kept.
+SEEDS["second_start_finishes_a_set_aside_link"] = seed(
+    [link("4.removed", "0"), folder("0", "Bob")], [entry("Zoe", "0", form="elsewhere")])
+# A second start finishes the removal of a set-aside folder an entry names, beside a folder of its number.
+SEEDS["second_start_finishes_a_set_aside_folder_an_entry_names"] = seed(
+    [folder("1", "Bob"), folder("1.removed", "Eve", "cut"), folder("4", "Bob", game=False)],
+    [entry("Ann", "0"), entry("Ann", "1.removed"), entry("Ann", "0")])
+# A removal cut after setting aside a player's folder, a link to it and a stray of its number
+# beside them: the next start neither puts it back nor ends it.
+SEEDS["removal_cut_of_a_folder_a_link_leads_to_beside_a_zeros_stray"] = seed(
+    [folder("00", "Lee", "none", game=False), link("2", "0"), folder("0", "Ann")], [entry("Ann", "0")],
+    remove="Ann")
+# The same with the player listed from its profiles, its folder reached through a link.
+SEEDS["removal_cut_of_a_player_listed_from_its_profiles_through_a_link"] = seed(
+    [folder("7", "Dan"), link("2", "004"), folder("00", "Lee", "none", game=False), link("0", "7"),
+     folder("2", "Dan"), folder("007", "Dan", "none")], [entry("Ann", "0")], remove=7)
+# A removal cut after its first step: the next start gives the player its other folder, whose
+# profile names it, in place of the one it was listed at.
+SEEDS["removal_cut_of_a_player_with_a_second_folder_naming_it"] = seed(
+    [folder("0", "Dan", "damaged"), folder("2", "Ann", game=False)], [entry("Ann", "0"), entry("Ann", "0")],
+    remove="Ann")
+# A start cut after its first step ends otherwise than the whole one: the player named at a set-aside
+# link out by its own name is given its other folder.
+SEEDS["start_cut_beside_a_set_aside_link_out_an_entry_names"] = seed(
+    [folder("1", "Dan"), link_out("2147483647.removed", 1, "", "damaged", relative=True)],
+    [entry("Dan", "2147483647.removed", form="outside"), entry("Bob", "0", "both")], remove="Dan")
+# After a removal and the list lost, the player is listed again at a link leading to another's folder.
+SEEDS["removal_then_list_lost_lists_the_player_at_anothers_folder"] = seed(
+    [link("0", "0.removed"), link_out("0.removed", 7, "Ann", "cut", game=False), folder("2", "Ann", "damaged"),
+     folder("007", "Bob"), file("004"), link("04", "00")],
+    [entry("Dan", "0.removed"), entry("Ann", "0")], remove="Ann", loss="lost")
+# A removal cut of a player whose profile a link out also holds, a link to the link out beside it:
+# the start after it keeps a set-aside link that the start after that deletes.
+SEEDS["removal_cut_of_a_player_beside_a_link_out_naming_it"] = seed(
+    [link("7", "4"), link_out("4", 0, "Ann", game=False), folder("0", "Ann", game=False)],
+    [entry("Ann", "0"), entry("Ann", "0")], remove="Ann")
+# A second start ends the removal of a set-aside link to a set-aside name that is not there.
+SEEDS["second_start_finishes_a_set_aside_link_to_nothing"] = seed(
+    [link("0.removed", "3.removed"), link("2.removed", "03"), file("0")],
+    [entry("Bob", "003", form="bare"), entry("Ann", "0", form="elsewhere"), entry("Ann", "0")])
+# A folder whose profile does not read, named by its own name only in the list set aside, is given
+# to an entry that reaches it through a link.
+SEEDS["unreadable_folder_the_list_set_aside_names_reached_by_a_link"] = seed(
+    [folder("0", "Eve", "none"), link("1", "0")], [entry("Lee", "1", "both"), entry("Bob", "0", "bad")])
+# A player's first entry names a set-aside folder by its own name, its profile cut; the start gives
+# the player its other folder, whose profile names it, and leaves the first unreached.
+SEEDS["set_aside_folder_an_entry_names_beside_the_players_readable_folder"] = seed(
+    [folder("1.removed", "Eve", "cut"), folder("4", "Bob", game=False), folder("0", "Ann", game=False)],
+    [entry("Ann", "1.removed"), entry("Ann", "0")])
+# A folder whose profile does not read, named by one entry by its own name, is given to an entry
+# listed before it that names a set-aside spelling of its number.
+SEEDS["unreadable_folder_given_to_a_set_aside_spelling_listed_first"] = seed(
+    [folder("0", "Zoe", "none", game=False)], [entry("Eve", "0.removed"), entry("Ann", "0")])
+# A removal cut after the list is written: a set-aside folder a link leads to is left, with the
+# player's files, by the start after it.
+SEEDS["removal_cut_after_the_list_leaves_a_set_aside_folder_a_link_leads_to"] = seed(
+    [folder("2", "Ann"), file("2.removed"), folder("00", "", "cut"), file("2147483647.removed"),
+     folder("7", "Eve", "cut"), link("1", "2.removed"), folder("007", "Ann", game=False)],
+    [entry("Ann", "0"), entry("Ann", "0")], remove=6)
 
 
 def describe(data):
