@@ -107,7 +107,6 @@ private:
 
     void own_rest() {
         own_candidates_naming_them();
-        own_folders_named_alone();
         own_folders_hinted();
         own_rows_naming_them();
         own_candidates_not_telling();
@@ -124,6 +123,14 @@ private:
         return is_row(place) ? rows_[place].profile : kNoProfile;
     }
     bool free(int place) const { return owner_[place] == kNone; }
+    // The player naming the folder by its own name: an entry naming the child itself goes before
+    // one naming it set aside or put back, which only reaches it while the other name is gone.
+    int own_namer(int place) const {
+        return exact_namer_[place] != kNone ? exact_namer_[place] : side_namer_[place];
+    }
+    bool names_as_its_own(const Candidate& candidate) const {
+        return candidate.own && (candidate.exact || exact_namer_[candidate.place] == kNone);
+    }
     // The one player noted, or kShared.
     static void note(int& who, int player) { who = who == kNone || who == player ? player : kShared; }
     static bool only_removed(const FolderTable::Row& row) {
@@ -166,7 +173,8 @@ private:
             hold(file.number, kShared, kByFile);
             file_children_.insert(file.child);
         }
-        own_namer_.assign(rows_.size(), kNone);
+        exact_namer_.assign(rows_.size(), kNone);
+        side_namer_.assign(rows_.size(), kNone);
     }
 
     // The place an entry's folder names by its last part: the child of that name, or the same
@@ -200,7 +208,8 @@ private:
             absent_numbers_.push_back(name.number);
             owner_.push_back(kNone);
             claims_.push_back(0);
-            own_namer_.push_back(kNone);
+            exact_namer_.push_back(kNone);
+            side_namer_.push_back(kNone);
         }
         reached.place = it->second;
         return reached;
@@ -231,7 +240,7 @@ private:
             const Candidate reached = resolve(entry.folder);
             const int place = reached.place;
             if (place == kNone) continue;
-            if (reached.own) note(own_namer_[place], p);
+            if (reached.own) note((reached.exact ? exact_namer_ : side_namer_)[place], p);
             if (!fresh && !player.named_again) {
                 player.named_again = true;
                 for (size_t c = 0; c < player.candidates.size(); ++c)
@@ -357,13 +366,20 @@ private:
                            [](const Player& p) { return p.owned == kNone; });
     }
 
+    // The first free place a player's entries name that tells it is the player's: by its profile,
+    // or, as the first place named whose profile does not read, by the player's entry alone naming
+    // it by its own name. An entry listed before another of the player's names the folder its game
+    // is in.
     void own_candidates_naming_them() {
         for (size_t p = 0; p < players_.size(); ++p) {
             if (players_[p].owned != kNone) continue;
+            const int first_blank = first_not_telling(p);
             for (const Candidate& candidate : players_[p].candidates) {
-                if (free(candidate.place) && usable(candidate.place) &&
-                    profile(candidate.place) == players_[p].name) {
-                    own(p, candidate.place);
+                const int place = candidate.place;
+                const bool named_alone =
+                    place == first_blank && exists(place) && own_namer(place) == static_cast<int>(p);
+                if (free(place) && usable(place) && (profile(place) == players_[p].name || named_alone)) {
+                    own(p, place);
                     break;
                 }
             }
@@ -396,22 +412,11 @@ private:
         return kNone;
     }
 
-    // A folder whose profile does not read is the player's whose entry alone names it by its own
-    // name, before any other folder whose profile names the player, when it is the first such
-    // place the player's entries name.
-    void own_folders_named_alone() {
-        for (size_t p = 0; p < players_.size(); ++p) {
-            if (players_[p].owned != kNone) continue;
-            const int place = first_not_telling(p);
-            if (place != kNone && exists(place) && own_namer_[place] == static_cast<int>(p)) own(p, place);
-        }
-    }
-
     // A folder whose profile does not read that no entry names by its own name is the player's the
     // list set aside gives it, where that player's entries reach it.
     void own_folders_hinted() {
         for (const int row : order_) {
-            if (!free(row) || !exists(row) || !profile(row).empty() || own_namer_[row] != kNone) continue;
+            if (!free(row) || !exists(row) || !profile(row).empty() || own_namer(row) != kNone) continue;
             const auto hinted = by_name_.find(hint_of(row));
             if (hinted == by_name_.end() || players_[hinted->second].owned != kNone) continue;
             const std::vector<Candidate>& candidates = players_[hinted->second].candidates;
@@ -430,7 +435,7 @@ private:
             if (players_[p].owned != kNone) continue;
             for (const Candidate& candidate : players_[p].candidates) {
                 const int place = candidate.place;
-                if (!candidate.own && own_namer_[place] != kNone) continue;
+                if (!names_as_its_own(candidate) && own_namer(place) != kNone) continue;
                 if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
                     usable(place)) {
                     own(p, place);
@@ -441,13 +446,14 @@ private:
     }
 
     // The name the list set aside gives the folder itself (not a link to it), before or after a
-    // removal set it aside; empty for none.
+    // removal set it aside, or by its set-aside name; empty for none.
     std::string hint_of(int row) const {
         for (const FolderTable::Name& name : rows_[row].names) {
             if (name.via_child) continue;
-            const std::string named =
+            const std::string before =
                 name.spelling == Spelling::kRemoved ? ProfileFolders::set_aside_from(name.child) : name.child;
-            if (const auto hint = list_.hints.find(named); hint != list_.hints.end()) return hint->second;
+            for (const std::string& named : {before, name.child})
+                if (const auto hint = list_.hints.find(named); hint != list_.hints.end()) return hint->second;
         }
         return "";
     }
@@ -570,8 +576,10 @@ private:
     // Per place: how many players name it, and the one that owns it.
     std::vector<int> claims_;
     std::vector<int> owner_;
-    // Per place: the one player naming the folder itself, or kShared.
-    std::vector<int> own_namer_;
+    // Per place: the one player naming the folder itself, or kShared; by the child itself, and by
+    // the child set aside or put back since.
+    std::vector<int> exact_namer_;
+    std::vector<int> side_namer_;
     std::vector<int> order_;
     // Numbers a rename of this start gives a row, by row.
     std::unordered_map<int64_t, int> reserved_;
