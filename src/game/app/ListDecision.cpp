@@ -435,7 +435,9 @@ private:
             if (players_[p].owned != kNone) continue;
             for (const Candidate& candidate : players_[p].candidates) {
                 const int place = candidate.place;
-                if (!names_as_its_own(candidate) && own_namer(place) != kNone) continue;
+                if (!names_as_its_own(candidate) &&
+                    (own_namer(place) != kNone || hinted_to_another(place, p)))
+                    continue;
                 if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
                     usable(place)) {
                     own(p, place);
@@ -446,16 +448,26 @@ private:
     }
 
     // The name the list set aside gives the folder itself (not a link to it), before or after a
-    // removal set it aside, or by its set-aside name; empty for none.
+    // removal set it aside while nothing else holds that name; empty for none.
     std::string hint_of(int row) const {
         for (const FolderTable::Name& name : rows_[row].names) {
             if (name.via_child) continue;
             const std::string before =
                 name.spelling == Spelling::kRemoved ? ProfileFolders::set_aside_from(name.child) : name.child;
-            for (const std::string& named : {before, name.child})
+            // The set-aside name itself first: its number may be another child's now.
+            for (const std::string& named : {name.child, child_there(before) ? std::string() : before})
                 if (const auto hint = list_.hints.find(named); hint != list_.hints.end()) return hint->second;
         }
         return "";
+    }
+
+    // Where no entry names the folder by its own name, the list set aside naming it so for a
+    // player the list no longer holds stands for that player's entry: its files are still there. A
+    // listed player's own entries tell where it is now.
+    bool hinted_to_another(int place, size_t player) const {
+        if (!is_row(place)) return false;
+        const std::string hint = hint_of(place);
+        return !hint.empty() && hint != players_[player].name && by_name_.count(hint) == 0;
     }
 
     // The name a row tells by its profile or, not reading, by the list set aside.
@@ -474,7 +486,7 @@ private:
             // A list damaged or lost may have lost the entry naming it: one that tells whose it is
             // comes back to be listed again.
             const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty();
-            if (claims_[row] > 0 || kept_for_a_player(row) || relisted) {
+            if ((claims_[row] > 0 && at.exists) || kept_for_a_player(row) || relisted) {
                 put_back(row);
             } else {
                 for (const FolderTable::Name& name : at.names) out.finished.push_back(name.child);
