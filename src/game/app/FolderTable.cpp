@@ -116,7 +116,8 @@ private:
         if (landing.child.empty()) return false;
         for (const std::string& other :
              {landing.child + ProfileFolders::kRemovalMark, ProfileFolders::set_aside_from(landing.child)}) {
-            if (other.empty() || link_children_.count(other) != 0) continue;
+            if (other.empty()) continue;
+            // A link there joins where it leads to a folder: one to nothing would loop.
             const std::string path = native_ + "/" + other;
             if (platform::IsDirectory(path) && platform::GetFileIdentity(path, identity)) return true;
         }

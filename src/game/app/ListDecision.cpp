@@ -133,10 +133,16 @@ private:
     }
     // The one player noted, or kShared.
     static void note(int& who, int player) { who = who == kNone || who == player ? player : kShared; }
+    // Every name of the row is set aside, or a link to a set-aside name of it: a removal that set
+    // the folder aside made such a link reach it, and the link is no way of its own.
     static bool only_removed(const FolderTable::Row& row) {
-        return !row.names.empty() &&
-               std::all_of(row.names.begin(), row.names.end(),
-                           [](const FolderTable::Name& name) { return name.spelling == Spelling::kRemoved; });
+        const auto set_aside = [&row](const FolderTable::Name& name) {
+            return name.spelling == Spelling::kRemoved ||
+                   (name.via_child && std::any_of(row.names.begin(), row.names.end(), [&](const auto& other) {
+                        return other.spelling == Spelling::kRemoved && other.child == name.leads_to;
+                    }));
+        };
+        return !row.names.empty() && std::all_of(row.names.begin(), row.names.end(), set_aside);
     }
     // Nothing but the row holds the number, and no rename of this start takes it for another row.
     bool number_free_for(int64_t number, int row) const {
@@ -288,21 +294,45 @@ private:
     // another row before either spelling, and no link is broken or closed into a loop. Nothing
     // else is renamed: a folder spelled with leading zeros is used as it is named, and a fresh
     // number would be one no entry finds after a kill.
+    // A link to another child is put back once what it leads to is there under the name it
+    // leads to: the folder first, then the links to it, whatever the listing's order.
     void put_back(int row) {
         const FolderTable::Row& at = rows_[row];
-        for (const FolderTable::Name& name : at.names) {
-            if (name.spelling != Spelling::kRemoved || renamed(row, name.child) != name.child ||
-                !put_back_keeps(name, row))
-                continue;
-            const std::string to = ProfileFolders::set_aside_from(name.child);
-            // A folder is not put back from under a link to its set-aside name; a link not to where
-            // another link leads, which would close a chain or a loop of links.
-            const std::string& linked_as = name.link ? to : name.child;
-            const bool linked =
-                std::any_of(at.names.begin(), at.names.end(),
-                            [&](const FolderTable::Name& other) { return other.leads_to == linked_as; });
-            if (!linked && !child_there(to)) rename(row, name, to);
+        for (size_t pass = 0; pass < at.names.size(); ++pass) {
+            const size_t before = renames_.size();
+            for (const FolderTable::Name& name : at.names) put_back(row, name);
+            if (renames_.size() == before) return;
         }
+    }
+
+    void put_back(int row, const FolderTable::Name& name) {
+        const FolderTable::Row& at = rows_[row];
+        if (name.spelling != Spelling::kRemoved || renamed(row, name.child) != name.child ||
+            !put_back_keeps(name, row) || !leads_on(row, name))
+            return;
+        const std::string to = ProfileFolders::set_aside_from(name.child);
+        // A folder is not put back from under a link to its set-aside name; a link to another child
+        // not to where another link leads, which would close a chain or a loop of links.
+        if (name.link && !name.via_child) return rename_unless_there(row, name, to);
+        const std::string& linked_as = name.link ? to : name.child;
+        const bool linked =
+            std::any_of(at.names.begin(), at.names.end(),
+                        [&](const FolderTable::Name& other) { return other.leads_to == linked_as; });
+        if (!linked) rename_unless_there(row, name, to);
+    }
+
+    void rename_unless_there(int row, const FolderTable::Name& name, const std::string& to) {
+        if (!child_there(to)) rename(row, name, to);
+    }
+
+    // A name of the row still reaches it once this start's renames are done: a folder, a link
+    // out, or a link to a child of the row there under the name it leads to.
+    bool leads_on(int row, const FolderTable::Name& name) const {
+        if (!name.via_child || name.leads_to.empty() || !rows_[row].exists) return true;
+        return std::any_of(rows_[row].names.begin(), rows_[row].names.end(),
+                           [&](const FolderTable::Name& other) {
+                               return &other != &name && renamed(row, other.child) == name.leads_to;
+                           });
     }
 
     bool put_back_keeps(const FolderTable::Name& name, int row) const {
@@ -323,6 +353,16 @@ private:
         renames_.push_back(FolderRename{row, name.child, to, name.spelling == Spelling::kRemoved});
     }
 
+    // Forgets the renames decided since the first `kept`.
+    void undo_renames(size_t kept) {
+        for (size_t i = kept; i < renames_.size(); ++i) {
+            FolderTable::Name to;
+            FolderTable::parse(renames_[i].to, to);
+            reserved_.erase(to.number);
+        }
+        renames_.resize(kept);
+    }
+
     // A child of the row as it is named once this start's renames are done.
     std::string renamed(int row, const std::string& child) const {
         for (const FolderRename& done : renames_)
@@ -330,12 +370,20 @@ private:
         return child;
     }
 
+    // The child of the row still reaches it once this start's renames are done.
+    bool reaches_by(int row, const std::string& child) const {
+        const auto& names = rows_[row].names;
+        const auto name = std::find_if(names.begin(), names.end(),
+                                       [&child](const FolderTable::Name& n) { return n.child == child; });
+        return name == names.end() || leads_on(row, *name);
+    }
+
     // The written numbers of a row once this start's renames are done.
     std::vector<int64_t> written_numbers(int row) const {
         std::vector<int64_t> numbers;
         for (const FolderTable::Name& name : rows_[row].names) {
             const int64_t number = ProfileFolders::number_of(renamed(row, name.child));
-            if (number >= 0) numbers.push_back(number);
+            if (number >= 0 && leads_on(row, name)) numbers.push_back(number);
         }
         return numbers;
     }
@@ -357,7 +405,8 @@ private:
         if (!written.empty()) return std::to_string(*std::min_element(written.begin(), written.end()));
         if (!row.exists) return std::to_string(row.landing);
         for (const Candidate& candidate : player.candidates)
-            if (candidate.place == place && !candidate.child.empty()) return renamed(place, candidate.child);
+            if (candidate.place == place && !candidate.child.empty() && reaches_by(place, candidate.child))
+                return renamed(place, candidate.child);
         return renamed(place, row.names.front().child);
     }
 
@@ -489,7 +538,8 @@ private:
             if ((claims_[row] > 0 && at.exists) || kept_for_a_player(row) || relisted) {
                 put_back(row);
             } else {
-                for (const FolderTable::Name& name : at.names) out.finished.push_back(name.child);
+                for (const FolderTable::Name& name : at.names)
+                    if (name.spelling == Spelling::kRemoved) out.finished.push_back(name.child);
             }
         }
     }
@@ -521,11 +571,19 @@ private:
         }
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
+            if (!free(row) || !at.exists || at.outside) continue;
+            // Put back as an owned folder is, where it is listed: a link to a set-aside name leads
+            // on only once it is back.
+            const size_t renamed_before = renames_.size();
+            put_back(row);
             const std::vector<int64_t> written = written_numbers(row);
             // A set-aside folder a damaged or lost list may have named and whose number is another's
             // is listed under its set-aside name.
             const bool set_aside = list_.how != StoredRead::kRead && only_removed(at);
-            if (!free(row) || !at.exists || at.outside || (written.empty() && !set_aside)) continue;
+            if (written.empty() && !set_aside) {
+                undo_renames(renamed_before);
+                continue;
+            }
             const std::string name = list_.how == StoredRead::kMissing ? told_name(row) : at.profile;
             const std::string folder = written.empty()
                                            ? table_.child_path(renamed(row, at.names.front().child))
@@ -535,13 +593,12 @@ private:
             if (name.empty() || name.size() > User::kMaxNameBytes || names.count(name) != 0 ||
                 out.entries.size() >= static_cast<size_t>(kMaxListedProfiles) ||
                 bytes + added > kMaxListFileBytes) {
+                undo_renames(renamed_before);
                 out.unlisted.push_back(UnlistedRow{row, folder, name.empty()});
                 continue;
             }
             names.insert(name);
             bytes += added;
-            // Owned from now on: put back as its player's folder is.
-            if (!written.empty()) put_back(row);
             out.entries.push_back(std::move(entry));
             out.rows.push_back(row);
         }
