@@ -117,8 +117,7 @@ private:
         // The child itself where a chain through a set-aside link ends at a folder that is there.
         for (const std::string& other : {landing.child, landing.child + ProfileFolders::kRemovalMark,
                                          ProfileFolders::set_aside_from(landing.child)}) {
-            if (other.empty()) continue;
-            // A link there joins where it leads to a folder: one to nothing would loop.
+            if (other.empty() || link_children_.count(other) != 0) continue;
             const std::string path = native_ + "/" + other;
             if (platform::IsDirectory(path) && platform::GetFileIdentity(path, identity)) return true;
         }

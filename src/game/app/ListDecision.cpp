@@ -311,9 +311,8 @@ private:
             !put_back_keeps(name, row) || !leads_on(row, name))
             return;
         const std::string to = ProfileFolders::set_aside_from(name.child);
-        // A folder is not put back from under a link to its set-aside name; a link to another child
-        // not to where another link leads, which would close a chain or a loop of links.
-        if (name.link && !name.via_child) return rename_unless_there(row, name, to);
+        // A folder is not put back from under a link to its set-aside name; a link not to where
+        // another link leads, which would close a chain or a loop of links.
         const std::string& linked_as = name.link ? to : name.child;
         const bool linked =
             std::any_of(at.names.begin(), at.names.end(),
