@@ -293,9 +293,9 @@ private:
     // entry naming either name reaches the same row, where the number is free or reached by
     // another row before either spelling, and no link is broken or closed into a loop. Nothing
     // else is renamed: a folder spelled with leading zeros is used as it is named, and a fresh
-    // number would be one no entry finds after a kill.
-    // A link to another child is put back once what it leads to is there under the name it
-    // leads to: the folder first, then the links to it, whatever the listing's order.
+    // number would be one no entry finds after a kill. A link to another child is put back once
+    // what it leads to is there under the name it leads to: the folder first, then the links to
+    // it, whatever the listing's order.
     void put_back(int row) {
         const FolderTable::Row& at = rows_[row];
         for (size_t pass = 0; pass < at.names.size(); ++pass) {
@@ -317,11 +317,7 @@ private:
         const bool linked =
             std::any_of(at.names.begin(), at.names.end(),
                         [&](const FolderTable::Name& other) { return other.leads_to == linked_as; });
-        if (!linked) rename_unless_there(row, name, to);
-    }
-
-    void rename_unless_there(int row, const FolderTable::Name& name, const std::string& to) {
-        if (!child_there(to)) rename(row, name, to);
+        if (!linked && !child_there(to)) rename(row, name, to);
     }
 
     // A name of the row still reaches it once this start's renames are done: a folder, a link
