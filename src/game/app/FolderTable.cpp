@@ -114,8 +114,9 @@ private:
     // or its undoing never breaks a link to the folder it renames.
     bool set_aside_side(const Landing& landing, platform::FileIdentity& identity) const {
         if (landing.child.empty()) return false;
-        for (const std::string& other :
-             {landing.child + ProfileFolders::kRemovalMark, ProfileFolders::set_aside_from(landing.child)}) {
+        // The child itself where a chain through a set-aside link ends at a folder that is there.
+        for (const std::string& other : {landing.child, landing.child + ProfileFolders::kRemovalMark,
+                                         ProfileFolders::set_aside_from(landing.child)}) {
             if (other.empty() || link_children_.count(other) != 0) continue;
             const std::string path = native_ + "/" + other;
             if (platform::IsDirectory(path) && platform::GetFileIdentity(path, identity)) return true;
@@ -141,13 +142,26 @@ private:
             landing.target = platform::LinkTarget(native_ + "/" + at);
             if (!leads_inside(landing.target)) return landing;
             at = ProfileFolders::last_part(landing.target);
-            if (link_children_.count(at) == 0) {
+            // A link set aside or put back is followed under its other name, as a folder is.
+            if (link_children_.count(at) == 0 && !other_link(at, seen, at)) {
                 landing.child = at;
                 landing.number = ProfileFolders::number_of(at);
                 return landing;
             }
         }
         return landing;
+    }
+
+    // The link named as the child set aside or put back, where the child itself is no link.
+    bool other_link(const std::string& child, const std::set<std::string>& seen, std::string& out) const {
+        for (const std::string& other :
+             {child + ProfileFolders::kRemovalMark, ProfileFolders::set_aside_from(child)}) {
+            if (!other.empty() && link_children_.count(other) != 0 && seen.count(other) == 0) {
+                out = other;
+                return true;
+            }
+        }
+        return false;
     }
 
     // The target is a child of the profiles folder.

@@ -107,7 +107,6 @@ private:
 
     void own_rest() {
         own_candidates_naming_them();
-        own_folders_named_alone();
         own_folders_hinted();
         own_rows_naming_them();
         own_candidates_not_telling();
@@ -124,12 +123,26 @@ private:
         return is_row(place) ? rows_[place].profile : kNoProfile;
     }
     bool free(int place) const { return owner_[place] == kNone; }
+    // The player naming the folder by its own name: an entry naming the child itself goes before
+    // one naming it set aside or put back, which only reaches it while the other name is gone.
+    int own_namer(int place) const {
+        return exact_namer_[place] != kNone ? exact_namer_[place] : side_namer_[place];
+    }
+    bool names_as_its_own(const Candidate& candidate) const {
+        return candidate.own && (candidate.exact || exact_namer_[candidate.place] == kNone);
+    }
     // The one player noted, or kShared.
     static void note(int& who, int player) { who = who == kNone || who == player ? player : kShared; }
+    // Every name of the row is set aside, or a link to a set-aside name of it: a removal that set
+    // the folder aside made such a link reach it, and the link is no way of its own.
     static bool only_removed(const FolderTable::Row& row) {
-        return !row.names.empty() &&
-               std::all_of(row.names.begin(), row.names.end(),
-                           [](const FolderTable::Name& name) { return name.spelling == Spelling::kRemoved; });
+        const auto set_aside = [&row](const FolderTable::Name& name) {
+            return name.spelling == Spelling::kRemoved ||
+                   (name.via_child && std::any_of(row.names.begin(), row.names.end(), [&](const auto& other) {
+                        return other.spelling == Spelling::kRemoved && other.child == name.leads_to;
+                    }));
+        };
+        return !row.names.empty() && std::all_of(row.names.begin(), row.names.end(), set_aside);
     }
     // Nothing but the row holds the number, and no rename of this start takes it for another row.
     bool number_free_for(int64_t number, int row) const {
@@ -166,7 +179,8 @@ private:
             hold(file.number, kShared, kByFile);
             file_children_.insert(file.child);
         }
-        own_namer_.assign(rows_.size(), kNone);
+        exact_namer_.assign(rows_.size(), kNone);
+        side_namer_.assign(rows_.size(), kNone);
     }
 
     // The place an entry's folder names by its last part: the child of that name, or the same
@@ -200,7 +214,8 @@ private:
             absent_numbers_.push_back(name.number);
             owner_.push_back(kNone);
             claims_.push_back(0);
-            own_namer_.push_back(kNone);
+            exact_namer_.push_back(kNone);
+            side_namer_.push_back(kNone);
         }
         reached.place = it->second;
         return reached;
@@ -231,7 +246,7 @@ private:
             const Candidate reached = resolve(entry.folder);
             const int place = reached.place;
             if (place == kNone) continue;
-            if (reached.own) note(own_namer_[place], p);
+            if (reached.own) note((reached.exact ? exact_namer_ : side_namer_)[place], p);
             if (!fresh && !player.named_again) {
                 player.named_again = true;
                 for (size_t c = 0; c < player.candidates.size(); ++c)
@@ -278,22 +293,41 @@ private:
     // entry naming either name reaches the same row, where the number is free or reached by
     // another row before either spelling, and no link is broken or closed into a loop. Nothing
     // else is renamed: a folder spelled with leading zeros is used as it is named, and a fresh
-    // number would be one no entry finds after a kill.
+    // number would be one no entry finds after a kill. A link to another child is put back once
+    // what it leads to is there under the name it leads to: the folder first, then the links to
+    // it, whatever the listing's order.
     void put_back(int row) {
         const FolderTable::Row& at = rows_[row];
-        for (const FolderTable::Name& name : at.names) {
-            if (name.spelling != Spelling::kRemoved || renamed(row, name.child) != name.child ||
-                !put_back_keeps(name, row))
-                continue;
-            const std::string to = ProfileFolders::set_aside_from(name.child);
-            // A folder is not put back from under a link to its set-aside name; a link not to where
-            // another link leads, which would close a chain or a loop of links.
-            const std::string& linked_as = name.link ? to : name.child;
-            const bool linked =
-                std::any_of(at.names.begin(), at.names.end(),
-                            [&](const FolderTable::Name& other) { return other.leads_to == linked_as; });
-            if (!linked && !child_there(to)) rename(row, name, to);
+        for (size_t pass = 0; pass < at.names.size(); ++pass) {
+            const size_t before = renames_.size();
+            for (const FolderTable::Name& name : at.names) put_back(row, name);
+            if (renames_.size() == before) return;
         }
+    }
+
+    void put_back(int row, const FolderTable::Name& name) {
+        const FolderTable::Row& at = rows_[row];
+        if (name.spelling != Spelling::kRemoved || renamed(row, name.child) != name.child ||
+            !put_back_keeps(name, row) || !leads_on(row, name))
+            return;
+        const std::string to = ProfileFolders::set_aside_from(name.child);
+        // A folder is not put back from under a link to its set-aside name; a link not to where
+        // another link leads, which would close a chain or a loop of links.
+        const std::string& linked_as = name.link ? to : name.child;
+        const bool linked =
+            std::any_of(at.names.begin(), at.names.end(),
+                        [&](const FolderTable::Name& other) { return other.leads_to == linked_as; });
+        if (!linked && !child_there(to)) rename(row, name, to);
+    }
+
+    // A name of the row still reaches it once this start's renames are done: a folder, a link
+    // out, or a link to a child of the row there under the name it leads to.
+    bool leads_on(int row, const FolderTable::Name& name) const {
+        if (!name.via_child || name.leads_to.empty() || !rows_[row].exists) return true;
+        return std::any_of(rows_[row].names.begin(), rows_[row].names.end(),
+                           [&](const FolderTable::Name& other) {
+                               return &other != &name && renamed(row, other.child) == name.leads_to;
+                           });
     }
 
     bool put_back_keeps(const FolderTable::Name& name, int row) const {
@@ -314,6 +348,16 @@ private:
         renames_.push_back(FolderRename{row, name.child, to, name.spelling == Spelling::kRemoved});
     }
 
+    // Forgets the renames decided since the first `kept`.
+    void undo_renames(size_t kept) {
+        for (size_t i = kept; i < renames_.size(); ++i) {
+            FolderTable::Name to;
+            FolderTable::parse(renames_[i].to, to);
+            reserved_.erase(to.number);
+        }
+        renames_.resize(kept);
+    }
+
     // A child of the row as it is named once this start's renames are done.
     std::string renamed(int row, const std::string& child) const {
         for (const FolderRename& done : renames_)
@@ -321,12 +365,20 @@ private:
         return child;
     }
 
+    // The child of the row still reaches it once this start's renames are done.
+    bool reaches_by(int row, const std::string& child) const {
+        const auto& names = rows_[row].names;
+        const auto name = std::find_if(names.begin(), names.end(),
+                                       [&child](const FolderTable::Name& n) { return n.child == child; });
+        return name == names.end() || leads_on(row, *name);
+    }
+
     // The written numbers of a row once this start's renames are done.
     std::vector<int64_t> written_numbers(int row) const {
         std::vector<int64_t> numbers;
         for (const FolderTable::Name& name : rows_[row].names) {
             const int64_t number = ProfileFolders::number_of(renamed(row, name.child));
-            if (number >= 0) numbers.push_back(number);
+            if (number >= 0 && leads_on(row, name)) numbers.push_back(number);
         }
         return numbers;
     }
@@ -348,7 +400,8 @@ private:
         if (!written.empty()) return std::to_string(*std::min_element(written.begin(), written.end()));
         if (!row.exists) return std::to_string(row.landing);
         for (const Candidate& candidate : player.candidates)
-            if (candidate.place == place && !candidate.child.empty()) return renamed(place, candidate.child);
+            if (candidate.place == place && !candidate.child.empty() && reaches_by(place, candidate.child))
+                return renamed(place, candidate.child);
         return renamed(place, row.names.front().child);
     }
 
@@ -357,13 +410,20 @@ private:
                            [](const Player& p) { return p.owned == kNone; });
     }
 
+    // The first free place a player's entries name that tells it is the player's: by its profile,
+    // or, as the first place named whose profile does not read, by the player's entry alone naming
+    // it by its own name. An entry listed before another of the player's names the folder its game
+    // is in.
     void own_candidates_naming_them() {
         for (size_t p = 0; p < players_.size(); ++p) {
             if (players_[p].owned != kNone) continue;
+            const int first_blank = first_not_telling(p);
             for (const Candidate& candidate : players_[p].candidates) {
-                if (free(candidate.place) && usable(candidate.place) &&
-                    profile(candidate.place) == players_[p].name) {
-                    own(p, candidate.place);
+                const int place = candidate.place;
+                const bool named_alone =
+                    place == first_blank && exists(place) && own_namer(place) == static_cast<int>(p);
+                if (free(place) && usable(place) && (profile(place) == players_[p].name || named_alone)) {
+                    own(p, place);
                     break;
                 }
             }
@@ -396,22 +456,11 @@ private:
         return kNone;
     }
 
-    // A folder whose profile does not read is the player's whose entry alone names it by its own
-    // name, before any other folder whose profile names the player, when it is the first such
-    // place the player's entries name.
-    void own_folders_named_alone() {
-        for (size_t p = 0; p < players_.size(); ++p) {
-            if (players_[p].owned != kNone) continue;
-            const int place = first_not_telling(p);
-            if (place != kNone && exists(place) && own_namer_[place] == static_cast<int>(p)) own(p, place);
-        }
-    }
-
     // A folder whose profile does not read that no entry names by its own name is the player's the
     // list set aside gives it, where that player's entries reach it.
     void own_folders_hinted() {
         for (const int row : order_) {
-            if (!free(row) || !exists(row) || !profile(row).empty() || own_namer_[row] != kNone) continue;
+            if (!free(row) || !exists(row) || !profile(row).empty() || own_namer(row) != kNone) continue;
             const auto hinted = by_name_.find(hint_of(row));
             if (hinted == by_name_.end() || players_[hinted->second].owned != kNone) continue;
             const std::vector<Candidate>& candidates = players_[hinted->second].candidates;
@@ -430,7 +479,9 @@ private:
             if (players_[p].owned != kNone) continue;
             for (const Candidate& candidate : players_[p].candidates) {
                 const int place = candidate.place;
-                if (!candidate.own && own_namer_[place] != kNone) continue;
+                if (!names_as_its_own(candidate) &&
+                    (own_namer(place) != kNone || hinted_to_another(place, p)))
+                    continue;
                 if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
                     usable(place)) {
                     own(p, place);
@@ -441,15 +492,26 @@ private:
     }
 
     // The name the list set aside gives the folder itself (not a link to it), before or after a
-    // removal set it aside; empty for none.
+    // removal set it aside while nothing else holds that name; empty for none.
     std::string hint_of(int row) const {
         for (const FolderTable::Name& name : rows_[row].names) {
             if (name.via_child) continue;
-            const std::string named =
+            const std::string before =
                 name.spelling == Spelling::kRemoved ? ProfileFolders::set_aside_from(name.child) : name.child;
-            if (const auto hint = list_.hints.find(named); hint != list_.hints.end()) return hint->second;
+            // The set-aside name itself first: its number may be another child's now.
+            for (const std::string& named : {name.child, child_there(before) ? std::string() : before})
+                if (const auto hint = list_.hints.find(named); hint != list_.hints.end()) return hint->second;
         }
         return "";
+    }
+
+    // Where no entry names the folder by its own name, the list set aside naming it so for a
+    // player the list no longer holds stands for that player's entry: its files are still there. A
+    // listed player's own entries tell where it is now.
+    bool hinted_to_another(int place, size_t player) const {
+        if (!is_row(place)) return false;
+        const std::string hint = hint_of(place);
+        return !hint.empty() && hint != players_[player].name && by_name_.count(hint) == 0;
     }
 
     // The name a row tells by its profile or, not reading, by the list set aside.
@@ -468,10 +530,11 @@ private:
             // A list damaged or lost may have lost the entry naming it: one that tells whose it is
             // comes back to be listed again.
             const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty();
-            if (claims_[row] > 0 || kept_for_a_player(row) || relisted) {
+            if ((claims_[row] > 0 && at.exists) || kept_for_a_player(row) || relisted) {
                 put_back(row);
             } else {
-                for (const FolderTable::Name& name : at.names) out.finished.push_back(name.child);
+                for (const FolderTable::Name& name : at.names)
+                    if (name.spelling == Spelling::kRemoved) out.finished.push_back(name.child);
             }
         }
     }
@@ -503,11 +566,19 @@ private:
         }
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
+            if (!free(row) || !at.exists || at.outside) continue;
+            // Put back as an owned folder is, where it is listed: a link to a set-aside name leads
+            // on only once it is back.
+            const size_t renamed_before = renames_.size();
+            put_back(row);
             const std::vector<int64_t> written = written_numbers(row);
             // A set-aside folder a damaged or lost list may have named and whose number is another's
             // is listed under its set-aside name.
             const bool set_aside = list_.how != StoredRead::kRead && only_removed(at);
-            if (!free(row) || !at.exists || at.outside || (written.empty() && !set_aside)) continue;
+            if (written.empty() && !set_aside) {
+                undo_renames(renamed_before);
+                continue;
+            }
             const std::string name = list_.how == StoredRead::kMissing ? told_name(row) : at.profile;
             const std::string folder = written.empty()
                                            ? table_.child_path(renamed(row, at.names.front().child))
@@ -517,13 +588,12 @@ private:
             if (name.empty() || name.size() > User::kMaxNameBytes || names.count(name) != 0 ||
                 out.entries.size() >= static_cast<size_t>(kMaxListedProfiles) ||
                 bytes + added > kMaxListFileBytes) {
+                undo_renames(renamed_before);
                 out.unlisted.push_back(UnlistedRow{row, folder, name.empty()});
                 continue;
             }
             names.insert(name);
             bytes += added;
-            // Owned from now on: put back as its player's folder is.
-            if (!written.empty()) put_back(row);
             out.entries.push_back(std::move(entry));
             out.rows.push_back(row);
         }
@@ -570,8 +640,10 @@ private:
     // Per place: how many players name it, and the one that owns it.
     std::vector<int> claims_;
     std::vector<int> owner_;
-    // Per place: the one player naming the folder itself, or kShared.
-    std::vector<int> own_namer_;
+    // Per place: the one player naming the folder itself, or kShared; by the child itself, and by
+    // the child set aside or put back since.
+    std::vector<int> exact_namer_;
+    std::vector<int> side_namer_;
     std::vector<int> order_;
     // Numbers a rename of this start gives a row, by row.
     std::unordered_map<int64_t, int> reserved_;

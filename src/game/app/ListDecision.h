@@ -72,9 +72,12 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   names, or that child set aside or put back, else the row the same number reaches in any
 //   spelling: a state before and after any rename of a start or a removal decides alike.
 // - A plain row is its player's; otherwise a player owns the first free row it names whose profile
-//   holds its name, else the lowest free row inside whose profile does, else the first free row it
-//   names whose profile does not read, named by the folder's own name before through a link or
-//   another spelling (one a missing link inside leads to is made).
+//   holds its name or, the first it names whose profile does not read, that it alone names by the
+//   folder's own name (the child itself before its set-aside spelling); else the lowest free row
+//   inside whose profile holds its name, else the first free row it names whose profile does not
+//   read, named by the folder's own name before through a link or another spelling (one a missing
+//   link inside leads to is made). Where no entry names such a row by its own name, the list set
+//   aside naming it for a player no longer listed keeps it from one reaching it through a link.
 // - Every row is usable under the name its player's entry gives, leading zeros and all. Only a
 //   set-aside name is renamed, put back where a kill after the rename decides alike: its number
 //   free, and no link leading to the set-aside name.

@@ -202,6 +202,52 @@ const CutState kCutStates[] = {
          WriteFileBytes(dir + "/users.id", ids + "\x01");
      },
      {"Eve", "Ann"}},
+    {"a folder two links lead to, one beside a stray spelling its number with zeros",
+     [](const std::string& dir) {
+         platform::CreateDirectories(dir + "/00");
+         CutPlayerIn(dir, "0", "Ann");
+         CutLink(dir, "0", "2");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "0"}}));
+     },
+     {"Ann"}},
+    {"a player listed again at a link to its folder, beside its other folder and 007",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "7", "Dan");
+         platform::CreateDirectories(dir + "/00");
+         CutLink(dir, "7", "0");
+         CutPlayerIn(dir, "2", "Dan");
+         CutPlayerIn(dir, "007", "Kim", false);
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "0"}}));
+     },
+     {"Dan"}},
+    {"a player's folder beside a link out to a folder whose profile names it, and a link to that link",
+     [](const std::string& dir) {
+         const std::string outside = MakeTempDir();
+         CutPlayerIn(outside, "0", "Ann");
+         CutLink(dir, outside + "/0", "4");
+         CutLink(dir, "4", "7");
+         CutPlayerIn(dir, "0", "Ann");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "0"}, {"Ann", "0"}}));
+     },
+     {"Ann"}},
+    {"a link to a plain file under a removal's name the player's folder takes",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "2", "Ann");
+         WriteFileBytes(dir + "/2.removed", "2.removed");
+         CutPlayerIn(dir, "00", "Kim", false);
+         CutPlayerIn(dir, "7", "Eve", false);
+         CutLink(dir, "2.removed", "1");
+         CutPlayerIn(dir, "007", "Ann");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "0"}, {"Ann", "0"}}));
+     },
+     {"Ann"}},
+    {"two links to a number not made, one through the other",
+     [](const std::string& dir) {
+         CutLink(dir, "1", "0");
+         CutLink(dir, "0", "01");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "1"}, {"Bob", "0"}}));
+     },
+     {"Ann"}},
 };
 
 TEST(UserListCut, AStartCutAfterAnyStepEndsAsTheWholeStart) {
