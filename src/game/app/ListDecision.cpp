@@ -311,12 +311,15 @@ private:
             !put_back_keeps(name, row) || !leads_on(row, name))
             return;
         const std::string to = ProfileFolders::set_aside_from(name.child);
-        // A folder is not put back from under a link to its set-aside name; a link not to where
-        // another link leads, which would close a chain or a loop of links.
-        const std::string& linked_as = name.link ? to : name.child;
+        // A folder or a link to another child is not put back from under a link to its set-aside
+        // name; a link not to where another link leads either, which would close a chain or a loop
+        // of links. A link out is put back under such a link still, as it was: kept set aside, its
+        // folder is relisted through that link and the start after it lists it otherwise.
         const bool linked =
-            std::any_of(at.names.begin(), at.names.end(),
-                        [&](const FolderTable::Name& other) { return other.leads_to == linked_as; });
+            std::any_of(at.names.begin(), at.names.end(), [&](const FolderTable::Name& other) {
+                return (other.leads_to == name.child && name.via_child) ||
+                       other.leads_to == (name.link ? to : name.child);
+            });
         if (!linked && !child_there(to)) rename(row, name, to);
     }
 
