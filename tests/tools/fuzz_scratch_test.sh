@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tools/fuzz.sh runs the fuzz target in a scratch folder of the temporary folder TMPDIR names, and
-# removes it afterwards. A stand-in build folder gives it a "fuzz target" that only records where
-# it ran. Skipped (77) where clang's fuzzer runtime is missing: the script would install it.
+# removes it afterwards. The build folder this test makes holds a "fuzz target" that only records
+# where it ran. Skipped (77) where clang's fuzzer runtime is missing: the script would install it.
 # Usage: fuzz_scratch_test.sh <cmake> <tools/fuzz.sh>
 set -euo pipefail
 cmake=$1
