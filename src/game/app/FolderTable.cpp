@@ -75,13 +75,17 @@ private:
             const std::string path = native_ + "/" + link.child;
             platform::FileIdentity identity;
             if (!platform::GetFileIdentity(path, identity)) {
+                const std::string target = platform::LinkTarget(path);
+                link.via_child = leads_inside(target);
+                if (link.via_child) link.leads_to = ProfileFolders::last_part(target);
                 const Landing landing = landing_of(link.child);
-                link.via_child = landing.number >= 0 || !landing.child.empty();
-                if (link.via_child) link.leads_to = ProfileFolders::last_part(platform::LinkTarget(path));
-                if (set_aside_side(landing, identity))
-                    add_to(by_identity_[identity], std::move(link), true);
-                else
+                if (set_aside_side(landing, identity)) {
+                    const bool inside = link.via_child;
+                    through_twin_.insert(link.child);
+                    add_to(by_identity_[identity], std::move(link), inside);
+                } else {
                     add_dangling(std::move(link), landing);
+                }
             } else if (!platform::IsDirectory(path)) {
                 table_.add_file(link);
             } else {
@@ -97,7 +101,13 @@ private:
         for (auto& [key, row] : by_landing_) ordered.emplace_back(first_seen_[&row], std::move(row));
         std::sort(ordered.begin(), ordered.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [order, row] : ordered) table_.add_row(std::move(row));
+        for (auto& [order, row] : ordered) {
+            // The first name reaches the folder as it is named now: profiles are read through it.
+            std::stable_partition(row.names.begin(), row.names.end(), [this](const FolderTable::Name& name) {
+                return through_twin_.count(name.child) == 0;
+            });
+            table_.add_row(std::move(row));
+        }
     }
 
     void add_to(FolderTable::Row& row, FolderTable::Name name, bool inside) {
@@ -113,7 +123,10 @@ private:
     // A link to a child set aside, or put back, reaches the folder under its other name: a removal
     // or its undoing never breaks a link to the folder it renames.
     bool set_aside_side(const Landing& landing, platform::FileIdentity& identity) const {
-        if (landing.child.empty()) return false;
+        // A chain through a set-aside link may lead out to a folder that is there.
+        if (landing.child.empty())
+            return !landing.target.empty() && platform::IsDirectory(landing.target) &&
+                   platform::GetFileIdentity(landing.target, identity);
         // The child itself where a chain through a set-aside link ends at a folder that is there.
         for (const std::string& other : {landing.child, landing.child + ProfileFolders::kRemovalMark,
                                          ProfileFolders::set_aside_from(landing.child)}) {
@@ -185,6 +198,8 @@ private:
     std::vector<FolderTable::Name> folders_;
     std::vector<FolderTable::Name> links_;
     std::set<std::string> link_children_;
+    // Links that reach their folder only through a child set aside or put back since.
+    std::set<std::string> through_twin_;
     std::map<platform::FileIdentity, FolderTable::Row> by_identity_;
     std::map<std::string, FolderTable::Row> by_landing_;
     // The rows in the order their first name was met, so the table does not depend on identities.

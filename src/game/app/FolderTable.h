@@ -10,9 +10,10 @@ namespace zelvo::kandrel {
 // followed), read from one listing. Each row holds every child name that reaches it: a number as
 // the game writes it, a spelling with leading zeros, or a number set aside for removal, each
 // perhaps a link. A link to a child set aside ("1" while "1.removed" is there) or put back reaches
-// the folder under its other name. A link whose target is not there otherwise is a row of its own,
-// keyed by where it leads: links to one missing number of the profiles folder are one row. A plain file only takes its
-// number. Profiles are read afterwards, only for the rows a decision asks for.
+// the folder under its other name, wherever the chain of links it starts then leads. A link whose
+// target is not there otherwise is a row of its own, keyed by where it leads: links to one missing
+// number of the profiles folder are one row. A plain file only takes its number. Profiles are read
+// afterwards, only for the rows a decision asks for.
 class FolderTable {
 public:
     enum class Spelling { kWritten, kZeros, kRemoved };
@@ -28,7 +29,8 @@ public:
         std::string leads_to = {};
     };
     struct Row {
-        // Folders first, then links, each in the listing's order.
+        // Folders first, then links, each in the listing's order; links that reach the folder
+        // only through a child set aside or put back come last.
         std::vector<Name> names;
         // Reached only by links that lead out of the profiles folder: nothing is ever made there.
         bool outside = false;

@@ -50,18 +50,21 @@ struct CutRestored {
     ~CutRestored() { CommitCut::limit(std::nullopt); }
 };
 
-// The folders of the profiles folder as made, by identity: the child each was made as.
+// The folders of the profiles folder as made, by identity: the child each was made as; a folder
+// only links reach, by the first such link.
 using Labels = std::map<platform::FileIdentity, std::string>;
 
 Labels LabelsOf(const std::string& dir) {
     Labels labels;
     std::vector<platform::DirEntry> children;
     platform::ListDirectory(dir, children);
-    for (const platform::DirEntry& child : children) {
-        platform::FileIdentity identity;
-        if (child.isDirectory && !child.isSymlink &&
-            platform::GetFileIdentity(dir + "/" + child.name, identity))
-            labels.emplace(identity, child.name);
+    for (const bool links : {false, true}) {
+        for (const platform::DirEntry& child : children) {
+            platform::FileIdentity identity;
+            if (child.isSymlink == links && platform::IsDirectory(dir + "/" + child.name) &&
+                platform::GetFileIdentity(dir + "/" + child.name, identity))
+                labels.emplace(identity, links ? "through " + child.name : child.name);
+        }
     }
     return labels;
 }
@@ -239,6 +242,17 @@ const CutState kCutStates[] = {
          CutLink(dir, "2.removed", "1");
          CutPlayerIn(dir, "007", "Ann");
          WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "0"}, {"Ann", "0"}}));
+     },
+     {"Ann"}},
+    {"a player at a link to a link out, beside another folder whose profile names it",
+     [](const std::string& dir) {
+         const std::string outside = MakeTempDir();
+         CutPlayerIn(outside, "0", "Ann");
+         CutLink(dir, outside + "/0", "4");
+         CutLink(dir, "4", "7");
+         CutPlayerIn(dir, "2", "Ann");
+         CutPlayerIn(dir, "0", "Bob");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "7"}, {"Bob", "0"}}));
      },
      {"Ann"}},
     {"two links to a number not made, one through the other",
