@@ -100,9 +100,15 @@ private:
             if (player.candidates.size() != 1) continue;
             const int only = player.candidates.front().place;
             if (is_row(only) && claims_[only] == 1 && rows_[only].exists && rows_[only].names.size() == 1 &&
-                player.candidates.front().exact && usable(only))
+                named_or_set_aside(player.candidates.front()) && usable(only))
                 own(p, only);
         }
+    }
+
+    // The entry names the folder itself, or it set aside by a removal cut before the list was
+    // written: a removal's first step leaves the folder its player's as it was.
+    static bool named_or_set_aside(const Candidate& candidate) {
+        return candidate.exact || (candidate.own && ProfileFolders::number_set_aside(candidate.child) >= 0);
     }
 
     void own_rest() {
@@ -531,8 +537,8 @@ private:
             const FolderTable::Row& at = rows_[row];
             if (!free(row) || !only_removed(at)) continue;
             // A list damaged or lost may have lost the entry naming it: one that tells whose it is
-            // comes back to be listed again.
-            const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty();
+            // comes back to be listed again. Nothing outside the profiles folder is listed again.
+            const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty() && !at.outside;
             if ((claims_[row] > 0 && at.exists) || kept_for_a_player(row) || relisted) {
                 put_back(row);
             } else {

@@ -255,6 +255,23 @@ const CutState kCutStates[] = {
          WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "7"}, {"Bob", "0"}}));
      },
      {"Ann"}},
+    {"a player's folder holding another's profile, its number held by 00",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "0", "Bob");
+         CutPlayerIn(dir, "00", "Kim", false);
+         CutPlayerIn(dir, "7", "Dan");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "0"}, {"Dan", "7"}}));
+     },
+     {"Ann"}},
+    {"a list lost beside a link out set aside whose number 05 holds",
+     [](const std::string& dir) {
+         const std::string outside = MakeTempDir();
+         CutPlayerIn(outside, "7", "Kit");
+         CutLink(dir, outside + "/7", "5.removed");
+         CutPlayerIn(dir, "05", "Kim", false);
+         CutPlayerIn(dir, "0", "Ann");
+     },
+     {"Ann"}},
     {"two links to a number not made, one through the other",
      [](const std::string& dir) {
          CutLink(dir, "1", "0");
