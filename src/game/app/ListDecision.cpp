@@ -14,6 +14,8 @@ namespace {
 constexpr int kNone = -1;
 // A number two things hold, or a plain file: no row may take it.
 constexpr int kShared = -2;
+// The owner of a set-aside row this start finishes.
+constexpr int kFinished = -3;
 // An entry reaches the row a number names in this order of its spellings.
 constexpr int kByWritten = 0;
 constexpr int kByLanding = 1;
@@ -99,10 +101,23 @@ private:
             const Player& player = players_[p];
             if (player.candidates.size() != 1) continue;
             const int only = player.candidates.front().place;
-            if (is_row(only) && claims_[only] == 1 && rows_[only].exists && rows_[only].names.size() == 1 &&
+            if (is_row(only) && claims_[only] == 1 && rows_[only].exists && ways_to(only) == 1 &&
                 named_or_set_aside(player.candidates.front()) && usable(only))
                 own(p, only);
         }
+    }
+
+    // The names reaching the row but links to its set-aside name: a removal that set the folder
+    // aside made those reach it.
+    size_t ways_to(int row) const {
+        const auto& names = rows_[row].names;
+        return static_cast<size_t>(
+            std::count_if(names.begin(), names.end(), [&names](const FolderTable::Name& name) {
+                return !std::any_of(names.begin(), names.end(), [&name](const FolderTable::Name& other) {
+                    return name.via_child && other.spelling == Spelling::kRemoved &&
+                           other.child == name.leads_to;
+                });
+            }));
     }
 
     // The entry names the folder itself, or it set aside by a removal cut before the list was
@@ -154,8 +169,17 @@ private:
     bool number_free_for(int64_t number, int row) const {
         const auto held = numbers_.find(number);
         const auto reserved = reserved_.find(number);
-        return (held == numbers_.end() || held->second.holder == row) &&
+        return (held == numbers_.end() || held->second.holder == row || held_only_by_finished(number, row)) &&
                (reserved == reserved_.end() || reserved->second == row);
+    }
+    // Every other holder of the number is a set-aside row this start finishes: gone once the list
+    // is written, and a start cut before that finishes it alike.
+    bool held_only_by_finished(int64_t number, int row) const {
+        const auto holders = holders_.find(number);
+        return holders != holders_.end() &&
+               std::all_of(holders->second.begin(), holders->second.end(), [this, row](int holder) {
+                   return holder == row || (holder >= 0 && owner_[holder] == kFinished);
+               });
     }
     bool child_there(const std::string& child) const {
         return children_.count(child) != 0 || file_children_.count(child) != 0;
@@ -165,6 +189,9 @@ private:
     void hold(int64_t number, int holder, int rank) {
         const auto [it, first] = numbers_.emplace(number, Holding{rank, holder, holder});
         if (first) return;
+        std::vector<int>& holders = holders_[number];
+        if (holders.empty()) holders.push_back(it->second.holder);
+        holders.push_back(holder);
         if (it->second.holder != holder) it->second.holder = kShared;
         if (rank < it->second.rank) it->second = Holding{rank, holder, it->second.holder};
     }
@@ -198,6 +225,8 @@ private:
         Candidate reached;
         if (!FolderTable::parse(last, name)) return reached;
         reached.named = name.number;
+        // A plain file holds a number and reaches none: under the name itself, not its other names.
+        if (file_children_.count(last) != 0) return reached;
         for (const std::string& child :
              {last, last + ProfileFolders::kRemovalMark, ProfileFolders::set_aside_from(last)}) {
             const auto found = child.empty() ? children_.end() : children_.find(child);
@@ -208,8 +237,6 @@ private:
             reached.exact = child == last;
             return reached;
         }
-        // A plain file holds a number and reaches none.
-        if (file_children_.count(last) != 0) return reached;
         if (const auto held = numbers_.find(name.number); held != numbers_.end()) {
             reached.place = held->second.rank == kByFile ? kNone : held->second.reached;
             return reached;
@@ -429,14 +456,23 @@ private:
             const int first_blank = first_not_telling(p);
             for (const Candidate& candidate : players_[p].candidates) {
                 const int place = candidate.place;
-                const bool named_alone =
-                    place == first_blank && exists(place) && own_namer(place) == static_cast<int>(p);
+                const bool named_alone = place == first_blank && exists(place) && reached_alone(candidate, p);
                 if (free(place) && usable(place) && (profile(place) == players_[p].name || named_alone)) {
                     own(p, place);
                     break;
                 }
             }
         }
+    }
+
+    // The player names the folder by its own name, or is the only one reaching it at all, through
+    // a link, as no entry names it by its own name and the list set aside gives it no one else.
+    bool reached_alone(const Candidate& candidate, size_t player) const {
+        const int place = candidate.place;
+        const int namer = own_namer(place);
+        return namer == static_cast<int>(player) ||
+               (namer == kNone && claims_[place] == 1 && !candidate.child.empty() &&
+                !hinted_to_another(place, player));
     }
 
     void own_rows_naming_them() {
@@ -489,7 +525,7 @@ private:
             for (const Candidate& candidate : players_[p].candidates) {
                 const int place = candidate.place;
                 if (!names_as_its_own(candidate) &&
-                    (own_namer(place) != kNone || hinted_to_another(place, p)))
+                    (own_namer(place) != kNone || hinted_to_another(place, p, candidate.child.empty())))
                     continue;
                 if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
                     usable(place)) {
@@ -507,20 +543,30 @@ private:
             if (name.via_child) continue;
             const std::string before =
                 name.spelling == Spelling::kRemoved ? ProfileFolders::set_aside_from(name.child) : name.child;
-            // The set-aside name itself first: its number may be another child's now.
-            for (const std::string& named : {name.child, child_there(before) ? std::string() : before})
+            // The name before the removal first, while nothing else holds it: a removal's rename
+            // and its undoing leave the folder told alike.
+            for (const std::string& named : {child_there(before) ? std::string() : before, name.child})
                 if (const auto hint = list_.hints.find(named); hint != list_.hints.end()) return hint->second;
         }
         return "";
     }
 
+    // The name the list set aside gives the folder a missing link target makes, under the number
+    // it is made as; empty for none.
+    std::string hint_of_landing(int row) const {
+        if (rows_[row].landing < 0) return "";
+        const auto hint = list_.hints.find(std::to_string(rows_[row].landing));
+        return hint == list_.hints.end() ? "" : hint->second;
+    }
+
     // Where no entry names the folder by its own name, the list set aside naming it so for a
     // player the list no longer holds stands for that player's entry: its files are still there. A
-    // listed player's own entries tell where it is now.
-    bool hinted_to_another(int place, size_t player) const {
+    // listed player's own entries tell where it is now; still, a folder reached only by its number
+    // otherwise spelled tells nothing against the list set aside.
+    bool hinted_to_another(int place, size_t player, bool by_number = false) const {
         if (!is_row(place)) return false;
-        const std::string hint = hint_of(place);
-        return !hint.empty() && hint != players_[player].name && by_name_.count(hint) == 0;
+        const std::string hint = exists(place) ? hint_of(place) : hint_of_landing(place);
+        return !hint.empty() && hint != players_[player].name && (by_number || by_name_.count(hint) == 0);
     }
 
     // The name a row tells by its profile or, not reading, by the list set aside.
@@ -533,6 +579,7 @@ private:
     // Set-aside rows no player owns: put back while an entry names them or they are kept for a
     // listed player, finished once the list read whole does not.
     void settle_removals(ListDecision& out) {
+        std::vector<int> kept;
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
             if (!free(row) || !only_removed(at)) continue;
@@ -540,12 +587,18 @@ private:
             // comes back to be listed again. Nothing outside the profiles folder is listed again.
             const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty() && !at.outside;
             if ((claims_[row] > 0 && at.exists) || kept_for_a_player(row) || relisted) {
-                put_back(row);
+                kept.push_back(row);
             } else {
                 for (const FolderTable::Name& name : at.names)
                     if (name.spelling == Spelling::kRemoved) out.finished.push_back(name.child);
+                // Deleted once the list is written: no one is listed there.
+                owner_[row] = kFinished;
             }
         }
+        // Put back once the rows finished no longer hold a number, the players' own rows too.
+        for (const int row : kept) put_back(row);
+        for (const Player& player : players_)
+            if (is_row(player.owned)) put_back(player.owned);
     }
 
     bool players_decided(ListDecision& out) {
@@ -640,6 +693,8 @@ private:
     const ListInput& list_;
     // What holds each number, and the row it reaches.
     std::unordered_map<int64_t, Holding> numbers_;
+    // The holders of each number more than one thing holds, a plain file as kShared.
+    std::unordered_map<int64_t, std::vector<int>> holders_;
     std::unordered_map<std::string, ChildOf> children_;
     std::unordered_set<std::string> file_children_;
     std::unordered_map<int64_t, int> absent_;
@@ -664,8 +719,8 @@ private:
 ListDecision Decider::list_decision() {
     own_rest();
     ListDecision out;
-    const bool changed = players_decided(out);
     settle_removals(out);
+    const bool changed = players_decided(out);
     const bool repaired = list_.how != StoredRead::kRead || changed;
     if (repaired) relist(out);
     out.renames = renames_;

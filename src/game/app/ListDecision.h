@@ -69,21 +69,28 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 // Who owns which folder, by row, never by number, and what the start does on the disk. Pure: the
 // table holds all it knows of the disk.
 // - Players are the entries grouped by name; an entry reaches the child its folder's last part
-//   names, or that child set aside or put back, else the row the same number reaches in any
-//   spelling: a state before and after any rename of a start or a removal decides alike.
-// - A plain row is its player's; otherwise a player owns the first free row it names whose profile
-//   holds its name or, the first it names whose profile does not read, that it alone names by the
-//   folder's own name (the child itself before its set-aside spelling); else the lowest free row
-//   inside whose profile holds its name, else the first free row it names whose profile does not
-//   read, named by the folder's own name before through a link or another spelling (one a missing
-//   link inside leads to is made). Where no entry names such a row by its own name, the list set
-//   aside naming it for a player no longer listed keeps it from one reaching it through a link.
+//   names (a plain file there reaches nothing), or that child set aside or put back, else the row
+//   the same number reaches in any spelling: a state before and after any rename of a start or a
+//   removal decides alike.
+// - A plain row is its player's: one player alone names it as its only folder, by its own name or
+//   that name set aside, and no name but links to its set-aside name reaches it.
+// - Otherwise a player owns the first free row it names whose profile holds its name or, the
+//   first it names whose profile does not read, that it alone names by the folder's own name (the
+//   child itself before its set-aside spelling) or alone reaches through a link while no entry
+//   names it so and the list set aside gives it no one else; else the lowest free row inside whose
+//   profile holds its name, else the first free row it names whose profile does not read, named by
+//   the folder's own name before through a link or another spelling (one a missing link inside
+//   leads to is made). Where no entry names such a row by its own name, the list set aside naming
+//   it (or the folder a missing link would make) for a player no longer listed keeps it from one
+//   reaching it through a link, and for any other player from one reaching it by its number
+//   otherwise spelled. A set-aside row is told by the list set aside under the name it had before
+//   while nothing else holds that name.
 // - Every row is usable under the name its player's entry gives, leading zeros and all. Only a
 //   set-aside name is renamed, put back where a kill after the rename decides alike: its number
-//   free, and no link leading to the set-aside name.
+//   free but for rows this start finishes, and no link leading to the set-aside name.
 // - A set-aside row an entry names, whose profile names a listed player or that the list set
 //   aside gives one is put back where that is safe and never deleted; the others are finished
-//   when the list read whole.
+//   when the list read whole, and are not listed again.
 // - A repaired list takes again the free rows whose profile names no listed player.
 ListDecision decide_list(const FolderTable& table, const ListInput& list);
 
