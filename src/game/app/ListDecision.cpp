@@ -21,7 +21,10 @@ constexpr int kByWritten = 0;
 constexpr int kByLanding = 1;
 constexpr int kByZeros = 2;
 constexpr int kByRemoved = 3;
-constexpr int kByFile = 4;
+// A link's own number: it takes the number, but an entry spelling that number otherwise reaches
+// no folder through it.
+constexpr int kByLink = 4;
+constexpr int kByFile = 5;
 
 using Spelling = FolderTable::Spelling;
 
@@ -110,14 +113,8 @@ private:
     // The names reaching the row but links to its set-aside name: a removal that set the folder
     // aside made those reach it.
     size_t ways_to(int row) const {
-        const auto& names = rows_[row].names;
-        return static_cast<size_t>(
-            std::count_if(names.begin(), names.end(), [&names](const FolderTable::Name& name) {
-                return !std::any_of(names.begin(), names.end(), [&name](const FolderTable::Name& other) {
-                    return name.via_child && other.spelling == Spelling::kRemoved &&
-                           other.child == name.leads_to;
-                });
-            }));
+        const std::vector<bool> through = through_set_aside(rows_[row]);
+        return static_cast<size_t>(std::count(through.begin(), through.end(), false));
     }
 
     // The entry names the folder itself, or it set aside by a removal cut before the list was
@@ -154,16 +151,31 @@ private:
     }
     // The one player noted, or kShared.
     static void note(int& who, int player) { who = who == kNone || who == player ? player : kShared; }
-    // Every name of the row is set aside, or a link to a set-aside name of it: a removal that set
-    // the folder aside made such a link reach it, and the link is no way of its own.
+    // Per name of the row: a link leading to a set-aside name of it, itself or through other links
+    // of the row. A removal that set the folder aside made such a link reach it, and the link is no
+    // way of its own.
+    static std::vector<bool> through_set_aside(const FolderTable::Row& row) {
+        const auto& names = row.names;
+        std::vector<bool> through(names.size(), false);
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (through[i] || !names[i].via_child) continue;
+                for (size_t j = 0; j < names.size() && !through[i]; ++j) {
+                    if (names[j].child != names[i].leads_to) continue;
+                    through[i] = names[j].spelling == Spelling::kRemoved || through[j];
+                }
+                grew = grew || through[i];
+            }
+        }
+        return through;
+    }
+    // Every name of the row is set aside, or a link to a set-aside name of it.
     static bool only_removed(const FolderTable::Row& row) {
-        const auto set_aside = [&row](const FolderTable::Name& name) {
-            return name.spelling == Spelling::kRemoved ||
-                   (name.via_child && std::any_of(row.names.begin(), row.names.end(), [&](const auto& other) {
-                        return other.spelling == Spelling::kRemoved && other.child == name.leads_to;
-                    }));
-        };
-        return !row.names.empty() && std::all_of(row.names.begin(), row.names.end(), set_aside);
+        const std::vector<bool> through = through_set_aside(row);
+        for (size_t i = 0; i < row.names.size(); ++i)
+            if (row.names[i].spelling != Spelling::kRemoved && !through[i]) return false;
+        return !row.names.empty();
     }
     // Nothing but the row holds the number, and no rename of this start takes it for another row.
     bool number_free_for(int64_t number, int row) const {
@@ -203,7 +215,7 @@ private:
         for (size_t r = 0; r < rows_.size(); ++r) {
             const int row = static_cast<int>(r);
             for (const FolderTable::Name& name : rows_[r].names) {
-                hold(name.number, row, rank_of(name.spelling));
+                hold(name.number, row, name.link ? kByLink : rank_of(name.spelling));
                 children_.emplace(name.child, ChildOf{row, name.via_child});
             }
             if (rows_[r].landing >= 0) hold(rows_[r].landing, row, kByLanding);
@@ -238,7 +250,7 @@ private:
             return reached;
         }
         if (const auto held = numbers_.find(name.number); held != numbers_.end()) {
-            reached.place = held->second.rank == kByFile ? kNone : held->second.reached;
+            reached.place = held->second.rank >= kByLink ? kNone : held->second.reached;
             return reached;
         }
         const auto [it, first] =
@@ -574,7 +586,11 @@ private:
         return rows_[row].profile.empty() ? hint_of(row) : rows_[row].profile;
     }
 
-    bool kept_for_a_player(int row) const { return by_name_.count(told_name(row)) != 0; }
+    // The row's profile or the list set aside names a listed player: an entry of the list set
+    // aside naming a set-aside row it was not given keeps it as the entry did.
+    bool kept_for_a_player(int row) const {
+        return by_name_.count(told_name(row)) != 0 || by_name_.count(hint_of(row)) != 0;
+    }
 
     // Set-aside rows no player owns: put back while an entry names them or they are kept for a
     // listed player, finished once the list read whole does not.

@@ -70,8 +70,8 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 // table holds all it knows of the disk.
 // - Players are the entries grouped by name; an entry reaches the child its folder's last part
 //   names (a plain file there reaches nothing), or that child set aside or put back, else the row
-//   the same number reaches in any spelling: a state before and after any rename of a start or a
-//   removal decides alike.
+//   a folder's name holding the same number reaches in any spelling (never through a link's own
+//   number): a state before and after any rename of a start or a removal decides alike.
 // - A plain row is its player's: one player alone names it as its only folder, by its own name or
 //   that name set aside, and no name but links to its set-aside name reaches it.
 // - Otherwise a player owns the first free row it names whose profile holds its name or, the
@@ -89,8 +89,9 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   set-aside name is renamed, put back where a kill after the rename decides alike: its number
 //   free but for rows this start finishes, and no link leading to the set-aside name.
 // - A set-aside row an entry names, whose profile names a listed player or that the list set
-//   aside gives one is put back where that is safe and never deleted; the others are finished
-//   when the list read whole, and are not listed again.
+//   aside gives one is put back where that is safe and never deleted; the others (every name set
+//   aside, or a link leading to a set-aside name, itself or through links) are finished when the
+//   list read whole, and are not listed again.
 // - A repaired list takes again the free rows whose profile names no listed player.
 ListDecision decide_list(const FolderTable& table, const ListInput& list);
 
