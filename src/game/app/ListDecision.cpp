@@ -369,13 +369,17 @@ private:
     }
 
     // A name of the row still reaches it once this start's renames are done: a folder, a link
-    // out, or a link to a child of the row there under the name it leads to.
-    bool leads_on(int row, const FolderTable::Name& name) const {
+    // out, or a link to a child of the row there under the name it leads to that reaches it in
+    // turn.
+    bool leads_on(int row, const FolderTable::Name& name, size_t hops = 0) const {
         if (!name.via_child || name.leads_to.empty() || !rows_[row].exists) return true;
-        return std::any_of(rows_[row].names.begin(), rows_[row].names.end(),
-                           [&](const FolderTable::Name& other) {
-                               return &other != &name && renamed(row, other.child) == name.leads_to;
-                           });
+        const auto& names = rows_[row].names;
+        // A chain longer than the row's names has closed into a loop.
+        if (hops >= names.size()) return false;
+        return std::any_of(names.begin(), names.end(), [&](const FolderTable::Name& other) {
+            return &other != &name && renamed(row, other.child) == name.leads_to &&
+                   leads_on(row, other, hops + 1);
+        });
     }
 
     bool put_back_keeps(const FolderTable::Name& name, int row) const {
@@ -586,11 +590,7 @@ private:
         return rows_[row].profile.empty() ? hint_of(row) : rows_[row].profile;
     }
 
-    // The row's profile or the list set aside names a listed player: an entry of the list set
-    // aside naming a set-aside row it was not given keeps it as the entry did.
-    bool kept_for_a_player(int row) const {
-        return by_name_.count(told_name(row)) != 0 || by_name_.count(hint_of(row)) != 0;
-    }
+    bool kept_for_a_player(int row) const { return by_name_.count(told_name(row)) != 0; }
 
     // Set-aside rows no player owns: put back while an entry names them or they are kept for a
     // listed player, finished once the list read whole does not.
@@ -602,7 +602,11 @@ private:
             // A list damaged or lost may have lost the entry naming it: one that tells whose it is
             // comes back to be listed again. Nothing outside the profiles folder is listed again.
             const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty() && !at.outside;
-            if ((claims_[row] > 0 && at.exists) || kept_for_a_player(row) || relisted) {
+            // An entry naming it without being given it keeps it only where the profile does not
+            // read: the list set aside then names it for that player once this start has written
+            // the list, as the profile would otherwise tell the next start whose it is.
+            const bool claimed = claims_[row] > 0 && at.exists && at.profile.empty();
+            if (claimed || kept_for_a_player(row) || relisted) {
                 kept.push_back(row);
             } else {
                 for (const FolderTable::Name& name : at.names)
