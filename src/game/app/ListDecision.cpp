@@ -384,13 +384,37 @@ private:
 
     bool put_back_keeps(const FolderTable::Name& name, int row) const {
         if (number_free_for(name.number, row)) return true;
-        // Put back under leading zeros: entries by the number's other spellings still reach the row
-        // another child's written number or link target holds first.
         FolderTable::Name back;
+        if (!FolderTable::parse(ProfileFolders::set_aside_from(name.child), back)) return false;
         const auto held = numbers_.find(name.number);
-        return FolderTable::parse(ProfileFolders::set_aside_from(name.child), back) &&
-               back.spelling == Spelling::kZeros && held != numbers_.end() && held->second.reached != row &&
-               held->second.rank < kByZeros;
+        const auto reserved = reserved_.find(name.number);
+        // Put back under leading zeros: entries by the number's other spellings still reach the row
+        // another child's written number or link target holds first, or that this start puts back
+        // under the written number.
+        if (back.spelling == Spelling::kZeros)
+            return (held != numbers_.end() && held->second.reached != row && held->second.rank < kByZeros) ||
+                   (reserved != reserved_.end() && reserved->second != row);
+        // Put back under the written number where the number's other holders are only folders set
+        // aside from spellings with leading zeros: put back, they come after it as they were.
+        return back.spelling == Spelling::kWritten && reserved == reserved_.end() &&
+               held_only_by_zeros_set_aside(name.number, row);
+    }
+
+    bool held_only_by_zeros_set_aside(int64_t number, int row) const {
+        const auto holders = holders_.find(number);
+        if (holders == holders_.end()) return false;
+        return std::all_of(holders->second.begin(), holders->second.end(), [&](int holder) {
+            if (holder == row) return true;
+            if (holder < 0 || !is_row(holder)) return false;
+            return std::all_of(
+                rows_[holder].names.begin(), rows_[holder].names.end(), [&](const FolderTable::Name& n) {
+                    FolderTable::Name before;
+                    return n.number != number ||
+                           (n.spelling == Spelling::kRemoved && !n.link &&
+                            FolderTable::parse(ProfileFolders::set_aside_from(n.child), before) &&
+                            before.spelling == Spelling::kZeros);
+                });
+        });
     }
 
     void rename(int row, const FolderTable::Name& name, const std::string& to) {

@@ -272,6 +272,15 @@ const CutState kCutStates[] = {
          CutPlayerIn(dir, "0", "Ann");
      },
      {"Ann"}},
+    {"a player at 00 beside an empty folder 0 the list set aside gives her",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "1", "Zoe");
+         CutPlayerIn(dir, "00", "Ann");
+         platform::CreateDirectories(dir + "/0");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Zoe", "1"}, {"Ann", "00"}}));
+         WriteFileBytes(dir + "/users.id.bad", CutListBytes(dir, {{"Ann", "0"}}));
+     },
+     {"Ann"}},
     {"two links to a number not made, one through the other",
      [](const std::string& dir) {
          CutLink(dir, "1", "0");
