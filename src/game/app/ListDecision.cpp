@@ -512,7 +512,7 @@ private:
         const int namer = own_namer(place);
         return namer == static_cast<int>(player) ||
                (namer == kNone && claims_[place] == 1 && !candidate.child.empty() &&
-                !hinted_to_another(place, player));
+                !hinted_to_another(candidate, player));
     }
 
     void own_rows_naming_them() {
@@ -565,7 +565,7 @@ private:
             for (const Candidate& candidate : players_[p].candidates) {
                 const int place = candidate.place;
                 if (!names_as_its_own(candidate) &&
-                    (own_namer(place) != kNone || hinted_to_another(place, p, candidate.child.empty())))
+                    (own_namer(place) != kNone || hinted_to_another(candidate, p)))
                     continue;
                 if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
                     usable(place)) {
@@ -601,12 +601,17 @@ private:
 
     // Where no entry names the folder by its own name, the list set aside naming it so for a
     // player the list no longer holds stands for that player's entry: its files are still there. A
-    // listed player's own entries tell where it is now; still, a folder reached only by its number
-    // otherwise spelled tells nothing against the list set aside.
-    bool hinted_to_another(int place, size_t player, bool by_number = false) const {
+    // listed player's own entries tell where it is now, where the list set aside named the way the
+    // other player reaches the folder for that player too (a list rewritten after a start made the
+    // folder for it); a folder reached only by its number otherwise spelled tells nothing against it.
+    bool hinted_to_another(const Candidate& candidate, size_t player) const {
+        const int place = candidate.place;
         if (!is_row(place)) return false;
         const std::string hint = exists(place) ? hint_of(place) : hint_of_landing(place);
-        return !hint.empty() && hint != players_[player].name && (by_number || by_name_.count(hint) == 0);
+        const std::string& name = players_[player].name;
+        if (hint.empty() || hint == name || by_name_.count(hint) == 0) return !hint.empty() && hint != name;
+        const auto way = candidate.child.empty() ? list_.hints.end() : list_.hints.find(candidate.child);
+        return way == list_.hints.end() || way->second != name;
     }
 
     // The name a row tells by its profile or, not reading, by the list set aside.

@@ -82,8 +82,8 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   the folder's own name before through a link or another spelling (one a missing link inside
 //   leads to is made). Where no entry names such a row by its own name, the list set aside naming
 //   it (or the folder a missing link would make) for a player no longer listed keeps it from one
-//   reaching it through a link, and for any other player from one reaching it by its number
-//   otherwise spelled. A set-aside row is told by the list set aside under the name it had before
+//   reaching it through a link; for a listed player, from one reaching it by its number otherwise
+//   spelled or through a link the list set aside did not name for the one reaching it. A set-aside row is told by the list set aside under the name it had before
 //   while nothing else holds that name.
 // - Every row is usable under the name its player's entry gives, leading zeros and all. Only a
 //   set-aside name is renamed, put back where a kill after the rename decides alike: its number
