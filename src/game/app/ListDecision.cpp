@@ -645,9 +645,13 @@ private:
             }
         }
         // Put back once the rows finished no longer hold a number, the players' own rows too.
-        for (const int row : kept) put_back(row);
-        for (const Player& player : players_)
-            if (is_row(player.owned)) put_back(player.owned);
+        // Until none is left: one put back may free the way for one met before it.
+        for (size_t before = renames_.size() + 1; before != renames_.size();) {
+            before = renames_.size();
+            for (const int row : kept) put_back(row);
+            for (const Player& player : players_)
+                if (is_row(player.owned)) put_back(player.owned);
+        }
     }
 
     bool players_decided(ListDecision& out) {
