@@ -104,7 +104,8 @@ private:
             const Player& player = players_[p];
             if (player.candidates.size() != 1) continue;
             const int only = player.candidates.front().place;
-            if (is_row(only) && claims_[only] == 1 && rows_[only].exists && ways_to(only) == 1 &&
+            if (is_row(only) && claims_[only] == 1 && rows_[only].exists &&
+                only_way(only, player.candidates.front().child) &&
                 named_or_set_aside(player.candidates.front()) && usable(only))
                 own(p, only);
         }
@@ -112,9 +113,18 @@ private:
 
     // The names reaching the row but links to its set-aside name: a removal that set the folder
     // aside made those reach it.
-    size_t ways_to(int row) const {
+    // The child is the one name reaching the row but links to its set-aside name.
+    bool only_way(int row, const std::string& child) const {
+        const auto& names = rows_[row].names;
         const std::vector<bool> through = through_set_aside(rows_[row]);
-        return static_cast<size_t>(std::count(through.begin(), through.end(), false));
+        size_t ways = 0;
+        bool named = false;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (through[i]) continue;
+            ++ways;
+            named = named || names[i].child == child;
+        }
+        return ways == 1 && named;
     }
 
     // The entry names the folder itself, or it set aside by a removal cut before the list was
@@ -610,8 +620,21 @@ private:
         const std::string hint = exists(place) ? hint_of(place) : hint_of_landing(place);
         const std::string& name = players_[player].name;
         if (hint.empty() || hint == name || by_name_.count(hint) == 0) return !hint.empty() && hint != name;
-        const auto way = candidate.child.empty() ? list_.hints.end() : list_.hints.find(candidate.child);
-        return way == list_.hints.end() || way->second != name;
+        return candidate.child.empty() || !hinted_a_way(place, name);
+    }
+
+    // The list set aside names a link of the row for the player, under that name or set aside or
+    // put back since.
+    bool hinted_a_way(int row, const std::string& player) const {
+        for (const FolderTable::Name& way : rows_[row].names) {
+            if (!way.link) continue;
+            for (const std::string& named : {way.child, way.child + ProfileFolders::kRemovalMark,
+                                             ProfileFolders::set_aside_from(way.child)}) {
+                const auto hint = named.empty() ? list_.hints.end() : list_.hints.find(named);
+                if (hint != list_.hints.end() && hint->second == player) return true;
+            }
+        }
+        return false;
     }
 
     // The name a row tells by its profile or, not reading, by the list set aside.

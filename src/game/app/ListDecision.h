@@ -73,7 +73,7 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   a folder's name holding the same number reaches in any spelling (never through a link's own
 //   number): a state before and after any rename of a start or a removal decides alike.
 // - A plain row is its player's: one player alone names it as its only folder, by its own name or
-//   that name set aside, and no name but links to its set-aside name reaches it.
+//   that name set aside, and no other name but links to its set-aside name reaches it.
 // - Otherwise a player owns the first free row it names whose profile holds its name or, the
 //   first it names whose profile does not read, that it alone names by the folder's own name (the
 //   child itself before its set-aside spelling) or alone reaches through a link while no entry
@@ -83,7 +83,8 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   leads to is made). Where no entry names such a row by its own name, the list set aside naming
 //   it (or the folder a missing link would make) for a player no longer listed keeps it from one
 //   reaching it through a link; for a listed player, from one reaching it by its number otherwise
-//   spelled or through a link the list set aside did not name for the one reaching it. A set-aside row is told by the list set aside under the name it had before
+//   spelled, or through a link, where the list set aside named no link of it for the one
+//   reaching it. A set-aside row is told by the list set aside under the name it had before
 //   while nothing else holds that name.
 // - Every row is usable under the name its player's entry gives, leading zeros and all. Only a
 //   set-aside name is renamed, put back where a kill after the rename decides alike: its number
