@@ -116,6 +116,8 @@ private:
     // The child is the one name reaching the row but links to its set-aside name.
     bool only_way(int row, const std::string& child) const {
         const auto& names = rows_[row].names;
+        // Most rows have one name: no links to weigh.
+        if (names.size() == 1) return names.front().child == child;
         const std::vector<bool> through = through_set_aside(rows_[row]);
         size_t ways = 0;
         bool named = false;
