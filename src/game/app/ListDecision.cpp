@@ -382,10 +382,12 @@ private:
 
     // A name of the row still reaches it once this start's renames are done: a folder, a link
     // out, or a link to a child of the row there under the name it leads to that reaches it in
-    // turn.
+    // turn. A missing link target is made under its written number, and a chain reaches that.
     bool leads_on(int row, const FolderTable::Name& name, size_t hops = 0) const {
-        if (!name.via_child || name.leads_to.empty() || !rows_[row].exists) return true;
-        const auto& names = rows_[row].names;
+        if (!name.via_child || name.leads_to.empty()) return true;
+        const FolderTable::Row& at = rows_[row];
+        if (!at.exists && (at.landing < 0 || name.leads_to == std::to_string(at.landing))) return true;
+        const auto& names = at.names;
         // A chain longer than the row's names has closed into a loop.
         if (hops >= names.size()) return false;
         return std::any_of(names.begin(), names.end(), [&](const FolderTable::Name& other) {
