@@ -56,6 +56,9 @@ struct Candidate {
 struct ChildOf {
     int row = kNone;
     bool via_child = false;
+    // A link reaching the row only through a set-aside name that is not there: no entry reaches
+    // the folder through it.
+    bool to_missing_set_aside = false;
 };
 
 // Who holds a number: a row, or kShared for more than one thing or a plain file; and the row the
@@ -167,20 +170,40 @@ private:
     // of the row. A removal that set the folder aside made such a link reach it, and the link is no
     // way of its own.
     static std::vector<bool> through_set_aside(const FolderTable::Row& row) {
+        return along_links(
+            row, [](const FolderTable::Name& led) { return led.spelling == Spelling::kRemoved; },
+            [](const FolderTable::Name&) { return false; });
+    }
+    // Per name of the row: a link whose chain leads through a set-aside name the row does not
+    // hold. The table joins it to the folder put back under the other name, so that no rename
+    // breaks it; but the game writes no link to a removal's name, and on the disk it leads nowhere.
+    static std::vector<bool> to_missing_set_aside(const FolderTable::Row& row) {
+        return along_links(
+            row, [](const FolderTable::Name&) { return false; },
+            [](const FolderTable::Name& link) {
+                return ProfileFolders::number_set_aside(link.leads_to) >= 0;
+            });
+    }
+    // Per name of the row: a link whose chain of links of the row meets a name `meets` holds for,
+    // or ends at a link leading to no name of the row that `ends` holds for.
+    template <class Meets, class Ends>
+    static std::vector<bool> along_links(const FolderTable::Row& row, Meets meets, Ends ends) {
         const auto& names = row.names;
-        std::vector<bool> through(names.size(), false);
+        std::vector<bool> flagged(names.size(), false);
         for (bool grew = true; grew;) {
             grew = false;
             for (size_t i = 0; i < names.size(); ++i) {
-                if (through[i] || !names[i].via_child) continue;
-                for (size_t j = 0; j < names.size() && !through[i]; ++j) {
-                    if (names[j].child != names[i].leads_to) continue;
-                    through[i] = names[j].spelling == Spelling::kRemoved || through[j];
-                }
-                grew = grew || through[i];
+                if (flagged[i] || !names[i].via_child) continue;
+                const auto led = std::find_if(names.begin(), names.end(), [&](const FolderTable::Name& n) {
+                    return n.child == names[i].leads_to;
+                });
+                flagged[i] = led == names.end()
+                                 ? ends(names[i])
+                                 : meets(*led) || flagged[static_cast<size_t>(led - names.begin())];
+                grew = grew || flagged[i];
             }
         }
-        return through;
+        return flagged;
     }
     // Every name of the row is set aside, or a link to a set-aside name of it.
     static bool only_removed(const FolderTable::Row& row) {
@@ -226,9 +249,11 @@ private:
         numbers_.reserve(rows_.size() + table_.files().size());
         for (size_t r = 0; r < rows_.size(); ++r) {
             const int row = static_cast<int>(r);
-            for (const FolderTable::Name& name : rows_[r].names) {
+            const std::vector<bool> missing = to_missing_set_aside(rows_[r]);
+            for (size_t i = 0; i < rows_[r].names.size(); ++i) {
+                const FolderTable::Name& name = rows_[r].names[i];
                 hold(name.number, row, name.link ? kByLink : rank_of(name.spelling));
-                children_.emplace(name.child, ChildOf{row, name.via_child});
+                children_.emplace(name.child, ChildOf{row, name.via_child, missing[i]});
             }
             if (rows_[r].landing >= 0) hold(rows_[r].landing, row, kByLanding);
         }
@@ -254,7 +279,7 @@ private:
         for (const std::string& child :
              {last, last + ProfileFolders::kRemovalMark, ProfileFolders::set_aside_from(last)}) {
             const auto found = child.empty() ? children_.end() : children_.find(child);
-            if (found == children_.end()) continue;
+            if (found == children_.end() || found->second.to_missing_set_aside) continue;
             reached.place = found->second.row;
             reached.child = child;
             reached.own = !found->second.via_child;
