@@ -143,6 +143,7 @@ private:
         own_folders_hinted();
         own_rows_naming_them();
         own_candidates_not_telling();
+        own_folders_hinted_to_the_unplaced();
     }
 
     bool is_row(int place) const { return place >= 0 && static_cast<size_t>(place) < rows_.size(); }
@@ -591,6 +592,19 @@ private:
             if (std::any_of(candidates.begin(), candidates.end(),
                             [row](const Candidate& candidate) { return candidate.place == row; }))
                 own(hinted->second, row);
+        }
+    }
+
+    // A listed player left with no folder is given the folder the list set aside gives it, whose
+    // profile does not read and that no entry names by its own name: the next rewrite of the list
+    // forgets the hint, and the folder would go unlisted, or be finished with the player's files.
+    void own_folders_hinted_to_the_unplaced() {
+        for (const int row : order_) {
+            if (!free(row) || !exists(row) || rows_[row].outside || !profile(row).empty() ||
+                own_namer(row) != kNone)
+                continue;
+            const auto hinted = by_name_.find(hint_of(row));
+            if (hinted != by_name_.end() && players_[hinted->second].owned == kNone) own(hinted->second, row);
         }
     }
 
