@@ -85,6 +85,7 @@ public:
         : table_(table), rows_(table.rows()), list_(list), next_(std::max<int64_t>(list.next, 0)) {
         index_rows();
         gather_players();
+        note_side_namers();
         order_rows();
         own_plain();
     }
@@ -329,7 +330,7 @@ private:
             const Candidate reached = resolve(entry.folder);
             const int place = reached.place;
             if (place == kNone) continue;
-            if (reached.own) note((reached.exact ? exact_namer_ : side_namer_)[place], p);
+            if (reached.own && reached.exact) note(exact_namer_[place], p);
             if (!fresh && !player.named_again) {
                 player.named_again = true;
                 for (size_t c = 0; c < player.candidates.size(); ++c)
@@ -345,6 +346,22 @@ private:
             }
             player.candidates.push_back(reached);
             ++claims_[place];
+        }
+    }
+
+    // An entry naming the folder only under its other name (set aside or put back) names it as
+    // its own, unless the list set aside names the folder itself for another player the list
+    // holds: that entry then reaches it as a link does.
+    void note_side_namers() {
+        for (size_t p = 0; p < players_.size(); ++p) {
+            for (Candidate& candidate : players_[p].candidates) {
+                if (!candidate.own || candidate.exact || !is_row(candidate.place)) continue;
+                const std::string hint = hint_of(candidate.place);
+                if (!hint.empty() && hint != players_[p].name && by_name_.count(hint) != 0)
+                    candidate.own = false;
+                else
+                    note(side_namer_[candidate.place], static_cast<int>(p));
+            }
         }
     }
 
