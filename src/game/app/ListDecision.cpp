@@ -612,13 +612,13 @@ private:
         }
     }
 
-    // A listed player left with no folder is given the folder the list set aside gives it, whose
-    // profile does not read and that no entry names by its own name: the next rewrite of the list
-    // forgets the hint, and the folder would go unlisted, or be finished with the player's files.
+    // A listed player left with no folder is given the set-aside folder the list set aside gives
+    // it, whose profile does not read and that no entry names by its own name: the next rewrite of
+    // the list forgets the hint, and the folder would be finished with the player's files.
     void own_folders_hinted_to_the_unplaced() {
         for (const int row : order_) {
             if (!free(row) || !exists(row) || rows_[row].outside || !profile(row).empty() ||
-                own_namer(row) != kNone)
+                own_namer(row) != kNone || !only_removed(rows_[row]))
                 continue;
             const auto hinted = by_name_.find(hint_of(row));
             if (hinted != by_name_.end() && players_[hinted->second].owned == kNone) own(hinted->second, row);
