@@ -115,18 +115,19 @@ private:
         }
     }
 
-    // The names reaching the row but links to its set-aside name: a removal that set the folder
-    // aside made those reach it.
-    // The child is the one name reaching the row but links to its set-aside name.
+    // The child is the one name reaching the row but links to a set-aside name of it, there or
+    // not: a removal that set the folder aside made the first reach it, and the others lead nowhere
+    // on the disk.
     bool only_way(int row, const std::string& child) const {
         const auto& names = rows_[row].names;
         // Most rows have one name: no links to weigh.
         if (names.size() == 1) return names.front().child == child;
         const std::vector<bool> through = through_set_aside(rows_[row]);
+        const std::vector<bool> nowhere = to_missing_set_aside(rows_[row]);
         size_t ways = 0;
         bool named = false;
         for (size_t i = 0; i < names.size(); ++i) {
-            if (through[i]) continue;
+            if (through[i] || nowhere[i]) continue;
             ++ways;
             named = named || names[i].child == child;
         }
