@@ -719,7 +719,10 @@ private:
             // read: the list set aside then names it for that player once this start has written
             // the list, as the profile would otherwise tell the next start whose it is.
             const bool claimed = claims_[row] > 0 && at.exists && at.profile.empty();
-            if (claimed || kept_for_a_player(row) || relisted) {
+            // A link leading nowhere holds nothing to keep for a player: the list set aside would
+            // keep it only until this start rewrites the list.
+            const bool kept_for = at.exists && kept_for_a_player(row);
+            if (claimed || kept_for || relisted) {
                 kept.push_back(row);
             } else {
                 for (const FolderTable::Name& name : at.names)
