@@ -458,20 +458,31 @@ private:
                held_only_by_zeros_set_aside(name.number, row);
     }
 
+    // The number's other holders are only folders spelled with leading zeros, set aside or not;
+    // one that is not set aside only where no entry reaches it by the number alone, which the
+    // written number put back would then take.
     bool held_only_by_zeros_set_aside(int64_t number, int row) const {
         const auto holders = holders_.find(number);
         if (holders == holders_.end()) return false;
         return std::all_of(holders->second.begin(), holders->second.end(), [&](int holder) {
             if (holder == row) return true;
-            if (holder < 0 || !is_row(holder)) return false;
+            if (holder < 0 || !is_row(holder) || rows_[holder].landing == number) return false;
             return std::all_of(
                 rows_[holder].names.begin(), rows_[holder].names.end(), [&](const FolderTable::Name& n) {
                     FolderTable::Name before;
                     return n.number != number ||
+                           (n.spelling == Spelling::kZeros && !n.link && !reached_by_number(holder)) ||
                            (n.spelling == Spelling::kRemoved && !n.link &&
                             FolderTable::parse(ProfileFolders::set_aside_from(n.child), before) &&
                             before.spelling == Spelling::kZeros);
                 });
+        });
+    }
+
+    bool reached_by_number(int row) const {
+        return std::any_of(players_.begin(), players_.end(), [row](const Player& player) {
+            return std::any_of(player.candidates.begin(), player.candidates.end(),
+                               [row](const Candidate& c) { return c.place == row && c.child.empty(); });
         });
     }
 
