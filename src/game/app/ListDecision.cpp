@@ -458,14 +458,15 @@ private:
                held_only_by_zeros_set_aside(name.number, row);
     }
 
-    // The number's other holders are only folders spelled with leading zeros, set aside or not;
-    // one that is not set aside only where no entry reaches it by the number alone, which the
-    // written number put back would then take.
+    // The number's other holders are only folders and plain files spelled with leading zeros,
+    // the folders set aside or not; one that is not set aside only where no entry reaches it by the
+    // number alone, which the written number put back would then take.
     bool held_only_by_zeros_set_aside(int64_t number, int row) const {
         const auto holders = holders_.find(number);
         if (holders == holders_.end()) return false;
         return std::all_of(holders->second.begin(), holders->second.end(), [&](int holder) {
             if (holder == row) return true;
+            if (holder == kShared) return only_zeros_files(number);
             if (holder < 0 || !is_row(holder) || rows_[holder].landing == number) return false;
             return std::all_of(
                 rows_[holder].names.begin(), rows_[holder].names.end(), [&](const FolderTable::Name& n) {
@@ -477,6 +478,14 @@ private:
                             before.spelling == Spelling::kZeros);
                 });
         });
+    }
+
+    // Every plain file holding the number is named with leading zeros: no entry reaches one.
+    bool only_zeros_files(int64_t number) const {
+        return std::all_of(table_.files().begin(), table_.files().end(),
+                           [number](const FolderTable::Name& f) {
+                               return f.number != number || f.spelling == Spelling::kZeros;
+                           });
     }
 
     bool reached_by_number(int row) const {
