@@ -252,11 +252,15 @@ private:
         numbers_.reserve(rows_.size() + table_.files().size());
         for (size_t r = 0; r < rows_.size(); ++r) {
             const int row = static_cast<int>(r);
-            const std::vector<bool> missing = to_missing_set_aside(rows_[r]);
-            for (size_t i = 0; i < rows_[r].names.size(); ++i) {
-                const FolderTable::Name& name = rows_[r].names[i];
+            const auto& names = rows_[r].names;
+            // Most rows are plain folders: no chain of links to follow, and nothing to allocate.
+            const bool chained = std::any_of(names.begin(), names.end(),
+                                             [](const FolderTable::Name& n) { return n.via_child; });
+            const std::vector<bool> missing = chained ? to_missing_set_aside(rows_[r]) : std::vector<bool>{};
+            for (size_t i = 0; i < names.size(); ++i) {
+                const FolderTable::Name& name = names[i];
                 hold(name.number, row, name.link ? kByLink : rank_of(name.spelling));
-                children_.emplace(name.child, ChildOf{row, name.via_child, missing[i]});
+                children_.emplace(name.child, ChildOf{row, name.via_child, chained && missing[i]});
             }
             if (rows_[r].landing >= 0) hold(rows_[r].landing, row, kByLanding);
         }
