@@ -640,16 +640,24 @@ private:
         }
     }
 
-    // A listed player left with no folder is given the set-aside folder the list set aside gives
-    // it, whose profile does not read and that no entry names by its own name: the next rewrite of
-    // the list forgets the hint, and the folder would be finished with the player's files.
+    // A listed player holding no folder yet (none, or one still to be made) is given the set-aside
+    // folder kept for it, whose profile does not read: the one its own entry names by the folder's
+    // own name or, where no entry does, the one the list set aside gives it. Kept unowned, the
+    // folder would be finished with the player's files once a rewrite of the list forgets why.
     void own_folders_hinted_to_the_unplaced() {
         for (const int row : order_) {
             if (!free(row) || !exists(row) || rows_[row].outside || !profile(row).empty() ||
-                own_namer(row) != kNone || !only_removed(rows_[row]))
+                !only_removed(rows_[row]))
                 continue;
-            const auto hinted = by_name_.find(hint_of(row));
-            if (hinted != by_name_.end() && players_[hinted->second].owned == kNone) own(hinted->second, row);
+            const int namer = own_namer(row);
+            int player = namer;
+            if (namer == kNone) {
+                const auto hinted = by_name_.find(hint_of(row));
+                player = hinted == by_name_.end() ? kNone : static_cast<int>(hinted->second);
+            }
+            if (player < 0 || exists(players_[player].owned)) continue;
+            if (players_[player].owned != kNone) owner_[players_[player].owned] = kNone;
+            own(static_cast<size_t>(player), row);
         }
     }
 
