@@ -422,9 +422,13 @@ private:
         // A folder or a link to another child is not put back from under a link to its set-aside
         // name; a link not to where another link leads either, which would close a chain or a loop
         // of links. A link out is put back under such a link still, as it was: kept set aside, its
-        // folder is relisted through that link and the start after it lists it otherwise.
+        // folder is relisted through that link and the start after it lists it otherwise. A link
+        // set aside itself holds no folder back: it reaches the folder only through the set-aside
+        // name, which is no way of its own, and a cut removal that set both aside is undone whole.
         const bool linked =
             std::any_of(at.names.begin(), at.names.end(), [&](const FolderTable::Name& other) {
+                if (other.spelling == Spelling::kRemoved && other.leads_to == name.child && !name.link)
+                    return false;
                 return (other.leads_to == name.child && name.via_child) ||
                        other.leads_to == (name.link ? to : name.child);
             });
