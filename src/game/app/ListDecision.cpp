@@ -696,7 +696,8 @@ private:
             // The name before the removal first, while nothing else holds it: a removal's rename
             // and its undoing leave the folder told alike.
             for (const std::string& named : {child_there(before) ? std::string() : before, name.child})
-                if (const auto hint = list_.hints.find(named); hint != list_.hints.end()) return hint->second;
+                if (const auto hint = list_.hints.find(named); hint != list_.hints.end())
+                    return hint->second.front();
         }
         return "";
     }
@@ -706,7 +707,7 @@ private:
     std::string hint_of_landing(int row) const {
         if (rows_[row].landing < 0) return "";
         const auto hint = list_.hints.find(std::to_string(rows_[row].landing));
-        return hint == list_.hints.end() ? "" : hint->second;
+        return hint == list_.hints.end() ? "" : hint->second.front();
     }
 
     // Where no entry names the folder by its own name, the list set aside naming it so for a
@@ -731,7 +732,9 @@ private:
             for (const std::string& named : {way.child, way.child + ProfileFolders::kRemovalMark,
                                              ProfileFolders::set_aside_from(way.child)}) {
                 const auto hint = named.empty() ? list_.hints.end() : list_.hints.find(named);
-                if (hint != list_.hints.end() && hint->second == player) return true;
+                if (hint != list_.hints.end() &&
+                    std::find(hint->second.begin(), hint->second.end(), player) != hint->second.end())
+                    return true;
             }
         }
         return false;

@@ -21,8 +21,8 @@ struct ListInput {
     // Entries the reader dropped: the list is written again without them.
     int dropped = 0;
     // The names the list set aside (users.id.bad) gives, by the child of the profiles folder its
-    // entry names.
-    std::map<std::string, std::string> hints;
+    // entries name, in the list's order: the first tells whose the folder is.
+    std::map<std::string, std::vector<std::string>> hints;
 };
 
 // A child of the profiles folder renamed: a set-aside folder put back under the child it was set

@@ -96,10 +96,13 @@ void UserList::read_ids() {
     finish_removals(table, decided);
 }
 
-std::map<std::string, std::string> UserList::hints() const {
-    std::map<std::string, std::string> hints;
-    for (const UserEntry& entry : read_list(damaged_file_path(profiles_ + "/users.id")).entries)
-        if (folder_of(entry)) hints.emplace(ProfileFolders::last_part(entry.folder), entry.name);
+std::map<std::string, std::vector<std::string>> UserList::hints() const {
+    std::map<std::string, std::vector<std::string>> hints;
+    for (const UserEntry& entry : read_list(damaged_file_path(profiles_ + "/users.id")).entries) {
+        if (!folder_of(entry)) continue;
+        std::vector<std::string>& names = hints[ProfileFolders::last_part(entry.folder)];
+        if (std::find(names.begin(), names.end(), entry.name) == names.end()) names.push_back(entry.name);
+    }
     return hints;
 }
 

@@ -78,8 +78,8 @@ public:
 
 private:
     void read_ids();
-    // The names the list set aside gives, by the child its entry names.
-    std::map<std::string, std::string> hints() const;
+    // The names the list set aside gives, by the child their entries name, in the list's order.
+    std::map<std::string, std::vector<std::string>> hints() const;
     // Renames and makes, before the list is written; the rows whose rename failed are added to
     // unrenamed. False when the commit was cut.
     bool prepare_folders(const FolderTable& table, const ListDecision& decided, std::set<int>& unrenamed);

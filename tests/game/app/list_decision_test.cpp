@@ -77,13 +77,15 @@ FolderTable DecisionTable(const std::vector<DecisionRow>& rows, const std::vecto
     return build(std::set<int>(needed.begin(), needed.end()));
 }
 
-ListInput InputOf(const std::vector<ReadEntry>& entries, StoredRead how, int32_t next,
-                  const std::map<std::string, std::string>& hints) {
+// The list set aside's entries as (child, name), in its order.
+using Hints = std::vector<std::pair<std::string, std::string>>;
+
+ListInput InputOf(const std::vector<ReadEntry>& entries, StoredRead how, int32_t next, const Hints& hints) {
     ListInput list;
     for (const auto& [name, folder] : entries) list.entries.push_back(UserEntry{name, "/old/" + folder, ""});
     list.how = how;
     list.next = next;
-    list.hints = hints;
+    for (const auto& [child, name] : hints) list.hints[child].push_back(name);
     return list;
 }
 
@@ -103,7 +105,7 @@ struct DecisionCase {
     std::vector<std::string> finished = {};
     bool write = false;
     StoredRead how = StoredRead::kRead;
-    std::map<std::string, std::string> hints = {};
+    Hints hints = {};
     std::vector<std::string> files = {};
     int32_t next = 10;
 };
@@ -436,6 +438,17 @@ const DecisionCase kDecisionCases[] = {
      false,
      StoredRead::kRead,
      {{"007", "Ann"}}},
+    {"a folder made for a link stays with the player reaching it through the link where the list set "
+     "aside names that link for two players, the folder itself for the other",
+     {{{"0", "2>0"}, ""}, {{"5"}, "Ann"}},
+     {{"Lee", "2"}, {"Ann", "5"}},
+     {{"Lee", "2", 0}, {"Ann", "5", 1}},
+     {},
+     {},
+     {},
+     false,
+     StoredRead::kRead,
+     {{"2", "Ann"}, {"2", "Lee"}, {"0", "Ann"}}},
     {"a folder the list set aside names for a player no longer listed is no one's through a link",
      {{{"0", "1>0"}, ""}},
      {{"Lee", "1"}},
@@ -788,7 +801,7 @@ struct RemovalCase {
     const char* trace;
     std::vector<DecisionRow> rows;
     std::vector<ReadEntry> entries;
-    std::map<std::string, std::string> hints;
+    Hints hints;
     std::string removed;
     bool listed;
     std::vector<std::string> set_aside;
