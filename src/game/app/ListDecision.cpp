@@ -421,18 +421,29 @@ private:
         const std::string to = ProfileFolders::set_aside_from(name.child);
         // A folder or a link to another child is not put back from under a link to its set-aside
         // name; a link not to where another link leads either, which would close a chain or a loop
-        // of links. A link out is put back under such a link still, as it was: kept set aside, its
-        // folder is relisted through that link and the start after it lists it otherwise. A link
+        // of links. A link out is put back under such a link still, as it was, where no entry goes
+        // through that link: kept set aside, its folder is relisted through that link and the start
+        // after it lists it otherwise. A link
         // set aside itself holds no folder back: it reaches the folder only through the set-aside
         // name, which is no way of its own, and a cut removal that set both aside is undone whole.
         const bool linked =
             std::any_of(at.names.begin(), at.names.end(), [&](const FolderTable::Name& other) {
                 if (other.spelling == Spelling::kRemoved && other.leads_to == name.child && !name.link)
                     return false;
-                return (other.leads_to == name.child && name.via_child) ||
+                return (other.leads_to == name.child &&
+                        (name.via_child || reached_through(row, other.child))) ||
                        other.leads_to == (name.link ? to : name.child);
             });
         if (!linked && !child_there(to)) rename(row, name, to);
+    }
+
+    // An entry reaches the row through the child: a link out put back from under it would leave
+    // that entry reaching nothing after a kill before the list is written.
+    bool reached_through(int row, const std::string& child) const {
+        return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
+            return std::any_of(player.candidates.begin(), player.candidates.end(),
+                               [&](const Candidate& c) { return c.place == row && c.child == child; });
+        });
     }
 
     // A name of the row still reaches it once this start's renames are done: a folder, a link

@@ -23,8 +23,11 @@ constexpr int64_t kThere = -2;
 // A link whose target is missing and out of the profiles folder.
 constexpr int64_t kMissingOut = -1;
 
-// A folder: its children's names ("2>" is a link named 2, "2>05" one leading to 05), its profile's name ("" when it does not
-// read), whether only links leading out reach it, and where a missing target would be.
+// A folder: its children's names ("2>" is a link named 2, "2>05" one leading to 05, "2>/" one leading out
+// of the profiles folder), its profile's name ("" when it does not read), whether only links leading out
+// reach it, and where a missing target would be.
+constexpr const char* kLinkOut = "/";
+
 struct DecisionRow {
     std::vector<std::string> names;
     std::string profile;
@@ -64,6 +67,11 @@ FolderTable DecisionTable(const std::vector<DecisionRow>& rows, const std::vecto
                 row.names.push_back(NameOf(name));
                 // A link reaching a folder out of the profiles folder is that folder's name here.
                 row.names.back().via_child = row.names.back().link && !spec.outside;
+                // "2>/": a link out in a row another name of which is inside.
+                if (row.names.back().leads_to == kLinkOut) {
+                    row.names.back().leads_to.clear();
+                    row.names.back().via_child = false;
+                }
             }
             row.outside = spec.outside;
             row.exists = spec.landing == kThere;
@@ -449,6 +457,11 @@ const DecisionCase kDecisionCases[] = {
      false,
      StoredRead::kRead,
      {{"2", "Ann"}, {"2", "Lee"}, {"0", "Ann"}}},
+    {"a link out set aside stays set aside under a link to its set-aside name that an entry goes "
+     "through: put back, a kill before the list is written would leave that entry reaching nothing",
+     {{{"0>2147483647.removed", "2147483647.removed>/"}, "Ann"}, {{"007"}, "Ann"}},
+     {{"Ann", "0"}},
+     {{"Ann", "0", 0}}},
     {"a folder the list set aside names for a player no longer listed is no one's through a link",
      {{{"0", "1>0"}, ""}},
      {{"Lee", "1"}},
