@@ -657,8 +657,10 @@ private:
 
     // A listed player holding no folder yet (none, or one still to be made) is given the set-aside
     // folder kept for it, whose profile does not read: the one its own entry names by the folder's
-    // own name or, where no entry does, the one the list set aside gives it. Kept unowned, the
-    // folder would be finished with the player's files once a rewrite of the list forgets why.
+    // own name or, where no entry does, the one the list set aside gives it under its set-aside
+    // name. Kept unowned, the folder would be finished with the player's files once a rewrite of
+    // the list forgets why. A list set aside naming the folder as it was before the removal is
+    // older than the removal, which took it from whoever the list named then.
     void own_folders_hinted_to_the_unplaced() {
         for (const int row : order_) {
             if (!free(row) || !exists(row) || rows_[row].outside || !profile(row).empty() ||
@@ -667,7 +669,7 @@ private:
             const int namer = own_namer(row);
             int player = namer;
             if (namer == kNone) {
-                const auto hinted = by_name_.find(hint_of(row));
+                const auto hinted = by_name_.find(hint_of_set_aside_name(row));
                 player = hinted == by_name_.end() ? kNone : static_cast<int>(hinted->second);
             }
             if (player < 0 || exists(players_[player].owned)) continue;
@@ -709,6 +711,19 @@ private:
             for (const std::string& named : {child_there(before) ? std::string() : before, name.child})
                 if (const auto hint = list_.hints.find(named); hint != list_.hints.end())
                     return hint->second.front();
+        }
+        return "";
+    }
+
+    // The name the list set aside gives the folder itself under a set-aside name, where it gives
+    // none to the name before the removal (which tells first); empty for none.
+    std::string hint_of_set_aside_name(int row) const {
+        for (const FolderTable::Name& name : rows_[row].names) {
+            if (name.via_child || name.spelling != Spelling::kRemoved) continue;
+            const std::string before = ProfileFolders::set_aside_from(name.child);
+            if (!child_there(before) && list_.hints.count(before) != 0) return "";
+            if (const auto hint = list_.hints.find(name.child); hint != list_.hints.end())
+                return hint->second.front();
         }
         return "";
     }

@@ -88,7 +88,8 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   while nothing else holds that name.
 // - A listed player left holding no folder, or only one still to be made, is given the free
 //   set-aside row whose profile does not read that its own entry names by the row's own name or,
-//   where no entry does, that the list set aside gives it: kept unowned, the row would be finished
+//   where no entry does, that the list set aside gives it under the set-aside name (not the name
+//   before, which names whom the removal took it from): kept unowned, the row would be finished
 //   once a rewrite of the list forgets why it was kept.
 // - Every row is usable under the name its player's entry gives, leading zeros and all. Only a
 //   set-aside name is renamed, put back where a kill after the rename decides alike: its number
