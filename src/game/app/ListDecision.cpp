@@ -286,7 +286,12 @@ private:
         for (const std::string& child :
              {last, last + ProfileFolders::kRemovalMark, ProfileFolders::set_aside_from(last)}) {
             const auto found = child.empty() ? children_.end() : children_.find(child);
-            if (found == children_.end() || found->second.to_missing_set_aside) continue;
+            if (found == children_.end()) continue;
+            // The child itself there reaches nothing: no other spelling of it stands in for it.
+            if (found->second.to_missing_set_aside) {
+                if (child == last) return reached;
+                continue;
+            }
             reached.place = found->second.row;
             reached.child = child;
             reached.own = !found->second.via_child;

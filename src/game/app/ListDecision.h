@@ -69,8 +69,9 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 // Who owns which folder, by row, never by number, and what the start does on the disk. Pure: the
 // table holds all it knows of the disk.
 // - Players are the entries grouped by name; an entry reaches the child its folder's last part
-//   names (a plain file there reaches nothing), or that child set aside or put back, else the row
-//   a folder's name holding the same number reaches in any spelling (never through a link's own
+//   names (a plain file there reaches nothing, nor does a link there whose chain leads to a
+//   set-aside name that is not there), or that child set aside or put back, else the row a
+//   folder's name holding the same number reaches in any spelling (never through a link's own
 //   number): a state before and after any rename of a start or a removal decides alike.
 // - A plain row is its player's: one player alone names it as its only folder, by its own name or
 //   that name set aside, and no other name but links to its set-aside name reaches it.
