@@ -663,9 +663,10 @@ private:
     // A listed player holding no folder yet (none, or one still to be made) is given the set-aside
     // folder kept for it, whose profile does not read: the one its own entry names by the folder's
     // own name or, where no entry does, the one the list set aside gives it under its set-aside
-    // name. Kept unowned, the folder would be finished with the player's files once a rewrite of
-    // the list forgets why. A list set aside naming the folder as it was before the removal is
-    // older than the removal, which took it from whoever the list named then.
+    // name or, naming the folder itself under no name, through a link of it. Kept unowned, the
+    // folder would be finished with the player's files once a rewrite of the list forgets why. A
+    // list set aside naming the folder as it was before the removal is older than the removal,
+    // which took it from whoever the list named then.
     void own_folders_hinted_to_the_unplaced() {
         for (const int row : order_) {
             if (!free(row) || !exists(row) || rows_[row].outside || !profile(row).empty() ||
@@ -674,7 +675,9 @@ private:
             const int namer = own_namer(row);
             int player = namer;
             if (namer == kNone) {
-                const auto hinted = by_name_.find(hint_of_set_aside_name(row));
+                const std::string told =
+                    hint_of(row).empty() ? hint_of_a_link(row) : hint_of_set_aside_name(row);
+                const auto hinted = by_name_.find(told);
                 player = hinted == by_name_.end() ? kNone : static_cast<int>(hinted->second);
             }
             if (player < 0 || exists(players_[player].owned)) continue;
@@ -728,6 +731,16 @@ private:
             const std::string before = ProfileFolders::set_aside_from(name.child);
             if (!child_there(before) && list_.hints.count(before) != 0) return "";
             if (const auto hint = list_.hints.find(name.child); hint != list_.hints.end())
+                return hint->second.front();
+        }
+        return "";
+    }
+
+    // The name the list set aside gives a link of the row under its own name; empty for none.
+    std::string hint_of_a_link(int row) const {
+        for (const FolderTable::Name& way : rows_[row].names) {
+            if (!way.link) continue;
+            if (const auto hint = list_.hints.find(way.child); hint != list_.hints.end())
                 return hint->second.front();
         }
         return "";

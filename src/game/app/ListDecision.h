@@ -90,8 +90,9 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 // - A listed player left holding no folder, or only one still to be made, is given the free
 //   set-aside row whose profile does not read that its own entry names by the row's own name or,
 //   where no entry does, that the list set aside gives it under the set-aside name (not the name
-//   before, which names whom the removal took it from): kept unowned, the row would be finished
-//   once a rewrite of the list forgets why it was kept.
+//   before, which names whom the removal took it from) or, naming the row itself under no name,
+//   through a link of it: kept unowned, the row would be finished once a rewrite of the list
+//   forgets why it was kept.
 // - Every row is usable under the name its player's entry gives, leading zeros and all. Only a
 //   set-aside name is renamed, put back where a kill after the rename decides alike: its number
 //   free but for rows this start finishes (or, put back as written, held only by folders set aside
