@@ -361,8 +361,8 @@ private:
 
     // An entry naming the folder only under its other name (set aside or put back) names it as
     // its own. An entry naming a set-aside name of a folder that is there does not, where the list
-    // set aside names the folder itself for another player the list holds: that entry then reaches
-    // it as a link does. A removal cut after setting the folder aside leaves the entries written
+    // set aside names the folder itself for another player, listed or not (the files of one no
+    // longer listed are still there): that entry then reaches it as a link does. A removal cut after setting the folder aside leaves the entries written
     // before it naming the folder as they did.
     void note_side_namers() {
         for (size_t p = 0; p < players_.size(); ++p) {
@@ -370,7 +370,7 @@ private:
                 if (!candidate.own || candidate.exact || !is_row(candidate.place)) continue;
                 const std::string hint = hint_of(candidate.place);
                 if (ProfileFolders::number_set_aside(candidate.child) < 0 && !hint.empty() &&
-                    hint != players_[p].name && by_name_.count(hint) != 0)
+                    hint != players_[p].name)
                     candidate.own = false;
                 else
                     note(side_namer_[candidate.place], static_cast<int>(p));
