@@ -362,8 +362,9 @@ private:
     // An entry naming the folder only under its other name (set aside or put back) names it as
     // its own. An entry naming a set-aside name of a folder that is there does not, where the list
     // set aside names the folder itself for another player, listed or not (the files of one no
-    // longer listed are still there): that entry then reaches it as a link does. A removal cut after setting the folder aside leaves the entries written
-    // before it naming the folder as they did.
+    // longer listed are still there): that entry then reaches it as a link does. A removal cut
+    // after setting the folder aside leaves the entries written before it naming the folder as
+    // they did.
     void note_side_namers() {
         for (size_t p = 0; p < players_.size(); ++p) {
             for (Candidate& candidate : players_[p].candidates) {
@@ -428,22 +429,23 @@ private:
         // name; a link not to where another link leads either, which would close a chain or a loop
         // of links. A link out is put back under such a link still, as it was, where no entry goes
         // through that link: kept set aside, its folder is relisted through that link and the start
-        // after it lists it otherwise. A link
-        // set aside itself holds no folder back: it reaches the folder only through the set-aside
-        // name, which is no way of its own, and a cut removal that set both aside is undone whole.
+        // after it lists it otherwise. A link set aside itself holds no folder back: it reaches the
+        // folder only through the set-aside name, which is no way of its own, and a cut removal
+        // that set both aside is undone whole.
         const bool linked =
             std::any_of(at.names.begin(), at.names.end(), [&](const FolderTable::Name& other) {
                 if (other.spelling == Spelling::kRemoved && other.leads_to == name.child && !name.link)
                     return false;
                 return (other.leads_to == name.child &&
+                        // An entry going through that link would reach nothing after a kill
+                        // before the list is written.
                         (name.via_child || reached_through(row, other.child))) ||
                        other.leads_to == (name.link ? to : name.child);
             });
         if (!linked && !child_there(to)) rename(row, name, to);
     }
 
-    // An entry reaches the row through the child: a link out put back from under it would leave
-    // that entry reaching nothing after a kill before the list is written.
+    // An entry reaches the row through the child; with no child, by its number otherwise spelled.
     bool reached_through(int row, const std::string& child) const {
         return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
             return std::any_of(player.candidates.begin(), player.candidates.end(),
@@ -499,7 +501,7 @@ private:
                 rows_[holder].names.begin(), rows_[holder].names.end(), [&](const FolderTable::Name& n) {
                     FolderTable::Name before;
                     return n.number != number ||
-                           (n.spelling == Spelling::kZeros && !n.link && !reached_by_number(holder)) ||
+                           (n.spelling == Spelling::kZeros && !n.link && !reached_through(holder, "")) ||
                            (n.spelling == Spelling::kRemoved && !n.link &&
                             FolderTable::parse(ProfileFolders::set_aside_from(n.child), before) &&
                             before.spelling == Spelling::kZeros);
@@ -513,13 +515,6 @@ private:
                            [number](const FolderTable::Name& f) {
                                return f.number != number || f.spelling == Spelling::kZeros;
                            });
-    }
-
-    bool reached_by_number(int row) const {
-        return std::any_of(players_.begin(), players_.end(), [row](const Player& player) {
-            return std::any_of(player.candidates.begin(), player.candidates.end(),
-                               [row](const Candidate& c) { return c.place == row && c.child.empty(); });
-        });
     }
 
     void rename(int row, const FolderTable::Name& name, const std::string& to) {
@@ -717,10 +712,15 @@ private:
             // The name before the removal first, while nothing else holds it: a removal's rename
             // and its undoing leave the folder told alike.
             for (const std::string& named : {child_there(before) ? std::string() : before, name.child})
-                if (const auto hint = list_.hints.find(named); hint != list_.hints.end())
-                    return hint->second.front();
+                if (std::string told = first_hint(named); !told.empty()) return told;
         }
         return "";
+    }
+
+    // The first player the list set aside names for the child; empty for none.
+    std::string first_hint(const std::string& child) const {
+        const auto hint = list_.hints.find(child);
+        return hint == list_.hints.end() ? "" : hint->second.front();
     }
 
     // The name the list set aside gives the folder itself under a set-aside name, where it gives
@@ -729,9 +729,8 @@ private:
         for (const FolderTable::Name& name : rows_[row].names) {
             if (name.via_child || name.spelling != Spelling::kRemoved) continue;
             const std::string before = ProfileFolders::set_aside_from(name.child);
-            if (!child_there(before) && list_.hints.count(before) != 0) return "";
-            if (const auto hint = list_.hints.find(name.child); hint != list_.hints.end())
-                return hint->second.front();
+            if (!child_there(before) && !first_hint(before).empty()) return "";
+            if (std::string told = first_hint(name.child); !told.empty()) return told;
         }
         return "";
     }
@@ -740,8 +739,7 @@ private:
     std::string hint_of_a_link(int row) const {
         for (const FolderTable::Name& way : rows_[row].names) {
             if (!way.link) continue;
-            if (const auto hint = list_.hints.find(way.child); hint != list_.hints.end())
-                return hint->second.front();
+            if (std::string told = first_hint(way.child); !told.empty()) return told;
         }
         return "";
     }
@@ -750,8 +748,7 @@ private:
     // it is made as; empty for none.
     std::string hint_of_landing(int row) const {
         if (rows_[row].landing < 0) return "";
-        const auto hint = list_.hints.find(std::to_string(rows_[row].landing));
-        return hint == list_.hints.end() ? "" : hint->second.front();
+        return first_hint(std::to_string(rows_[row].landing));
     }
 
     // Where no entry names the folder by its own name, the list set aside naming it so for a
