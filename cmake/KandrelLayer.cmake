@@ -69,15 +69,20 @@ endfunction()
 # includes GoogleTest, so it is compiled once as a precompiled header that the programs share
 # (kandrel_test_support's), or once for a program with heavy fixtures of its own (PCH) beside it.
 # TIMEOUT gives the program's tests a time limit of their own in place of ctest's default.
-# WHOLE_COST: the program's rough seconds as one process, to order the whole runs by.
+# WHOLE_COST: what the program's whole run costs, to order a pass's work by.
 # LOCK names a folder of the build tree the program's tests write: where the program's whole run
 # runs beside its tests (outside the sanitized builds), none of them runs beside another.
 # EXCLUDE_FILES leaves single sources out (shared helpers built once as a library of their own).
+# UNTHREADED names suites (gtest patterns) whose code runs no thread: the ThreadSanitizer build's
+# whole run leaves them out, as that pass leaves out the programs whose code runs no thread.
+# LONG names tests far longer than the program's others, each as <suite>.<test>=<cost>: ctest starts
+# them first, so that one does not start late and run alone while the other cores wait.
 # Each program's tests carry its name as their label. The script that lists the tests splits every
 # property value at its semicolons, so the list-valued ENVIRONMENT comes last, where the split only
 # adds a property of no meaning.
 function(kandrel_tests target)
-  cmake_parse_arguments(T "" "TIMEOUT;WHOLE_COST;LOCK" "DIRS;EXCLUDE;EXCLUDE_FILES;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;WHOLE_COST;LOCK"
+    "DIRS;EXCLUDE;EXCLUDE_FILES;DEPS;PCH;LONG;UNTHREADED" ${ARGN})
   set(found "")
   foreach(dir IN LISTS T_DIRS)
     file(GLOB_RECURSE more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -122,6 +127,7 @@ function(kandrel_tests target)
   set(environment "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${target} ${limit} ENVIRONMENT "${environment}")
+  kandrel_long_tests(${target} "${found}" ${T_LONG})
   # A whole run holds the program's long tests, so it starts before them; the other programs' whole
   # runs start before the thousands of short tests, which fill the cores at the end.
   set(whole_cost 1)
@@ -130,7 +136,44 @@ function(kandrel_tests target)
   elseif(T_TIMEOUT)
     math(EXPR whole_cost "${T_TIMEOUT} + 1")
   endif()
-  kandrel_whole_program_test(${target} ${whole_cost} "${limit}" "${environment}")
+  kandrel_whole_program_test(${target} ${whole_cost} "${limit}" "${environment}" "${T_UNTHREADED}")
+endfunction()
+
+# The tests are discovered as ctest starts, so their costs are set there too: by a script ctest
+# includes after the program's discovered tests, where the program is built. ctest passes over a
+# name it does not know, so the configure step stops on a test no source of the program defines.
+function(kandrel_long_tests target sources)
+  if(NOT ARGN)
+    return()
+  endif()
+  set(script "if(EXISTS \"$<TARGET_FILE:${target}>\")\n")
+  foreach(entry IN LISTS ARGN)
+    string(REGEX MATCH "^([A-Za-z0-9_]+)\\.([A-Za-z0-9_]+)=([0-9]+)$" whole "${entry}")
+    set(suite "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    set(cost "${CMAKE_MATCH_3}")
+    kandrel_defined_test(defined "${suite}" "${name}" ${sources})
+    if(NOT whole OR NOT defined)
+      message(FATAL_ERROR "${target}: LONG ${entry} names no test of its sources as <suite>.<test>=<cost>")
+    endif()
+    string(APPEND script "  set_tests_properties(\"${suite}.${name}\" PROPERTIES COST ${cost})\n")
+  endforeach()
+  string(APPEND script "endif()\n")
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_long_tests.cmake")
+  file(GENERATE OUTPUT "${file}" CONTENT "${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
+# Whether one of the sources defines the test of the suite.
+function(kandrel_defined_test result suite name)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS "${source}" lines REGEX "^TEST(_F)?\\(${suite}, ${name}\\)")
+    if(lines)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${result} FALSE PARENT_SCOPE)
 endfunction()
 
 # With KANDREL_WHOLE_PROGRAM_TESTS the program runs once more as one process, as a test of its own
@@ -138,16 +181,20 @@ endfunction()
 # each, in ctest's job slots, so that no core waits for the last long test while the other work
 # queues behind it. Outside the sanitized builds its tests run in a random order (the seed from
 # GTEST_RANDOM_SEED): a test that leans on what an earlier one left in a process-wide object fails
-# there. COST is the program's rough seconds as one process: ctest starts the costliest work first.
-function(kandrel_whole_program_test target cost limit environment)
+# there. Under ThreadSanitizer it leaves out the suites the program calls unthreaded. COST orders
+# the work: ctest starts the costliest first.
+function(kandrel_whole_program_test target cost limit environment unthreaded)
   if(NOT KANDREL_WHOLE_PROGRAM_TESTS)
     return()
   endif()
-  set(order "")
+  set(run_args "")
   if(NOT KANDREL_SANITIZE)
-    set(order --gtest_shuffle)
+    set(run_args --gtest_shuffle)
+  elseif(KANDREL_SANITIZE STREQUAL "thread" AND unthreaded)
+    list(JOIN unthreaded ":" patterns)
+    set(run_args "--gtest_filter=-${patterns}")
   endif()
-  add_test(NAME ${target}.whole COMMAND ${target} --gtest_brief=1 ${order})
+  add_test(NAME ${target}.whole COMMAND ${target} --gtest_brief=1 ${run_args})
   set_tests_properties(${target}.whole PROPERTIES LABELS whole_${target} ${limit}
     TIMEOUT ${KANDREL_WHOLE_PROGRAM_TIMEOUT} COST ${cost} ENVIRONMENT "${environment}")
 endfunction()

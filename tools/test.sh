@@ -73,7 +73,8 @@ fi
 
 # ThreadSanitizer looks at the programs whose code runs threads: the platform (audio, the cursor,
 # files), the core library (logs), the engine (loading, cursor and crash-reporter threads) and the
-# program itself; the framework's and the game's logic is single-threaded and the other passes test it.
+# program itself; the framework's and the game's logic is single-threaded and the other passes test it,
+# as they test the suites a program's whole run leaves out here (UNTHREADED in tests/CMakeLists.txt).
 programs=()
 targets=()
 if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then
