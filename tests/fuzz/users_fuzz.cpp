@@ -430,6 +430,21 @@ Ownership OwnersOf(const Folders& folders, const Lists& lists, const fs::path& f
     return {owners, by_number};
 }
 
+// The folder a link out leads to.
+fs::path OutsideFolder(const Folders& folders, const Child& child) {
+    return (fs::path(folders.profiles) / child.target).lexically_normal();
+}
+
+// The link out whose contents the folder a link out leads to was made with: the first to ask for
+// it, since a folder is made only where none is. None where no link out made it.
+const Child* MakerOf(const Folders& folders, const World& world, const Child& link) {
+    const fs::path folder = OutsideFolder(folders, link);
+    for (const Child& child : world.children)
+        if (child.kind == ChildKind::kLinkOut && child.target_made && OutsideFolder(folders, child) == folder)
+            return &child;
+    return nullptr;
+}
+
 // Marks every folder the world made; the serials follow the children's order.
 void MarkFolders(const Folders& folders, const World& world) {
     const Lists lists = ReadLists(folders);
@@ -440,17 +455,18 @@ void MarkFolders(const Folders& folders, const World& world) {
         if (std::any_of(world.children.begin() + static_cast<std::ptrdiff_t>(i) + 1, world.children.end(),
                         [&child](const Child& later) { return later.name == child.name; }))
             continue;
-        const fs::path path = child.kind == ChildKind::kFolder
-                                  ? fs::path(folders.profiles) / child.name
-                                  : (fs::path(folders.profiles) / child.target).lexically_normal();
-        const bool made =
-            child.kind == ChildKind::kFolder || (child.kind == ChildKind::kLinkOut && child.target_made);
+        const Child* maker = child.kind == ChildKind::kFolder    ? &child
+                             : child.kind == ChildKind::kLinkOut ? MakerOf(folders, world, child)
+                                                                 : nullptr;
+        if (!maker) continue;
+        const fs::path path = child.kind == ChildKind::kFolder ? fs::path(folders.profiles) / child.name
+                                                               : OutsideFolder(folders, child);
         std::error_code error;
-        if (!made || fs::is_symlink(path, error) || !fs::is_directory(path, error) ||
+        if (fs::is_symlink(path, error) || !fs::is_directory(path, error) ||
             fs::exists(path / kMarkFile, error))
             continue;
         // A folder a link leads out to goes by the link's name in the profiles folder.
-        WriteMark(path.string(), serial, OwnersOf(folders, lists, path, child.name, child.contents));
+        WriteMark(path.string(), serial, OwnersOf(folders, lists, path, child.name, maker->contents));
     }
 }
 
