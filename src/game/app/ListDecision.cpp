@@ -341,6 +341,7 @@ private:
             const int place = reached.place;
             if (place == kNone) continue;
             if (reached.own && reached.exact) note(exact_namer_[place], p);
+            if (reached.exact) note(child_namer_[reached.child], p);
             if (!fresh && !player.named_again) {
                 player.named_again = true;
                 for (size_t c = 0; c < player.candidates.size(); ++c)
@@ -683,15 +684,17 @@ private:
 
     // A profile that does not read cannot tell whose the folder is: it goes to the first player
     // naming it; where an entry names the folder itself, to the first such player, whatever the
-    // list's order, never to one reaching it only by a link or its number otherwise spelled. A
-    // missing link out leads nowhere the game may make a folder.
+    // list's order, never to one reaching it only by a link or its number otherwise spelled, nor by
+    // a spelling of a link another entry names as it is. A missing link out leads nowhere the game
+    // may make a folder.
     void own_candidates_not_telling() {
         for (size_t p = 0; p < players_.size(); ++p) {
             if (players_[p].owned != kNone) continue;
             for (const Candidate& candidate : players_[p].candidates) {
                 const int place = candidate.place;
                 if (!names_as_its_own(candidate) &&
-                    (own_namer(place) != kNone || hinted_to_another(candidate, p)))
+                    (own_namer(place) != kNone || hinted_to_another(candidate, p) ||
+                     named_as_it_is_by_another(candidate, p)))
                     continue;
                 if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
                     usable(place)) {
@@ -700,6 +703,15 @@ private:
                 }
             }
         }
+    }
+
+    // The candidate reaches the child under its set-aside or put-back spelling, and another player's
+    // entry names the child as it is: that spelling then is no way to it, as it is none to a folder
+    // another entry names as it is.
+    bool named_as_it_is_by_another(const Candidate& candidate, size_t player) const {
+        if (candidate.exact || candidate.child.empty()) return false;
+        const auto namer = child_namer_.find(candidate.child);
+        return namer != child_namer_.end() && namer->second != static_cast<int>(player);
     }
 
     // The name the list set aside gives the folder itself (not a link to it), before or after a
@@ -931,6 +943,8 @@ private:
     // the child set aside or put back since.
     std::vector<int> exact_namer_;
     std::vector<int> side_namer_;
+    // Per child: the one player whose entry names it as it is, a link or not, or kShared.
+    std::unordered_map<std::string, int> child_namer_;
     std::vector<int> order_;
     // Numbers a rename of this start gives a row, by row.
     std::unordered_map<int64_t, int> reserved_;
