@@ -662,7 +662,9 @@ private:
     // name or, naming the folder itself under no name, through a link of it. Kept unowned, the
     // folder would be finished with the player's files once a rewrite of the list forgets why. A
     // list set aside naming the folder as it was before the removal is older than the removal,
-    // which took it from whoever the list named then.
+    // which took it from whoever the list named then. A start cut after putting such a folder
+    // back would leave the list set aside naming it by a name gone: it is put back once the list
+    // naming it for its player is written.
     void own_folders_hinted_to_the_unplaced() {
         for (const int row : order_) {
             if (!free(row) || !exists(row) || rows_[row].outside || !profile(row).empty() ||
@@ -678,7 +680,11 @@ private:
             }
             if (player < 0 || exists(players_[player].owned)) continue;
             if (players_[player].owned != kNone) owner_[players_[player].owned] = kNone;
+            const size_t renamed_before = renames_.size();
             own(static_cast<size_t>(player), row);
+            // Only the list set aside gives the folder: no entry read follows its renames.
+            if (namer == kNone)
+                for (size_t i = renamed_before; i < renames_.size(); ++i) renames_[i].after_list = true;
         }
     }
 

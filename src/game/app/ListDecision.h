@@ -32,6 +32,8 @@ struct FolderRename {
     std::string from;
     std::string to;
     bool put_back = false;
+    // No entry read follows the rename, only the list this start writes: it comes after the list.
+    bool after_list = false;
 };
 
 // A row whose profile the list would take again, left out: without a name, or with one too long,

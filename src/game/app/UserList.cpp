@@ -87,12 +87,15 @@ void UserList::read_ids() {
     table.read_profiles(decider.profiles_needed());
     ListDecision decided = decider.decide();
     // Renames first, the list then, the deletions last: a kill at any step leaves what the next
-    // start decides alike, each rename being one an entry follows.
+    // start decides alike, each rename being one an entry follows. A rename that only the new list
+    // makes an entry follow comes after it, and only once it is written.
     std::set<int> unrenamed;
     if (!registry_unopened_ && !prepare_folders(table, decided, unrenamed)) return;
     take_entries(decided, list, unrenamed);
     log_unlisted(decided);
-    if (registry_unopened_ || !write_decided(decided, read.how)) return;
+    bool written = false;
+    if (registry_unopened_ || !write_decided(decided, read.how, written)) return;
+    if (written && !rename_children(table, decided, true, unrenamed)) return;
     finish_removals(table, decided);
 }
 
@@ -108,7 +111,21 @@ std::map<std::string, std::vector<std::string>> UserList::hints() const {
 
 bool UserList::prepare_folders(const FolderTable& table, const ListDecision& decided,
                                std::set<int>& unrenamed) {
+    if (!rename_children(table, decided, false, unrenamed)) return false;
+    for (const int64_t number : decided.makes) {
+        if (!step()) return false;
+        // A player's link leads there: its saves go through the link.
+        const bool made = platform::CreateDirectory(platform::NativePath(path(number)));
+        log_line((made ? "Made the profile folder " : "Cannot make the profile folder ") + path(number) +
+                 ", where a player's link leads");
+    }
+    return true;
+}
+
+bool UserList::rename_children(const FolderTable& table, const ListDecision& decided, bool after_list,
+                               std::set<int>& unrenamed) {
     for (const FolderRename& rename : decided.renames) {
+        if (rename.after_list != after_list) continue;
         if (!step()) return false;
         const std::string from = table.child_path(rename.from);
         const std::string to = table.child_path(rename.to);
@@ -119,13 +136,6 @@ bool UserList::prepare_folders(const FolderTable& table, const ListDecision& dec
         else
             log_line((renamed ? "Renamed the profile folder " : "Cannot rename the profile folder ") + from +
                      " to " + to);
-    }
-    for (const int64_t number : decided.makes) {
-        if (!step()) return false;
-        // A player's link leads there: its saves go through the link.
-        const bool made = platform::CreateDirectory(platform::NativePath(path(number)));
-        log_line((made ? "Made the profile folder " : "Cannot make the profile folder ") + path(number) +
-                 ", where a player's link leads");
     }
     return true;
 }
@@ -156,12 +166,13 @@ void UserList::log_unlisted(const ListDecision& decided) const {
         log_line("Listed the profile " + entries_[i].name + " of " + entries_[i].folder + " again.");
 }
 
-bool UserList::write_decided(const ListDecision& decided, StoredRead how) {
+bool UserList::write_decided(const ListDecision& decided, StoredRead how, bool& written) {
+    written = false;
     if (!decided.write) return true;
     if (!step()) return false;
     const std::string path = profiles_ + "/users.id";
     if (how == StoredRead::kMissing) {
-        const bool written = write_ids();
+        written = write_ids();
         log_line("The profile list " + path + " was missing: " + std::to_string(entries_.size()) +
                  " profiles listed from their folders" + (written ? "" : ", not written"));
         return true;
@@ -169,7 +180,7 @@ bool UserList::write_decided(const ListDecision& decided, StoredRead how) {
     // A damaged list, or one whose entries named folders otherwise than they are owned, is
     // repaired: the players read stay, the unlisted folders whose profiles read join.
     const std::string kept = damaged_file_path(path);
-    const bool written = write_ids(kept);
+    written = write_ids(kept);
     log_line("Repaired the profile list " + path + ": " + std::to_string(entries_.size()) + " profiles" +
              (written ? ", the old one kept as " + kept : ", not written; the old one stays in its place"));
     return true;

@@ -83,11 +83,15 @@ private:
     // Renames and makes, before the list is written; the rows whose rename failed are added to
     // unrenamed. False when the commit was cut.
     bool prepare_folders(const FolderTable& table, const ListDecision& decided, std::set<int>& unrenamed);
+    // The renames done before the list is written, or those done after it; the rows whose rename
+    // failed are added to unrenamed. False when the commit was cut.
+    bool rename_children(const FolderTable& table, const ListDecision& decided, bool after_list,
+                         std::set<int>& unrenamed);
     // The entries move out of the decision.
     void take_entries(ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed);
     void log_unlisted(const ListDecision& decided) const;
-    // False when the commit was cut.
-    bool write_decided(const ListDecision& decided, StoredRead how);
+    // False when the commit was cut; written tells whether the list was written.
+    bool write_decided(const ListDecision& decided, StoredRead how, bool& written);
     void finish_removals(const FolderTable& table, const ListDecision& decided) const;
     // Renames a child of the profiles folder; false when it is held open for writing or the rename fails.
     bool rename_child(const std::string& from, const std::string& to) const;

@@ -27,6 +27,8 @@ constexpr int64_t kMissingOut = -1;
 // of the profiles folder), its profile's name ("" when it does not read), whether only links leading out
 // reach it, and where a missing target would be.
 constexpr const char* kLinkOut = "/";
+// A rename done once the list is written.
+constexpr const char* kAfterTheList = " after the list";
 
 struct DecisionRow {
     std::vector<std::string> names;
@@ -108,7 +110,7 @@ struct DecisionCase {
     std::vector<ReadEntry> entries;
     // The players, then the rows listed again.
     std::vector<DecisionOwner> owners;
-    std::vector<std::string> renames = {};  // "from>to"
+    std::vector<std::string> renames = {};  // "from>to", kAfterTheList added for one after the list
     std::vector<int64_t> makes = {};
     std::vector<std::string> finished = {};
     bool write = false;
@@ -434,6 +436,17 @@ const DecisionCase kDecisionCases[] = {
      true,
      StoredRead::kRead,
      {{"1.removed", "Ann"}}},
+    {"and put back only once the list naming it for its player is written: no entry read follows "
+     "the rename",
+     {{{"2.removed"}, ""}},
+     {{"Eve", "5"}, {"Zoe", "002"}},
+     {{"Eve", "2", 0}, {"Zoe", "", -1}},
+     {std::string("2.removed>2") + kAfterTheList},
+     {},
+     {},
+     true,
+     StoredRead::kRead,
+     {{"2.removed", "Eve"}}},
     {"a set-aside folder a player's own later entry names is given to it over a number still to be "
      "made that its first entry names",
      {{{"1"}, "Bob"}, {{"1.removed"}, ""}},
@@ -833,7 +846,8 @@ TEST(ListDecision, DecidesEachTableOfFolders) {
             expected.push_back(owner.name + " " + owner.folder + " row " + std::to_string(owner.row));
         EXPECT_EQ(owners, expected);
         std::vector<std::string> renames;
-        for (const FolderRename& rename : decided.renames) renames.push_back(rename.from + ">" + rename.to);
+        for (const FolderRename& rename : decided.renames)
+            renames.push_back(rename.from + ">" + rename.to + (rename.after_list ? kAfterTheList : ""));
         EXPECT_EQ(renames, c.renames);
         EXPECT_EQ(decided.makes, c.makes);
         EXPECT_EQ(decided.finished, c.finished);

@@ -281,6 +281,15 @@ const CutState kCutStates[] = {
          WriteFileBytes(dir + "/users.id.bad", CutListBytes(dir, {{"Ann", "0"}}));
      },
      {"Ann"}},
+    {"a set-aside folder only the list set aside gives its player, whose entry reaches nothing, and "
+     "another player's entry spelling its number with zeros",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "2.removed", "Eve", false);
+         WriteFileBytes(dir + "/3.removed", "3.removed");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Eve", "03"}, {"Zoe", "002"}}));
+         WriteFileBytes(dir + "/users.id.bad", CutListBytes(dir, {{"Eve", "2.removed"}}));
+     },
+     {"Eve"}},
     {"two links to a number not made, one through the other",
      [](const std::string& dir) {
          CutLink(dir, "1", "0");
