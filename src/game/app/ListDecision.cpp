@@ -774,13 +774,23 @@ private:
     // listed player's own entries tell where it is now, where the list set aside named the way the
     // other player reaches the folder for that player too (a list rewritten after a start made the
     // folder for it); a folder reached only by its number otherwise spelled tells nothing against it.
+    // Nor does the list set aside tell against a player it names the folder for under the name the
+    // folder has (a list rewritten after a start listed the player elsewhere).
     bool hinted_to_another(const Candidate& candidate, size_t player) const {
         const int place = candidate.place;
         if (!is_row(place)) return false;
         const std::string hint = exists(place) ? hint_of(place) : hint_of_landing(place);
         const std::string& name = players_[player].name;
-        if (hint.empty() || hint == name || by_name_.count(hint) == 0) return !hint.empty() && hint != name;
+        if (hint.empty() || hint == name || (exists(place) && hinted_as_it_is(place, name))) return false;
+        if (by_name_.count(hint) == 0) return true;
         return candidate.child.empty() || !hinted_a_way(place, name);
+    }
+
+    // The list set aside names the player at the folder itself, under a name it has.
+    bool hinted_as_it_is(int row, const std::string& player) const {
+        return std::any_of(
+            rows_[row].names.begin(), rows_[row].names.end(),
+            [&](const FolderTable::Name& name) { return !name.link && hints_player(name.child, player); });
     }
 
     // The list set aside names a link of the row for the player, under that name or set aside or
@@ -789,14 +799,17 @@ private:
         for (const FolderTable::Name& way : rows_[row].names) {
             if (!way.link) continue;
             for (const std::string& named : {way.child, way.child + ProfileFolders::kRemovalMark,
-                                             ProfileFolders::set_aside_from(way.child)}) {
-                const auto hint = named.empty() ? list_.hints.end() : list_.hints.find(named);
-                if (hint != list_.hints.end() &&
-                    std::find(hint->second.begin(), hint->second.end(), player) != hint->second.end())
-                    return true;
-            }
+                                             ProfileFolders::set_aside_from(way.child)})
+                if (hints_player(named, player)) return true;
         }
         return false;
+    }
+
+    // The list set aside names the player for the child.
+    bool hints_player(const std::string& child, const std::string& player) const {
+        const auto hint = child.empty() ? list_.hints.end() : list_.hints.find(child);
+        return hint != list_.hints.end() &&
+               std::find(hint->second.begin(), hint->second.end(), player) != hint->second.end();
     }
 
     // The name a row tells by its profile or, not reading, by the list set aside.
