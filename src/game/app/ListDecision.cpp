@@ -607,13 +607,14 @@ private:
     }
 
     // The player names the folder by its own name, or is the only one reaching it at all, through
-    // a link, as no entry names it by its own name and the list set aside gives it no one else.
+    // a link, as no entry names it by its own name and the list set aside gives it, or the link
+    // under the name the player's entry respells, no one else.
     bool reached_alone(const Candidate& candidate, size_t player) const {
         const int place = candidate.place;
         const int namer = own_namer(place);
         return namer == static_cast<int>(player) ||
                (namer == kNone && claims_[place] == 1 && !candidate.child.empty() &&
-                !hinted_to_another(candidate, player));
+                !hinted_to_another(candidate, player) && !named_as_it_is_by_another(candidate, player));
     }
 
     void own_rows_naming_them() {
@@ -712,12 +713,13 @@ private:
     }
 
     // The candidate reaches the child under its set-aside or put-back spelling, and another player's
-    // entry names the child as it is: that spelling then is no way to it, as it is none to a folder
-    // another entry names as it is.
+    // entry, or the list set aside and not for this player, names the child as it is: that spelling
+    // then is no way to it, as it is none to a folder another entry names as it is.
     bool named_as_it_is_by_another(const Candidate& candidate, size_t player) const {
         if (candidate.exact || candidate.child.empty()) return false;
         const auto namer = child_namer_.find(candidate.child);
-        return namer != child_namer_.end() && namer->second != static_cast<int>(player);
+        if (namer != child_namer_.end()) return namer->second != static_cast<int>(player);
+        return !first_hint(candidate.child).empty() && !hints_player(candidate.child, players_[player].name);
     }
 
     // The name the list set aside gives the folder itself (not a link to it), before or after a
