@@ -435,7 +435,8 @@ private:
         // that set both aside is undone whole.
         const bool linked =
             std::any_of(at.names.begin(), at.names.end(), [&](const FolderTable::Name& other) {
-                if (other.spelling == Spelling::kRemoved && other.leads_to == name.child && !name.link)
+                if (other.spelling == Spelling::kRemoved && other.leads_to == name.child && !name.link &&
+                    !reached_through(row, other.child))
                     return false;
                 return (other.leads_to == name.child &&
                         // An entry going through that link would reach nothing after a kill

@@ -509,6 +509,15 @@ const DecisionCase kDecisionCases[] = {
      false,
      StoredRead::kRead,
      {{"2", "Ann"}, {"2", "Lee"}, {"0", "Ann"}}},
+    {"a folder set aside stays set aside under a set-aside link to its set-aside name that an entry "
+     "goes through, and the link goes back",
+     {{{"7.removed", "0.removed>7.removed"}, ""}},
+     {{"Bob", "0"}, {"Bob", "1"}},
+     {{"Bob", "0", 0}},
+     {"0.removed>0"},
+     {},
+     {},
+     true},
     {"a link out set aside stays set aside under a link to its set-aside name that an entry goes "
      "through: put back, a kill before the list is written would leave that entry reaching nothing",
      {{{"0>2147483647.removed", "2147483647.removed>/"}, "Ann"}, {{"007"}, "Ann"}},
