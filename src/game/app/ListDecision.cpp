@@ -411,13 +411,29 @@ private:
     // number would be one no entry finds after a kill. A link to another child is put back once
     // what it leads to is there under the name it leads to: the folder first, then the links to
     // it, whatever the listing's order.
+    // Put back, the folder would be told by the list set aside under its name for another player
+    // than its owner, whose entries name it otherwise: the row's renames then come once the list
+    // naming it for its owner is written, and a start cut before that decides as this one did.
     void put_back(int row) {
         const FolderTable::Row& at = rows_[row];
+        const size_t first = renames_.size();
         for (size_t pass = 0; pass < at.names.size(); ++pass) {
             const size_t before = renames_.size();
             for (const FolderTable::Name& name : at.names) put_back(row, name);
-            if (renames_.size() == before) return;
+            if (renames_.size() == before) break;
         }
+        const auto told_to_another = [&](const FolderRename& rename) {
+            const std::string told = first_hint(rename.to);
+            if (told.empty() || owner_[row] < 0) return false;
+            const std::string& owner = players_[owner_[row]].name;
+            return told != owner &&
+                   std::none_of(list_.entries.begin(), list_.entries.end(), [&](const UserEntry& e) {
+                       return e.name == owner && ProfileFolders::last_part(e.folder) == rename.to;
+                   });
+        };
+        const auto renamed = renames_.begin() + static_cast<std::ptrdiff_t>(first);
+        if (std::any_of(renamed, renames_.end(), told_to_another))
+            for (auto rename = renamed; rename != renames_.end(); ++rename) rename->after_list = true;
     }
 
     void put_back(int row, const FolderTable::Name& name) {

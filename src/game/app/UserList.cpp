@@ -88,7 +88,7 @@ void UserList::read_ids() {
     ListDecision decided = decider.decide();
     // Renames first, the list then, the deletions last: a kill at any step leaves what the next
     // start decides alike, each rename being one an entry follows. A rename that only the new list
-    // makes an entry follow comes after it, and only once it is written.
+    // makes an entry follow comes after it, and only once it is written or needs no writing.
     std::set<int> unrenamed;
     if (!registry_unopened_ && !prepare_folders(table, decided, unrenamed)) return;
     take_entries(decided, list, unrenamed);
@@ -167,7 +167,8 @@ void UserList::log_unlisted(const ListDecision& decided) const {
 }
 
 bool UserList::write_decided(const ListDecision& decided, StoredRead how, bool& written) {
-    written = false;
+    // A list that needs no writing is already the one decided.
+    written = !decided.write;
     if (!decided.write) return true;
     if (!step()) return false;
     const std::string path = profiles_ + "/users.id";

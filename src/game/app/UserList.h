@@ -90,7 +90,7 @@ private:
     // The entries move out of the decision.
     void take_entries(ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed);
     void log_unlisted(const ListDecision& decided) const;
-    // False when the commit was cut; written tells whether the list was written.
+    // False when the commit was cut; written tells whether the list on the disk is the one decided.
     bool write_decided(const ListDecision& decided, StoredRead how, bool& written);
     void finish_removals(const FolderTable& table, const ListDecision& decided) const;
     // Renames a child of the profiles folder; false when it is held open for writing or the rename fails.

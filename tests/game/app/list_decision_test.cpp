@@ -831,6 +831,17 @@ const DecisionCase kDecisionCases[] = {
      StoredRead::kRead,
      {},
      {"000"}},
+    {"a folder its player's entry names set aside is put back once the list is written, where the list "
+     "set aside names the number put back for another",
+     {{{"1.removed"}, ""}, {{"4"}, "Bob"}},
+     {{"Ann", "3"}, {"Dan", "1.removed"}},
+     {{"Ann", "3", -1}, {"Dan", "1", 0}, {"Bob", "4", 1}},
+     {std::string("1.removed>1") + kAfterTheList},
+     {},
+     {},
+     true,
+     StoredRead::kRead,
+     {{"1", "Ann"}, {"1.removed", "Dan"}}},
     {"an entry naming the folder a cut removal set aside keeps it where the list set aside names it for "
      "another",
      {{{"1.removed"}, ""}, {{"0"}, "Bob"}},

@@ -290,6 +290,14 @@ const CutState kCutStates[] = {
          WriteFileBytes(dir + "/users.id.bad", CutListBytes(dir, {{"Eve", "2.removed"}}));
      },
      {"Eve"}},
+    {"a folder its player's entry names set aside, whose number the list set aside names for another",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "1.removed", "Eve", false);
+         CutPlayerIn(dir, "4", "Bob");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "3"}, {"Dan", "1.removed"}}));
+         WriteFileBytes(dir + "/users.id.bad", CutListBytes(dir, {{"Ann", "1"}, {"Dan", "1.removed"}}));
+     },
+     {"Dan"}},
     {"two links to a number not made, one through the other",
      [](const std::string& dir) {
          CutLink(dir, "1", "0");
