@@ -80,9 +80,10 @@ private:
                 if (link.via_child) link.leads_to = ProfileFolders::last_part(target);
                 const Landing landing = landing_of(link.child);
                 if (set_aside_side(landing, identity)) {
-                    const bool inside = link.via_child;
+                    // On the disk it leads nowhere: a folder out of the profiles folder it joins
+                    // stays one that only links out reach.
                     through_twin_.insert(link.child);
-                    add_to(by_identity_[identity], std::move(link), inside);
+                    add_to(by_identity_[identity], std::move(link), false);
                 } else {
                     add_dangling(std::move(link), landing);
                 }

@@ -298,6 +298,16 @@ const CutState kCutStates[] = {
          WriteFileBytes(dir + "/users.id.bad", CutListBytes(dir, {{"Ann", "1"}, {"Dan", "1.removed"}}));
      },
      {"Dan"}},
+    {"a list lost beside a link out, a set-aside link out under its number leading nowhere, and a link "
+     "to that",
+     [](const std::string& dir) {
+         const std::string outside = MakeTempDir();
+         CutPlayerIn(outside, "2", "Ann");
+         CutLink(dir, outside + "/2", "7");
+         CutLink(dir, outside + "/7", "7.removed");
+         CutLink(dir, "7.removed", "2");
+     },
+     {}},
     {"two links to a number not made, one through the other",
      [](const std::string& dir) {
          CutLink(dir, "1", "0");
