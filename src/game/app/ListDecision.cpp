@@ -578,8 +578,9 @@ private:
     }
 
     // The child written for the player: the number an entry named if it reaches the row as
-    // written, else the row's lowest written number, else where its missing link leads, else the
-    // child its entry names (set aside, or with leading zeros), else the row's first.
+    // written, else the set-aside name an entry names the folder by where it stays, else the row's
+    // lowest written number, else where its missing link leads, else the child its entry names
+    // (set aside, or with leading zeros), else the row's first.
     std::string folder_child(const Player& player) const {
         const int place = player.owned;
         if (!is_row(place)) return std::to_string(absent_numbers_[place - rows_.size()]);
@@ -591,6 +592,13 @@ private:
                 std::find(written.begin(), written.end(), candidate.named) != written.end())
                 return std::to_string(candidate.named);
         }
+        // An entry naming the folder itself under the set-aside name it keeps: a link numbered
+        // otherwise may reach it only through that name, which is no way of its own.
+        for (const Candidate& candidate : player.candidates)
+            if (candidate.place == place && candidate.exact && candidate.own &&
+                ProfileFolders::number_set_aside(candidate.child) >= 0 &&
+                renamed(place, candidate.child) == candidate.child)
+                return candidate.child;
         if (!written.empty()) return std::to_string(*std::min_element(written.begin(), written.end()));
         if (!row.exists) return std::to_string(row.landing);
         for (const Candidate& candidate : player.candidates)

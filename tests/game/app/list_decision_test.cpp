@@ -518,6 +518,18 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      true},
+    {"a player naming its folder by the set-aside name it keeps is listed there, not at a link to "
+     "that name",
+     {{{"1.removed", "5>1.removed"}, ""}},
+     {{"Kit", "1.removed"}},
+     {{"Kit", "1.removed", 0}},
+     {},
+     {},
+     {},
+     false,
+     StoredRead::kRead,
+     {},
+     {"1"}},
     {"a link out set aside stays set aside under a link to its set-aside name that an entry goes "
      "through: put back, a kill before the list is written would leave that entry reaching nothing",
      {{{"0>2147483647.removed", "2147483647.removed>/"}, "Ann"}, {{"007"}, "Ann"}},
