@@ -463,6 +463,16 @@ private:
         if (!linked && !child_there(to)) rename(row, name, to);
     }
 
+    // An entry of a player not given another folder reaches the row by its number otherwise spelled:
+    // a player given another folder is listed there alone once the list is written.
+    bool reached_by_number_for_it(int row) const {
+        return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
+            return (player.owned == kNone || player.owned == row) &&
+                   std::any_of(player.candidates.begin(), player.candidates.end(),
+                               [&](const Candidate& c) { return c.place == row && c.child.empty(); });
+        });
+    }
+
     // An entry reaches the row through the child; with no child, by its number otherwise spelled.
     bool reached_through(int row, const std::string& child) const {
         return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
@@ -519,7 +529,7 @@ private:
                 rows_[holder].names.begin(), rows_[holder].names.end(), [&](const FolderTable::Name& n) {
                     FolderTable::Name before;
                     return n.number != number ||
-                           (n.spelling == Spelling::kZeros && !n.link && !reached_through(holder, "")) ||
+                           (n.spelling == Spelling::kZeros && !n.link && !reached_by_number_for_it(holder)) ||
                            (n.spelling == Spelling::kRemoved && !n.link &&
                             FolderTable::parse(ProfileFolders::set_aside_from(n.child), before) &&
                             before.spelling == Spelling::kZeros);

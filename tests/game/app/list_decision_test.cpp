@@ -530,6 +530,16 @@ const DecisionCase kDecisionCases[] = {
      StoredRead::kRead,
      {},
      {"1"}},
+    {"a set-aside link is put back over a number spelled with zeros that only an entry of a player "
+     "given another folder reaches",
+     {{{"002147483647"}, "Dan"}, {{"0", "2147483647.removed>0"}, "Ann"}},
+     {{"Ann", "0"}, {"Ann", "02147483647"}},
+     {{"Ann", "0", 1}},
+     {"2147483647.removed>2147483647"},
+     {},
+     {},
+     true,
+     StoredRead::kDamaged},
     {"a link out set aside stays set aside under a link to its set-aside name that an entry goes "
      "through: put back, a kill before the list is written would leave that entry reaching nothing",
      {{{"0>2147483647.removed", "2147483647.removed>/"}, "Ann"}, {{"007"}, "Ann"}},
