@@ -156,8 +156,10 @@ private:
             landing.target = platform::LinkTarget(native_ + "/" + at);
             if (!leads_inside(landing.target)) return landing;
             at = ProfileFolders::last_part(landing.target);
-            // A link set aside or put back is followed under its other name, as a folder is.
-            if (link_children_.count(at) == 0 && !other_link(at, seen, at)) {
+            // A link set aside or put back is followed under its other name, as a folder is; a
+            // folder there ends the chain, whatever a link of its other name leads to.
+            const bool folder = link_children_.count(at) == 0 && platform::IsDirectory(native_ + "/" + at);
+            if (link_children_.count(at) == 0 && (folder || !other_link(at, seen, at))) {
                 landing.child = at;
                 landing.number = ProfileFolders::number_of(at);
                 return landing;

@@ -308,6 +308,15 @@ const CutState kCutStates[] = {
          CutLink(dir, "7.removed", "2");
      },
      {}},
+    {"a list lost beside a link to a missing number whose set-aside spelling leads to a folder, itself "
+     "set aside as a link leading nowhere",
+     [](const std::string& dir) {
+         CutLink(dir, dir + "/005", "0.removed");
+         CutLink(dir, dir + "/0", "1.removed");
+         CutPlayerIn(dir, "0", "Ann");
+         CutLink(dir, dir + "/1", "000");
+     },
+     {"Ann"}},
     {"two links to a number not made, one through the other",
      [](const std::string& dir) {
          CutLink(dir, "1", "0");
