@@ -75,8 +75,8 @@ endfunction()
 # EXCLUDE_FILES leaves single sources out (shared helpers built once as a library of their own).
 # UNTHREADED names suites (gtest patterns) whose code runs no thread: the ThreadSanitizer build's
 # whole run leaves them out, as that pass leaves out the programs whose code runs no thread.
-# LONG names tests far longer than the program's others, each as <suite>.<test>=<cost>: ctest starts
-# them first, so that one does not start late and run alone while the other cores wait.
+# LONG names tests far longer than the program's others, each as its ctest name and =<cost>: ctest
+# starts them first, so that one does not start late and run alone while the other cores wait.
 # Each program's tests carry its name as their label. The script that lists the tests splits every
 # property value at its semicolons, so the list-valued ENVIRONMENT comes last, where the split only
 # adds a property of no meaning.
@@ -125,7 +125,9 @@ function(kandrel_tests target)
     list(APPEND limit RESOURCE_LOCK ${T_LOCK})
   endif()
   set(environment "KANDREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;KANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # A value-parameterized test goes by its instance's name alone: the values are printed by the
+  # tests that take them, and a name is one that LONG can give.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS ${target} ${limit} ENVIRONMENT "${environment}")
   kandrel_long_tests(${target} "${found}" ${T_LONG})
   # A whole run holds the program's long tests, so it starts before them; the other programs' whole
@@ -148,15 +150,18 @@ function(kandrel_long_tests target sources)
   endif()
   set(script "if(EXISTS \"$<TARGET_FILE:${target}>\")\n")
   foreach(entry IN LISTS ARGN)
-    string(REGEX MATCH "^([A-Za-z0-9_]+)\\.([A-Za-z0-9_]+)=([0-9]+)$" whole "${entry}")
-    set(suite "${CMAKE_MATCH_1}")
-    set(name "${CMAKE_MATCH_2}")
-    set(cost "${CMAKE_MATCH_3}")
+    # <suite>.<test>, or <instances>/<suite>.<test>/<instance> for a value-parameterized one.
+    string(REGEX MATCH "^(([A-Za-z0-9_]+)/)?([A-Za-z0-9_]+)\\.([A-Za-z0-9_]+)(/[A-Za-z0-9_]+)?=([0-9]+)$" whole
+      "${entry}")
+    set(suite "${CMAKE_MATCH_3}")
+    set(name "${CMAKE_MATCH_4}")
+    set(cost "${CMAKE_MATCH_6}")
+    string(REGEX REPLACE "=[0-9]+$" "" test "${entry}")
     kandrel_defined_test(defined "${suite}" "${name}" ${sources})
     if(NOT whole OR NOT defined)
       message(FATAL_ERROR "${target}: LONG ${entry} names no test of its sources as <suite>.<test>=<cost>")
     endif()
-    string(APPEND script "  set_tests_properties(\"${suite}.${name}\" PROPERTIES COST ${cost})\n")
+    string(APPEND script "  set_tests_properties(\"${test}\" PROPERTIES COST ${cost})\n")
   endforeach()
   string(APPEND script "endif()\n")
   set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_long_tests.cmake")
@@ -167,7 +172,7 @@ endfunction()
 # Whether one of the sources defines the test of the suite.
 function(kandrel_defined_test result suite name)
   foreach(source IN LISTS ARGN)
-    file(STRINGS "${source}" lines REGEX "^TEST(_F)?\\(${suite}, ${name}\\)")
+    file(STRINGS "${source}" lines REGEX "^TEST(_F|_P)?\\(${suite}, ${name}\\)")
     if(lines)
       set(${result} TRUE PARENT_SCOPE)
       return()
