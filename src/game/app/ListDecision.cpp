@@ -463,6 +463,14 @@ private:
         if (!linked && !child_there(to)) rename(row, name, to);
     }
 
+    // An entry names the row's folder itself, under its name, set aside or put back.
+    bool named_itself(int row) const {
+        return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
+            return std::any_of(player.candidates.begin(), player.candidates.end(),
+                               [&](const Candidate& c) { return c.place == row && c.own; });
+        });
+    }
+
     // An entry of a player not given another folder reaches the row by its number otherwise spelled:
     // a player given another folder is listed there alone once the list is written.
     bool reached_by_number_for_it(int row) const {
@@ -868,8 +876,10 @@ private:
             const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty() && !at.outside;
             // An entry naming it without being given it keeps it only where the profile does not
             // read: the list set aside then names it for that player once this start has written
-            // the list, as the profile would otherwise tell the next start whose it is.
-            const bool claimed = claims_[row] > 0 && at.exists && at.profile.empty();
+            // the list, as the profile would otherwise tell the next start whose it is. Only an entry
+            // naming the folder itself does: the list set aside tells nothing by a number otherwise
+            // spelled or by a link.
+            const bool claimed = named_itself(row) && at.exists && at.profile.empty();
             // A link leading nowhere holds nothing to keep for a player: the list set aside would
             // keep it only until this start rewrites the list.
             const bool kept_for = at.exists && kept_for_a_player(row);

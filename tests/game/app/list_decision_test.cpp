@@ -540,6 +540,15 @@ const DecisionCase kDecisionCases[] = {
      {},
      true,
      StoredRead::kDamaged},
+    {"a set-aside folder whose profile does not read is finished where an entry reaches it only by its "
+     "number otherwise spelled, and its player is given another folder",
+     {{{"3"}, "Bob"}, {{"2.removed"}, ""}},
+     {{"Bob", "002"}},
+     {{"Bob", "3", 0}},
+     {},
+     {},
+     {"2.removed"},
+     true},
     {"a link out set aside stays set aside under a link to its set-aside name that an entry goes "
      "through: put back, a kill before the list is written would leave that entry reaching nothing",
      {{{"0>2147483647.removed", "2147483647.removed>/"}, "Ann"}, {{"007"}, "Ann"}},
