@@ -481,12 +481,28 @@ private:
         });
     }
 
-    // An entry reaches the row through the child; with no child, by its number otherwise spelled.
+    // An entry reaches the row through the child: naming it, or a link of the row whose chain of
+    // links passes it.
     bool reached_through(int row, const std::string& child) const {
         return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
-            return std::any_of(player.candidates.begin(), player.candidates.end(),
-                               [&](const Candidate& c) { return c.place == row && c.child == child; });
+            return std::any_of(player.candidates.begin(), player.candidates.end(), [&](const Candidate& c) {
+                return c.place == row && !c.child.empty() && chain_passes(row, c.child, child);
+            });
         });
+    }
+
+    // Following the row's links from the name, the chain meets the child.
+    bool chain_passes(int row, std::string at, const std::string& child) const {
+        const auto& names = rows_[row].names;
+        // A chain longer than the row's names has closed into a loop.
+        for (size_t hops = 0; hops <= names.size(); ++hops) {
+            if (at == child) return true;
+            const auto name = std::find_if(names.begin(), names.end(),
+                                           [&at](const FolderTable::Name& n) { return n.child == at; });
+            if (name == names.end() || !name->via_child) return false;
+            at = name->leads_to;
+        }
+        return false;
     }
 
     // A name of the row still reaches it once this start's renames are done: a folder, a link

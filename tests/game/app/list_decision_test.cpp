@@ -549,6 +549,11 @@ const DecisionCase kDecisionCases[] = {
      {},
      {"2.removed"},
      true},
+    {"a link out set aside stays set aside under a chain of links to its set-aside name that an entry "
+     "goes through",
+     {{{"3>2147483647.removed", "005>3", "2.removed>/", "2147483647.removed>2.removed"}, ""}},
+     {{"Dan", "3"}},
+     {{"Dan", "3", 0}}},
     {"a link out set aside stays set aside under a link to its set-aside name that an entry goes "
      "through: put back, a kill before the list is written would leave that entry reaching nothing",
      {{{"0>2147483647.removed", "2147483647.removed>/"}, "Ann"}, {{"007"}, "Ann"}},
