@@ -722,9 +722,10 @@ private:
     // name or, naming the folder itself under no name, through a link of it. Kept unowned, the
     // folder would be finished with the player's files once a rewrite of the list forgets why. A
     // list set aside naming the folder as it was before the removal is older than the removal,
-    // which took it from whoever the list named then. A start cut after putting such a folder
-    // back would leave the list set aside naming it by a name gone: it is put back once the list
-    // naming it for its player is written.
+    // which took it from whoever the list named then; it gives the folder only where the folder
+    // cannot go back under that name, and kept set aside for no one would be finished. A start cut
+    // after putting such a folder back would leave the list set aside naming it by a name gone: it
+    // is put back once the list naming it for its player is written.
     void own_folders_hinted_to_the_unplaced() {
         for (const int row : order_) {
             if (!free(row) || !exists(row) || rows_[row].outside || !profile(row).empty() ||
@@ -803,12 +804,14 @@ private:
     }
 
     // The name the list set aside gives the folder itself under a set-aside name, where it gives
-    // none to the name before the removal (which tells first); empty for none.
+    // none to the name before the removal (which tells first); or the name it gives that one where
+    // the folder cannot go back under it. Empty for none.
     std::string hint_of_set_aside_name(int row) const {
         for (const FolderTable::Name& name : rows_[row].names) {
             if (name.via_child || name.spelling != Spelling::kRemoved) continue;
             const std::string before = ProfileFolders::set_aside_from(name.child);
-            if (!child_there(before) && !first_hint(before).empty()) return "";
+            if (!child_there(before) && !first_hint(before).empty())
+                return put_back_keeps(name, row) ? "" : first_hint(before);
             if (std::string told = first_hint(name.child); !told.empty()) return told;
         }
         return "";

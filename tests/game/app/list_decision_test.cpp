@@ -570,6 +570,17 @@ const DecisionCase kDecisionCases[] = {
      false,
      StoredRead::kRead,
      {{"0", "Eve"}}},
+    {"but given to that player where its number is held otherwise: kept set aside for no one, it would be "
+     "finished once the list is rewritten",
+     {{{"3.removed"}, ""}, {{"03>0"}, "", false, 0}},
+     {{"Ann", "000"}},
+     {{"Ann", "3.removed", 0}},
+     {},
+     {},
+     {},
+     true,
+     StoredRead::kRead,
+     {{"3", "Ann"}}},
     {"an entry naming a link there that leads to a missing set-aside name reaches nothing, not the "
      "link's set-aside spelling, which leads to another player's folder",
      {{{"0>2147483647.removed"}, "", false, kMissingOut}, {{"0.removed>"}, "Kit", true}, {{"000"}, "Kit"}},
