@@ -463,6 +463,12 @@ private:
         if (!linked && !child_there(to)) rename(row, name, to);
     }
 
+    // The child is one of the folder's own names, not a link to it.
+    bool names_folder_itself(const std::string& child) const {
+        const auto found = children_.find(child);
+        return found != children_.end() && !found->second.via_child;
+    }
+
     // An entry names the row's folder itself, under its name, set aside or put back.
     bool named_itself(int row) const {
         return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
@@ -629,9 +635,11 @@ private:
                 return std::to_string(candidate.named);
         }
         // An entry naming the folder itself under the set-aside name it keeps: a link numbered
-        // otherwise may reach it only through that name, which is no way of its own.
+        // otherwise may reach it only through that name, which is no way of its own. (A candidate
+        // merges the player's entries reaching the row: the child is the first one's, which may be
+        // a link.)
         for (const Candidate& candidate : player.candidates)
-            if (candidate.place == place && candidate.exact && candidate.own &&
+            if (candidate.place == place && candidate.exact && names_folder_itself(candidate.child) &&
                 ProfileFolders::number_set_aside(candidate.child) >= 0 &&
                 renamed(place, candidate.child) == candidate.child)
                 return candidate.child;
