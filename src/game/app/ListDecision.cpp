@@ -546,9 +546,9 @@ private:
     }
 
     // The number's other holders are only folders, links and plain files spelled with leading zeros,
-    // the folders set aside or not; a folder that is not set aside only where no entry reaches it by
-    // the number alone, which the written number put back would then take. No entry reaches a link
-    // by its number otherwise spelled.
+    // the folders and links set aside or not; a folder that is not set aside only where no entry
+    // reaches it by the number alone, which the written number put back would then take. No entry
+    // reaches a link by its number otherwise spelled.
     bool held_only_by_zeros_set_aside(int64_t number, int row) const {
         const auto holders = holders_.find(number);
         if (holders == holders_.end()) return false;
@@ -562,7 +562,7 @@ private:
                     return n.number != number ||
                            (n.spelling == Spelling::kZeros &&
                             (n.link || !reached_by_number_for_it(holder))) ||
-                           (n.spelling == Spelling::kRemoved && !n.link &&
+                           (n.spelling == Spelling::kRemoved &&
                             FolderTable::parse(ProfileFolders::set_aside_from(n.child), before) &&
                             before.spelling == Spelling::kZeros);
                 });
