@@ -471,29 +471,31 @@ private:
 
     // An entry names the row's folder itself, under its name, set aside or put back.
     bool named_itself(int row) const {
-        return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
-            return std::any_of(player.candidates.begin(), player.candidates.end(),
-                               [&](const Candidate& c) { return c.place == row && c.own; });
-        });
+        return any_candidate([row](const Player&, const Candidate& c) { return c.place == row && c.own; });
     }
 
     // An entry of a player not given another folder reaches the row by its number otherwise spelled:
     // a player given another folder is listed there alone once the list is written.
     bool reached_by_number_for_it(int row) const {
-        return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
-            return (player.owned == kNone || player.owned == row) &&
-                   std::any_of(player.candidates.begin(), player.candidates.end(),
-                               [&](const Candidate& c) { return c.place == row && c.child.empty(); });
+        return any_candidate([row](const Player& player, const Candidate& c) {
+            return (player.owned == kNone || player.owned == row) && c.place == row && c.child.empty();
         });
     }
 
     // An entry reaches the row through the child: naming it, or a link of the row whose chain of
     // links passes it.
     bool reached_through(int row, const std::string& child) const {
+        return any_candidate([&](const Player&, const Candidate& c) {
+            return c.place == row && !c.child.empty() && chain_passes(row, c.child, child);
+        });
+    }
+
+    // Some player's candidate meets the condition.
+    template <class Condition>
+    bool any_candidate(Condition condition) const {
         return std::any_of(players_.begin(), players_.end(), [&](const Player& player) {
-            return std::any_of(player.candidates.begin(), player.candidates.end(), [&](const Candidate& c) {
-                return c.place == row && !c.child.empty() && chain_passes(row, c.child, child);
-            });
+            return std::any_of(player.candidates.begin(), player.candidates.end(),
+                               [&](const Candidate& c) { return condition(player, c); });
         });
     }
 
