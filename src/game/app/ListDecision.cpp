@@ -611,12 +611,16 @@ private:
         return name == names.end() || leads_on(row, *name);
     }
 
-    // The written numbers of a row once this start's renames are done.
-    std::vector<int64_t> written_numbers(int row) const {
+    // The written numbers of a row once this start's renames are done; with `own_ways`, none of a
+    // link going through a set-aside name of the row, which is no way of its own to the next start.
+    std::vector<int64_t> written_numbers(int row, bool own_ways = false) const {
         std::vector<int64_t> numbers;
-        for (const FolderTable::Name& name : rows_[row].names) {
+        const std::vector<bool> through =
+            own_ways ? through_set_aside(rows_[row]) : std::vector<bool>(rows_[row].names.size(), false);
+        for (size_t i = 0; i < rows_[row].names.size(); ++i) {
+            const FolderTable::Name& name = rows_[row].names[i];
             const int64_t number = ProfileFolders::number_of(renamed(row, name.child));
-            if (number >= 0 && leads_on(row, name)) numbers.push_back(number);
+            if (number >= 0 && !through[i] && leads_on(row, name)) numbers.push_back(number);
         }
         return numbers;
     }
@@ -629,7 +633,11 @@ private:
         const int place = player.owned;
         if (!is_row(place)) return std::to_string(absent_numbers_[place - rows_.size()]);
         const FolderTable::Row& row = rows_[place];
-        const std::vector<int64_t> written = written_numbers(place);
+        // An entry reaching the folder itself is not listed at a link through its set-aside name:
+        // the next start would take that link for no way of the player's own.
+        const bool own_entry = std::any_of(player.candidates.begin(), player.candidates.end(),
+                                           [place](const Candidate& c) { return c.place == place && c.own; });
+        const std::vector<int64_t> written = written_numbers(place, own_entry);
         for (const Candidate& candidate : player.candidates) {
             if (candidate.place != place) continue;
             if (candidate.named == row.landing ||

@@ -953,6 +953,27 @@ const DecisionCase kDecisionCases[] = {
      StoredRead::kRead,
      {},
      {"0"}},
+    {"a player whose entry reaches a set-aside folder itself is listed at its set-aside name, not at "
+     "a link through that name, which is no way of its own to the next start",
+     {{{"2.removed", "0>2.removed", "1>0"}, "Ann"}},
+     {{"Dan", "2"}},
+     {{"Dan", "2.removed", 0}},
+     {},
+     {},
+     {},
+     true,
+     StoredRead::kRead,
+     {{"2", "Dan"}}},
+    {"listed there, the next start gives it to that player alike",
+     {{{"2.removed", "0>2.removed", "1>0"}, "Ann"}},
+     {{"Dan", "2.removed"}},
+     {{"Dan", "2.removed", 0}},
+     {},
+     {},
+     {},
+     false,
+     StoredRead::kRead,
+     {{"2", "Dan"}}},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
