@@ -208,11 +208,13 @@ private:
         }
         return flagged;
     }
-    // Every name of the row is set aside, or a link to a set-aside name of it.
+    // Every name of the row is set aside, a link to a set-aside name of it, or a link through a
+    // set-aside name that is not there, which leads nowhere on the disk.
     static bool only_removed(const FolderTable::Row& row) {
         const std::vector<bool> through = through_set_aside(row);
+        const std::vector<bool> nowhere = to_missing_set_aside(row);
         for (size_t i = 0; i < row.names.size(); ++i)
-            if (row.names[i].spelling != Spelling::kRemoved && !through[i]) return false;
+            if (row.names[i].spelling != Spelling::kRemoved && !through[i] && !nowhere[i]) return false;
         return !row.names.empty();
     }
     // Nothing but the row holds the number, and no rename of this start takes it for another row.

@@ -974,6 +974,14 @@ const DecisionCase kDecisionCases[] = {
      false,
      StoredRead::kRead,
      {{"2", "Dan"}}},
+    {"a set-aside folder whose other ways are links through a set-aside name not there is finished: "
+     "they lead nowhere on the disk",
+     {{{"2.removed", "1>2.removed", "3>4", "4>1.removed"}, "Ann"}},
+     {{"Bob", "5"}},
+     {{"Bob", "5", -1}},
+     {},
+     {},
+     {"2.removed"}},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
