@@ -84,6 +84,7 @@ public:
     Decider(const FolderTable& table, const ListInput& list)
         : table_(table), rows_(table.rows()), list_(list), next_(std::max<int64_t>(list.next, 0)) {
         index_rows();
+        index_hinted_numbers();
         gather_players();
         note_side_namers();
         order_rows();
@@ -235,6 +236,15 @@ private:
     }
     bool child_there(const std::string& child) const {
         return children_.count(child) != 0 || file_children_.count(child) != 0;
+    }
+
+    void index_hinted_numbers() {
+        for (const auto& [child, players] : list_.hints) {
+            const int64_t number =
+                std::max(ProfileFolders::number_of(child), ProfileFolders::number_spelled_otherwise(child));
+            if (number < 0) continue;
+            for (const std::string& player : players) hinted_numbers_[number].emplace_back(child, player);
+        }
     }
 
     // A child or a missing link target holds the number; rank: how a row is reached by it.
@@ -814,9 +824,24 @@ private:
             // The name before the removal first, while nothing else holds it: a removal's rename
             // and its undoing leave the folder told alike.
             for (const std::string& named : {child_there(before) ? std::string() : before, name.child})
-                if (std::string told = first_hint(named); !told.empty()) return told;
+                if (std::string told = first_hint(named);
+                    !told.empty() && !stale_set_aside_hint(name, named, told))
+                    return told;
         }
         return "";
+    }
+
+    // The list set aside names the player at the set-aside name itself, and another at the number it
+    // was set aside from under a spelling nothing has now: a removal of the other's folder sets it
+    // aside under that same name, so the hint tells nothing of the folder there now.
+    bool stale_set_aside_hint(const FolderTable::Name& name, const std::string& named,
+                              const std::string& player) const {
+        if (name.spelling != Spelling::kRemoved || named != name.child) return false;
+        const auto hinted = hinted_numbers_.find(ProfileFolders::number_set_aside(name.child));
+        return hinted != hinted_numbers_.end() &&
+               std::any_of(hinted->second.begin(), hinted->second.end(), [&](const auto& other) {
+                   return other.second != player && !child_there(other.first);
+               });
     }
 
     // The first player the list set aside names for the child; empty for none.
@@ -834,7 +859,9 @@ private:
             const std::string before = ProfileFolders::set_aside_from(name.child);
             if (!child_there(before) && !first_hint(before).empty())
                 return put_back_keeps(name, row) ? "" : first_hint(before);
-            if (std::string told = first_hint(name.child); !told.empty()) return told;
+            if (std::string told = first_hint(name.child);
+                !told.empty() && !stale_set_aside_hint(name, name.child, told))
+                return told;
         }
         return "";
     }
@@ -1043,6 +1070,9 @@ private:
     std::vector<int64_t> absent_numbers_;
     std::vector<Player> players_;
     std::unordered_map<std::string, size_t> by_name_;
+    // By number: the children the list set aside names in any spelling but a set-aside one, with
+    // the players it names there.
+    std::unordered_map<int64_t, std::vector<std::pair<std::string, std::string>>> hinted_numbers_;
     // Per place: how many players name it, and the one that owns it.
     std::vector<int> claims_;
     std::vector<int> owner_;

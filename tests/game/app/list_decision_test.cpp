@@ -982,6 +982,27 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      {"2.removed"}},
+    {"the list set aside naming a player at a set-aside name and another at its number, spelled as "
+     "nothing is now, does not give the folder there: a removal of the other's sets it aside so",
+     {{{"2.removed"}, ""}},
+     {{"Zoe", ""}},
+     {{"Zoe", "", -1}},
+     {},
+     {},
+     {"2.removed"},
+     false,
+     StoredRead::kRead,
+     {{"2.removed", "Zoe"}, {"002", "Ann"}}},
+    {"it gives it where that spelling is there, naming another folder",
+     {{{"2.removed"}, ""}, {{"002"}, "Ann"}},
+     {{"Zoe", ""}, {"Ann", "002"}},
+     {{"Zoe", "2", 0}, {"Ann", "002", 1}},
+     {std::string("2.removed>2") + kAfterTheList},
+     {},
+     {},
+     true,
+     StoredRead::kRead,
+     {{"2.removed", "Zoe"}, {"002", "Ann"}}},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
