@@ -487,10 +487,12 @@ private:
     }
 
     // An entry of a player not given another folder reaches the row by its number otherwise spelled:
-    // a player given another folder is listed there alone once the list is written.
+    // a player given another folder is listed there alone once the list is written, and so is one
+    // given none once every player is settled, with no folder.
     bool reached_by_number_for_it(int row) const {
-        return any_candidate([row](const Player& player, const Candidate& c) {
-            return (player.owned == kNone || player.owned == row) && c.place == row && c.child.empty();
+        return any_candidate([this, row](const Player& player, const Candidate& c) {
+            const bool open = player.owned == kNone && !players_settled_;
+            return (open || player.owned == row) && c.place == row && c.child.empty();
         });
     }
 
@@ -935,6 +937,7 @@ private:
     // Set-aside rows no player owns: put back while an entry names them or they are kept for a
     // listed player, finished once the list read whole does not.
     void settle_removals(ListDecision& out) {
+        players_settled_ = true;
         std::vector<int> kept;
         for (const int row : order_) {
             const FolderTable::Row& at = rows_[row];
@@ -1070,6 +1073,8 @@ private:
     std::vector<int64_t> absent_numbers_;
     std::vector<Player> players_;
     std::unordered_map<std::string, size_t> by_name_;
+    // Every player has the folder it is listed at, or none.
+    bool players_settled_ = false;
     // By number: the children the list set aside names in any spelling but a set-aside one, with
     // the players it names there.
     std::unordered_map<int64_t, std::vector<std::pair<std::string, std::string>>> hinted_numbers_;

@@ -1003,6 +1003,15 @@ const DecisionCase kDecisionCases[] = {
      true,
      StoredRead::kRead,
      {{"2.removed", "Zoe"}, {"002", "Ann"}}},
+    {"a set-aside folder goes back under its number beside one spelling it with zeros that only the "
+     "entry of a player given no folder reaches by that number: written, the list drops that entry",
+     {{{"001"}, "Zoe"}, {{"1.removed"}, ""}},
+     {{"Bob", "1"}, {"Dan", "01"}},
+     {{"Bob", "1", 1}, {"Dan", "", -1}},
+     {"1.removed>1"},
+     {},
+     {},
+     true},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
