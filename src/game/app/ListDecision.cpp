@@ -826,30 +826,29 @@ private:
             // The name before the removal first, while nothing else holds it: a removal's rename
             // and its undoing leave the folder told alike.
             for (const std::string& named : {child_there(before) ? std::string() : before, name.child})
-                if (std::string told = first_hint(named);
-                    !told.empty() && !stale_set_aside_hint(name, named, told))
-                    return told;
+                if (std::string told = first_hint(named); !told.empty()) return told;
         }
         return "";
     }
 
-    // The list set aside names the player at the set-aside name itself, and another at the number it
-    // was set aside from under a spelling nothing has now: a removal of the other's folder sets it
-    // aside under that same name, so the hint tells nothing of the folder there now.
-    bool stale_set_aside_hint(const FolderTable::Name& name, const std::string& named,
-                              const std::string& player) const {
-        if (name.spelling != Spelling::kRemoved || named != name.child) return false;
-        const auto hinted = hinted_numbers_.find(ProfileFolders::number_set_aside(name.child));
-        return hinted != hinted_numbers_.end() &&
-               std::any_of(hinted->second.begin(), hinted->second.end(), [&](const auto& other) {
-                   return other.second != player && !child_there(other.first);
-               });
+    // The list set aside names the player at a set-aside name, and only others at the number it was
+    // set aside from, one of them under a spelling nothing has now: a removal of that one's folder
+    // sets it aside under that same name, so the hint tells nothing of what is there now.
+    bool stale_hint(const std::string& child, const std::string& player) const {
+        const int64_t number = ProfileFolders::number_set_aside(child);
+        if (number < 0) return false;
+        const auto hinted = hinted_numbers_.find(number);
+        if (hinted == hinted_numbers_.end()) return false;
+        const auto& named = hinted->second;
+        return std::none_of(named.begin(), named.end(), [&](const auto& n) { return n.second == player; }) &&
+               std::any_of(named.begin(), named.end(), [&](const auto& n) { return !child_there(n.first); });
     }
 
     // The first player the list set aside names for the child; empty for none.
     std::string first_hint(const std::string& child) const {
         const auto hint = list_.hints.find(child);
-        return hint == list_.hints.end() ? "" : hint->second.front();
+        if (hint == list_.hints.end() || stale_hint(child, hint->second.front())) return "";
+        return hint->second.front();
     }
 
     // The name the list set aside gives the folder itself under a set-aside name, where it gives
@@ -861,9 +860,7 @@ private:
             const std::string before = ProfileFolders::set_aside_from(name.child);
             if (!child_there(before) && !first_hint(before).empty())
                 return put_back_keeps(name, row) ? "" : first_hint(before);
-            if (std::string told = first_hint(name.child);
-                !told.empty() && !stale_set_aside_hint(name, name.child, told))
-                return told;
+            if (std::string told = first_hint(name.child); !told.empty()) return told;
         }
         return "";
     }
@@ -924,7 +921,8 @@ private:
     bool hints_player(const std::string& child, const std::string& player) const {
         const auto hint = child.empty() ? list_.hints.end() : list_.hints.find(child);
         return hint != list_.hints.end() &&
-               std::find(hint->second.begin(), hint->second.end(), player) != hint->second.end();
+               std::find(hint->second.begin(), hint->second.end(), player) != hint->second.end() &&
+               !stale_hint(child, player);
     }
 
     // The name a row tells by its profile or, not reading, by the list set aside.

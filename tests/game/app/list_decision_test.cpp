@@ -1012,6 +1012,17 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      true},
+    {"a link set aside goes on reaching its player's folder where the list set aside names another "
+     "at the link's set-aside name and that player at the name it had",
+     {{{"0", "2.removed>0"}, ""}},
+     {{"Eve", "2"}, {"Ann", ""}},
+     {{"Eve", "2", 0}, {"Ann", "", -1}},
+     {"2.removed>2"},
+     {},
+     {},
+     false,
+     StoredRead::kRead,
+     {{"2", "Eve"}, {"2.removed", "Ann"}}},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
