@@ -491,18 +491,22 @@ private:
     // given none once every player is settled, with no folder.
     bool reached_by_number_for_it(int row) const {
         return any_candidate([this, row](const Player& player, const Candidate& c) {
-            const bool open = player.owned == kNone && !players_settled_;
-            return (open || player.owned == row) && c.place == row && c.child.empty();
+            return (listed_by_entries(player) || player.owned == row) && c.place == row && c.child.empty();
         });
     }
 
     // An entry reaches the row through the child: naming it, or a link of the row whose chain of
-    // links passes it.
+    // links passes it. Not one of a player given another folder or, once every player is settled,
+    // none: the list written lists that player elsewhere or with no folder.
     bool reached_through(int row, const std::string& child) const {
-        return any_candidate([&](const Player&, const Candidate& c) {
-            return c.place == row && !c.child.empty() && chain_passes(row, c.child, child);
+        return any_candidate([&](const Player& player, const Candidate& c) {
+            return (listed_by_entries(player) || player.owned == row) && c.place == row && !c.child.empty() &&
+                   chain_passes(row, c.child, child);
         });
     }
+
+    // The player's entries may still be the list's for it: not yet given a folder, nor settled.
+    bool listed_by_entries(const Player& player) const { return player.owned == kNone && !players_settled_; }
 
     // Some player's candidate meets the condition.
     template <class Condition>

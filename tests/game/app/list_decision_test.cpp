@@ -1023,6 +1023,15 @@ const DecisionCase kDecisionCases[] = {
      false,
      StoredRead::kRead,
      {{"2", "Eve"}, {"2.removed", "Ann"}}},
+    {"a set-aside folder goes back from under a set-aside link to it that only the entry of a player "
+     "given no folder goes through: written, the list drops that entry",
+     {{{"4.removed", "7.removed>9.removed", "9.removed>4.removed"}, ""}},
+     {{"Kit", "4"}, {"Bob", "7"}},
+     {{"Kit", "4", 0}, {"Bob", "", -1}},
+     {"7.removed>7", "4.removed>4"},
+     {},
+     {},
+     true},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
