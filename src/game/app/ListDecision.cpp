@@ -210,13 +210,27 @@ private:
         return flagged;
     }
     // Every name of the row is set aside, a link to a set-aside name of it, or a link through a
-    // set-aside name that is not there, which leads nowhere on the disk.
+    // set-aside name that is not there or to the name one of its set-aside names was set aside from,
+    // which lead nowhere on the disk.
     static bool only_removed(const FolderTable::Row& row) {
         const std::vector<bool> through = through_set_aside(row);
         const std::vector<bool> nowhere = to_missing_set_aside(row);
+        const std::vector<bool> unput = to_missing_put_back(row);
         for (size_t i = 0; i < row.names.size(); ++i)
-            if (row.names[i].spelling != Spelling::kRemoved && !through[i] && !nowhere[i]) return false;
+            if (row.names[i].spelling != Spelling::kRemoved && !through[i] && !nowhere[i] && !unput[i])
+                return false;
         return !row.names.empty();
+    }
+    // Per name of the row: a link whose chain ends at a name the row holds only set aside. The table
+    // joins it to the row, where that name put back would take it; until then it leads nowhere.
+    static std::vector<bool> to_missing_put_back(const FolderTable::Row& row) {
+        return along_links(
+            row, [](const FolderTable::Name&) { return false; },
+            [&row](const FolderTable::Name& link) {
+                const std::string aside = link.leads_to + ProfileFolders::kRemovalMark;
+                return std::any_of(row.names.begin(), row.names.end(),
+                                   [&aside](const FolderTable::Name& n) { return n.child == aside; });
+            });
     }
     // Nothing but the row holds the number, and no rename of this start takes it for another row.
     bool number_free_for(int64_t number, int row) const {

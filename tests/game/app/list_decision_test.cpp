@@ -1032,6 +1032,14 @@ const DecisionCase kDecisionCases[] = {
      {},
      {},
      true},
+    {"a set-aside folder whose other way is a link to the name a set-aside link of it was set aside "
+     "from is finished: that link leads nowhere on the disk",
+     {{{"0.removed", "1.removed>0.removed", "000>1"}, "Ann"}},
+     {{"Bob", "5"}},
+     {{"Bob", "5", -1}},
+     {},
+     {},
+     {"0.removed", "1.removed"}},
 };
 
 TEST(ListDecision, DecidesEachTableOfFolders) {
