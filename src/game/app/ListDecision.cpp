@@ -862,7 +862,9 @@ private:
                std::any_of(named.begin(), named.end(), [&](const auto& n) { return !child_there(n.first); });
     }
 
-    // The first player the list set aside names for the child; empty for none.
+    // The first player the list set aside names for the child; empty for none, or for a stale hint,
+    // which gives no one a folder and takes none from another. (It still tells for the player it
+    // names: see `hints_player`.)
     std::string first_hint(const std::string& child) const {
         const auto hint = list_.hints.find(child);
         if (hint == list_.hints.end() || stale_hint(child, hint->second.front())) return "";
@@ -939,8 +941,7 @@ private:
     bool hints_player(const std::string& child, const std::string& player) const {
         const auto hint = child.empty() ? list_.hints.end() : list_.hints.find(child);
         return hint != list_.hints.end() &&
-               std::find(hint->second.begin(), hint->second.end(), player) != hint->second.end() &&
-               !stale_hint(child, player);
+               std::find(hint->second.begin(), hint->second.end(), player) != hint->second.end();
     }
 
     // The name a row tells by its profile or, not reading, by the list set aside.
