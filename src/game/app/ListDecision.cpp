@@ -254,10 +254,10 @@ private:
 
     void index_hinted_numbers() {
         for (const auto& [child, players] : list_.hints) {
-            const int64_t number =
-                std::max(ProfileFolders::number_of(child), ProfileFolders::number_spelled_otherwise(child));
-            if (number < 0) continue;
-            for (const std::string& player : players) hinted_numbers_[number].emplace_back(child, player);
+            FolderTable::Name name;
+            if (!FolderTable::parse(child, name) || name.spelling == Spelling::kRemoved) continue;
+            for (const std::string& player : players)
+                hinted_numbers_[name.number].emplace_back(child, player);
         }
     }
 
@@ -647,12 +647,14 @@ private:
     // link going through a set-aside name of the row, which is no way of its own to the next start.
     std::vector<int64_t> written_numbers(int row, bool own_ways = false) const {
         std::vector<int64_t> numbers;
+        const auto& names = rows_[row].names;
+        // A row of one name has no link to weigh.
         const std::vector<bool> through =
-            own_ways ? through_set_aside(rows_[row]) : std::vector<bool>(rows_[row].names.size(), false);
-        for (size_t i = 0; i < rows_[row].names.size(); ++i) {
-            const FolderTable::Name& name = rows_[row].names[i];
-            const int64_t number = ProfileFolders::number_of(renamed(row, name.child));
-            if (number >= 0 && !through[i] && leads_on(row, name)) numbers.push_back(number);
+            own_ways && names.size() > 1 ? through_set_aside(rows_[row]) : std::vector<bool>{};
+        for (size_t i = 0; i < names.size(); ++i) {
+            const int64_t number = ProfileFolders::number_of(renamed(row, names[i].child));
+            if (number >= 0 && (through.empty() || !through[i]) && leads_on(row, names[i]))
+                numbers.push_back(number);
         }
         return numbers;
     }
