@@ -10,6 +10,8 @@ namespace platform {
 namespace {
 
 constexpr int kMaxPixelBytes = 4;
+// Pixels picked a round at a time: the loads of a round do not wait on each other's stores.
+constexpr int kRound = 4;
 
 // The first window column (or row) that shows picture column (or row) `source` or a later one.
 int FirstShowing(const std::vector<int>& table, int source) {
@@ -21,10 +23,8 @@ void PickOne(uint8_t* to, const uint8_t* from, int column) {
     std::memcpy(to, from + size_t(column) * kBytes, kBytes);
 }
 
-// Four pixels a round: the loads of a round do not wait on each other's stores.
 template <int kBytes>
 void Pick(uint8_t* to, const uint8_t* from, const int* columns, int count) {
-    constexpr int kRound = 4;
     int i = 0;
     for (; i + kRound <= count; i += kRound, to += kRound * kBytes) {
         uint8_t round[kRound * kBytes];
@@ -32,6 +32,27 @@ void Pick(uint8_t* to, const uint8_t* from, const int* columns, int count) {
         std::memcpy(to, round, sizeof(round));
     }
     for (; i < count; ++i, to += kBytes) PickOne<kBytes>(to, from, columns[i]);
+}
+
+// A 32-bit pixel as one access: a copy of its bytes is a range to ThreadSanitizer, which checks
+// ranges cell by cell, many times slower than a word.
+using Word = uint32_t __attribute__((may_alias));
+
+bool WordAligned(const void* at, size_t pitch) {
+    return reinterpret_cast<uintptr_t>(at) % alignof(Word) == 0 && pitch % alignof(Word) == 0;
+}
+
+// Pick<4> for rows that start aligned for words.
+void PickWords(uint8_t* to, const uint8_t* from, const int* columns, int count) {
+    auto* out = reinterpret_cast<Word*>(to);
+    const auto* in = reinterpret_cast<const Word*>(from);
+    int i = 0;
+    for (; i + kRound <= count; i += kRound) {
+        uint32_t round[kRound];
+        for (int k = 0; k < kRound; ++k) round[k] = in[columns[i + k]];
+        for (int k = 0; k < kRound; ++k) out[i + k] = round[k];
+    }
+    for (; i < count; ++i) out[i] = in[columns[i]];
 }
 
 }  // namespace
@@ -113,7 +134,11 @@ IntRect SurfacePresenter::Draw(SDL_Surface* surface, const PictureView& picture,
     // Columns relative to the area, so a row of it is indexed from its first pixel.
     picks_.resize(size_t(x1 - x0));
     for (int x = x0; x < x1; ++x) picks_[size_t(x - x0)] = columns[size_t(x)] - area.left;
+    // Unscaled columns: each drawn column is the next one of the area, so a row is one copy.
+    unscaled_ = true;
+    for (size_t i = 0; i < picks_.size() && unscaled_; ++i) unscaled_ = picks_[i] == int(i);
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    words_ = bytes_ == 4 && WordAligned(from, pitch) && WordAligned(pixels, size_t(surface->pitch));
     const size_t rowBytes = size_t(x1 - x0) * size_t(bytes_);
     for (int y = y0; y < y1; ++y) {
         uint8_t* to =
@@ -129,8 +154,17 @@ IntRect SurfacePresenter::Draw(SDL_Surface* surface, const PictureView& picture,
 
 void SurfacePresenter::ScaleRow(uint8_t* to, const uint8_t* from) const {
     const int count = int(picks_.size());
+    if (unscaled_) {
+        std::memcpy(to, from, size_t(count) * size_t(bytes_));
+        return;
+    }
     switch (bytes_) {
-        case 4: Pick<4>(to, from, picks_.data(), count); break;
+        case 4:
+            if (words_)
+                PickWords(to, from, picks_.data(), count);
+            else
+                Pick<4>(to, from, picks_.data(), count);
+            break;
         case 3: Pick<3>(to, from, picks_.data(), count); break;
         case 2: Pick<2>(to, from, picks_.data(), count); break;
         default: Pick<1>(to, from, picks_.data(), count); break;

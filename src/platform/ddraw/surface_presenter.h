@@ -51,6 +51,8 @@ private:
     bool valid_ = false;
     LetterboxGrid grid_;
     std::vector<int> picks_;        // the drawn columns' pixels, counted from the area's left edge
+    bool unscaled_ = false;         // picks_ is 0, 1, 2, ...: the area's pixels one for one
+    bool words_ = false;            // 32-bit pixels, every row of both sides aligned for them
     std::vector<uint8_t> scratch_;  // the changed area in the window's format
 };
 

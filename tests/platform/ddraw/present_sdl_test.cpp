@@ -471,13 +471,13 @@ int Differing(const SDL_Surface* a, const SDL_Surface* b, std::string& first) {
     return count;
 }
 
-// A picture of random bytes with a pitch wider than its rows.
+// A picture of random bytes with a pitch wider than its rows by the slack.
 struct RandomPicture {
-    RandomPicture(int w, int h, uint32_t f, std::mt19937& random)
+    RandomPicture(int w, int h, uint32_t f, int slack, std::mt19937& random)
         : width(w),
           height(h),
           format(f),
-          pitch(w * SDL_BYTESPERPIXEL(f) + kSlack),
+          pitch(w * SDL_BYTESPERPIXEL(f) + slack),
           bits(size_t(pitch) * size_t(h)) {
         Scramble({0, 0, w, h}, random);
     }
@@ -491,7 +491,6 @@ struct RandomPicture {
         return {bits.data(), width, height, pitch, format, changed};
     }
 
-    static constexpr int kSlack = 12;
     int width, height;
     uint32_t format;
     int pitch;
@@ -510,22 +509,25 @@ TEST_F(SdlPresent, TheWindowShowsExactlyWhatTheSoftwareRendererShowed) {
     struct Picture {
         int width, height;
         uint32_t format;
+        int slack;  // a slack that is no whole number of pixels leaves rows off their pixels' alignment
     };
-    const Picture pictures[] = {{160, 120, SDL_PIXELFORMAT_RGB888}, {161, 97, SDL_PIXELFORMAT_RGB565},
-                                {97, 161, SDL_PIXELFORMAT_RGB888},  {800, 600, SDL_PIXELFORMAT_RGB565},
-                                {800, 600, SDL_PIXELFORMAT_RGB888}, {33, 7, SDL_PIXELFORMAT_RGB555}};
+    const Picture pictures[] = {
+        {160, 120, SDL_PIXELFORMAT_RGB888, 12}, {161, 97, SDL_PIXELFORMAT_RGB565, 12},
+        {97, 161, SDL_PIXELFORMAT_RGB888, 13},  {800, 600, SDL_PIXELFORMAT_RGB565, 12},
+        {800, 600, SDL_PIXELFORMAT_RGB888, 12}, {33, 7, SDL_PIXELFORMAT_RGB555, 12},
+        {160, 120, SDL_PIXELFORMAT_RGB888, 2}};
     // Same proportions, wider, taller, odd, one that loses a row to rounding, and full screens.
     const IntPoint windows[] = {{160, 120}, {400, 200}, {320, 400},   {1279, 1023},
                                 {63, 40},   {800, 600}, {1280, 1024}, {1920, 1080}};
     constexpr int kChanges = 6;
     std::mt19937 random(41);
     for (const Picture& p : pictures) {
-        RandomPicture picture(p.width, p.height, p.format, random);
+        RandomPicture picture(p.width, p.height, p.format, p.slack, random);
         SurfacePresenter presenter;
         for (const IntPoint& size : windows) {
             SCOPED_TRACE(testing::Message()
-                         << p.width << " x " << p.height << " " << SDL_GetPixelFormatName(p.format) << " in "
-                         << size.x << " x " << size.y);
+                         << p.width << " x " << p.height << " " << SDL_GetPixelFormatName(p.format)
+                         << " with " << p.slack << " bytes of slack in " << size.x << " x " << size.y);
             Resize(size.x, size.y);
             SDL_Surface* window = SDL_GetWindowSurface(Native());
             ASSERT_NE(window, nullptr);
