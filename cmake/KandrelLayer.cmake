@@ -184,20 +184,18 @@ endfunction()
 # With KANDREL_WHOLE_PROGRAM_TESTS the program runs once more as one process, as a test of its own
 # (<program>.whole, labelled whole_<program>): tools/test.sh runs it beside the tests of a process
 # each, in ctest's job slots, so that no core waits for the last long test while the other work
-# queues behind it. Outside the sanitized builds its tests run in a random order (the seed from
-# GTEST_RANDOM_SEED): a test that leans on what an earlier one left in a process-wide object fails
-# there. Under ThreadSanitizer it leaves out the suites the program calls unthreaded. COST orders
-# the work: ctest starts the costliest first.
+# queues behind it. Its tests run in a random order (the seed from GTEST_RANDOM_SEED): a test that
+# leans on what an earlier one left in a process-wide object fails there. Under ThreadSanitizer
+# it leaves out the suites the program calls unthreaded. COST orders the work: ctest starts the
+# costliest first.
 function(kandrel_whole_program_test target cost limit environment unthreaded)
   if(NOT KANDREL_WHOLE_PROGRAM_TESTS)
     return()
   endif()
-  set(run_args "")
-  if(NOT KANDREL_SANITIZE)
-    set(run_args --gtest_shuffle)
-  elseif(KANDREL_SANITIZE STREQUAL "thread" AND unthreaded)
+  set(run_args --gtest_shuffle)
+  if(KANDREL_SANITIZE STREQUAL "thread" AND unthreaded)
     list(JOIN unthreaded ":" patterns)
-    set(run_args "--gtest_filter=-${patterns}")
+    list(APPEND run_args "--gtest_filter=-${patterns}")
   endif()
   add_test(NAME ${target}.whole COMMAND ${target} --gtest_brief=1 ${run_args})
   set_tests_properties(${target}.whole PROPERTIES LABELS whole_${target} ${limit}

@@ -4,6 +4,9 @@
 # KANDREL_SANITIZE=thread with ThreadSanitizer; each sanitizer has a build folder of its own.
 # CI=true builds as CI does: the plain build with warnings as errors and the benchmarks, and each
 # source a batch compiles checked on its own as well.
+# KANDREL_SHARE_RUNS=1 (CI's plain pass, which the AddressSanitizer pass follows) runs each test
+# only the way that pass does not: between the two, every test runs in a process of its own and in
+# its program's shuffled run, once each, as it does in one pass without it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -93,30 +96,37 @@ fi
 
 # One ctest run holds all of the pass's work, so that its job slots are shared: the longest work
 # starts first and the rest fills the cores beside it, with no core idle while work waits.
-if [ "${KANDREL_SANITIZE:-0}" = "0" ]; then
-  # Every test in a process of its own, and each program once more as one process with its tests
-  # in a random order: a test that leans on what an earlier test left in a process-wide object fails
-  # there, while a process of its own hides it. The seed replays the order.
-  seed=${KANDREL_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
-  echo "Test programs run as one process in the order of seed $seed"
-  GTEST_RANDOM_SEED=$seed ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || {
-    echo "Failed; the programs run as one process took the order of seed $seed" >&2
-    exit 1
-  }
+# Each test runs in a process of its own, and its program runs once more as one process with its
+# tests in a random order: a test that leans on what an earlier test left in a process-wide object
+# fails there, while a process of its own hides it. The seed replays the order.
+seed=${KANDREL_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+export GTEST_RANDOM_SEED=$seed
+echo "Test programs run as one process in the order of seed $seed"
+failed() {
+  echo "Failed; the programs run as one process took the order of seed $seed" >&2
+  exit 1
+}
+# A sanitized program's start costs more than most of its tests: programs of many short tests run
+# each as one process only, where the sanitizers look at every test as they do in a process of its
+# own (leaks are reported as the process ends); programs of a few long tests run them side by side,
+# a process each. ThreadSanitizer slows the program's own threads most: its tests of the whole
+# program are long there.
+few_long=(test_playthrough test_screens)
+if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then few_long+=(test_entry); fi
+sanitized_runs=()
+for program in "$build"/tests/test_*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue
+  name=$(basename "$program")
+  if [ ${#programs[@]} -gt 0 ] && [[ " ${programs[*]} " != *" $name "* ]]; then continue; fi
+  if [[ " ${few_long[*]} " == *" $name "* ]]; then sanitized_runs+=("$name"); else sanitized_runs+=("whole_$name"); fi
+done
+sanitized_labels="^($(IFS='|'; echo "${sanitized_runs[*]}"))\$"
+if [ "${KANDREL_SANITIZE:-0}" != "0" ]; then
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "$sanitized_labels" || failed
+elif [ "${KANDREL_SHARE_RUNS:-0}" = "1" ]; then
+  # The AddressSanitizer pass follows (CI): this pass runs each test the other way, so that every
+  # test runs both ways and sanitized or not, each test once a pass.
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -LE "$sanitized_labels" || failed
 else
-  # A sanitized program's start costs more than most of its tests: programs of many short tests run
-  # each as one process only, where the sanitizers look at every test as they do in a process of its
-  # own (leaks are reported as the process ends); programs of a few long tests run them side by side,
-  # a process each. ThreadSanitizer slows the program's own threads most: its tests of the whole
-  # program are long there.
-  few_long=(test_playthrough test_screens)
-  if [ "${KANDREL_SANITIZE:-0}" = "thread" ]; then few_long+=(test_entry); fi
-  labels=()
-  for program in "$build"/tests/test_*; do
-    [ -f "$program" ] && [ -x "$program" ] || continue
-    name=$(basename "$program")
-    if [ ${#programs[@]} -gt 0 ] && [[ " ${programs[*]} " != *" $name "* ]]; then continue; fi
-    if [[ " ${few_long[*]} " == *" $name "* ]]; then labels+=("$name"); else labels+=("whole_$name"); fi
-  done
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "^($(IFS='|'; echo "${labels[*]}"))\$"
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 || failed
 fi
