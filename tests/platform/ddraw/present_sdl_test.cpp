@@ -461,13 +461,16 @@ private:
 int Differing(const SDL_Surface* a, const SDL_Surface* b, std::string& first) {
     int count = 0;
     const int bytes = a->format->BytesPerPixel;
-    for (int y = 0; y < a->h; ++y)
+    for (int y = 0; y < a->h; ++y) {
+        const auto* ra = static_cast<const uint8_t*>(a->pixels) + y * a->pitch;
+        const auto* rb = static_cast<const uint8_t*>(b->pixels) + y * b->pitch;
+        // A row that agrees whole is one comparison: a sanitizer checks each comparison's bytes.
+        if (std::memcmp(ra, rb, size_t(a->w) * size_t(bytes)) == 0) continue;
         for (int x = 0; x < a->w; ++x) {
-            const auto* pa = static_cast<const uint8_t*>(a->pixels) + y * a->pitch + x * bytes;
-            const auto* pb = static_cast<const uint8_t*>(b->pixels) + y * b->pitch + x * bytes;
-            if (std::memcmp(pa, pb, size_t(bytes)) == 0) continue;
+            if (std::memcmp(ra + x * bytes, rb + x * bytes, size_t(bytes)) == 0) continue;
             if (count++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
         }
+    }
     return count;
 }
 
