@@ -27,6 +27,7 @@ function(kandrel_layer target)
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${L_DEPS})
     kandrel_unity_library(${target})
+    kandrel_library_pch(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${root})
@@ -41,6 +42,18 @@ endfunction()
 function(kandrel_unity_library target)
   if(KANDREL_UNITY_LIBRARIES)
     kandrel_batches(${target} ${KANDREL_UNITY_LIBRARIES_BATCH})
+  endif()
+endfunction()
+
+# The standard headers that most library sources parse, precompiled once a library: they are most
+# of a source's compile time. Not under a compiler launcher: ccache compiles no source that takes a
+# precompiled header from its cache.
+function(kandrel_library_pch target)
+  if(KANDREL_PCH AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    target_precompile_headers(${target} PRIVATE <algorithm> <array> <atomic> <cctype> <cerrno> <chrono>
+      <climits> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <exception> <functional>
+      <limits> <map> <memory> <mutex> <optional> <set> <stdexcept> <string> <thread> <unordered_map>
+      <utility> <vector>)
   endif()
 endfunction()
 
