@@ -337,9 +337,20 @@ std::optional<Mark> MarkAt(const std::string& folder) {
     return mark;
 }
 
-// The folder a name of the profiles folder leads to before any start: links followed, and a
-// number set aside for removal reached by its number while nothing else holds that number (the
-// removal renamed it so).
+// The number a name set aside for removal was set aside from, as the path of the profiles folder's
+// child of that name; empty for another name.
+std::string PutBack(const fs::path& path) {
+    const std::string name = path.filename().string(), mark = ProfileFolders::kRemovalMark;
+    if (name.size() <= mark.size() || name.compare(name.size() - mark.size(), mark.size(), mark) != 0)
+        return {};
+    const std::string number = name.substr(0, name.size() - mark.size());
+    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+    return (path.parent_path() / number).string();
+}
+
+// The folder a name of the profiles folder leads to before any start: links followed, a number set
+// aside for removal reached by its number while nothing else holds that number (the removal renamed
+// it so), and a number's name set aside that is gone reached by the number (a start put it back).
 std::optional<fs::path> Reached(const Folders& folders, const std::string& child) {
     constexpr int kMaxLinks = 40;
     const fs::path profiles(folders.profiles);
@@ -355,6 +366,10 @@ std::optional<fs::path> Reached(const Folders& folders, const std::string& child
         } else if (!fs::exists(status) && path.parent_path() == profiles &&
                    fs::exists(fs::symlink_status(path.string() + ProfileFolders::kRemovalMark, error))) {
             path += ProfileFolders::kRemovalMark;
+        } else if (const std::string put_back = PutBack(path);
+                   !fs::exists(status) && path.parent_path() == profiles && !put_back.empty() &&
+                   fs::exists(fs::symlink_status(put_back, error))) {
+            path = put_back;
         } else {
             return std::nullopt;
         }
