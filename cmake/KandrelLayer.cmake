@@ -47,7 +47,9 @@ endfunction()
 
 # The standard headers that most library sources parse, precompiled once a library: they are most
 # of a source's compile time. Not under a compiler launcher: ccache compiles no source that takes a
-# precompiled header from its cache.
+# precompiled header from its cache. A source compiled with options of its own is marked
+# SKIP_PRECOMPILE_HEADERS (src/CMakeLists.txt): GCC refuses a header made for another target
+# processor, and has crashed on one made at another optimisation level.
 function(kandrel_library_pch target)
   if(KANDREL_PCH AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     target_precompile_headers(${target} PRIVATE <algorithm> <array> <atomic> <cctype> <cerrno> <chrono>
