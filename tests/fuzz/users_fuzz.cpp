@@ -337,15 +337,12 @@ std::optional<Mark> MarkAt(const std::string& folder) {
     return mark;
 }
 
-// The number a name set aside for removal was set aside from, as the path of the profiles folder's
-// child of that name; empty for another name.
+// The child of the profiles folder a number's name set aside for removal was set aside from, as its
+// path; empty for another name.
 std::string PutBack(const fs::path& path) {
-    const std::string name = path.filename().string(), mark = ProfileFolders::kRemovalMark;
-    if (name.size() <= mark.size() || name.compare(name.size() - mark.size(), mark.size(), mark) != 0)
-        return {};
-    const std::string number = name.substr(0, name.size() - mark.size());
-    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
-    return (path.parent_path() / number).string();
+    const std::string name = path.filename().string();
+    if (ProfileFolders::number_set_aside(name) < 0) return {};
+    return (path.parent_path() / ProfileFolders::set_aside_from(name)).string();
 }
 
 // The folder a name of the profiles folder leads to before any start: links followed, a number set
