@@ -37,6 +37,13 @@ void log_line(const std::string& line) { log_write_string(game_log(), line); }
 // must end where it is, as a kill there would end it.
 bool step() { return CommitCut::allow(); }
 
+// An entry of the list gives the player the child.
+bool names_at(const std::vector<UserEntry>& list, const std::string& player, const std::string& child) {
+    return std::any_of(list.begin(), list.end(), [&](const UserEntry& entry) {
+        return entry.name == player && ProfileFolders::last_part(entry.folder) == child;
+    });
+}
+
 }  // namespace
 
 UserList::UserList(std::string profiles) : profiles_(std::move(profiles)) { read_ids(); }
@@ -94,7 +101,8 @@ void UserList::read_ids() {
     take_entries(decided, list, unrenamed);
     log_unlisted(decided);
     bool written = false;
-    if (registry_unopened_ || !write_decided(decided, read.how, written)) return;
+    if (registry_unopened_ || !write_decided(decided, list, carried_hints(table, decided, list), written))
+        return;
     if (written && !rename_children(table, decided, true, unrenamed)) return;
     finish_removals(table, decided);
 }
@@ -166,13 +174,14 @@ void UserList::log_unlisted(const ListDecision& decided) const {
         log_line("Listed the profile " + entries_[i].name + " of " + entries_[i].folder + " again.");
 }
 
-bool UserList::write_decided(const ListDecision& decided, StoredRead how, bool& written) {
+bool UserList::write_decided(const ListDecision& decided, const ListInput& read,
+                             const std::vector<UserEntry>& carried, bool& written) {
     // A list that needs no writing is already the one decided.
     written = !decided.write;
     if (!decided.write) return true;
     if (!step()) return false;
     const std::string path = profiles_ + "/users.id";
-    if (how == StoredRead::kMissing) {
+    if (read.how == StoredRead::kMissing) {
         written = write_ids();
         log_line("The profile list " + path + " was missing: " + std::to_string(entries_.size()) +
                  " profiles listed from their folders" + (written ? "" : ", not written"));
@@ -180,11 +189,41 @@ bool UserList::write_decided(const ListDecision& decided, StoredRead how, bool& 
     }
     // A damaged list, or one whose entries named folders otherwise than they are owned, is
     // repaired: the players read stay, the unlisted folders whose profiles read join.
+    // The list read is kept as the list set aside, with what the one set aside before still tells
+    // of the folders this start leaves. The list is written first: a kill between the two leaves
+    // the list set aside as it was, which keeps those folders as it did for this start.
     const std::string kept = damaged_file_path(path);
-    written = write_ids(kept);
+    std::vector<UserEntry> aside = read.entries;
+    aside.insert(aside.end(), carried.begin(), carried.end());
+    const bool carry = !carried.empty() && list_bytes(aside) <= kMaxListBytes &&
+                       aside.size() <= static_cast<size_t>(kMaxProfiles);
+    written = carry ? write_ids() : write_ids(kept);
+    bool old_kept = written;
+    if (written && carry) {
+        if (!step()) return false;
+        old_kept = write_list(kept, read.next, aside);
+    }
     log_line("Repaired the profile list " + path + ": " + std::to_string(entries_.size()) + " profiles" +
-             (written ? ", the old one kept as " + kept : ", not written; the old one stays in its place"));
+             (!written   ? ", not written; the old one stays in its place"
+              : old_kept ? ", the old one kept as " + kept
+                         : ", the old one not kept"));
     return true;
+}
+
+std::vector<UserEntry> UserList::carried_hints(const FolderTable& table, const ListDecision& decided,
+                                               const ListInput& read) const {
+    const std::set<std::string> finished(decided.finished.begin(), decided.finished.end());
+    std::vector<UserEntry> carried;
+    for (const auto& [child, names] : read.hints) {
+        FolderTable::Name name;
+        if (!FolderTable::parse(child, name) || !table.taken(name.number) || finished.count(child) != 0)
+            continue;
+        const std::string folder = profiles_ + "/" + child;
+        for (const std::string& player : names)
+            if (!names_at(read.entries, player, child) && !names_at(entries_, player, child))
+                carried.push_back(UserEntry{player, folder, folder + "/user.dat"});
+    }
+    return carried;
 }
 
 void UserList::finish_removals(const FolderTable& table, const ListDecision& decided) const {
@@ -196,9 +235,9 @@ void UserList::finish_removals(const FolderTable& table, const ListDecision& dec
     }
 }
 
-int64_t UserList::list_bytes() const {
+int64_t UserList::list_bytes(const std::vector<UserEntry>& entries) {
     int64_t bytes = kListHeadBytes;
-    for (const UserEntry& entry : entries_) bytes += list_entry_bytes(entry);
+    for (const UserEntry& entry : entries) bytes += list_entry_bytes(entry);
     return bytes;
 }
 
@@ -209,16 +248,21 @@ bool UserList::write_ids(const std::string& keep_old_as) const {
     }
     // Entries read as other paths are written as children of the profiles folder, which may be
     // longer: a list the reader would refuse loses every player at the next start.
-    if (list_bytes() > kMaxListBytes) {
+    if (list_bytes(entries_) > kMaxListBytes) {
         log_line("The profile list of " + profiles_ + " is not written: it would be too large to read");
         return false;
     }
+    return write_list(profiles_ + "/users.id", next_number_, entries_, keep_old_as);
+}
+
+bool UserList::write_list(const std::string& path, int32_t next, const std::vector<UserEntry>& entries,
+                          const std::string& keep_old_as) {
     return write_stream_file(
-        profiles_ + "/users.id",
-        [this](io::OStream& out) {
-            out.write_int32(next_number_);
-            out.write_int32(static_cast<int32_t>(entries_.size()));
-            for (const UserEntry& entry : entries_) {
+        path,
+        [&](io::OStream& out) {
+            out.write_int32(next);
+            out.write_int32(static_cast<int32_t>(entries.size()));
+            for (const UserEntry& entry : entries) {
                 out.write_string(entry.name);
                 out.write_string(entry.folder);
                 out.write_string(entry.user_file);
@@ -291,7 +335,7 @@ std::shared_ptr<User> UserList::create_user(const std::string& name) {
     if (!folder) return refuse(name, CreateRefusal::kFull, "no folder number is free");
     entries_.push_back(UserEntry{name, *folder, *folder + "/user.dat"});
     // The reader refuses a larger list: one written larger would lose every player at the next start.
-    const bool fits = list_bytes() <= kMaxListBytes;
+    const bool fits = list_bytes(entries_) <= kMaxListBytes;
     const bool new_name = fits && names_.insert(name).second;
     if (!fits || !write_ids()) {
         // Unlisted it would be gone at the next start, its saves with it.

@@ -91,7 +91,15 @@ private:
     void take_entries(ListDecision& decided, const ListInput& read, const std::set<int>& unrenamed);
     void log_unlisted(const ListDecision& decided) const;
     // False when the commit was cut; written tells whether the list on the disk is the one decided.
-    bool write_decided(const ListDecision& decided, StoredRead how, bool& written);
+    // The list read is set aside in its place, with the carried entries of the one set aside before.
+    bool write_decided(const ListDecision& decided, const ListInput& read,
+                       const std::vector<UserEntry>& carried, bool& written);
+    // The entries of the list set aside that name a number this start leaves on the disk (a child
+    // it does not finish) and that neither the list read nor the one decided holds. A folder kept
+    // for a listed player only because the list set aside names it there would otherwise be
+    // finished by the next start, once this one's rewrite sets the list read aside in its place.
+    std::vector<UserEntry> carried_hints(const FolderTable& table, const ListDecision& decided,
+                                         const ListInput& read) const;
     void finish_removals(const FolderTable& table, const ListDecision& decided) const;
     // Renames a child of the profiles folder; false when it is held open for writing or the rename fails.
     bool rename_child(const std::string& from, const std::string& to) const;
@@ -99,10 +107,12 @@ private:
     // cannot be.
     bool set_aside(const std::vector<std::string>& children, std::vector<std::string>& aside);
     void put_back(const std::vector<std::string>& aside);
-    // The bytes the list takes on the disk.
-    int64_t list_bytes() const;
+    // The bytes a list of the entries takes on the disk.
+    static int64_t list_bytes(const std::vector<UserEntry>& entries);
     // keep_old_as: where the list replaced is kept too, once the new one is whole.
     bool write_ids(const std::string& keep_old_as = "") const;
+    static bool write_list(const std::string& path, int32_t next, const std::vector<UserEntry>& entries,
+                           const std::string& keep_old_as = "");
     // A fresh numbered folder, made exclusively so an old folder is never taken over, of a number
     // no entry names and nothing in the profiles folder holds; none when no number is free.
     std::optional<std::string> new_folder();

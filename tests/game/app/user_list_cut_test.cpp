@@ -317,6 +317,15 @@ const CutState kCutStates[] = {
          CutLink(dir, dir + "/1", "000");
      },
      {"Ann"}},
+    {"a set-aside folder the list set aside names for a listed player, and a list to write again",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "3", "Zoe");
+         CutPlayerIn(dir, "2", "Ann");
+         CutPlayerIn(dir, "2.removed", "Zoe", false);
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Zoe", "3"}, {"Ann", "2"}, {"Ann", "2"}}));
+         WriteFileBytes(dir + "/users.id.bad", CutListBytes(dir, {{"Zoe", "2.removed"}}));
+     },
+     {"Zoe"}},
     {"two links to a number not made, one through the other",
      [](const std::string& dir) {
          CutLink(dir, "1", "0");

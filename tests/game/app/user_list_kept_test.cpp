@@ -279,4 +279,26 @@ TEST(UserListKept, AFolderWhoseProfileIsCutIsThePlayersNamingIt) {
     }
 }
 
+// Zoe's earlier folder, set aside by a removal cut short, is named for her only by the list set
+// aside: a start keeps it while she is listed, and its rewrite of the list sets aside a list that
+// still names it there, so no later start finishes it.
+TEST(UserListKept, ASetAsideFolderKeptForAListedPlayerOutlivesTheListsRewrite) {
+    const std::string dir = MakeTempDir();
+    KeptPlayerIn(dir + "/3", "Zoe");
+    KeptPlayerIn(dir + "/2", "Ann");
+    KeptPlayerIn(dir + "/2.removed", "Zoe");
+    CutKeptProfile(dir + "/2.removed");
+    const std::string zoes_game = ReadFileBytes(dir + "/2.removed/adventure.game");
+    WriteFileBytes(dir + "/users.id.bad", KeptList(dir, {{"Zoe", "2.removed"}}));
+    // Ann named twice: the start writes the list again.
+    WriteFileBytes(dir + "/users.id", KeptList(dir, {{"Zoe", "3"}, {"Ann", "2"}, {"Ann", "2"}}));
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        UserList list(dir);
+        EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Zoe"}));
+        EXPECT_EQ(KeptBytes(dir + "/2.removed/adventure.game"), zoes_game);
+        ExpectKeepsItsFolder(list, "Zoe", IdentityOf(dir + "/3"));
+    }
+}
+
 }  // namespace
