@@ -504,6 +504,7 @@ private:
     // a player given another folder is listed there alone once the list is written, and so is one
     // given none once every player is settled, with no folder.
     bool reached_by_number_for_it(int row) const {
+        if (listed_as_written_) return false;
         return any_candidate([this, row](const Player& player, const Candidate& c) {
             return (listed_by_entries(player) || player.owned == row) && c.place == row && c.child.empty();
         });
@@ -953,6 +954,20 @@ private:
 
     bool kept_for_a_player(int row) const { return by_name_.count(told_name(row)) != 0; }
 
+    // A player's set-aside folder kept from going back only by an entry reaching a row by its number
+    // otherwise spelled: the list written names every player's folder by a name it has, so the
+    // folder goes back once it is written. A start cut before then decides alike over that list.
+    void put_back_after_the_list() {
+        listed_as_written_ = true;
+        for (const Player& player : players_) {
+            if (!is_row(player.owned)) continue;
+            const size_t before = renames_.size();
+            put_back(player.owned);
+            for (size_t i = before; i < renames_.size(); ++i) renames_[i].after_list = true;
+        }
+        listed_as_written_ = false;
+    }
+
     // Set-aside rows no player owns: put back while an entry names them or they are kept for a
     // listed player, finished once the list read whole does not.
     void settle_removals(ListDecision& out) {
@@ -990,6 +1005,7 @@ private:
             for (const Player& player : players_)
                 if (is_row(player.owned)) put_back(player.owned);
         }
+        put_back_after_the_list();
     }
 
     bool players_decided(ListDecision& out) {
@@ -1094,6 +1110,8 @@ private:
     std::unordered_map<std::string, size_t> by_name_;
     // Every player has the folder it is listed at, or none.
     bool players_settled_ = false;
+    // Put backs weighed against the list written rather than the one read.
+    bool listed_as_written_ = false;
     // By number: the children the list set aside names in any spelling but a set-aside one, with
     // the players it names there.
     std::unordered_map<int64_t, std::vector<std::pair<std::string, std::string>>> hinted_numbers_;

@@ -317,6 +317,13 @@ const CutState kCutStates[] = {
          CutLink(dir, dir + "/1", "000");
      },
      {"Ann"}},
+    {"a removal cut beside 000, which another player's entry reaches by the number alone",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "000", "Dan");
+         CutPlayerIn(dir, "0.removed", "Ann", false);
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Dan", "00"}, {"Ann", "0"}}));
+     },
+     {"Ann", "Dan"}},
     {"a set-aside folder the list set aside names for a listed player, and a list to write again",
      [](const std::string& dir) {
          CutPlayerIn(dir, "3", "Zoe");
