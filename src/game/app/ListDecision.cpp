@@ -812,17 +812,22 @@ private:
     void own_candidates_not_telling() {
         for (size_t p = 0; p < players_.size(); ++p) {
             if (players_[p].owned != kNone) continue;
-            for (const Candidate& candidate : players_[p].candidates) {
-                const int place = candidate.place;
-                if (!names_as_its_own(candidate) &&
-                    (own_namer(place) != kNone || hinted_to_another(candidate, p) ||
-                     named_as_it_is_by_another(candidate, p)))
-                    continue;
-                if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
-                    usable(place)) {
-                    own(p, place);
-                    break;
+            // A folder there before a number nothing holds: the player's files are in the folder.
+            for (const bool there : {true, false}) {
+                for (const Candidate& candidate : players_[p].candidates) {
+                    const int place = candidate.place;
+                    if (is_row(place) != there) continue;
+                    if (!names_as_its_own(candidate) &&
+                        (own_namer(place) != kNone || hinted_to_another(candidate, p) ||
+                         named_as_it_is_by_another(candidate, p)))
+                        continue;
+                    if (free(place) && (exists(place) || made_when_owned(place)) && profile(place).empty() &&
+                        usable(place)) {
+                        own(p, place);
+                        break;
+                    }
                 }
+                if (players_[p].owned != kNone) break;
             }
         }
     }

@@ -271,6 +271,7 @@ TEST(UserListTest, EntriesOfOneNameAreOnePlayerRemovedWhole) {
     WriteFileBytes(dir + "/users.id", kHeader + W(2) + W(2) + S("a") + S(dir + "/0") +
                                           S(dir + "/0/user.dat") + S("a") + S(dir + "/1") +
                                           S(dir + "/1/user.dat"));
+    platform::CreateDirectories(dir + "/0");
     platform::CreateDirectories(dir + "/1");
     UserList list(dir);
     const auto a = list.load_user("a");
