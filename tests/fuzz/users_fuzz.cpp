@@ -347,7 +347,9 @@ std::string PutBack(const fs::path& path) {
 
 // The folder a name of the profiles folder leads to before any start: links followed, a number set
 // aside for removal reached by its number while nothing else holds that number (the removal renamed
-// it so), and a number's name set aside that is gone reached by the number (a start put it back).
+// it so), and a number's name set aside that is gone reached by the number where the name is the
+// child itself (a start put it back). A link to a set-aside name that is gone leads nowhere: the
+// game never points one there, and nothing saves through it.
 std::optional<fs::path> Reached(const Folders& folders, const std::string& child) {
     constexpr int kMaxLinks = 40;
     const fs::path profiles(folders.profiles);
@@ -363,7 +365,7 @@ std::optional<fs::path> Reached(const Folders& folders, const std::string& child
         } else if (!fs::exists(status) && path.parent_path() == profiles &&
                    fs::exists(fs::symlink_status(path.string() + ProfileFolders::kRemovalMark, error))) {
             path += ProfileFolders::kRemovalMark;
-        } else if (const std::string put_back = PutBack(path);
+        } else if (const std::string put_back = i == 0 ? PutBack(path) : std::string();
                    !fs::exists(status) && path.parent_path() == profiles && !put_back.empty() &&
                    fs::exists(fs::symlink_status(put_back, error))) {
             path = put_back;
