@@ -452,10 +452,7 @@ private:
             const std::string told = first_hint(rename.to);
             if (told.empty() || owner_[row] < 0) return false;
             const std::string& owner = players_[owner_[row]].name;
-            return told != owner &&
-                   std::none_of(list_.entries.begin(), list_.entries.end(), [&](const UserEntry& e) {
-                       return e.name == owner && ProfileFolders::last_part(e.folder) == rename.to;
-                   });
+            return told != owner && !ProfileFolders::gives(list_.entries, owner, rename.to);
         };
         const auto renamed = renames_.begin() + static_cast<std::ptrdiff_t>(first);
         if (std::any_of(renamed, renames_.end(), told_to_another))
@@ -660,8 +657,8 @@ private:
         return numbers;
     }
 
-    // The child written for the player: the number an entry named if it reaches the row as
-    // written, else the set-aside name an entry names the folder by where it stays, else the row's
+    // The child written for the player: the folder's written number where an entry names it, else
+    // the number an entry named if it reaches the row as written, else the set-aside name an entry names the folder by where it stays, else the row's
     // lowest written number, else where its missing link leads, else the child its entry names
     // (set aside, or with leading zeros), else the row's first.
     std::string folder_child(const Player& player) const {
@@ -673,6 +670,14 @@ private:
         const bool own_entry = std::any_of(player.candidates.begin(), player.candidates.end(),
                                            [place](const Candidate& c) { return c.place == place && c.own; });
         const std::vector<int64_t> written = written_numbers(place, own_entry);
+        // An entry naming the folder itself by its written number before one reaching it through a
+        // link: the list set aside would otherwise be all that tells the next start the folder is
+        // the player's, and a start cut before it is written has the older one.
+        for (const FolderTable::Name& name : row.names)
+            if (!name.link && name.spelling == Spelling::kWritten &&
+                renamed(place, name.child) == name.child &&
+                ProfileFolders::gives(list_.entries, player.name, name.child))
+                return name.child;
         for (const Candidate& candidate : player.candidates) {
             if (candidate.place != place) continue;
             if (candidate.named == row.landing ||

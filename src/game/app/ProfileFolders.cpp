@@ -41,6 +41,13 @@ std::string ProfileFolders::read_profile_name(const std::string& folder) {
     return read ? user.name() : "";
 }
 
+bool ProfileFolders::gives(const std::vector<UserEntry>& entries, const std::string& player,
+                           const std::string& child) {
+    return std::any_of(entries.begin(), entries.end(), [&](const UserEntry& entry) {
+        return entry.name == player && last_part(entry.folder) == child;
+    });
+}
+
 std::string ProfileFolders::last_part(const std::string& folder) {
     const size_t slash = folder.find_last_of("/\\");
     return slash == std::string::npos ? folder : folder.substr(slash + 1);

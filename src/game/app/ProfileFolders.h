@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "game/app/UserEntry.h"
 
 namespace zelvo::kandrel {
 
@@ -27,6 +30,9 @@ public:
     static std::string set_aside_from(const std::string& child);
     // A path's last part.
     static std::string last_part(const std::string& folder);
+    // An entry of the list gives the player the child of the profiles folder.
+    static bool gives(const std::vector<UserEntry>& entries, const std::string& player,
+                      const std::string& child);
     // The name the profile in the folder holds; empty when it does not read.
     static std::string read_profile_name(const std::string& folder);
 };

@@ -37,13 +37,6 @@ void log_line(const std::string& line) { log_write_string(game_log(), line); }
 // must end where it is, as a kill there would end it.
 bool step() { return CommitCut::allow(); }
 
-// An entry of the list gives the player the child.
-bool names_at(const std::vector<UserEntry>& list, const std::string& player, const std::string& child) {
-    return std::any_of(list.begin(), list.end(), [&](const UserEntry& entry) {
-        return entry.name == player && ProfileFolders::last_part(entry.folder) == child;
-    });
-}
-
 }  // namespace
 
 UserList::UserList(std::string profiles) : profiles_(std::move(profiles)) { read_ids(); }
@@ -220,7 +213,8 @@ std::vector<UserEntry> UserList::carried_hints(const FolderTable& table, const L
             continue;
         const std::string folder = profiles_ + "/" + child;
         for (const std::string& player : names)
-            if (!names_at(read.entries, player, child) && !names_at(entries_, player, child))
+            if (!ProfileFolders::gives(read.entries, player, child) &&
+                !ProfileFolders::gives(entries_, player, child))
                 carried.push_back(UserEntry{player, folder, folder + "/user.dat"});
     }
     return carried;

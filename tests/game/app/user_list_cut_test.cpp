@@ -317,6 +317,14 @@ const CutState kCutStates[] = {
          CutLink(dir, dir + "/1", "000");
      },
      {"Ann"}},
+    {"a player at a link to its folder and at the folder, which the list set aside gives another",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "0", "Ann", false);
+         CutLink(dir, "0", "9");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Ann", "9"}, {"Ann", "0"}}));
+         WriteFileBytes(dir + "/users.id.bad", CutListBytes(dir, {{"Bob", "0"}}));
+     },
+     {"Ann"}},
     {"a removal cut beside 000, which another player's entry reaches by the number alone",
      [](const std::string& dir) {
          CutPlayerIn(dir, "000", "Dan");
