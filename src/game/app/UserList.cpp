@@ -76,7 +76,8 @@ void UserList::read_ids() {
     ListRead read = read_list(profiles_ + "/users.id");
     // The list set aside names the players of folders whose profiles do not read: those of a list
     // lost, and those a removal cut short had set aside.
-    ListInput list{std::move(read.entries), read.how, read.next, read.dropped, hints()};
+    std::map<std::string, std::vector<std::string>> told = hints(read.entries);
+    ListInput list{std::move(read.entries), read.how, read.next, read.dropped, std::move(told)};
     // A list that cannot be opened may be whole: it is neither set aside nor written over, and the
     // profiles come from their folders meanwhile.
     registry_unopened_ = read.how == StoredRead::kUnopened;
@@ -100,9 +101,20 @@ void UserList::read_ids() {
     finish_removals(table, decided);
 }
 
-std::map<std::string, std::vector<std::string>> UserList::hints() const {
+std::map<std::string, std::vector<std::string>> UserList::hints(const std::vector<UserEntry>& list) const {
+    const ListRead aside = read_list(damaged_file_path(profiles_ + "/users.id"));
+    // Written ahead of the list it sets aside, by a start cut before it wrote that list: the list
+    // read is still the one it holds first, which tells nothing beside itself.
+    size_t first = 0;
+    if (aside.next == ahead_mark(list.size()) && aside.entries.size() >= list.size() &&
+        std::equal(list.begin(), list.end(), aside.entries.begin(),
+                   [](const UserEntry& a, const UserEntry& b) {
+                       return a.name == b.name && a.folder == b.folder && a.user_file == b.user_file;
+                   }))
+        first = list.size();
     std::map<std::string, std::vector<std::string>> hints;
-    for (const UserEntry& entry : read_list(damaged_file_path(profiles_ + "/users.id")).entries) {
+    for (size_t i = first; i < aside.entries.size(); ++i) {
+        const UserEntry& entry = aside.entries[i];
         if (!folder_of(entry)) continue;
         std::vector<std::string>& names = hints[ProfileFolders::last_part(entry.folder)];
         if (std::find(names.begin(), names.end(), entry.name) == names.end()) names.push_back(entry.name);
@@ -183,23 +195,18 @@ bool UserList::write_decided(const ListDecision& decided, const ListInput& read,
     // A damaged list, or one whose entries named folders otherwise than they are owned, is
     // repaired: the players read stay, the unlisted folders whose profiles read join.
     // The list read is kept as the list set aside, with what the one set aside before still tells
-    // of the folders this start leaves. The list is written first: a kill between the two leaves
-    // the list set aside as it was, which keeps those folders as it did for this start.
+    // of the folders this start leaves. That list is written first, marked as written ahead: a
+    // start cut before the list is written then reads the list set aside as this one did.
     const std::string kept = damaged_file_path(path);
     std::vector<UserEntry> aside = read.entries;
     aside.insert(aside.end(), carried.begin(), carried.end());
     const bool carry = !carried.empty() && list_bytes(aside) <= kMaxListBytes &&
                        aside.size() <= static_cast<size_t>(kMaxProfiles);
-    written = carry ? write_ids() : write_ids(kept);
-    bool old_kept = written;
-    if (written && carry) {
-        if (!step()) return false;
-        old_kept = write_list(kept, read.next, aside);
-    }
+    const bool ahead = carry && write_list(kept, ahead_mark(read.entries.size()), aside);
+    if (ahead && !step()) return false;
+    written = ahead ? write_ids() : write_ids(kept);
     log_line("Repaired the profile list " + path + ": " + std::to_string(entries_.size()) + " profiles" +
-             (!written   ? ", not written; the old one stays in its place"
-              : old_kept ? ", the old one kept as " + kept
-                         : ", the old one not kept"));
+             (written ? ", the old one kept as " + kept : ", not written; the old one stays in its place"));
     return true;
 }
 
@@ -207,16 +214,19 @@ std::vector<UserEntry> UserList::carried_hints(const FolderTable& table, const L
                                                const ListInput& read) const {
     const std::set<std::string> finished(decided.finished.begin(), decided.finished.end());
     std::vector<UserEntry> carried;
+    bool tells_more = false;
     for (const auto& [child, names] : read.hints) {
         FolderTable::Name name;
         if (!FolderTable::parse(child, name) || !table.taken(name.number) || finished.count(child) != 0)
             continue;
         const std::string folder = profiles_ + "/" + child;
-        for (const std::string& player : names)
-            if (!ProfileFolders::gives(read.entries, player, child) &&
-                !ProfileFolders::gives(entries_, player, child))
-                carried.push_back(UserEntry{player, folder, folder + "/user.dat"});
+        for (const std::string& player : names) {
+            carried.push_back(UserEntry{player, folder, folder + "/user.dat"});
+            tells_more = tells_more || (!ProfileFolders::gives(read.entries, player, child) &&
+                                        !ProfileFolders::gives(entries_, player, child));
+        }
     }
+    if (!tells_more) carried.clear();
     return carried;
 }
 
@@ -418,7 +428,7 @@ bool UserList::remove_user(const std::string& name) {
     remove_refusal_ = RemoveRefusal::kNone;
     // A list that cannot be opened cannot lose the player either.
     if (registry_unopened_) return refuse_removal(RemoveRefusal::kUnopened);
-    const ListInput list{entries_, StoredRead::kRead, next_number_, 0, hints()};
+    const ListInput list{entries_, StoredRead::kRead, next_number_, 0, hints(entries_)};
     FolderTable table = FolderTable::read(profiles_);
     ListDecider decider(table, list);
     table.read_profiles(decider.profiles_needed());

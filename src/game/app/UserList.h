@@ -78,8 +78,12 @@ public:
 
 private:
     void read_ids();
-    // The names the list set aside gives, by the child their entries name, in the list's order.
-    std::map<std::string, std::vector<std::string>> hints() const;
+    // The names the list set aside gives, by the child their entries name, in the list's order;
+    // list: the list read beside it.
+    std::map<std::string, std::vector<std::string>> hints(const std::vector<UserEntry>& list) const;
+    // The next number a list set aside stores where it was written ahead of the list it sets
+    // aside, whose entries it holds first: a list stores none below 0.
+    static int32_t ahead_mark(size_t entries) { return -1 - static_cast<int32_t>(entries); }
     // Renames and makes, before the list is written; the rows whose rename failed are added to
     // unrenamed. False when the commit was cut.
     bool prepare_folders(const FolderTable& table, const ListDecision& decided, std::set<int>& unrenamed);
@@ -95,9 +99,10 @@ private:
     bool write_decided(const ListDecision& decided, const ListInput& read,
                        const std::vector<UserEntry>& carried, bool& written);
     // The entries of the list set aside that name a number this start leaves on the disk (a child
-    // it does not finish) and that neither the list read nor the one decided holds. A folder kept
-    // for a listed player only because the list set aside names it there would otherwise be
-    // finished by the next start, once this one's rewrite sets the list read aside in its place.
+    // it does not finish), where one of them tells what neither the list read nor the one decided
+    // does; none otherwise. A folder kept for a listed player only because the list set aside
+    // names it there would otherwise be finished by the next start, once this one's rewrite sets
+    // the list read aside in its place.
     std::vector<UserEntry> carried_hints(const FolderTable& table, const ListDecision& decided,
                                          const ListInput& read) const;
     void finish_removals(const FolderTable& table, const ListDecision& decided) const;

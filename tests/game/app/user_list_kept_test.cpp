@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/app/CommitCut.h"
 #include "game/app/ProfileFolders.h"
 #include "game/app/User.h"
 #include "game/app/UserList.h"
@@ -298,6 +300,44 @@ TEST(UserListKept, ASetAsideFolderKeptForAListedPlayerOutlivesTheListsRewrite) {
         EXPECT_EQ(list.names(), (std::set<std::string>{"Ann", "Zoe"}));
         EXPECT_EQ(KeptBytes(dir + "/2.removed/adventure.game"), zoes_game);
         ExpectKeepsItsFolder(list, "Zoe", IdentityOf(dir + "/3"));
+    }
+}
+
+// A set-aside folder kept because the list read names it for its player, beside a list set aside
+// that still tells of another folder: the start sets both lists aside in two writes, and a start
+// cut after either keeps the folder as the whole start does.
+TEST(UserListKept, AFolderTheListReadKeepsOutlivesAStartCutBetweenItsWrites) {
+    struct Lifted {
+        ~Lifted() { CommitCut::limit(std::nullopt); }
+    } lifted;
+    const auto make = [](const std::string& dir) {
+        KeptPlayerIn(dir + "/2", "Ann");
+        KeptPlayerIn(dir + "/2.removed", "Ann");
+        CutKeptProfile(dir + "/2.removed");
+        KeptPlayerIn(dir + "/3", "Zoe");
+        CutKeptProfile(dir + "/3");
+        WriteFileBytes(dir + "/users.id.bad", KeptList(dir, {{"Zoe", "3"}}));
+        WriteFileBytes(dir + "/users.id", KeptList(dir, {{"Ann", "2"}, {"Ann", "2.removed"}}));
+    };
+    const std::string whole = MakeTempDir();
+    make(whole);
+    CommitCut::limit(std::nullopt);
+    { const UserList list(whole); }
+    const int steps = CommitCut::steps_run();
+    ASSERT_EQ(KeptBytes(whole + "/2.removed/adventure.game"), "Ann's game");
+    for (int cut = 0; cut < steps; ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(steps) + " steps");
+        const std::string dir = MakeTempDir();
+        make(dir);
+        CommitCut::limit(cut);
+        { const UserList list(dir); }
+        CommitCut::limit(std::nullopt);
+        for (int start = 0; start < 2; ++start) {
+            UserList list(dir);
+            EXPECT_EQ(KeptBytes(dir + "/2.removed/adventure.game"), "Ann's game");
+            EXPECT_EQ(KeptBytes(dir + "/3/adventure.game"), "Zoe's game");
+            ExpectKeepsItsFolder(list, "Ann", IdentityOf(dir + "/2"));
+        }
     }
 }
 
