@@ -964,15 +964,18 @@ private:
 
     bool kept_for_a_player(int row) const { return by_name_.count(told_name(row)) != 0; }
 
-    // A player's set-aside folder kept from going back only by an entry reaching a row by its number
-    // otherwise spelled: the list written names every player's folder by a name it has, so the
-    // folder goes back once it is written. A start cut before then decides alike over that list.
-    void put_back_after_the_list() {
+    // A player's set-aside folder, or one kept for a player, kept from going back only by an entry
+    // reaching a row by its number otherwise spelled: the list written names every player's folder
+    // by a name it has, so the folder goes back once it is written. A start cut before then decides
+    // alike over that list.
+    void put_back_after_the_list(const std::vector<int>& kept) {
         listed_as_written_ = true;
-        for (const Player& player : players_) {
-            if (!is_row(player.owned)) continue;
+        std::vector<int> rows = kept;
+        for (const Player& player : players_)
+            if (is_row(player.owned)) rows.push_back(player.owned);
+        for (const int row : rows) {
             const size_t before = renames_.size();
-            put_back(player.owned);
+            put_back(row);
             for (size_t i = before; i < renames_.size(); ++i) renames_[i].after_list = true;
         }
         listed_as_written_ = false;
@@ -1015,7 +1018,7 @@ private:
             for (const Player& player : players_)
                 if (is_row(player.owned)) put_back(player.owned);
         }
-        put_back_after_the_list();
+        put_back_after_the_list(kept);
     }
 
     bool players_decided(ListDecision& out) {

@@ -99,9 +99,9 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   set-aside name is renamed, put back where a kill after the rename decides alike: its number
 //   free but for rows this start finishes (or, put back as written, held only by folders set aside
 //   from spellings with leading zeros, put back after it), and no link but one set aside
-//   itself leading to the set-aside name. A player's row kept from going back only by an entry
-//   reaching a row by its number otherwise spelled goes back once the list, which names every
-//   row by a name it has, is written.
+//   itself leading to the set-aside name. A player's row, or one kept for a player, kept from
+//   going back only by an entry reaching a row by its number otherwise spelled goes back once the
+//   list, which names every row by a name it has, is written.
 // - A set-aside row an entry names whose profile does not read, whose profile names a listed
 //   player or that the list set aside gives one is put back where that is safe and never deleted
 //   (the list set aside names it once the list is written); the others (every name set

@@ -317,6 +317,14 @@ const CutState kCutStates[] = {
          CutLink(dir, dir + "/1", "000");
      },
      {"Ann"}},
+    {"a set-aside folder whose profile names a listed player beside 001, which her entry reaches by the "
+     "number",
+     [](const std::string& dir) {
+         CutPlayerIn(dir, "001", "Zoe");
+         CutPlayerIn(dir, "1.removed", "Zoe");
+         WriteFileBytes(dir + "/users.id", CutListBytes(dir, {{"Zoe", "01"}, {"Ann", "0"}}));
+     },
+     {"Ann"}},
     {"a player at a link to its folder and at the folder, which the list set aside gives another",
      [](const std::string& dir) {
          CutPlayerIn(dir, "0", "Ann", false);
