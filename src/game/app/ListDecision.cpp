@@ -962,7 +962,12 @@ private:
         return rows_[row].profile.empty() ? hint_of(row) : rows_[row].profile;
     }
 
-    bool kept_for_a_player(int row) const { return by_name_.count(told_name(row)) != 0; }
+    // Its profile, the list set aside or, where neither tells, the list set aside naming a link of
+    // it names a listed player.
+    bool kept_for_a_player(int row) const {
+        return by_name_.count(told_name(row)) != 0 ||
+               (rows_[row].profile.empty() && by_name_.count(hint_of_a_link(row)) != 0);
+    }
 
     // A player's set-aside folder, or one kept for a player, kept from going back only by an entry
     // reaching a row by its number otherwise spelled: the list written names every player's folder

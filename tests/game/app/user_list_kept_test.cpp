@@ -341,4 +341,22 @@ TEST(UserListKept, AFolderTheListReadKeepsOutlivesAStartCutBetweenItsWrites) {
     }
 }
 
+// Bob's earlier folder, set aside with its profile cut, is reached only through a link the list set
+// aside names for him: while he is listed, no start finishes it with his game.
+TEST(UserListKept, ASetAsideFolderTheListSetAsideReachesThroughALinkForAListedPlayerStays) {
+    const std::string dir = MakeTempDir();
+    KeptPlayerIn(dir + "/4", "Bob");
+    KeptPlayerIn(dir + "/2.removed", "Bob");
+    CutKeptProfile(dir + "/2.removed");
+    KeptLink("2.removed", dir + "/3");
+    WriteFileBytes(dir + "/users.id.bad", KeptList(dir, {{"Bob", "3"}}));
+    WriteFileBytes(dir + "/users.id", KeptList(dir, {{"Bob", "4"}, {"Bob", "4"}}));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        UserList list(dir);
+        EXPECT_EQ(KeptBytes(dir + "/2.removed/adventure.game"), "Bob's game");
+        ExpectKeepsItsFolder(list, "Bob", IdentityOf(dir + "/4"));
+    }
+}
+
 }  // namespace
