@@ -511,6 +511,16 @@ private:
     // links passes it. Not one of a player given another folder or, once every player is settled,
     // none: the list written lists that player elsewhere or with no folder.
     bool reached_through(int row, const std::string& child) const {
+        // Once the list is written, only through the name it gives the row's owner, as the row's
+        // name was read.
+        if (listed_as_written_) {
+            if (owner_[row] < 0) return false;
+            const std::string written = folder_child(players_[owner_[row]]);
+            return std::any_of(
+                rows_[row].names.begin(), rows_[row].names.end(), [&](const FolderTable::Name& n) {
+                    return renamed(row, n.child) == written && chain_passes(row, n.child, child);
+                });
+        }
         return any_candidate([&](const Player& player, const Candidate& c) {
             return (listed_by_entries(player) || player.owned == row) && c.place == row && !c.child.empty() &&
                    chain_passes(row, c.child, child);
@@ -970,9 +980,9 @@ private:
     }
 
     // A player's set-aside folder, or one kept for a player, kept from going back only by an entry
-    // reaching a row by its number otherwise spelled: the list written names every player's folder
-    // by a name it has, so the folder goes back once it is written. A start cut before then decides
-    // alike over that list.
+    // reaching a row by its number otherwise spelled, or through a link the list written does not
+    // name: that list names every player's folder by a name it has, so the folder goes back once
+    // it is written. A start cut before then decides alike over that list.
     void put_back_after_the_list(const std::vector<int>& kept) {
         listed_as_written_ = true;
         std::vector<int> rows = kept;

@@ -100,8 +100,9 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   free but for rows this start finishes (or, put back as written, held only by folders set aside
 //   from spellings with leading zeros, put back after it), and no link but one set aside
 //   itself leading to the set-aside name. A player's row, or one kept for a player, kept from
-//   going back only by an entry reaching a row by its number otherwise spelled goes back once the
-//   list, which names every row by a name it has, is written.
+//   going back only by an entry reaching a row by its number otherwise spelled, or through a link
+//   the list written does not name, goes back once that list, which names every row by a name it
+//   has, is written.
 // - A set-aside row an entry names whose profile does not read, whose profile names a listed
 //   player or that the list set aside gives one is put back where that is safe and never deleted
 //   (the list set aside names it once the list is written); the others (every name set

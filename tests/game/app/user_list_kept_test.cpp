@@ -359,4 +359,38 @@ TEST(UserListKept, ASetAsideFolderTheListSetAsideReachesThroughALinkForAListedPl
     }
 }
 
+// What the profiles folder holds, by name: a link and where it leads, or a folder or a file.
+std::set<std::string> KeptChildren(const std::string& dir) {
+    std::vector<platform::DirEntry> children;
+    platform::ListDirectory(dir, children);
+    std::set<std::string> names;
+    for (const platform::DirEntry& child : children) {
+        const std::string path = dir + "/" + child.name;
+        names.insert(child.name + (child.isSymlink ? " -> " + platform::LinkTarget(path) : ""));
+    }
+    return names;
+}
+
+// Ann's folder outside is reached by two links set aside, one of them only through a third link
+// that her entry names. Once the list names her at the other, the start puts both back, and a
+// second start finds nothing to do.
+TEST(UserListKept, ALinkOutSetAsideThatOnlyAnotherLinkReachesGoesBackOnceTheListNamesItsPlayerElsewhere) {
+    const std::string root = MakeTempDir();
+    const std::string dir = root + "/profiles";
+    platform::CreateDirectories(dir);
+    KeptPlayerIn(root + "/outside/0", "Ann");
+    KeptLink(root + "/outside/0", dir + "/0.removed");
+    KeptLink("../outside/0", dir + "/2147483647.removed");
+    KeptLink("2147483647.removed", dir + "/5");
+    WriteFileBytes(dir + "/users.id", KeptList(dir, {{"Ann", "5.removed"}, {"Ann", "0"}}));
+    {
+        UserList list(dir);
+        ExpectKeepsItsFolder(list, "Ann", IdentityOf(root + "/outside/0"));
+    }
+    const std::set<std::string> after_one = KeptChildren(dir);
+    UserList again(dir);
+    EXPECT_EQ(KeptChildren(dir), after_one) << "a second start changes the profiles folder";
+    ExpectKeepsItsFolder(again, "Ann", IdentityOf(root + "/outside/0"));
+}
+
 }  // namespace
