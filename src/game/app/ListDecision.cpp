@@ -972,11 +972,11 @@ private:
         return rows_[row].profile.empty() ? hint_of(row) : rows_[row].profile;
     }
 
-    // Its profile, the list set aside or, where neither tells, the list set aside naming a link of
-    // it names a listed player.
+    // Its profile, the list set aside or, where neither tells whose it is, the list set aside naming
+    // a link of it names a listed player.
     bool kept_for_a_player(int row) const {
-        return by_name_.count(told_name(row)) != 0 ||
-               (rows_[row].profile.empty() && by_name_.count(hint_of_a_link(row)) != 0);
+        const std::string told = told_name(row);
+        return by_name_.count(told) != 0 || (told.empty() && by_name_.count(hint_of_a_link(row)) != 0);
     }
 
     // A player's set-aside folder, or one kept for a player, kept from going back only by an entry
