@@ -974,6 +974,12 @@ private:
 
     // Its profile, the list set aside or, where neither tells whose it is, the list set aside naming
     // a link of it names a listed player.
+    // The name a free row is listed again under: its profile's or, where the list is damaged or
+    // lost, the name the list set aside tells where the profile does not read.
+    std::string relisted_name(int row) const {
+        return list_.how != StoredRead::kRead ? told_name(row) : rows_[row].profile;
+    }
+
     bool kept_for_a_player(int row) const {
         const std::string told = told_name(row);
         return by_name_.count(told) != 0 || (told.empty() && by_name_.count(hint_of_a_link(row)) != 0);
@@ -1005,8 +1011,10 @@ private:
             const FolderTable::Row& at = rows_[row];
             if (!free(row) || !only_removed(at)) continue;
             // A list damaged or lost may have lost the entry naming it: one that tells whose it is
-            // comes back to be listed again. Nothing outside the profiles folder is listed again.
-            const bool relisted = list_.how != StoredRead::kRead && !told_name(row).empty() && !at.outside;
+            // comes back to be listed again, under the name `relist` gives it. Nothing outside the
+            // profiles folder is listed again.
+            const bool relisted =
+                list_.how != StoredRead::kRead && !relisted_name(row).empty() && !at.outside;
             // An entry naming it without being given it keeps it only where the profile does not
             // read: the list set aside then names it for that player once this start has written
             // the list, as the profile would otherwise tell the next start whose it is. Only an entry
@@ -1076,7 +1084,7 @@ private:
                 undo_renames(renamed_before);
                 continue;
             }
-            const std::string name = list_.how == StoredRead::kMissing ? told_name(row) : at.profile;
+            const std::string name = relisted_name(row);
             const std::string folder = written.empty()
                                            ? table_.child_path(renamed(row, at.names.front().child))
                                            : table_.path(*std::min_element(written.begin(), written.end()));

@@ -108,7 +108,9 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   (the list set aside names it once the list is written); the others (every name set
 //   aside, or a link leading to a set-aside name, itself or through links) are finished when the
 //   list read whole, and are not listed again.
-// - A repaired list takes again the free rows whose profile names no listed player.
+// - A repaired list takes again the free rows whose profile names no listed player; a damaged or
+//   lost one also those whose profile does not read, for the player the list set aside names
+//   there: the damage may have taken that player's entry.
 ListDecision decide_list(const FolderTable& table, const ListInput& list);
 
 struct RemovalDecision {
