@@ -668,9 +668,10 @@ private:
     }
 
     // The child written for the player: the folder's written number where an entry names it, else
-    // the number an entry named if it reaches the row as written, else the set-aside name an entry names the folder by where it stays, else the row's
-    // lowest written number, else where its missing link leads, else the child its entry names
-    // (set aside, or with leading zeros), else the row's first.
+    // the number an entry named if it reaches the row as written, else the set-aside name an entry
+    // names the folder by where it stays, else the row's lowest written number, else where its
+    // missing link leads, else the child its entry names (set aside, or with leading zeros), else
+    // the row's first.
     std::string folder_child(const Player& player) const {
         const int place = player.owned;
         if (!is_row(place)) return std::to_string(absent_numbers_[place - rows_.size()]);
@@ -972,14 +973,14 @@ private:
         return rows_[row].profile.empty() ? hint_of(row) : rows_[row].profile;
     }
 
-    // Its profile, the list set aside or, where neither tells whose it is, the list set aside naming
-    // a link of it names a listed player.
     // The name a free row is listed again under: its profile's or, where the list is damaged or
     // lost, the name the list set aside tells where the profile does not read.
     std::string relisted_name(int row) const {
         return list_.how != StoredRead::kRead ? told_name(row) : rows_[row].profile;
     }
 
+    // Its profile, the list set aside or, where neither tells whose it is, the list set aside naming
+    // a link of it names a listed player.
     bool kept_for_a_player(int row) const {
         const std::string told = told_name(row);
         return by_name_.count(told) != 0 || (told.empty() && by_name_.count(hint_of_a_link(row)) != 0);

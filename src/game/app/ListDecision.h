@@ -83,11 +83,11 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   names it so and the list set aside gives it no one else; else the lowest free row inside whose
 //   profile holds its name, else the first free row it names whose profile does not read, named by
 //   the folder's own name before through a link or another spelling (one a missing link inside
-//   leads to is made; a folder there before a number nothing holds). Where no entry names such a row by its own name, the list set aside naming
-//   it (or the folder a missing link would make) for a player no longer listed keeps it from one
-//   reaching it through a link; for a listed player, from one reaching it by its number otherwise
-//   spelled, or through a link, where the list set aside named no link of it for the one
-//   reaching it. A set-aside row is told by the list set aside under the name it had before
+//   leads to is made; a folder there before a number nothing holds). Where no entry names such a
+//   row by its own name, the list set aside naming it (or the folder a missing link would make)
+//   for a player no longer listed keeps it from one reaching it through a link; for a listed
+//   player, from one reaching it by its number otherwise spelled, or through a link, where the list
+//   set aside named no link of it for the one reaching it. A set-aside row is told by the list set aside under the name it had before
 //   while nothing else holds that name.
 // - A listed player left holding no folder, or only one still to be made, is given the free
 //   set-aside row whose profile does not read that its own entry names by the row's own name or,
