@@ -87,8 +87,8 @@ std::vector<int> profiles_needed(const FolderTable& table, const ListInput& list
 //   row by its own name, the list set aside naming it (or the folder a missing link would make)
 //   for a player no longer listed keeps it from one reaching it through a link; for a listed
 //   player, from one reaching it by its number otherwise spelled, or through a link, where the list
-//   set aside named no link of it for the one reaching it. A set-aside row is told by the list set aside under the name it had before
-//   while nothing else holds that name.
+//   set aside named no link of it for the one reaching it. A set-aside row is told by the list
+//   set aside under the name it had before while nothing else holds that name.
 // - A listed player left holding no folder, or only one still to be made, is given the free
 //   set-aside row whose profile does not read that its own entry names by the row's own name or,
 //   where no entry does, that the list set aside gives it under the set-aside name (not the name
